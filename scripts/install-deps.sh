@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need, and nothing when
+# they are all there already (so repeated runs cost a dpkg query, no network).
+set -euo pipefail
+
+packages=(
+  # toolchain: a fresh Debian has no compiler
+  build-essential cmake ninja-build pkg-config ccache git
+  # libraries
+  qtbase5-dev libqt5opengl5-dev liblcms2-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
+  libminizip-dev libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # outside tools the tests let judge our output
+  imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth
+  python3 binutils liblcms2-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
