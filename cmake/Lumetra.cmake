@@ -16,3 +16,22 @@ function(lumetra_add_gtest name)
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# lumetra_add_library(<name> GLOBS <patterns...> LIBS <targets...>)
+# A static library of every source matching the globs (relative to the current
+# folder). A library with no sources yet is left out, so folders can be filled
+# one at a time; depend on a possibly missing one through
+# $<TARGET_NAME_IF_EXISTS:...>.
+function(lumetra_add_library name)
+  cmake_parse_arguments(ARG "QT" "" "GLOBS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_GLOBS})
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
