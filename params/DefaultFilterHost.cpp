@@ -1,0 +1,65 @@
+#include "params/DefaultFilterHost.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+
+#ifndef LUMETRA_INSTALL_DATA_ROOT
+#define LUMETRA_INSTALL_DATA_ROOT "/usr/local/share"
+#endif
+
+DefaultFilterHost::DefaultFilterHost()
+    : m_uiLanguage(systemUiLanguage())
+{
+}
+
+QString DefaultFilterHost::applicationName() const
+{
+    return QStringLiteral("Lumetra 6");
+}
+
+QString DefaultFilterHost::organizationName() const
+{
+    return QStringLiteral("Quarrow");
+}
+
+QString DefaultFilterHost::productName(int) const
+{
+    return QStringLiteral("Lumetra");
+}
+
+QString DefaultFilterHost::uiLanguage() const
+{
+    return m_uiLanguage;
+}
+
+QString DefaultFilterHost::systemUiLanguage()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    if (languages.isEmpty() || languages.first().isEmpty())
+        return QStringLiteral("en-us");
+    QString code = languages.first().toLower();
+    code.replace(QLatin1Char('_'), QLatin1Char('-'));
+    return code;
+}
+
+QString DefaultFilterHost::commonAppDataPath() const
+{
+    return QDir::fromNativeSeparators(QStringLiteral(LUMETRA_INSTALL_DATA_ROOT));
+}
+
+QString DefaultFilterHost::userFolder() const
+{
+    const QSettings settings(organizationName(), applicationName());
+    const QString folder = settings.value(QStringLiteral("User Folder")).toString();
+    return folder.isEmpty() ? roamingAppDataPath() : folder;
+}
+
+QString DefaultFilterHost::roamingAppDataPath() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    return folder;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// One registration of the product's parameter table, in registration order.
+// The rows are generated from the design table (tablegen/).
+struct LumetraParameterRow {
+    const char* key;         // four letters
+    int type;                // 1 bool, 2 int, 6 double, 10 text
+    const char* defaultText; // "true"/"false", a decimal number, or the text itself (UTF-8)
+    const char* name;        // English display name
+    const char* mode;        // "FMAF", "l4cf" or "l4bw"
+    bool saved;
+};
+
+extern const LumetraParameterRow kLumetraParameterTable[];
+extern const int kLumetraParameterCount;

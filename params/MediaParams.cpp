@@ -1,0 +1,540 @@
+#include "params/MediaParams.h"
+
+#include <cmath>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+
+#include "params/IFilterHost.h"
+#include "params/KeyidText.h"
+#include "params/ParameterRegistry.h"
+#include "params/SettingKeys.h"
+
+namespace {
+
+QVariant storedOrDefault(const MediaParams::ValueMap& values, int keyid)
+{
+    const auto it = values.constFind(keyid);
+    if (it != values.constEnd())
+        return it.value();
+    return ParameterRegistry::instance().defaultValue(keyid);
+}
+
+// XML 1.0 allows tab, line feed, carriage return and the characters from
+// U+0020 on, apart from unpaired surrogates and U+FFFE/U+FFFF. Anything else
+// would make the document unreadable, so it is left out.
+bool isXmlChar(const QString& text, int i, int* width)
+{
+    const ushort c = text.at(i).unicode();
+    *width = 1;
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (QChar::isHighSurrogate(c)) {
+        if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            *width = 2;
+            return true;
+        }
+        return false;
+    }
+    if (QChar::isLowSurrogate(c))
+        return false;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+enum class EscapeContext { Attribute, Content };
+
+void appendEscaped(QString& out, const QString& text, EscapeContext context)
+{
+    for (int i = 0; i < text.size();) {
+        int width = 1;
+        if (!isXmlChar(text, i, &width)) {
+            i += width;
+            continue;
+        }
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        // A reader turns a literal carriage return into a line feed, so it
+        // is always written as a reference.
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\n':
+            if (context == EscapeContext::Attribute)
+                out += QLatin1String("&#10;");
+            else
+                out += c;
+            break;
+        case '\t':
+            if (context == EscapeContext::Attribute)
+                out += QLatin1String("&#9;");
+            else
+                out += c;
+            break;
+        default:
+            out += text.midRef(i, width);
+            break;
+        }
+        i += width;
+    }
+}
+
+// Display names go into comments unescaped; a comment may hold neither "--"
+// nor end in "-", nor characters XML forbids.
+QString commentText(const QString& name)
+{
+    QString text;
+    for (int i = 0; i < name.size();) {
+        int width = 1;
+        if (isXmlChar(name, i, &width)) {
+            const QChar c = name.at(i);
+            if (c == QLatin1Char('-') && text.endsWith(QLatin1Char('-')))
+                text += QLatin1Char(' ');
+            text += name.midRef(i, width);
+        }
+        i += width;
+    }
+    if (text.endsWith(QLatin1Char('-')))
+        text += QLatin1Char(' ');
+    return text;
+}
+
+QString valueText(const QVariant& value)
+{
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        return value.toString();
+    }
+}
+
+// Strict UTF-8: a document that is not valid UTF-8 is refused, not repaired.
+bool decodeUtf8(const QByteArray& bytes, QString* text)
+{
+    QTextCodec* codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state;
+    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+void storeLanguageEntry(MediaParams& set, int mapKey, const QString& locale, const QString& text)
+{
+    QVariantMap map = set.value(mapKey).toMap();
+    map.insert(locale, text);
+    set.setValue(mapKey, map);
+}
+
+// Parses the document into the set; false on malformed XML, a DTD, a bad
+// keyid or text that is not UTF-8.
+bool readDocument(const QByteArray& bytes, MediaParams& set)
+{
+    if (bytes.size() > MediaParams::kMaxDocumentBytes)
+        return false;
+    QString text;
+    if (!decodeUtf8(bytes, &text))
+        return false;
+
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    const IFilterHost& host = filterHost();
+    QXmlStreamReader reader(text);
+    bool pending = false; // the current token was read ahead and is not handled yet
+    while (pending || !reader.atEnd()) {
+        if (!pending)
+            reader.readNext();
+        pending = false;
+        if (reader.hasError())
+            return false;
+        // Setting documents never carry a DTD; refusing one keeps entity
+        // expansion out of the reader.
+        if (reader.tokenType() == QXmlStreamReader::DTD)
+            return false;
+        if (reader.tokenType() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef name = reader.name();
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (name == QLatin1String("setting")) {
+            set.setSetName(attributes.value(QLatin1String("set")).toString());
+            set.setFilterId(attributes.value(QLatin1String("filter")).toString());
+            bool ok = false;
+            const double version = attributes.value(QLatin1String("vxxml_version")).toDouble(&ok);
+            set.setVersion(ok ? version : 0.0);
+        } else if (name == QLatin1String("lang")) {
+            const QString locale =
+                host.normalizeLanguageCode(attributes.value(QLatin1String("locale")).toString());
+            const QString langName = attributes.value(QLatin1String("name")).toString();
+            if (locale.isEmpty() || langName.isEmpty())
+                continue;
+            storeLanguageEntry(set, kKeyLanguageNames, locale, langName);
+            storeLanguageEntry(set, kKeyLanguageCategories, locale,
+                               attributes.value(QLatin1String("category")).toString());
+            storeLanguageEntry(set, kKeyLanguageDescriptions, locale,
+                               attributes.value(QLatin1String("desc")).toString());
+        } else if (name == QLatin1String("param")) {
+            int32_t keyid = 0;
+            if (!parseKeyidText(attributes.value(QLatin1String("keyid")), &keyid))
+                return false;
+            reader.readNext();
+            if (reader.tokenType() != QXmlStreamReader::Characters) {
+                // Not character data: nothing is stored and the token is not
+                // looked at further (the loop reads on).
+                continue;
+            }
+            // The reader may hand one text over in several tokens.
+            QString content = reader.text().toString();
+            while (!reader.atEnd()) {
+                reader.readNext();
+                if (reader.tokenType() != QXmlStreamReader::Characters)
+                    break;
+                content += reader.text();
+            }
+            pending = true;
+            switch (registry.type(keyid)) {
+            case kTypeText:
+                set.setValue(keyid, content);
+                break;
+            case kTypeInt: {
+                bool ok = false;
+                const double number = content.toDouble(&ok);
+                const double truncated = std::trunc(number);
+                // A number beyond the int range is skipped like one that
+                // does not convert.
+                if (ok && std::isfinite(truncated) && truncated >= -2147483648.0
+                    && truncated <= 2147483647.0)
+                    set.setValue(keyid, static_cast<int>(truncated));
+                break;
+            }
+            case kTypeDouble: {
+                bool ok = false;
+                const double number = content.toDouble(&ok);
+                if (ok)
+                    set.setValue(keyid, number);
+                break;
+            }
+            case kTypeBool:
+                set.setValue(keyid, content == QLatin1String("true"));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return !reader.hasError();
+}
+
+} // namespace
+
+MediaParams::MediaParams()
+{
+    initSettingInfoKeys();
+}
+
+void MediaParams::initSettingInfoKeys()
+{
+    m_valid = true;
+    m_metadataKeys = {kKeyLanguageNames,   kKeyLanguageCategories, kKeyLanguageDescriptions,
+                      kKeySettingCategory, kKeySettingName,        kKeySettingDescription};
+}
+
+QString MediaParams::getString(int keyid) const
+{
+    const QVariant v = storedOrDefault(m_values, keyid);
+    if (v.type() == QVariant::String)
+        return v.toString();
+    return v.canConvert<QString>() ? v.toString() : QString();
+}
+
+int MediaParams::intValue(int keyid) const
+{
+    const QVariant v = storedOrDefault(m_values, keyid);
+    if (v.type() == QVariant::Int)
+        return v.toInt();
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool MediaParams::boolValue(int keyid) const
+{
+    const QVariant v = storedOrDefault(m_values, keyid);
+    if (v.type() == QVariant::Bool)
+        return v.toBool();
+    return v.canConvert<bool>() ? v.toBool() : false;
+}
+
+double MediaParams::doubleValue(int keyid) const
+{
+    const QVariant v = storedOrDefault(m_values, keyid);
+    if (v.type() == QVariant::Double)
+        return v.toDouble();
+    bool ok = false;
+    const double value = v.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+void MediaParams::setValue(int keyid, const QVariant& value)
+{
+    m_values.insert(keyid, value);
+}
+
+MediaParams::ValueMap::iterator MediaParams::insert(int keyid, const QVariant& value)
+{
+    return m_values.insert(keyid, value);
+}
+
+void MediaParams::clear()
+{
+    m_values.clear();
+}
+
+void MediaParams::assignFrom(ValueMap values)
+{
+    if (values.isEmpty()) {
+        m_values.clear();
+        m_values.insert(kKeySettingName, filterHost().factoryDefaultName());
+        return;
+    }
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        m_values.insert(it.key(), it.value());
+}
+
+MediaParams MediaParams::completedWithDefaults()
+{
+    for (const auto& entry : ParameterRegistry::instance().parameters()) {
+        if (!m_values.contains(entry.first))
+            m_values.insert(entry.first, entry.second.defaultValue);
+    }
+    return *this;
+}
+
+MediaParams MediaParams::copyForSaving(bool dropUserFlags) const
+{
+    MediaParams copy(*this);
+    if (dropUserFlags) {
+        copy.m_values.remove(kKeyUserSetting);
+        copy.m_values.remove(kKeyModified);
+    }
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    const bool hasMode = copy.m_values.contains(kKeyFilterMode);
+    const int mode = hasMode ? copy.m_values.value(kKeyFilterMode).toInt() : 0;
+    for (auto it = copy.m_values.begin(); it != copy.m_values.end();) {
+        const int keyid = it.key();
+        const bool saved = hasMode ? registry.isSavedInMode(keyid, mode) : registry.isSaved(keyid);
+        if (!saved && !copy.m_metadataKeys.contains(keyid))
+            it = copy.m_values.erase(it);
+        else
+            ++it;
+    }
+    return copy;
+}
+
+bool MediaParams::settingInfo(const QString& filter, QString& name, QString& category,
+                              QString& description) const
+{
+    name.clear();
+    category.clear();
+    if (!m_valid)
+        return false;
+    if (m_setName != filterHost().applicationName())
+        return false;
+    if (!filter.isEmpty() && filter != m_filterId)
+        return false;
+    for (int key : {kKeyLanguageNames, kKeyLanguageCategories, kKeyLanguageDescriptions}) {
+        const auto it = m_values.constFind(key);
+        if (it == m_values.constEnd() || it.value().toMap().isEmpty())
+            return false;
+    }
+    name = getString(kKeySettingName);
+    category = getString(kKeySettingCategory);
+    description = getString(kKeySettingDescription);
+    return true;
+}
+
+QByteArray MediaParams::toXml(const QString& filter) const
+{
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    QString out;
+    out.reserve(256 + m_values.size() * 80);
+    out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"");
+    appendEscaped(out, filterHost().applicationName(), EscapeContext::Attribute);
+    out += QLatin1String("\" filter=\"");
+    appendEscaped(out, filter, EscapeContext::Attribute);
+    out += QLatin1String("\" vxxml_version=\"1\">\n");
+
+    const QVariantMap names = m_values.value(kKeyLanguageNames).toMap();
+    if (names.isEmpty()) {
+        out += QLatin1String("    <languages/>\n");
+    } else {
+        const QVariantMap categories = m_values.value(kKeyLanguageCategories).toMap();
+        const QVariantMap descriptions = m_values.value(kKeyLanguageDescriptions).toMap();
+        out += QLatin1String("    <languages>\n");
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+            QString locale = it.key();
+            locale.replace(QLatin1Char('-'), QLatin1Char('_'));
+            out += QLatin1String("        <lang locale=\"");
+            appendEscaped(out, locale, EscapeContext::Attribute);
+            out += QLatin1String("\" name=\"");
+            appendEscaped(out, it.value().toString(), EscapeContext::Attribute);
+            out += QLatin1String("\" category=\"");
+            appendEscaped(out, categories.value(it.key()).toString(), EscapeContext::Attribute);
+            out += QLatin1String("\" desc=\"");
+            appendEscaped(out, descriptions.value(it.key()).toString(), EscapeContext::Attribute);
+            out += QLatin1String("\"/>\n");
+        }
+        out += QLatin1String("    </languages>\n");
+    }
+
+    QString params;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        if (m_metadataKeys.contains(it.key()))
+            continue;
+        const QString name = registry.name(it.key());
+        if (!name.isEmpty()) {
+            params += QLatin1String("        <!--");
+            params += commentText(name);
+            params += QLatin1String("-->\n");
+        }
+        // The unsigned form: readers of every version accept it.
+        params += QLatin1String("        <param keyid=\"");
+        params += QString::number(static_cast<uint32_t>(it.key()));
+        params += QLatin1String("\">");
+        appendEscaped(params, valueText(it.value()), EscapeContext::Content);
+        params += QLatin1String("</param>\n");
+    }
+    if (params.isEmpty()) {
+        out += QLatin1String("    <parameters/>\n");
+    } else {
+        out += QLatin1String("    <parameters>\n");
+        out += params;
+        out += QLatin1String("    </parameters>\n");
+    }
+    out += QLatin1String("</setting>\n");
+    return out.toUtf8();
+}
+
+QString MediaParams::toText(bool dropUserFlags, const QString& filter) const
+{
+    return QString::fromUtf8(copyForSaving(dropUserFlags).toXml(filter));
+}
+
+QString MediaParams::toText(int format, bool dropUserFlags, const QString& filter, bool compress) const
+{
+    if (format != FormatXml || compress)
+        return QString();
+    return toText(dropUserFlags, filter);
+}
+
+bool MediaParams::save(const QString& path, const QString& filter) const
+{
+    const QFileInfo info(path);
+    filterHost().makePath(info.absolutePath());
+    const QByteArray bytes = copyForSaving(true).toXml(filter);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool MediaParams::save(const QString& path, int format, const QString& filter, bool compress) const
+{
+    if (format != FormatXml || compress)
+        return false;
+    return save(path, filter);
+}
+
+bool MediaParams::save(const MediaParams& set, int format, const QString& path, const QString& filter,
+                       bool compress)
+{
+    return set.save(path, format, filter, compress);
+}
+
+bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set)
+{
+    // Read into a copy, so that a document that fails half-way leaves the
+    // caller's values untouched; language maps still merge with the set's own.
+    MediaParams work(set);
+    if (!readDocument(bytes, work)) {
+        set.m_valid = false;
+        return false;
+    }
+    set = std::move(work);
+    return true;
+}
+
+bool MediaParams::parse(const QByteArray& bytes, MediaParams& set)
+{
+    if (!fromXml(bytes, set))
+        return false;
+    if (!set.selectLanguage()) {
+        set.m_valid = false;
+        return false;
+    }
+    return true;
+}
+
+bool MediaParams::parse(const QByteArray& bytes, int format, MediaParams& set, bool compressed)
+{
+    if (format != FormatXml || compressed)
+        return false;
+    return parse(bytes, set);
+}
+
+bool MediaParams::load(const QString& path, MediaParams& set)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > kMaxDocumentBytes) {
+        set.m_valid = false;
+        return false;
+    }
+    return parse(file.readAll(), set);
+}
+
+bool MediaParams::load(const QString& path, int format, MediaParams& set, bool compressed)
+{
+    if (format != FormatXml || compressed)
+        return false;
+    return load(path, set);
+}
+
+bool MediaParams::selectLanguage()
+{
+    m_values.insert(kKeySettingName, QString());
+    m_values.insert(kKeySettingCategory, QString());
+    const QVariantMap names = m_values.value(kKeyLanguageNames).toMap();
+    const QVariantMap categories = m_values.value(kKeyLanguageCategories).toMap();
+    const QVariantMap descriptions = m_values.value(kKeyLanguageDescriptions).toMap();
+    QString locale = filterHost().uiLanguage();
+    if (!names.contains(locale)) {
+        if (names.contains(QStringLiteral("en-us")))
+            locale = QStringLiteral("en-us");
+        else if (!names.isEmpty())
+            locale = names.firstKey();
+        else
+            return false;
+    }
+    m_values.insert(kKeySettingName, names.value(locale).toString());
+    m_values.insert(kKeySettingCategory, categories.value(locale).toString());
+    m_values.insert(kKeySettingDescription, descriptions.value(locale).toString());
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// One set of filter parameters: keyid (four-character code) to value, plus the
+// description of the setting it came from. A plain value: copies share the
+// value map until one of them writes, so undo steps and render requests copy
+// it freely. No lock: one thread uses a set at a time.
+class MediaParams {
+public:
+    using ValueMap = QMap<int, QVariant>;
+
+    // Serialised forms asked for by callers; only the setting-document XML exists.
+    enum Format { FormatJson = 0, FormatXml = 1 };
+
+    MediaParams();
+
+    void initSettingInfoKeys();
+
+    // Typed reads: the stored value, else the registered default, converted;
+    // empty text, 0, false or 0.0 when neither exists or nothing converts.
+    QString getString(int keyid) const;
+    int intValue(int keyid) const;
+    bool boolValue(int keyid) const;
+    double doubleValue(int keyid) const;
+
+    void setValue(int keyid, const QVariant& value);
+    ValueMap::iterator insert(int keyid, const QVariant& value);
+    void clear();
+    void setSetName(const QString& name) { m_setName = name; }
+    void setFilterId(const QString& id) { m_filterId = id; }
+    void setVersion(double version) { m_version = version; }
+
+    bool contains(int keyid) const { return m_values.contains(keyid); }
+    QVariant value(int keyid) const { return m_values.value(keyid); }
+    const ValueMap& values() const { return m_values; }
+    QList<int> keys() const { return m_values.keys(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    int count() const { return m_values.size(); }
+    const QString& setName() const { return m_setName; }
+    const QString& filterId() const { return m_filterId; }
+    double version() const { return m_version; }
+    bool isValid() const { return m_valid; }
+    const QList<int>& metadataKeys() const { return m_metadataKeys; }
+
+    void assignFrom(ValueMap values);
+    MediaParams completedWithDefaults();
+    MediaParams copyForSaving(bool dropUserFlags) const;
+    bool settingInfo(const QString& filter, QString& name, QString& category, QString& description) const;
+
+    // Setting documents.
+    QByteArray toXml(const QString& filter) const;
+    QString toText(bool dropUserFlags, const QString& filter) const;
+    // Empty text for any form but uncompressed XML.
+    QString toText(int format, bool dropUserFlags, const QString& filter, bool compress) const;
+    // Replaces the file only by a complete new one; false when any byte or the
+    // final rename failed, the old file then stays as it was.
+    bool save(const QString& path, const QString& filter) const;
+    bool save(const QString& path, int format, const QString& filter, bool compress) const;
+    static bool save(const MediaParams& set, int format, const QString& path, const QString& filter,
+                     bool compress);
+    // Reads into a copy of the set and keeps it only when the whole document
+    // read; a failed read leaves the values as they were and marks the set invalid.
+    static bool fromXml(const QByteArray& bytes, MediaParams& set);
+    static bool load(const QString& path, MediaParams& set);
+    static bool load(const QString& path, int format, MediaParams& set, bool compressed);
+    static bool parse(const QByteArray& bytes, MediaParams& set);
+    static bool parse(const QByteArray& bytes, int format, MediaParams& set, bool compressed);
+    bool selectLanguage();
+
+    // Documents larger than this are refused unread: real ones are a few kB.
+    static constexpr qint64 kMaxDocumentBytes = 16 * 1024 * 1024;
+
+private:
+    ValueMap m_values;
+    QString m_setName;
+    QString m_filterId;
+    double m_version = 0.0;
+    bool m_valid = true;
+    QList<int> m_metadataKeys;
+};
+
+using MediaParamsPtr = std::shared_ptr<MediaParams>;
+
+Q_DECLARE_METATYPE(MediaParamsPtr)

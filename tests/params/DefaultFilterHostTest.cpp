@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include "params/DefaultFilterHost.h"
+
+TEST(DefaultFilterHost, NamesFoldersAndLanguage)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const DefaultFilterHost host;
+    EXPECT_EQ(host.applicationName(), QStringLiteral("Lumetra 6"));
+    EXPECT_EQ(host.organizationName(), QStringLiteral("Quarrow"));
+    EXPECT_EQ(host.productName(7), QStringLiteral("Lumetra"));
+    EXPECT_EQ(host.factoryDefaultName(), QStringLiteral("Factory Default"));
+    EXPECT_EQ(host.defaultName(), QStringLiteral("Default"));
+    EXPECT_TRUE(host.commonAppDataPath().endsWith(QStringLiteral("/share")));
+    EXPECT_EQ(host.roamingAppDataPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    EXPECT_EQ(host.hostKind(), 1);
+    EXPECT_FALSE(host.mainWindowParams());
+
+    const QString language = host.uiLanguage();
+    EXPECT_FALSE(language.isEmpty());
+    EXPECT_EQ(language, language.toLower());
+    EXPECT_FALSE(language.contains(QLatin1Char('_')));
+
+    struct Case {
+        const char* code;
+        const char* normalized;
+    };
+    const Case cases[] = {{"en_US", "en-us"}, {"ja-JP", "ja-jp"}, {"", ""}, {"zh_Hant_TW", "zh-hant-tw"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(host.normalizeLanguageCode(QString::fromLatin1(c.code)), QString::fromLatin1(c.normalized));
+}

@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "ParamsTestSupport.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "params/ParameterRegistry.h"
+#include "params/SettingKeys.h"
+
+namespace {
+
+class SettingDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureFilterModule();
+        resetTestHost();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    void expectWellFormed(const QByteArray& document)
+    {
+        QString error;
+        bool skipped = false;
+        EXPECT_TRUE(xmllintAccepts(document, &error, &skipped)) << error.toStdString() << document.constData();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+MediaParams exampleSet()
+{
+    MediaParams set;
+    set.setValue(kKeyLanguageNames, QVariantMap{{QStringLiteral("en-us"), QStringLiteral("Neutral")}});
+    set.setValue(kKeyLanguageCategories, QVariantMap{{QStringLiteral("en-us"), QStringLiteral("Grain")}});
+    set.setValue(kKeyLanguageDescriptions, QVariantMap{{QStringLiteral("en-us"), QString()}});
+    set.setValue(fourCharCode("CGeg"), true);
+    set.setValue(fourCharCode("CGsa"), 0.25);
+    set.setValue(kKeyFilterMode, kModeColorFilm);
+    set.setValue(fourCharCode("RndS"), 7);
+    return set;
+}
+
+QByteArray wrapParams(const QByteArray& params, const QByteArray& languages =
+                                                    "<lang locale=\"en_us\" name=\"N\" category=\"C\" desc=\"\"/>")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\" "
+           "vxxml_version=\"1\"><languages>"
+           + languages + "</languages><parameters>" + params + "</parameters></setting>\n";
+}
+
+} // namespace
+
+TEST_F(SettingDocumentTest, ExampleSetIsByteIdenticalToTheFixture)
+{
+    const QString fixture = QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s");
+    const QString written = path(QStringLiteral("neutral.f1s"));
+    ASSERT_TRUE(exampleSet().save(written, QStringLiteral("Lumetra")));
+    EXPECT_EQ(readFileBytes(written), readFileBytes(fixture));
+    const QString cmp = QStringLiteral("cmp -s '%1' '%2'").arg(written, fixture);
+    EXPECT_EQ(std::system(cmp.toLocal8Bit().constData()), 0);
+    EXPECT_EQ(exampleSet().toXml(QStringLiteral("Lumetra")), readFileBytes(fixture));
+    expectWellFormed(readFileBytes(written));
+}
+
+TEST_F(SettingDocumentTest, EmptyPartsAndValueTexts)
+{
+    MediaParams set;
+    const QByteArray empty = set.toXml(QString());
+    EXPECT_EQ(empty, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<setting set=\"Lumetra 6\" filter=\"\" vxxml_version=\"1\">\n"
+                                "    <languages/>\n    <parameters/>\n</setting>\n"));
+    expectWellFormed(empty);
+
+    struct Case {
+        QVariant value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.3"},   {1.0, "1"},          {1e15, "1e+15"}, {0.000012, "1.2e-05"},
+        {0.25, "0.25"},       {-3, "-3"},          {false, "false"}, {QString(), ""},
+        {QVariantMap{{QStringLiteral("a"), 1}}, ""}, {QStringLiteral("a&<>\"b"), "a&amp;&lt;&gt;&quot;b"},
+        {QStringLiteral("l1\nl2\tt\rr"), "l1\nl2\tt&#13;r"}, {QString(QChar(0x01)) + "x" + QChar(0xFFFF), "x"},
+    };
+    const int key = fourCharCode("CEre");
+    for (const Case& c : cases) {
+        MediaParams one;
+        one.setValue(key, c.value);
+        const QByteArray doc = one.toXml(QString());
+        const QByteArray expected = QByteArray("<param keyid=\"") + QByteArray::number(key) + "\">" + c.text + "</param>";
+        EXPECT_TRUE(doc.contains(expected)) << doc.constData();
+        expectWellFormed(doc);
+    }
+}
+
+TEST_F(SettingDocumentTest, EmptyTextReadsBackAsAbsent)
+{
+    MediaParams set = exampleSet();
+    set.setValue(fourCharCode("CEre"), QString());
+    MediaParams back;
+    ASSERT_TRUE(MediaParams::parse(set.toXml(QString()), back));
+    EXPECT_FALSE(back.contains(fourCharCode("CEre")));
+    EXPECT_EQ(back.getString(fourCharCode("CEre")), QStringLiteral("RedCurve: 2 0 0 0 0 0 0 1 1"));
+}
+
+TEST_F(SettingDocumentTest, LineFeedsSurviveInAttributesAndContent)
+{
+    MediaParams set = exampleSet();
+    set.setValue(kKeyLanguageDescriptions, QVariantMap{{QStringLiteral("en-us"), QStringLiteral("one\ntwo\r\nthree\tfour")}});
+    set.setValue(fourCharCode("TxMO"), QStringLiteral("a\nb"));   // not saved
+    set.setValue(fourCharCode("CEbl"), QStringLiteral("a\r\nb\n"));
+    const QByteArray doc = set.toXml(QString());
+    EXPECT_TRUE(doc.contains("desc=\"one&#10;two&#13;&#10;three&#9;four\""));
+    MediaParams back;
+    ASSERT_TRUE(MediaParams::parse(doc, back));
+    EXPECT_EQ(back.getString(kKeySettingDescription), QStringLiteral("one\ntwo\r\nthree\tfour"));
+    EXPECT_EQ(back.getString(fourCharCode("CEbl")), QStringLiteral("a\r\nb\n"));
+    expectWellFormed(doc);
+}
+
+TEST_F(SettingDocumentTest, SaveLeavesOutUserFlagsAndUnsavedKeys)
+{
+    MediaParams set = exampleSet();
+    set.setValue(kKeyUserSetting, true);
+    set.setValue(kKeyModified, true);
+    set.setValue(kKeyUnsavedChanges, true);
+    const QString file = path(QStringLiteral("sub/dir/flags.f1s"));
+    ASSERT_TRUE(set.save(file, QStringLiteral("Lumetra")));
+    const QByteArray saved = readFileBytes(file);
+    for (int key : {kKeyUserSetting, kKeyModified, kKeyUnsavedChanges})
+        EXPECT_FALSE(saved.contains("\"" + QByteArray::number(key) + "\"")) << key;
+    const QString text = set.toText(false, QStringLiteral("Lumetra"));
+    EXPECT_TRUE(text.contains(QString::number(kKeyUserSetting)));
+    EXPECT_TRUE(text.contains(QString::number(kKeyModified)));
+    EXPECT_FALSE(text.contains(QString::number(kKeyUnsavedChanges)));
+    expectWellFormed(saved);
+}
+
+TEST_F(SettingDocumentTest, OtherFormatsAndCompressionAreRefused)
+{
+    const MediaParams set = exampleSet();
+    const QString file = path(QStringLiteral("json.f1s"));
+    EXPECT_FALSE(set.save(file, MediaParams::FormatJson, QStringLiteral("Lumetra"), false));
+    EXPECT_FALSE(MediaParams::save(set, MediaParams::FormatXml, file, QStringLiteral("Lumetra"), true));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(set.toText(MediaParams::FormatJson, false, QString(), false).isEmpty());
+    EXPECT_EQ(set.toText(MediaParams::FormatXml, false, QString(), false), set.toText(false, QString()));
+    ASSERT_TRUE(MediaParams::save(set, MediaParams::FormatXml, file, QStringLiteral("Lumetra"), false));
+    MediaParams read;
+    EXPECT_FALSE(MediaParams::load(file, MediaParams::FormatJson, read, false));
+    EXPECT_FALSE(MediaParams::parse(readFileBytes(file), MediaParams::FormatXml, read, true));
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_TRUE(MediaParams::load(file, MediaParams::FormatXml, read, false));
+}
+
+TEST_F(SettingDocumentTest, FailedSaveKeepsTheOldDocument)
+{
+    // A name so long that no temporary file can be made beside it: the new
+    // document cannot be written, and the old one must stay whole.
+    const QString file = path(QString(250, QLatin1Char('k')));
+    ASSERT_TRUE(exampleSet().save(file, QStringLiteral("Lumetra")));
+    const QByteArray before = readFileBytes(file);
+    ASSERT_FALSE(before.isEmpty());
+    MediaParams other;
+    other.setValue(fourCharCode("Lxvf"), 1);
+    EXPECT_FALSE(other.save(file, QStringLiteral("Lumetra")));
+    EXPECT_EQ(readFileBytes(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(MediaParams().save(dir.path(), QString())); // a folder is no file
+}
+
+TEST_F(SettingDocumentTest, FailedReadKeepsValuesAndMarksInvalid)
+{
+    const QByteArray bad[] = {
+        QByteArray(),
+        "<setting",
+        wrapParams("<param keyid=\"abc\">1</param>"),
+        wrapParams("<param keyid=\"1282963046\">5</param><param keyid=\"4294967296\">1</param>"),
+        wrapParams("<param keyid=\" 12\">1</param>"),
+        wrapParams("<param>1</param>"),
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE setting [<!ENTITY a \"b\">]><setting/>"),
+        QByteArray("<setting><languages><lang locale=\"en\" name=\"\xff\xfe\"/></languages></setting>"),
+    };
+    for (const QByteArray& document : bad) {
+        MediaParams set;
+        set.setValue(fourCharCode("Lxvf"), 12);
+        EXPECT_FALSE(MediaParams::fromXml(document, set)) << document.constData();
+        EXPECT_FALSE(set.isValid());
+        EXPECT_EQ(set.keys(), QList<int>{fourCharCode("Lxvf")});
+        EXPECT_EQ(set.intValue(fourCharCode("Lxvf")), 12);
+        MediaParams parsed;
+        parsed.setValue(fourCharCode("Lxvf"), 12);
+        EXPECT_FALSE(MediaParams::parse(document, parsed));
+        EXPECT_EQ(parsed.keys(), QList<int>{fourCharCode("Lxvf")});
+    }
+}
+
+TEST_F(SettingDocumentTest, KeyidForms)
+{
+    // 4294967295 is keyid -1 (not registered: nothing stored); the signed form
+    // written by older versions reads like the unsigned one.
+    MediaParams set;
+    EXPECT_TRUE(MediaParams::parse(wrapParams("<param keyid=\"4294967295\">1</param>"
+                                              "<param keyid=\"-2147483648\">1</param>"
+                                              "<param keyid=\"1282963046\">33</param>"),
+                                   set));
+    EXPECT_EQ(set.intValue(fourCharCode("Lxvf")), 33);
+    EXPECT_FALSE(set.contains(-1));
+
+    ParameterRegistry& registry = ParameterRegistry::instance();
+    const int highKey = static_cast<int>(0xE4000001u); // only tests register keys with the top bit set
+    registry.registerParameter(highKey, kTypeInt, 0, QStringLiteral("High Key"), kModeAllFilters, true);
+    MediaParams high = exampleSet();
+    high.setValue(highKey, 9);
+    const QByteArray doc = high.toXml(QString());
+    EXPECT_TRUE(doc.contains("keyid=\"3825205249\""));
+    expectWellFormed(doc);
+    MediaParams back;
+    ASSERT_TRUE(MediaParams::parse(doc, back));
+    EXPECT_EQ(back.intValue(highKey), 9);
+    MediaParams signedForm;
+    ASSERT_TRUE(MediaParams::parse(wrapParams("<param keyid=\"-469762047\">4</param>"), signedForm));
+    EXPECT_EQ(signedForm.intValue(highKey), 4);
+}
+
+TEST_F(SettingDocumentTest, ConversionsByRegisteredType)
+{
+    struct Case {
+        const char* key;
+        const char* text;
+        bool stored;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"Lxvf", "12.7", true, 12},  {"Lxvf", "-3.9", true, -3},      {"Lxvf", "abc", false, QVariant()},
+        {"Lxvf", "1e10", false, QVariant()}, {"Lxvf", "-2147483648", true, -2147483647 - 1},
+        {"Lxvf", "2147483648", false, QVariant()}, {"Lxvf", "nan", false, QVariant()},
+        {"CGsa", "0.5", true, 0.5},  {"CGsa", "x", false, QVariant()}, {"CGeg", "true", true, true},
+        {"CGeg", "True", true, false}, {"CGeg", "1", true, false},    {"CEre", " a b ", true, QStringLiteral(" a b ")},
+        {"SEls", "x", false, QVariant()},
+    };
+    for (const Case& c : cases) {
+        MediaParams set;
+        const int key = fourCharCodeFrom(c.key);
+        const QByteArray param = "<param keyid=\"" + QByteArray::number(key) + "\">" + c.text + "</param>";
+        ASSERT_TRUE(MediaParams::fromXml(wrapParams(param, ""), set)) << c.text;
+        EXPECT_EQ(set.contains(key), c.stored) << c.key << " " << c.text;
+        if (c.stored) {
+            EXPECT_EQ(set.value(key), c.value) << c.key << " " << c.text;
+        }
+    }
+}
+
+TEST_F(SettingDocumentTest, LanguageEntries)
+{
+    MediaParams set;
+    ASSERT_TRUE(MediaParams::parse(
+        wrapParams("", "<lang locale=\"en_US\" name=\"E\" category=\"EC\" desc=\"ED\"/><lang locale=\"fr\"/>"
+                       "<lang name=\"nolocale\"/>"),
+        set));
+    EXPECT_EQ(set.value(kKeyLanguageNames).toMap(), (QVariantMap{{QStringLiteral("en-us"), QStringLiteral("E")}}));
+
+    struct Case {
+        const char* ui;
+        QByteArray langs;
+        const char* name;
+        const char* category;
+        const char* description;
+    };
+    const QByteArray enJa = "<lang locale=\"en_us\" name=\"E\" category=\"EC\" desc=\"ED\"/>"
+                            "<lang locale=\"ja_jp\" name=\"J\" category=\"JC\" desc=\"JD\"/>";
+    const Case cases[] = {
+        {"ja-jp", enJa, "J", "JC", "JD"},
+        {"de-de", enJa, "E", "EC", "ED"},
+        {"de-de",
+         "<lang locale=\"zh_cn\" name=\"Z\" category=\"ZC\" desc=\"ZD\"/>"
+         "<lang locale=\"ja_jp\" name=\"J\" category=\"JC\" desc=\"JD\"/>",
+         "J", "JC", "JD"},
+    };
+    for (const Case& c : cases) {
+        testHost().language = QString::fromLatin1(c.ui);
+        MediaParams one;
+        ASSERT_TRUE(MediaParams::parse(wrapParams("", c.langs), one));
+        EXPECT_EQ(one.getString(kKeySettingName), QString::fromLatin1(c.name)) << c.ui;
+        EXPECT_EQ(one.getString(kKeySettingCategory), QString::fromLatin1(c.category)) << c.ui;
+        EXPECT_EQ(one.getString(kKeySettingDescription), QString::fromLatin1(c.description)) << c.ui;
+    }
+}
+
+TEST_F(SettingDocumentTest, NoLanguageEntryKeepsValuesButFails)
+{
+    const QString file = path(QStringLiteral("nolang.f1s"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(wrapParams("<param keyid=\"1282963046\">33</param>", ""));
+    out.close();
+    MediaParams set;
+    EXPECT_FALSE(MediaParams::load(file, set));
+    EXPECT_FALSE(set.isValid());
+    EXPECT_EQ(set.intValue(fourCharCode("Lxvf")), 33);
+    MediaParams untouched;
+    untouched.setValue(1, 1);
+    EXPECT_FALSE(MediaParams::load(path(QStringLiteral("missing.f1s")), untouched));
+    EXPECT_TRUE(untouched.isValid());
+    EXPECT_EQ(untouched.count(), 1);
+}
+
+TEST_F(SettingDocumentTest, LayoutVariantsReadLikeTheCanonicalForm)
+{
+    QByteArray variant = readFileBytes(QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s"));
+    variant.replace("    ", "\t");
+    variant.replace("\n", "\r\n");
+    variant.replace("<parameters>", "<parameters><!--<param keyid=\"1282963046\">1</param>-->"
+                                    "<Param keyid=\"1282963041\">5</Param><group><param keyid=\"1282963059\">3</param></group>");
+    MediaParams canonical, other;
+    ASSERT_TRUE(MediaParams::parse(readFileBytes(QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s")), canonical));
+    ASSERT_TRUE(MediaParams::parse(variant, other));
+    EXPECT_FALSE(other.contains(fourCharCode("Lxvf")));        // inside a comment
+    EXPECT_FALSE(other.contains(fourCharCode("Lxva")));        // element name in another case
+    EXPECT_EQ(other.intValue(fourCharCode("Lxvs")), 3);        // nested elsewhere
+    other.values(); 
+    MediaParams trimmed = other;
+    trimmed.setValue(fourCharCode("Lxvs"), canonical.value(fourCharCode("Lxvs")));
+    MediaParams::ValueMap a = trimmed.values(), b = canonical.values();
+    a.remove(fourCharCode("Lxvs"));
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(SettingDocumentTest, ColourFilmKeysAreNotSavedInBlackAndWhite)
+{
+    MediaParams set;
+    set.setValue(kKeyFilterMode, kModeBlackAndWhite);
+    set.setValue(kKeyLanguageNames, QVariantMap{{QStringLiteral("en-us"), QStringLiteral("Mono")}});
+    set.completedWithDefaults();
+    const QString file = path(QStringLiteral("mono.f1s"));
+    ASSERT_TRUE(set.save(file, QStringLiteral("Lumetra")));
+    expectWellFormed(readFileBytes(file));
+    const QString keyids = xmllintXpath(file, QStringLiteral("//param/@keyid"));
+    if (keyids.isNull() || keyids.isEmpty())
+        GTEST_SKIP() << "xmllint --xpath not available";
+    QSet<int> written;
+    const QRegularExpression re(QStringLiteral("keyid=\"(\\d+)\""));
+    for (auto it = re.globalMatch(keyids); it.hasNext();)
+        written.insert(static_cast<int>(it.next().captured(1).toUInt()));
+    const char* colourOnly[] = {"BAsa", "PRsa", "CFsb", "CSbr", "CSby", "CSbg", "CSbc",
+                                "CSbb", "CSbm", "CSsh", "CSmi", "CShi"};
+    for (const char* key : colourOnly)
+        EXPECT_FALSE(written.contains(fourCharCodeFrom(key))) << key;
+    for (const char* key : {"FUsC", "TxMO", "BKpm", "SEus", "SEmo", "Vxsf", "InOr", "NLnl"})
+        EXPECT_FALSE(written.contains(fourCharCodeFrom(key))) << key;
+    EXPECT_TRUE(written.contains(fourCharCode("BWcc")));
+    EXPECT_TRUE(written.contains(fourCharCode("RndS")));
+    // Everything else that the mode saves is there.
+    int expectedCount = 0;
+    for (const auto& entry : ParameterRegistry::instance().parameters()) {
+        const int key = entry.first;
+        if (ParameterRegistry::instance().isSavedInMode(key, kModeBlackAndWhite) && !set.metadataKeys().contains(key)
+            && key != kKeyUserSetting && key != kKeyModified)
+            ++expectedCount;
+    }
+    EXPECT_EQ(written.size(), expectedCount);
+}
+
+TEST_F(SettingDocumentTest, RandomSetsSurviveWriteAndRead)
+{
+    std::mt19937 random(20261221);
+    const QString alphabet = QStringLiteral("aZ9 &<>\"'\n\t\r-_;:*^é日本語");
+    auto randomText = [&](int minLength) {
+        QString text;
+        const int length = minLength + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(static_cast<int>(random() % alphabet.size()));
+        return text;
+    };
+    std::vector<int> keys;
+    for (const auto& entry : ParameterRegistry::instance().parameters())
+        keys.push_back(entry.first);
+    const QStringList locales = {QStringLiteral("en-us"), QStringLiteral("ja-jp"), QStringLiteral("de-de"),
+                                 QStringLiteral("zh-cn")};
+    for (int round = 0; round < 60; ++round) {
+        MediaParams set;
+        QVariantMap names, categories, descriptions;
+        for (const QString& locale : locales) {
+            if (random() % 2 || names.isEmpty()) {
+                names.insert(locale, randomText(1));
+                categories.insert(locale, randomText(0));
+                descriptions.insert(locale, randomText(0));
+            }
+        }
+        set.setValue(kKeyLanguageNames, names);
+        set.setValue(kKeyLanguageCategories, categories);
+        set.setValue(kKeyLanguageDescriptions, descriptions);
+        for (int key : keys) {
+            if (random() % 3 == 0)
+                continue;
+            switch (ParameterRegistry::instance().type(key)) {
+            case kTypeBool: set.setValue(key, random() % 2 == 0); break;
+            case kTypeInt: set.setValue(key, static_cast<int>(random())); break;
+            case kTypeDouble: {
+                const double d = std::ldexp(static_cast<double>(random()) - 2147483648.0,
+                                            static_cast<int>(random() % 80) - 40);
+                set.setValue(key, QString::number(d, 'g', 15).toDouble()); // what 15 digits can hold
+                break;
+            }
+            case kTypeText: set.setValue(key, randomText(1)); break;
+            default: break;
+            }
+        }
+        set.setValue(kKeyFilterMode, random() % 2 ? kModeColorFilm : kModeBlackAndWhite);
+        const MediaParams expected = set.copyForSaving(true);
+        const QString file = path(QStringLiteral("random%1.f1s").arg(round));
+        ASSERT_TRUE(set.save(file, QStringLiteral("Lumetra")));
+        const QByteArray bytes = readFileBytes(file);
+        expectWellFormed(bytes);
+        MediaParams back;
+        ASSERT_TRUE(MediaParams::load(file, back));
+        // The read adds the chosen-language texts; the rest must match.
+        MediaParams::ValueMap got = back.values();
+        for (int key : {kKeySettingName, kKeySettingCategory, kKeySettingDescription})
+            got.remove(key);
+        MediaParams::ValueMap want = expected.values();
+        for (int key : {kKeySettingName, kKeySettingCategory, kKeySettingDescription})
+            want.remove(key);
+        ASSERT_EQ(got.keys(), want.keys()) << bytes.constData();
+        for (int key : want.keys())
+            EXPECT_EQ(got.value(key), want.value(key)) << fourCharCodeText(key).toStdString();
+        // A second write gives the same bytes.
+        EXPECT_EQ(back.copyForSaving(true).toXml(QStringLiteral("Lumetra")), bytes);
+    }
+}
