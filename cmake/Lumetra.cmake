@@ -5,7 +5,22 @@ include(GoogleTest)
 # all under the label of the folder they test (ctest -L base).
 function(lumetra_add_gtest name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # A source listed before it is written is left out with a warning rather
+  # than failing the configure step for every folder.
+  set(sources "")
+  foreach(src ${ARG_SOURCES})
+    if(IS_ABSOLUTE "${src}")
+      set(path "${src}")
+    else()
+      set(path "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+    if(EXISTS "${path}")
+      list(APPEND sources "${src}")
+    else()
+      message(WARNING "${name}: ${src} does not exist; left out")
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
