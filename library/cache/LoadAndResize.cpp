@@ -1,0 +1,96 @@
+#include "library/cache/LoadAndResize.h"
+
+#include "library/cache/MediaCache.h"
+#include "library/cache/MediaCacheServices.h"
+#include "library/media/ImageMediaItem.h"
+
+#include "imageio/ImageIO2Factory.h"
+#include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/OutputRenderPipeline.h"
+
+#include <QThread>
+
+namespace {
+
+int tileCountForKind(int kind)
+{
+    return (kind >= 0 && kind <= 3) ? QThread::idealThreadCount() : 1;
+}
+
+std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, const MediaCacheRequest& request,
+                                         std::shared_ptr<ProgressAbortDelegate> delegate)
+{
+    const std::pair<int, int> size = item->GetImageSize();
+    const IntRect imageRect(0, 0, size.first, size.second);
+    const RequestGeometry geometry = resolveRequestGeometry(request, size.first, size.second);
+
+    MediaParams params;
+    if (request.applySetting) {
+        if (!request.settingKey.isEmpty()) {
+            if (MediaCacheServices::instance().settingParams)
+                MediaCacheServices::instance().settingParams(request.settingKey, params);
+        } else {
+            params = item->GetParams();
+        }
+    }
+    const bool hasLook = !params.isEmpty();
+    const IntRect loadRect = hasLook ? geometry.extent : geometry.target;
+
+    if (request.kind == MediaCacheRequest::Export && !createImageIO2(item->path))
+        return nullptr;
+
+    std::shared_ptr<VxImageBuffer> picture;
+    std::shared_ptr<VxImageBuffer> mask;
+    MediaCache::instance()->LoadImageCached(item, loadRect, geometry.extent, request.kind, picture, mask, delegate);
+    if (!picture)
+        return nullptr;
+    // An export must never write the placeholder of an unreadable file over
+    // the user's photograph: deliver nothing so the exporter reports it.
+    if (request.kind == MediaCacheRequest::Export && item->status == MediaItem::Unreadable)
+        return nullptr;
+
+    const int tiles = tileCountForKind(request.kind);
+    if (hasLook) {
+        picture = renderLumetraImage(delegate, tiles, params, false, false, true, imageRect, imageRect, imageRect,
+                                     geometry.extent, item->id, request.kind, picture, geometry.target, mask);
+        if (!picture)
+            return nullptr;
+    }
+    PixelFormat format;
+    std::shared_ptr<ColorManager::ColorProfileWrapper> profile;
+    setUpDisplayConversion(picture->format, request, format, profile);
+    return renderOutputImage(picture, geometry.extent, request.kind, request.maxSampleValue, format, profile, tiles);
+}
+
+} // namespace
+
+std::shared_ptr<VxImageBuffer> LoadAndResize::ProcessJob(std::shared_ptr<ImageMediaItem> item,
+                                                         const MediaCacheRequest& request,
+                                                         std::shared_ptr<ProgressAbortDelegate> delegate)
+{
+    if (!item)
+        return nullptr;
+    try {
+        return renderJob(std::move(item), request, std::move(delegate));
+    } catch (...) {
+        // A failed export delivers nothing, so the exporter reports the
+        // failure instead of writing a stand-in over the photograph.
+        if (request.kind == MediaCacheRequest::Export)
+            return nullptr;
+        try {
+            auto image = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false),
+                                                         IntRect(0, 0, 64, 64), 1);
+            clearImage(*image);
+            return image;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+}
+
+void LoadAndResize::process()
+{
+    auto item = std::dynamic_pointer_cast<ImageMediaItem>(job.item);
+    std::shared_ptr<VxImageBuffer> result = ProcessJob(item, job.request, job.delegate);
+    emit complete(job, result);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/qt/VxThread.h"
+#include "library/cache/MediaCacheJobEntry.h"
+
+class ImageMediaItem;
+
+// A media-cache render worker: runs one job per start on its pool thread and
+// reports through complete(), which reaches the cache as a queued call.
+class LoadAndResize : public VxThread
+{
+    Q_OBJECT
+public:
+    LoadAndResize() = default;
+
+    // Load, scale, render and convert one request; empty when no image
+    // resulted (aborted, or a failed export).
+    static std::shared_ptr<VxImageBuffer> ProcessJob(std::shared_ptr<ImageMediaItem> item,
+                                                     const MediaCacheRequest& request,
+                                                     std::shared_ptr<ProgressAbortDelegate> delegate);
+
+    MediaCacheJobEntry job;
+
+signals:
+    void complete(MediaCacheJobEntry entry, std::shared_ptr<VxImageBuffer> result);
+
+public slots:
+    void process() override;
+};

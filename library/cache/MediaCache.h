@@ -1,0 +1,113 @@
+#pragma once
+
+#include "library/cache/CacheEntry.h"
+#include "library/cache/MediaCacheJobEntry.h"
+#include "library/cache/RequestServer.h"
+
+#include "base/core/PixelFormat.h"
+#include "imageio/ColorManager.h"
+
+#include <QHash>
+#include <QList>
+#include <QReadWriteLock>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class LoadAndResize;
+class PruneCache;
+
+// The process-wide image cache and render server. Queue state lives on the
+// GUI thread; the image store is shared with the workers under the cache
+// lock.
+class MediaCache : public RequestServer
+{
+    Q_OBJECT
+public:
+    static constexpr int64_t kHighWaterMark = 112066560;
+    static constexpr int64_t kPruneTarget = 36981964;
+    static constexpr int64_t kTextureStoreLimit = 16809984;
+
+    static MediaCache* instance();
+
+    bool AddRequest(MediaItemPtr item, const MediaCacheRequest& request, RequestClient* client, QVariant tag,
+                    std::shared_ptr<ProgressAbortDelegate> delegate = nullptr);
+
+    void ClientDestroyed(RequestClient* client) override;
+    void CancelRequests(RequestClient* client) override;
+    void CancelRequest(RequestClient* client, QVariant tag) override;
+    bool IsRequestRunning(RequestClient* client, QVariant tag) override;
+
+    void CancelAll();
+    void Resume();
+    bool IsBusy() const { return !m_runningJobs.isEmpty(); }
+
+    // Image store, used by the workers and the pruner.
+    void LoadImageCached(MediaItemPtr item, const IntRect& loadRect, const IntRect& extent, int kind,
+                         std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask,
+                         std::shared_ptr<ProgressAbortDelegate> delegate);
+    void Prune();
+    std::shared_ptr<VxImageBuffer> GetBestCachedImage(MediaItemPtr item, const MediaCacheRequest& request);
+    bool GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image);
+
+    int64_t totalByteCount() const { return m_totalBytes.load(); }
+    int workerCount() const { return m_workerCount; }
+    // Position a new kind-2, -4 or -6 job takes among the pending kinds.
+    static int queuePosition(const QList<int>& pendingKinds);
+
+    // Stops and joins the workers; afterwards nothing is dispatched. Called
+    // at application quit, before the cache goes away.
+    void shutdown();
+
+public slots:
+    void ProcessQueue();
+    void LoadResizeAndProcessDone(MediaCacheJobEntry entry, std::shared_ptr<VxImageBuffer> result);
+    void launchCachePrune();
+
+private:
+    MediaCache();
+    ~MediaCache() override;
+
+    void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
+                      std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
+    bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
+                       std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask);
+    int textureId(const QString& name);
+
+    QList<MediaCacheJobEntry> m_pendingJobs;
+    QList<MediaCacheJobEntry> m_runningJobs;
+    QList<LoadAndResize*> m_idleWorkers;
+    QList<LoadAndResize*> m_allWorkers;
+    int m_workerCount = 0;
+    bool m_paused = false;
+    bool m_exportRunning = false;
+    bool m_previewRunning = false;
+    bool m_shutDown = false;
+
+    mutable QReadWriteLock m_cacheLock;
+    MediaItemPtr m_currentItem;
+    std::shared_ptr<VxImageBuffer> m_currentImage;
+    std::shared_ptr<VxImageBuffer> m_currentMask;
+    QHash<int, CacheEntry> m_images;
+    std::atomic<int64_t> m_totalBytes{0};
+    PruneCache* m_pruner = nullptr;
+
+    QReadWriteLock m_textureLock;
+    QHash<QString, int> m_textureIds;
+};
+
+// Output format and profile for delivering an image of the given format:
+// every kind but export is converted for the monitor.
+void setUpDisplayConversion(const PixelFormat& source, const MediaCacheRequest& request, PixelFormat& format,
+                            std::shared_ptr<ColorManager::ColorProfileWrapper>& profile);
+
+// The file a texture name from a setting document stands for: a bare file
+// name inside the factory or the user textures folder; empty otherwise.
+QString resolveTexturePath(const QString& name);
+
+// Sets every byte of an image's rows (padding included) to value.
+void clearImage(VxImageBuffer& image, unsigned char value = 0);
+
+// The built-in 128 x 128 picture shown for unreadable images.
+std::shared_ptr<VxImageBuffer> readPlaceholderImage();

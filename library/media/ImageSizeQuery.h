@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+enum class ImageSizeQuery { Succeeded, Failed, NoReader };
+
+// Reads only the header of the file at path through the reader its suffix
+// picks; width and height are set on success.
+ImageSizeQuery queryImageSize(const QString& path, int& width, int& height);

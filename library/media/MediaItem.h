@@ -1,0 +1,45 @@
+#pragma once
+
+#include "params/MediaParams.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class MediaItem;
+using MediaItemPtr = std::shared_ptr<MediaItem>;
+using MediaList = QList<MediaItemPtr>;
+using MediaListPtr = std::shared_ptr<MediaList>;
+
+// One entry of the media list: an image, the host document or a folder.
+// Items are always owned by a shared pointer made from their concrete class,
+// which is why the family needs no virtual destructor.
+class MediaItem
+{
+public:
+    enum Kind { ImageKind = 1, FolderKind = 4, AnyKind = 0xffff };
+    enum Status { Unreadable = 1, Normal = 2 };
+
+    explicit MediaItem(int kind);
+
+    virtual bool IsCollection() const { return false; }
+    virtual MediaListPtr GetChildren(int kindMask = AnyKind, bool flat = false) const;
+    virtual std::pair<int, int> GetImageSize() { return {-1, -1}; }
+    virtual void SetImageSize(std::pair<int, int>) {}
+    virtual MediaParams GetParams() const { return MediaParams(); }
+    virtual void SetParam(int keyid, QVariant value);
+    virtual void SetParams(MediaParamsPtr params);
+
+    QString GetPath() const { return path; }
+
+    QString path;
+    QString displayName;
+    int kind;
+    int id = 0;
+    // Written by cache workers when a read fails, read on the GUI thread.
+    std::atomic<int> status{Normal};
+};

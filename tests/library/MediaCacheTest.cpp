@@ -1,0 +1,225 @@
+#include "library/cache/MediaCache.h"
+#include "library/cache/MediaCacheServices.h"
+#include "library/cache/RequestClient.h"
+#include "library/media/ImageMediaItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// Records every delivery with the thread it arrived on.
+class Recorder : public RequestClient
+{
+public:
+    struct Delivery
+    {
+        std::shared_ptr<VxImageBuffer> image;
+        QVariant tag;
+        bool onGuiThread;
+    };
+
+    Recorder() { MediaCache::instance()->AddClient(this); }
+
+    void deliver(QVariant result, QVariant tag) override
+    {
+        deliveries.append({result.value<std::shared_ptr<VxImageBuffer>>(), tag,
+                           QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+
+    QList<Delivery> deliveries;
+};
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+std::shared_ptr<ImageMediaItem> itemFor(const QString& path, int id)
+{
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(path);
+    item->id = id; // the cache keys its store by id; the library is not needed here
+    return item;
+}
+
+QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, int h, Qt::GlobalColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+} // namespace
+
+TEST(MediaCache, ThumbnailsAndPreviewArriveOnTheGuiThreadWithTheirTags)
+{
+    QTemporaryDir dir;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    for (int i = 0; i < 40; ++i)
+        items.append(itemFor(writeJpeg(dir, QString("p%1.jpg").arg(i), 320 + i, 240, Qt::darkCyan), 1000 + i));
+
+    Recorder client;
+    for (int i = 0; i < 40; ++i) {
+        MediaCacheRequest request(160, 120, IntRect(0, 0, 160, 120), true, MediaCacheRequest::FilmStrip, true);
+        MediaCache::instance()->AddRequest(items[i], request, &client, QVariant(i));
+    }
+    MediaCacheRequest preview(400, 300, IntRect(0, 0, 400, 300), false, MediaCacheRequest::Preview, true);
+    MediaCache::instance()->AddRequest(items[0], preview, &client, QVariant(QString("preview")));
+
+    ASSERT_TRUE(spinUntil([&] { return client.deliveries.size() == 41; }));
+    QSet<int> thumbnails;
+    bool previewSeen = false;
+    for (const Recorder::Delivery& d : client.deliveries) {
+        EXPECT_TRUE(d.onGuiThread);
+        ASSERT_TRUE(d.image);
+        if (d.tag.type() == QVariant::String) {
+            previewSeen = true;
+            EXPECT_EQ(d.image->rect, IntRect(0, 0, 400, 300));
+        } else {
+            thumbnails.insert(d.tag.toInt());
+            EXPECT_LE(d.image->width(), 160);
+            EXPECT_LE(d.image->height(), 120);
+        }
+    }
+    EXPECT_TRUE(previewSeen);
+    EXPECT_EQ(thumbnails.size(), 40);
+    EXPECT_FALSE(MediaCache::instance()->IsBusy());
+}
+
+TEST(MediaCache, UnreadableFileExportsNothingAndShowsThePlaceholder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain text, not a picture");
+    }
+    auto item = itemFor(path, 2001);
+    Recorder client;
+    MediaCacheRequest exportRequest(0, 0, IntRect(), true, MediaCacheRequest::Export, true);
+    const std::pair<int, int> size = item->GetImageSize();
+    exportRequest.width = size.first;
+    exportRequest.height = size.second;
+    exportRequest.targetRect = IntRect(0, 0, size.first, size.second);
+    MediaCache::instance()->AddRequest(item, exportRequest, &client, QVariant(1));
+    MediaCacheRequest thumb(64, 64, IntRect(0, 0, 64, 64), false, MediaCacheRequest::FilmStrip, true);
+    MediaCache::instance()->AddRequest(item, thumb, &client, QVariant(2));
+
+    ASSERT_TRUE(spinUntil([&] { return client.deliveries.size() == 2; }));
+    EXPECT_EQ(item->status.load(), MediaItem::Unreadable);
+    for (const Recorder::Delivery& d : client.deliveries) {
+        if (d.tag.toInt() == 1)
+            EXPECT_FALSE(d.image) << "an export of an unreadable file must deliver nothing";
+        else
+            EXPECT_TRUE(d.image) << "a thumbnail shows the placeholder";
+    }
+}
+
+TEST(MediaCache, DestroyedClientGetsNoDelivery)
+{
+    QTemporaryDir dir;
+    auto item = itemFor(writeJpeg(dir, "big.jpg", 2000, 1500, Qt::darkRed), 3001);
+    auto client = std::make_unique<Recorder>();
+    MediaCacheRequest request(1000, 750, IntRect(0, 0, 1000, 750), false, MediaCacheRequest::FilmStrip, true);
+    MediaCache::instance()->AddRequest(item, request, client.get(), QVariant(7));
+    EXPECT_TRUE(MediaCache::instance()->IsRequestRunning(client.get(), QVariant(7)));
+    client.reset();
+    // The worker finishes on its own; nothing may reach the dead client.
+    ASSERT_TRUE(spinUntil([] { return !MediaCache::instance()->IsBusy(); }));
+    QCoreApplication::processEvents();
+}
+
+TEST(MediaCache, PendingJobsAreNotRunningAndCancelRemovesThem)
+{
+    Recorder client;
+    MediaCache::instance()->CancelAll(); // paused: everything stays pending
+    auto item = itemFor("/no/reader.unknown", 4001);
+    MediaCacheRequest request(10, 10, IntRect(0, 0, 10, 10), false, MediaCacheRequest::FilmStrip, true);
+    MediaCache::instance()->AddRequest(item, request, &client, QVariant(1));
+    MediaCache::instance()->AddRequest(item, request, &client, QVariant(1));
+    MediaCache::instance()->AddRequest(item, request, &client, QVariant(2));
+    EXPECT_FALSE(MediaCache::instance()->IsRequestRunning(&client, QVariant(1)));
+    MediaCache::instance()->CancelRequest(&client, QVariant(1));
+    MediaCache::instance()->CancelRequest(&client, QVariant(99)); // matches nothing
+    MediaCache::instance()->Resume();
+    ASSERT_TRUE(spinUntil([&] { return client.deliveries.size() == 1 && !MediaCache::instance()->IsBusy(); }));
+    EXPECT_EQ(client.deliveries.first().tag.toInt(), 2);
+}
+
+TEST(MediaCache, PruningBringsTheStoreUnderItsTarget)
+{
+    MediaCache* cache = MediaCache::instance();
+    // Files without a reader give a blank image of the load rectangle, which
+    // fills the store without decoding anything: 3,000,000 bytes each.
+    const IntRect rect(0, 0, 1000, 1000);
+    for (int i = 0; i < 40 && cache->totalByteCount() <= MediaCache::kHighWaterMark; ++i) {
+        std::shared_ptr<VxImageBuffer> image, mask;
+        cache->LoadImageCached(itemFor("/blank.unknown", 5000 + i), rect, rect, MediaCacheRequest::FilmStrip, image,
+                               mask, nullptr);
+        ASSERT_TRUE(image);
+    }
+    EXPECT_GT(cache->totalByteCount(), MediaCache::kHighWaterMark);
+    ASSERT_TRUE(spinUntil([&] { return cache->totalByteCount() <= MediaCache::kPruneTarget; }, 20000));
+    EXPECT_GT(cache->totalByteCount(), 0);
+}
+
+TEST(MediaCache, TextureIdsOrientationAndOpacity)
+{
+    QTemporaryDir dir;
+    QImage landscape(300, 200, QImage::Format_RGB888);
+    landscape.fill(Qt::white);
+    ASSERT_TRUE(landscape.save(dir.filePath("dust_rgb.jpg"), "JPEG", 95));
+    QImage alpha(300, 200, QImage::Format_Grayscale8);
+    alpha.fill(200);
+    ASSERT_TRUE(alpha.save(dir.filePath("dust_alpha.jpg"), "JPEG", 95));
+
+    MediaCacheServices& services = MediaCacheServices::instance();
+    const auto savedFactory = services.factoryDataFolder;
+    services.factoryDataFolder = [] { return QString(); };
+    const auto savedUser = services.userTexturesFolder;
+    const QString userFolder = dir.path() + "/";
+    services.userTexturesFolder = [userFolder] { return userFolder; };
+
+    std::shared_ptr<VxImageBuffer> image;
+    const int portrait[2] = {60, 80};
+    ASSERT_TRUE(MediaCache::instance()->GetTexture("dust_rgb.jpg", portrait, image));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->rect, IntRect(0, 0, 80, 60)) << "a landscape texture keeps its orientation";
+    EXPECT_TRUE(image->format.hasAlpha);
+    EXPECT_NEAR(static_cast<unsigned char*>(image->pixelAddress(10, 10))[3], 200, 3);
+
+    std::shared_ptr<VxImageBuffer> again;
+    ASSERT_TRUE(MediaCache::instance()->GetTexture("dust_rgb.jpg", portrait, again));
+    EXPECT_EQ(again, image) << "the second fetch at the same size is served from the store";
+
+    std::shared_ptr<VxImageBuffer> untouched;
+    EXPECT_FALSE(MediaCache::instance()->GetTexture("missing.jpg", portrait, untouched));
+    EXPECT_FALSE(untouched);
+    EXPECT_FALSE(MediaCache::instance()->GetTexture(dir.filePath("dust_rgb.jpg"), portrait, untouched))
+        << "absolute names are refused";
+    EXPECT_FALSE(MediaCache::instance()->GetTexture("../dust_rgb.jpg", portrait, untouched))
+        << "names from documents stay inside the texture folders";
+
+    services.factoryDataFolder = savedFactory;
+    services.userTexturesFolder = savedUser;
+}
