@@ -1,0 +1,221 @@
+#include "library/exchange/Exporter.h"
+
+#include "library/cache/MediaCache.h"
+#include "library/media/DBManager.h"
+
+#include "imageio/ImageIO2Factory.h"
+#include "ipc/host/IHostAdapter.h"
+#include "params/SettingKeys.h"
+#include "render/pipeline/ProgressAbortDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+QString productWord()
+{
+    return QStringLiteral("Lumetra");
+}
+
+} // namespace
+
+Exporter::Exporter() = default;
+
+Exporter::~Exporter() = default;
+
+int Exporter::hostKind() const
+{
+    return m_hostAdapter ? m_hostAdapter->hostKind() : int(IHostAdapter::Standalone);
+}
+
+QString Exporter::targetPath(const QString& source, const SaveOptions& options)
+{
+    const QFileInfo info(source);
+    const QString name = info.completeBaseName() + options.suffix + "." + info.suffix();
+    const QDir folder(options.saveToOriginalFolder ? info.absolutePath() : options.saveFolder);
+    return folder.filePath(name);
+}
+
+std::vector<QVariantList> Exporter::PrepareJobs(MediaListPtr& items)
+{
+    std::vector<QVariantList> jobs;
+    const int kind = hostKind();
+    if (kind == IHostAdapter::Standalone) {
+        SaveOptions options;
+        const MediaListPtr all = DBManager::instance()->GetItems(1, 0);
+        if (!m_chooseOptions || !m_chooseOptions(all, items, options))
+            return jobs;
+        if (options.allPictures)
+            items = all;
+        for (const MediaItemPtr& item : *items)
+            jobs.push_back({item->GetPath(), targetPath(item->GetPath(), options)});
+    } else if (kind == IHostAdapter::ExternalEditor || kind == IHostAdapter::PluginSession) {
+        for (const MediaItemPtr& item : *items)
+            jobs.push_back({item->GetPath(), item->GetPath()});
+    }
+    return jobs;
+}
+
+void Exporter::Run(MediaListPtr items)
+{
+    MediaCache* cache = MediaCache::instance();
+    if (!cache->HasClient(this))
+        cache->AddClient(this);
+    if (!items)
+        return;
+
+    std::vector<QVariantList> jobs = PrepareJobs(items);
+    if (jobs.empty())
+        return;
+    m_items = items;
+    m_total = items->size();
+    m_done = 0;
+    m_written = 0;
+    m_failed = 0;
+    m_jobs = std::move(jobs);
+    m_queued.clear();
+    m_delegate = std::make_shared<ProgressAbortDelegate>();
+    m_delegate->update(0.0);
+
+    for (int i = 0; i < items->size(); ++i) {
+        if (m_delegate->isAborted())
+            break;
+        const MediaItemPtr& item = items->at(i);
+        const QString source = m_jobs[size_t(i)].at(0).toString();
+        const QString target = m_jobs[size_t(i)].at(1).toString();
+        const std::pair<int, int> size = item->GetImageSize();
+        if (item->status == MediaItem::Unreadable || size.first < 1 || size.second < 1) {
+            --m_total;
+            ++m_failed;
+            reportFailure(tr("Cannot read %1.").arg(source));
+            continue;
+        }
+        // A headless run has nobody to confirm an overwrite, and outside the
+        // external-editor mode an original is never replaced.
+        if (m_refuseOverwrite && hostKind() == IHostAdapter::Standalone) {
+            const bool isSource = QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath();
+            if (isSource || QFileInfo::exists(target)) {
+                --m_total;
+                ++m_failed;
+                reportFailure(isSource ? tr("Skipped %1: the result would replace the original.").arg(source)
+                                       : tr("Skipped %1: %2 exists already.").arg(source, target));
+                continue;
+            }
+        }
+        MediaCacheRequest request(size.first, size.second, IntRect(0, 0, size.first, size.second), true,
+                                  MediaCacheRequest::Export, true);
+        if (hostKind() == IHostAdapter::PluginSession && m_hostAdapter && m_hostAdapter->bytesPerSample() == 2)
+            request.maxSampleValue = 0x8000;
+        m_timer.restart();
+        m_queued.push_back(i);
+        if (m_queued.size() == 1)
+            showCurrentImage();
+        cache->AddRequest(item, request, this, QVariant(m_jobs[size_t(i)]), m_delegate);
+    }
+
+    if (m_delegate && m_delegate->isAborted()) {
+        FinishExport();
+    } else if (m_total <= 0) {
+        // Everything was skipped: finish now rather than wait for results
+        // that will never come.
+        FinishExport();
+        QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
+    }
+}
+
+void Exporter::showCurrentImage()
+{
+    if (!m_reporter || size_t(m_done) >= m_queued.size())
+        return;
+    m_reporter->currentImage(m_done, m_total, m_jobs[size_t(m_queued[size_t(m_done)])].at(1).toString());
+}
+
+void Exporter::reportFailure(const QString& message)
+{
+    if (m_reporter) {
+        m_reporter->failure(message);
+        return;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMessageBox::critical(nullptr, productWord(), message, QMessageBox::Ok);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+void Exporter::deliver(QVariant result, QVariant tag)
+{
+    if (!m_delegate)
+        return; // a result of a run that was cancelled meanwhile
+    const QVariantList job = tag.toList();
+    const QString source = job.value(0).toString();
+    const QString target = job.value(1).toString();
+    const std::shared_ptr<VxImageBuffer> image = result.value<std::shared_ptr<VxImageBuffer>>();
+    m_delegate->update(1.0);
+    ++m_done;
+
+    const MediaList sourceItems = DBManager::instance()->GetItemsForPath(source);
+    const MediaItemPtr item = sourceItems.isEmpty() ? MediaItemPtr() : sourceItems.first();
+
+    // Never write a stand-in over a photograph: an empty render, or one of
+    // another size than the item, is a failure.
+    bool fits = image && !image->rect.isEmpty();
+    if (fits && item) {
+        const std::pair<int, int> size = item->GetImageSize();
+        fits = image->width() == size.first && image->height() == size.second;
+    }
+    if (!fits) {
+        ++m_failed;
+        reportFailure(tr("Cannot process %1").arg(target));
+    } else {
+        WriteImageResult written;
+        std::shared_ptr<ImageIO2> writer = createImageIO2(target);
+        if (writer)
+            writer->write(written, image, target, source, m_delegate);
+        if (!writer || !written.succeeded()) {
+            ++m_failed;
+            if (writer && written.failReason == WriteImageFailReason::Processing)
+                reportFailure(tr("Cannot process %1.\n\n Please make sure you have access to the location where "
+                                 "the file will be written.")
+                                  .arg(target));
+            else
+                reportFailure(tr("Cannot write %1.\n\n Please make sure you have access to the location where the "
+                                 "file will be written.")
+                                  .arg(target));
+        } else {
+            ++m_written;
+            if (item && hostKind() != IHostAdapter::PluginSession)
+                item->SetParam(kKeyUnsavedChanges, false);
+        }
+    }
+
+    if (m_done < m_total) {
+        showCurrentImage();
+    } else {
+        FinishExport();
+        QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
+    }
+}
+
+void Exporter::FinishExport()
+{
+    if (hostKind() == IHostAdapter::PluginSession && m_hostAdapter && m_delegate)
+        m_hostAdapter->onFinishedRendering(0, m_delegate->isAborted() ? 1 : 0);
+    m_delegate.reset();
+}
+
+void Exporter::OnCancelExport()
+{
+    if (m_delegate)
+        m_delegate->abort();
+    FinishExport();
+    emit FinishedRendering();
+}
+
+void Exporter::delayedEmitFinishedRendering()
+{
+    emit FinishedRendering();
+}

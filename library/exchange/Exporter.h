@@ -1,0 +1,96 @@
+#pragma once
+
+#include "library/cache/RequestClient.h"
+#include "library/media/MediaItem.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IHostAdapter;
+class ProgressAbortDelegate;
+
+// Where a run's progress and failures are told: the export progress dialog
+// and message boxes in the windowed program, stderr in a headless run.
+class ExportReporter
+{
+public:
+    virtual ~ExportReporter() = default;
+    // index counts the images handled so far, target is the one rendering now.
+    virtual void currentImage(int index, int count, const QString& target) = 0;
+    virtual void failure(const QString& message) = 0;
+};
+
+// The choices of the "Save to Folder" dialog.
+struct SaveOptions
+{
+    bool allPictures = false;
+    bool saveToOriginalFolder = true;
+    QString saveFolder;
+    QString suffix;
+};
+
+// Renders media items at full size with their own looks and writes them.
+class Exporter : public QObject, public RequestClient
+{
+    Q_OBJECT
+public:
+    Exporter();
+    ~Exporter() override;
+
+    void Run(MediaListPtr items);
+
+    void setHostAdapter(IHostAdapter* adapter) { m_hostAdapter = adapter; }
+    void setReporter(ExportReporter* reporter) { m_reporter = reporter; }
+    // Host kind 1 asks this for the save choices (the dialog, or saved
+    // preferences when headless); false cancels the run.
+    using SaveOptionsChooser = std::function<bool(MediaListPtr all, MediaListPtr selection, SaveOptions& options)>;
+    void setSaveOptionsChooser(SaveOptionsChooser chooser) { m_chooseOptions = std::move(chooser); }
+    // Refuse targets that exist already or name the source itself: set for
+    // headless runs, which have nobody to confirm an overwrite.
+    void setRefuseOverwrite(bool refuse) { m_refuseOverwrite = refuse; }
+
+    // The target for one source under the save choices.
+    static QString targetPath(const QString& source, const SaveOptions& options);
+
+    // Outcome of the last run: images written and images that failed or
+    // were skipped.
+    int writtenCount() const { return m_written; }
+    int failedCount() const { return m_failed; }
+    bool isRunning() const { return m_delegate != nullptr; }
+
+    void deliver(QVariant result, QVariant tag) override;
+
+signals:
+    void FinishedRendering();
+
+public slots:
+    void OnCancelExport();
+    void delayedEmitFinishedRendering();
+
+private:
+    int hostKind() const;
+    std::vector<QVariantList> PrepareJobs(MediaListPtr& items);
+    void FinishExport();
+    void reportFailure(const QString& message);
+    void showCurrentImage();
+
+    std::shared_ptr<ProgressAbortDelegate> m_delegate;
+    int m_total = 0;
+    int m_done = 0;
+    int m_written = 0;
+    int m_failed = 0;
+    std::vector<QVariantList> m_jobs;
+    std::vector<int> m_queued; // job indexes in the order their requests were queued
+    MediaListPtr m_items;
+    QElapsedTimer m_timer;
+    IHostAdapter* m_hostAdapter = nullptr;
+    ExportReporter* m_reporter = nullptr;
+    SaveOptionsChooser m_chooseOptions;
+    bool m_refuseOverwrite = false;
+};
