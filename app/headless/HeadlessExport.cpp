@@ -1,0 +1,119 @@
+#include "app/headless/HeadlessExport.h"
+
+#include "library/media/DBManager.h"
+#include "params/GeneralFilter.h"
+#include "params/MediaParams.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cstdio>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("HeadlessExport", text);
+}
+
+} // namespace
+
+HeadlessExport::HeadlessExport(Exporter& exporter)
+    : m_exporter(exporter)
+{
+}
+
+HeadlessExport::~HeadlessExport()
+{
+    m_exporter.setReporter(nullptr);
+    m_exporter.setSaveOptionsChooser(nullptr);
+    m_exporter.setRefuseOverwrite(false);
+}
+
+SaveOptions HeadlessExport::savedOptions(const QString& filterName)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(filterName);
+    SaveOptions options;
+    options.allPictures = false;
+    options.suffix =
+        settings.value(QStringLiteral("Save File Suffix"), QCoreApplication::translate("SaveDialog", "-") + "Lumetra")
+            .toString();
+    const bool savedOtherFolder = settings.contains(QStringLiteral("Save To Original Folder")) &&
+                                  !settings.value(QStringLiteral("Save To Original Folder")).toBool() &&
+                                  !settings.value(QStringLiteral("Save Folder")).toString().isEmpty();
+    options.saveToOriginalFolder = !savedOtherFolder;
+    if (savedOtherFolder)
+        options.saveFolder = settings.value(QStringLiteral("Save Folder")).toString();
+    return options;
+}
+
+bool HeadlessExport::start(const QStringList& images, const QStringList& documents, QString& error)
+{
+    if (documents.isEmpty()) {
+        error = tr("A start without interface needs a setting document: -s:<file.f1s>.");
+        return false;
+    }
+    if (images.isEmpty()) {
+        error = tr("No image to render.");
+        return false;
+    }
+    if (documents.size() > 1 && documents.size() != images.size()) {
+        error = tr("%1 setting documents were given for %2 images.").arg(documents.size()).arg(images.size());
+        return false;
+    }
+    QList<MediaParamsPtr> looks;
+    for (const QString& document : documents) {
+        auto look = std::make_shared<MediaParams>();
+        if (!MediaParams::load(document, *look)) {
+            error = tr("Cannot read the setting document %1.").arg(document);
+            return false;
+        }
+        looks.append(look);
+    }
+
+    // The importer added one item per image path, in command-line order.
+    auto items = std::make_shared<MediaList>();
+    const MediaListPtr all = DBManager::instance()->GetItems(1, 0);
+    for (int i = 0; i < images.size() && i < all->size(); ++i) {
+        const MediaItemPtr& item = all->at(i);
+        item->SetParams(looks.size() == 1 ? looks.first() : looks.at(i));
+        items->append(item);
+    }
+    m_count = items->size();
+
+    const QString filterName = GeneralFilter::current ? GeneralFilter::current->filterName() : QString();
+    const SaveOptions options = savedOptions(filterName);
+    if (options.saveToOriginalFolder && options.suffix.isEmpty()) {
+        error = tr("An empty file suffix would replace the originals; set \"Save File Suffix\" or a save folder.");
+        return false;
+    }
+    m_exporter.setReporter(this);
+    m_exporter.setRefuseOverwrite(true);
+    m_exporter.setSaveOptionsChooser([options](MediaListPtr, MediaListPtr, SaveOptions& chosen) {
+        chosen = options;
+        return true;
+    });
+    connect(&m_exporter, &Exporter::FinishedRendering, this, [this] {
+        const int written = m_exporter.writtenCount();
+        std::fprintf(stderr, "%s\n", qPrintable(tr("%1 of %2 images written.").arg(written).arg(m_count)));
+        emit finished(written == m_count && m_exporter.failedCount() == 0 ? 0 : 1);
+    });
+    m_exporter.Run(items);
+    return true;
+}
+
+void HeadlessExport::currentImage(int index, int count, const QString& target)
+{
+    const QString progress = QCoreApplication::translate("ExportToDiskProgressAbort", "Image %1 of %2")
+                                 .arg(index + 1)
+                                 .arg(count);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(progress), qPrintable(QFileInfo(target).fileName()));
+}
+
+void HeadlessExport::failure(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "library/exchange/Exporter.h"
+
+#include <QObject>
+#include <QStringList>
+
+// The "-no-ui" start: applies the setting documents to the images taken in
+// from the command line and writes the renders without any dialog, telling
+// progress and failures on stderr.
+class HeadlessExport : public QObject, public ExportReporter
+{
+    Q_OBJECT
+public:
+    explicit HeadlessExport(Exporter& exporter);
+    ~HeadlessExport() override;
+
+    // False with error set when the run cannot start (no document, a document
+    // that does not load, counts that do not pair).
+    bool start(const QStringList& images, const QStringList& documents, QString& error);
+
+    // Save choices of a headless run: the saved "Save to Folder" folder when
+    // the user chose one, else next to the sources; the saved suffix.
+    static SaveOptions savedOptions(const QString& filterName);
+
+    void currentImage(int index, int count, const QString& target) override;
+    void failure(const QString& message) override;
+
+signals:
+    // 0 when every image was written.
+    void finished(int exitCode);
+
+private:
+    Exporter& m_exporter;
+    int m_count = 0;
+};

@@ -1,0 +1,76 @@
+#include "app/shell/CommandLine.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("StandaloneHostApplication", text);
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
+{
+    CommandLine line;
+    bool sawServer = false;
+    bool sawClientPid = false;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("-f:"))) {
+            importer.ImportPath(argument.mid(3), line.imageList, &line.rejected);
+        } else if (argument.startsWith(QLatin1String("-s:"))) {
+            line.settingList.append(argument.mid(3));
+        } else if (argument.startsWith(QLatin1String("-no-ui"))) {
+            line.showUI = false;
+        } else if (argument.startsWith(QLatin1String("-server:"))) {
+            line.serverName = argument.mid(8);
+            line.showUI = false;
+            line.serverMode = true;
+            sawServer = true;
+            if (line.serverName.isEmpty()) {
+                line.error = tr("The option -server: needs a session name.");
+                return line;
+            }
+        } else if (argument.startsWith(QLatin1String("-clientpid:"))) {
+            bool isNumber = false;
+            line.clientPid = argument.mid(11).toInt(&isNumber, 10);
+            line.showUI = false;
+            line.serverMode = true;
+            sawClientPid = true;
+            if (!isNumber) {
+                line.error = tr("The option -clientpid: needs a process id, not \"%1\".").arg(argument.mid(11));
+                return line;
+            }
+        } else if (QFileInfo::exists(argument)) {
+            importer.ImportPath(argument, line.imageList, &line.rejected);
+        } else {
+            line.error = tr("No such file or folder: %1").arg(argument);
+            return line;
+        }
+    }
+    if (line.settingList.size() > 1 && line.settingList.size() != line.imageList.size()) {
+        line.error = tr("%1 setting documents were given for %2 images: give one document, or one for each image.")
+                         .arg(line.settingList.size())
+                         .arg(line.imageList.size());
+        return line;
+    }
+    // A server start is a session with one plug-in process: both halves are needed.
+    if (line.serverMode && (!sawServer || !sawClientPid || line.clientPid <= 0)) {
+        line.error = tr("Server mode needs both -server:<name> and -clientpid:<process id above 0>.");
+        return line;
+    }
+    return line;
+}
+
+bool argumentsRequestNoUI(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-no-ui", 6) == 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the real program as a subprocess with a fresh home folder and no
+// display, so preferences and user data of the machine are never touched.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString errors;
+
+    static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.remove("DISPLAY");
+        if (clearPlatform)
+            env.remove("QT_QPA_PLATFORM");
+        process.setProcessEnvironment(env);
+        process.start(LUMETRA_PROGRAM, arguments);
+        ProgramRun result;
+        if (!process.waitForFinished(300000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+};
+
+// A small valid setting document: a black-and-white look with one value.
+inline QString writeLook(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+               "    <languages>\n"
+               "        <lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/>\n"
+               "    </languages>\n"
+               "    <parameters>\n"
+               "        <!--Filter Mode-->\n"
+               "        <param keyid=\"1181306191\">1815372407</param>\n"
+               "    </parameters>\n"
+               "</setting>\n");
+    return path;
+}
