@@ -1,6 +1,8 @@
 #include "library/exchange/Exporter.h"
 
 #include "library/cache/MediaCache.h"
+#include "library/exchange/ExportToDiskProgressAbort.h"
+#include "library/exchange/SaveDialog.h"
 #include "library/media/DBManager.h"
 
 #include "imageio/ImageIO2Factory.h"
@@ -19,6 +21,11 @@ namespace {
 QString productWord()
 {
     return QStringLiteral("Lumetra");
+}
+
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 } // namespace
@@ -47,8 +54,17 @@ std::vector<QVariantList> Exporter::PrepareJobs(MediaListPtr& items)
     if (kind == IHostAdapter::Standalone) {
         SaveOptions options;
         const MediaListPtr all = DBManager::instance()->GetItems(1, 0);
-        if (!m_chooseOptions || !m_chooseOptions(all, items, options))
-            return jobs;
+        if (m_chooseOptions) {
+            if (!m_chooseOptions(all, items, options))
+                return jobs;
+        } else {
+            if (!haveWidgets())
+                return jobs;
+            SaveDialog dialog(nullptr, all, items);
+            if (dialog.exec() != QDialog::Accepted)
+                return jobs;
+            options = dialog.options();
+        }
         if (options.allPictures)
             items = all;
         for (const MediaItemPtr& item : *items)
@@ -78,7 +94,7 @@ void Exporter::Run(MediaListPtr items)
     m_failed = 0;
     m_jobs = std::move(jobs);
     m_queued.clear();
-    m_delegate = std::make_shared<ProgressAbortDelegate>();
+    m_delegate = CreateProgressDelegate(m_total);
     m_delegate->update(0.0);
 
     for (int i = 0; i < items->size(); ++i) {
@@ -127,11 +143,33 @@ void Exporter::Run(MediaListPtr items)
     }
 }
 
+std::shared_ptr<ProgressAbortDelegate> Exporter::CreateProgressDelegate(int count)
+{
+    const int kind = hostKind();
+    if (!m_reporter && haveWidgets() && (kind == IHostAdapter::Standalone || kind == IHostAdapter::ExternalEditor)) {
+        auto* dialog = new ExportToDiskProgressAbort(count, nullptr);
+        connect(dialog, &ExportToDiskProgressAbort::cancelled, this, &Exporter::OnCancelExport);
+        m_dialog = dialog;
+        dialog->show();
+        // The last reference may go on a render thread, or after the run:
+        // the dialog is always deleted on the GUI thread's event loop.
+        return std::shared_ptr<ProgressAbortDelegate>(dialog, [](ProgressAbortDelegate* d) {
+            static_cast<ExportToDiskProgressAbort*>(d)->deleteLater();
+        });
+    }
+    return std::make_shared<ProgressAbortDelegate>();
+}
+
 void Exporter::showCurrentImage()
 {
-    if (!m_reporter || size_t(m_done) >= m_queued.size())
+    if (size_t(m_done) >= m_queued.size())
         return;
-    m_reporter->currentImage(m_done, m_total, m_jobs[size_t(m_queued[size_t(m_done)])].at(1).toString());
+    // The name of the image rendering now, also after skipped ones.
+    const QString target = m_jobs[size_t(m_queued[size_t(m_done)])].at(1).toString();
+    if (m_reporter)
+        m_reporter->currentImage(m_done, m_total, target);
+    else if (m_dialog)
+        m_dialog->SetCurrentImage(m_done, target);
 }
 
 void Exporter::reportFailure(const QString& message)
@@ -204,6 +242,10 @@ void Exporter::FinishExport()
 {
     if (hostKind() == IHostAdapter::PluginSession && m_hostAdapter && m_delegate)
         m_hostAdapter->onFinishedRendering(0, m_delegate->isAborted() ? 1 : 0);
+    if (m_dialog) {
+        m_dialog->close();
+        m_dialog = nullptr;
+    }
     m_delegate.reset();
 }
 

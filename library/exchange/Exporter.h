@@ -4,6 +4,7 @@
 #include "library/media/MediaItem.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ExportToDiskProgressAbort;
 class IHostAdapter;
 class ProgressAbortDelegate;
 
@@ -79,8 +81,10 @@ private:
     void FinishExport();
     void reportFailure(const QString& message);
     void showCurrentImage();
+    std::shared_ptr<ProgressAbortDelegate> CreateProgressDelegate(int count);
 
     std::shared_ptr<ProgressAbortDelegate> m_delegate;
+    ExportToDiskProgressAbort* m_dialog = nullptr; // owned through m_delegate
     int m_total = 0;
     int m_done = 0;
     int m_written = 0;

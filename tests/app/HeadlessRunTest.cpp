@@ -1,36 +1,163 @@
 #include "ProgramRun.h"
 
+#include "library/cache/MediaCache.h"
+#include "library/cache/RequestClient.h"
+#include "library/media/ImageMediaItem.h"
+#include "imageio/ImageIO2Factory.h"
+#include "params/IGeneralFilter.h"
+
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
+#include <QThread>
 
-TEST(HeadlessRun, RendersNextToTheSourcesAndNeverOverwrites)
+namespace {
+
+bool haveTool(const char* tool)
 {
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// A photograph as a camera writes it: EXIF and an embedded sRGB profile.
+QString writeCameraJpeg(const QTemporaryDir& dir, const QString& name)
+{
+    QImage image(96, 64, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+    const QString path = dir.filePath(name);
+    image.save(path, "JPEG", 95);
+
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number bytes = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &bytes);
+    QByteArray profile(int(bytes), '\0');
+    cmsSaveProfileToMem(srgb, profile.data(), &bytes);
+    cmsCloseProfile(srgb);
+    const QString iccPath = dir.filePath("srgb.icc");
+    QFile icc(iccPath);
+    icc.open(QIODevice::WriteOnly);
+    icc.write(profile);
+    icc.close();
+    runTool("exiftool", {"-q", "-overwrite_original", "-Make=Quarrow Test Camera", "-Model=T1",
+                         "-DateTimeOriginal=2026:12:01 10:00:00", "-ICC_Profile<=" + iccPath, path});
+    return path;
+}
+
+// The program's render, done here in-process: the export request of the
+// exporter through the media cache, written with the same writer.
+class DirectRender : public RequestClient
+{
+public:
+    DirectRender() { MediaCache::instance()->AddClient(this); }
+    void deliver(QVariant result, QVariant) override
+    {
+        image = result.value<std::shared_ptr<VxImageBuffer>>();
+        done = true;
+    }
+
+    bool render(const QString& source, const QString& look, const QString& target)
+    {
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(source);
+        item->id = 900001;
+        auto params = std::make_shared<MediaParams>();
+        if (!MediaParams::load(look, *params))
+            return false;
+        item->SetParams(params);
+        const std::pair<int, int> size = item->GetImageSize();
+        MediaCacheRequest request(size.first, size.second, IntRect(0, 0, size.first, size.second), true,
+                                  MediaCacheRequest::Export, true);
+        MediaCache::instance()->AddRequest(item, request, this, QVariant(1));
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        if (!image)
+            return false;
+        WriteImageResult written;
+        createImageIO2(target)->write(written, image, target, source, nullptr);
+        return written.succeeded();
+    }
+
+    std::shared_ptr<VxImageBuffer> image;
+    bool done = false;
+};
+
+} // namespace
+
+TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
+{
+    if (!haveTool("exiftool") || !haveTool("tiffinfo") || !haveTool("compare") || !haveTool("convert"))
+        GTEST_SKIP() << "needs exiftool, tiffinfo and ImageMagick";
     QTemporaryDir home;
-    QImage image(64, 48, QImage::Format_RGB888);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 5, 128));
-    const QString a = home.filePath("a.jpg");
-    ASSERT_TRUE(image.save(a, "JPEG", 95));
+    const QString a = writeCameraJpeg(home, "a.jpg");
+    const QString b = home.filePath("b.tif");
+    runTool("convert", {"-size", "80x60", "gradient:white-navy", "-depth", "16", "-compress", "none", b});
     QDir(home.path()).mkpath("more");
-    const QString inFolder = home.filePath("more/c.jpg");
-    ASSERT_TRUE(image.save(inFolder, "JPEG", 95));
-    const QString look = writeLook(home, "look.f1s");
+    const QString c = home.filePath("more/c.jpg");
+    QFile::copy(a, c);
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/high-contrast-bw.f1s");
 
-    const ProgramRun first = ProgramRun::run(home, {"-no-ui", "-s:" + look, a, home.filePath("more")});
-    EXPECT_EQ(first.exitCode, 0) << first.errors.toStdString();
-    EXPECT_TRUE(QFile::exists(home.filePath("a-Lumetra.jpg")));
+    const ProgramRun first = ProgramRun::run(home, {"-no-ui", "-s:" + look, a, b, home.filePath("more")});
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    for (const char* line : {"Image 1 of 3: a-Lumetra.jpg", "Image 2 of 3: b-Lumetra.tif", "Image 3 of 3: c-Lumetra.jpg"})
+        EXPECT_TRUE(first.errors.contains(line)) << line << "\n" << first.errors.toStdString();
+
+    const QString renderedA = home.filePath("a-Lumetra.jpg");
+    const QString exif = runTool("exiftool", {"-s", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription", renderedA});
+    EXPECT_TRUE(exif.contains("Quarrow Test Camera")) << exif.toStdString();
+    EXPECT_TRUE(exif.contains("2026:12:01 10:00:00")) << exif.toStdString();
+    EXPECT_TRUE(exif.contains("ProfileDescription")) << "the ICC profile is kept\n" << exif.toStdString();
+    EXPECT_TRUE(runTool("tiffinfo", {home.filePath("b-Lumetra.tif")}).contains("Bits/Sample: 16"));
     EXPECT_TRUE(QFile::exists(home.filePath("more/c-Lumetra.jpg")));
-    EXPECT_TRUE(first.errors.contains("Image 1 of 2")) << first.errors.toStdString();
 
-    const QImage rendered(home.filePath("a-Lumetra.jpg"));
-    EXPECT_EQ(rendered.size(), image.size());
+    // The program's pixels are the library's pixels.
+    IGeneralFilter* module = createGeneralFilter(0);
+    DirectRender direct;
+    const QString directPath = home.filePath("direct.jpg");
+    ASSERT_TRUE(direct.render(a, look, directPath));
+    destroyGeneralFilter(module);
+    int compareCode = -1;
+    const QString difference = runTool("compare", {"-metric", "AE", renderedA, directPath, "null:"}, &compareCode);
+    EXPECT_EQ(difference.trimmed(), "0") << difference.toStdString();
 
     // The targets exist now: each is reported and skipped, and the run fails.
-    const ProgramRun second = ProgramRun::run(home, {"-no-ui", "-s:" + look, a});
+    const ProgramRun second = ProgramRun::run(home, {"-no-ui", "-s:" + look, a, b});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.errors.contains("exists")) << second.errors.toStdString();
+}
+
+TEST(HeadlessRun, AnUnreadableImageFailsTheRunWithoutWritingAPlaceholder)
+{
+    QTemporaryDir home;
+    const QString broken = home.filePath("broken.jpg");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photograph");
+    file.close();
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + writeLook(home, "look.f1s"), broken});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("broken-Lumetra.jpg")));
+    EXPECT_FALSE(run.errors.trimmed().isEmpty());
 }

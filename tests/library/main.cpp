@@ -1,13 +1,21 @@
-#include <QGuiApplication>
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// The cache delivers on the GUI thread through queued calls, so the tests
-// need an application object and spin its event loop.
+// The cache delivers on the GUI thread through queued calls and the export
+// dialogs are widgets, so the tests need an application object. Preferences
+// go to a folder of the run's own, never the user's.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Quarrow");
+    QCoreApplication::setApplicationName("Lumetra 6 Tests");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
