@@ -3,6 +3,7 @@
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
 #include "params/MediaParams.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -90,6 +91,10 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
         error = tr("An empty file suffix would replace the originals; set \"Save File Suffix\" or a save folder.");
         return false;
     }
+    // A batch run from a script must be repeatable: the same photograph and
+    // look give the same file every time, so the grain is not seeded from
+    // the clock as it is for interactive renders.
+    setPipelineSeedOverride(0);
     m_exporter.setReporter(this);
     m_exporter.setRefuseOverwrite(true);
     m_exporter.setSaveOptionsChooser([options](MediaListPtr, MediaListPtr, SaveOptions& chosen) {

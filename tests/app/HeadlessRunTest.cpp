@@ -5,6 +5,7 @@
 #include "library/media/ImageMediaItem.h"
 #include "imageio/ImageIO2Factory.h"
 #include "params/IGeneralFilter.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
     // The program's pixels are the library's pixels.
     IGeneralFilter* module = createGeneralFilter(0);
+    setPipelineSeedOverride(0); // the seed of a headless batch
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));
