@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -303,7 +304,7 @@ void MediaCache::launchCachePrune()
 bool MediaCache::lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
                                std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask)
 {
-    QReadLocker locker(&m_cacheLock);
+    std::shared_lock<std::shared_timed_mutex> locker(m_cacheLock);
     const auto entry = m_images.find(cacheId);
     if (entry == m_images.end())
         return false;
@@ -320,7 +321,7 @@ bool MediaCache::lookUpVariant(int cacheId, const IntRect& loadRect, const IntRe
 void MediaCache::storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                               std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask)
 {
-    QWriteLocker locker(&m_cacheLock);
+    std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
     CacheEntry& entry = m_images[cacheId];
     CachedImage& variant = entry.variants[CacheKey(loadRect)];
     if (variant.image) {
@@ -352,7 +353,7 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
         image = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false), loadRect, 1);
         clearImage(*image);
     } else if (kind == MediaCacheRequest::Preview) {
-        QWriteLocker locker(&m_cacheLock);
+        std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
         if (m_currentItem == item) {
             image = m_currentImage;
             mask = m_currentMask;
@@ -427,7 +428,7 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
 void MediaCache::Prune()
 {
     {
-        QWriteLocker locker(&m_cacheLock);
+        std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
         std::multimap<uint64_t, int> byAge;
         for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
             insertByAge(byAge, it->lastAccess.value(), it.key());
@@ -446,7 +447,7 @@ void MediaCache::Prune()
         return;
 
     QThread::yieldCurrentThread();
-    QWriteLocker locker(&m_cacheLock);
+    std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
     std::multimap<uint64_t, std::pair<int, CacheKey>> byAge;
     for (auto entry = m_images.cbegin(); entry != m_images.cend(); ++entry) {
         for (auto variant = entry->variants.cbegin(); variant != entry->variants.cend(); ++variant)
@@ -474,7 +475,7 @@ std::shared_ptr<VxImageBuffer> MediaCache::GetBestCachedImage(MediaItemPtr item,
 {
     if (request.applySetting && !item->GetParams().isEmpty())
         return nullptr;
-    if (!m_cacheLock.tryLockForRead(25))
+    if (!m_cacheLock.try_lock_shared_for(std::chrono::milliseconds(25)))
         return nullptr;
     const CachedImage* best = nullptr;
     int64_t bestDistance = 2147483647;
@@ -493,7 +494,7 @@ std::shared_ptr<VxImageBuffer> MediaCache::GetBestCachedImage(MediaItemPtr item,
     }
     std::shared_ptr<VxImageBuffer> image = best ? best->image : nullptr;
     const IntRect extent = best ? best->extent : IntRect();
-    m_cacheLock.unlock();
+    m_cacheLock.unlock_shared();
     if (!image)
         return nullptr;
     PixelFormat format;
@@ -505,12 +506,12 @@ std::shared_ptr<VxImageBuffer> MediaCache::GetBestCachedImage(MediaItemPtr item,
 int MediaCache::textureId(const QString& name)
 {
     {
-        QReadLocker locker(&m_textureLock);
+        std::shared_lock<std::shared_mutex> locker(m_textureLock);
         const auto found = m_textureIds.constFind(name);
         if (found != m_textureIds.constEnd())
             return *found;
     }
-    QWriteLocker locker(&m_textureLock);
+    std::unique_lock<std::shared_mutex> locker(m_textureLock);
     const auto found = m_textureIds.constFind(name);
     if (found != m_textureIds.constEnd())
         return *found;

@@ -9,11 +9,12 @@
 
 #include <QHash>
 #include <QList>
-#include <QReadWriteLock>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 class LoadAndResize;
 class PruneCache;
@@ -85,7 +86,8 @@ private:
     bool m_previewRunning = false;
     bool m_shutDown = false;
 
-    mutable QReadWriteLock m_cacheLock;
+    // Standard locks rather than Qt's, so race checkers see them too.
+    mutable std::shared_timed_mutex m_cacheLock;
     MediaItemPtr m_currentItem;
     std::shared_ptr<VxImageBuffer> m_currentImage;
     std::shared_ptr<VxImageBuffer> m_currentMask;
@@ -93,7 +95,7 @@ private:
     std::atomic<int64_t> m_totalBytes{0};
     PruneCache* m_pruner = nullptr;
 
-    QReadWriteLock m_textureLock;
+    std::shared_mutex m_textureLock;
     QHash<QString, int> m_textureIds;
 };
 

@@ -62,13 +62,13 @@ void ImageMediaItem::SetImageSize(std::pair<int, int> size)
 
 MediaParams ImageMediaItem::GetParams() const
 {
-    QReadLocker locker(&m_lock);
+    std::shared_lock<std::shared_mutex> locker(m_lock);
     return *m_params;
 }
 
 void ImageMediaItem::SetParam(int keyid, QVariant value)
 {
-    QWriteLocker locker(&m_lock);
+    std::unique_lock<std::shared_mutex> locker(m_lock);
     m_params->setValue(keyid, value);
 }
 
@@ -76,6 +76,6 @@ void ImageMediaItem::SetParams(MediaParamsPtr params)
 {
     if (!params)
         return;
-    QWriteLocker locker(&m_lock);
+    std::unique_lock<std::shared_mutex> locker(m_lock);
     m_params->assignFrom(params->values());
 }

@@ -2,7 +2,8 @@
 
 #include "library/media/MediaItem.h"
 
-#include <QReadWriteLock>
+#include <mutex>
+#include <shared_mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -27,5 +28,5 @@ public:
 private:
     std::atomic<uint64_t> m_size;
     MediaParamsPtr m_params;
-    mutable QReadWriteLock m_lock;
+    mutable std::shared_mutex m_lock;
 };
