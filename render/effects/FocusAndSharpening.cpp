@@ -1,0 +1,261 @@
+#include "render/effects/FocusAndSharpening.h"
+
+#include "base/core/ProgressUpdateSink.h"
+#include "base/core/VxImageBuffer.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "render/effects/SeparableBlur.h"
+#include "render/film/WorkImage.h"
+#include "render/pipeline/AbortTester.h"
+#include "render/pipeline/ProgressRange.h"
+#include "render/pipeline/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kFOen = fourCharCode("FOen");
+constexpr int32_t kCFbo = fourCharCode("CFbo");
+constexpr int32_t kBWpu = fourCharCode("BWpu");
+constexpr int32_t kCFlb = fourCharCode("CFlb");
+constexpr int32_t kCFsa = fourCharCode("CFsa");
+constexpr int32_t kCFsr = fourCharCode("CFsr");
+constexpr int32_t kCFst = fourCharCode("CFst");
+constexpr int32_t kCFsl = fourCharCode("CFsl");
+constexpr int32_t kIRen = fourCharCode("IRen");
+constexpr int32_t kIRho = fourCharCode("IRho");
+constexpr int32_t kIRhg = fourCharCode("IRhg");
+
+double finiteOr(double v, double fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
+double safeScale(const RenderContext& context)
+{
+    return context.scale > 0.0 && std::isfinite(context.scale) ? context.scale : 1.0;
+}
+
+void throwIfAborted(const RenderContext& context)
+{
+    if (context.abortTester)
+        context.abortTester->throwIfAborted();
+}
+
+// The samples halation brightens: the three colours of an RGB image, else the
+// first colour sample.
+int highlightSamples(const PixelFormat& f, int index[3])
+{
+    if (f.colorModel == PixelFormat::ModelRGB && f.channels >= 3) {
+        for (int i = 0; i < 3; ++i)
+            index[i] = f.colorIndex(i);
+        return 3;
+    }
+    index[0] = f.colorIndex(0);
+    return 1;
+}
+
+} // namespace
+
+FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect& requestRect)
+{
+    FocusSettings s;
+    s.focusEnabled = params.boolValue(kFOen);
+    const float opacity = float(params.intValue(kCFbo) * 0.01)
+                          + float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0) * 0.6f;
+    s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
+    s.lensAmount = float(params.intValue(kCFlb)) * 0.01f;
+    s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusAndGrainMargin(params, requestRect) : 0.0f;
+    s.sharpenAmount = finiteOr(params.doubleValue(kCFsa), 0.0);
+    s.sharpenRadius = finiteOr(params.doubleValue(kCFsr), 25.0);
+    s.sharpenThreshold = finiteOr(params.doubleValue(kCFst), 0.0);
+    s.sharpenLuminanceOnly = params.boolValue(kCFsl);
+    s.infraredEnabled = params.boolValue(kIRen);
+    s.halationOpacity = params.intValue(kIRho);
+    s.halationSpread = finiteOr(params.doubleValue(kIRhg), 20.0);
+    return s;
+}
+
+bool FocusSettings::hasWork() const
+{
+    return (focusEnabled && (focusOpacity > 0.0f || sharpenAmount > 0.0)) || halationOpacity >= 1;
+}
+
+LensMask::LensMask(int samples, float lensAmount, const IntRect& W)
+    : samplesPerPixel(samples)
+    , amount(lensAmount)
+{
+    offset = 0.1f - 0.5f * amount;
+    radius = float((W.right - W.left) + (W.bottom - W.top)) * 0.25f;
+    if (!(radius > 0.0f))
+        radius = 1.0f;
+    centerX = float(W.left + W.right) * 0.5f;
+    centerY = float(W.top + W.bottom) * 0.5f;
+    const float u = 0.55f * amount + 0.05f;
+    if (std::fabs(0.5f - u) < 0.00001f) {
+        identity = true;
+        a = k = 1.0f;
+    } else {
+        identity = false;
+        k = (1.0f - u) * 0.5f / (0.5f - u);
+        a = k * (k - 1.0f);
+    }
+}
+
+float LensMask::weight(int x, int y) const
+{
+    const float dx = (float(x) - centerX) / radius;
+    const float dy = (float(y) - centerY) / radius;
+    const float d = std::sqrt(dx * dx + dy * dy) * slope + offset;
+    float C = std::clamp(d, 0.0f, 1.0f);
+    if (!identity)
+        C = std::clamp(a / (1.0f - C - k) + k, 0.0f, 1.0f);
+    return C;
+}
+
+void applyFocusAndSharpening(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
+                             bool colourMode)
+{
+    applyFocusAndSharpening(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image,
+                            colourMode);
+}
+
+void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
+                             VxImageBuffer& image, bool colourMode)
+{
+    ProgressRange first(sink, 0.0, 0.5);
+    ProgressRange second(sink, 0.5, 1.0);
+    if (s.hasWork() && image.bytesPerSample == 4 && !image.rect.isEmpty()) {
+        premultiplyAlpha(image);
+        struct Restore
+        {
+            VxImageBuffer& image;
+            ~Restore() { unpremultiplyAlpha(image); }
+        } restore{image};
+        VxImageBuffer scratch(image.format, image.rect, 4);
+        const double scale = safeScale(context);
+
+        applyHalation(s, context, first, image);
+
+        if (s.focusEnabled && s.focusOpacity > 0.0f) {
+            copyFloatPixels(scratch, image, image.rect);
+            separable::gaussianBlur(scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester,
+                                    &first, 0.0, 1.0);
+            if (s.lensAmount != 0.0f)
+                blendFocusLens(context, s.focusOpacity, scratch, image,
+                               LensMask(image.format.samplesPerPixel, s.lensAmount, context.workRect));
+            else
+                blendFocusUniform(context, s.focusOpacity, scratch, image, image.format.samplesPerPixel);
+        }
+
+        if (s.focusEnabled && s.sharpenAmount > 0.001) {
+            copyFloatPixels(scratch, image, image.rect);
+            const IntRect& rr = context.requestRect;
+            const float half = float(rr.width() + rr.height()) * 0.5f;
+            const double sigma
+                = std::max(0.4, double(float(s.sharpenRadius * 0.01 * 0.0025 * double(half))) / scale);
+            const float amount = float(s.sharpenAmount) * 0.01f * 5.0f;
+            const float threshold = float(s.sharpenThreshold) * 0.01f;
+            separable::unsharpMask(scratch, image, image.rect, sigma, amount, threshold,
+                                   s.sharpenLuminanceOnly && colourMode, context.abortTester, &second, 0.0, 1.0);
+        }
+    }
+    throwIfAborted(context);
+    sink.update(1.0);
+}
+
+void applyHalation(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image)
+{
+    applyHalation(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image);
+}
+
+void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
+                   VxImageBuffer& image)
+{
+    if (!s.infraredEnabled || s.halationOpacity <= 0 || image.bytesPerSample != 4 || image.rect.isEmpty()) {
+        sink.update(1.0);
+        return;
+    }
+    VxImageBuffer mask(image.format, image.rect, 4);
+    copyFloatPixels(mask, image, image.rect);
+
+    const float t = float(s.halationSpread * 0.01 * (-0.49999999999999994) + 0.7);
+    const float F = 1.0f - t;
+    throwIfAborted(context);
+    int hi[3];
+    const int count = highlightSamples(image.format, hi);
+    const IntRect r = image.rect;
+    for (int y = r.top; y < r.bottom; ++y) {
+        float* p = mask.samplesAt<float>(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += mask.pixelStep) {
+            for (int c = 0; c < count; ++c) {
+                const float v = p[hi[c]];
+                float m;
+                if (v < t)
+                    m = 0.0f;
+                else if (v > 1.0f || !(F > 0.0f))
+                    m = 1.0f;
+                else {
+                    const float q = (v - t) / F;
+                    m = q * q * (3.0f - 2.0f * q);
+                }
+                p[hi[c]] = m;
+            }
+        }
+    }
+
+    const IntRect& rr = context.requestRect;
+    const float half = float(rr.width() + rr.height()) * 0.5f;
+    const double sigma = std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half))))
+                         / safeScale(context);
+    separable::gaussianBlur(mask, sigma, context.abortTester, &sink, 0.0, 1.0);
+
+    const float g = float(s.halationOpacity * 0.01);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* m = mask.samplesAt<float>(r.left, y);
+        float* p = image.samplesAt<float>(r.left, y);
+        for (int x = r.left; x < r.right; ++x, m += mask.pixelStep, p += image.pixelStep) {
+            for (int c = 0; c < count; ++c) {
+                const float w = std::clamp(m[hi[c]] * g, 0.0f, 1.0f);
+                p[hi[c]] = (1.0f - p[hi[c]]) * w + p[hi[c]];
+            }
+        }
+    }
+    throwIfAborted(context);
+    sink.update(1.0);
+}
+
+void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred,
+                       VxImageBuffer& image, int samplesPerPixel)
+{
+    throwIfAborted(context);
+    const IntRect r = blurred.rect.intersected(image.rect);
+    const int n = std::min(samplesPerPixel, image.format.samplesPerPixel);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* b = blurred.samplesAt<float>(r.left, y);
+        float* p = image.samplesAt<float>(r.left, y);
+        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep)
+            for (int c = 0; c < n; ++c)
+                p[c] = p[c] + (b[c] - p[c]) * opacity;
+    }
+    throwIfAborted(context);
+}
+
+void blendFocusLens(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
+                    const LensMask& mask)
+{
+    throwIfAborted(context);
+    const IntRect r = blurred.rect.intersected(image.rect);
+    const int n = std::min(mask.samplesPerPixel, image.format.samplesPerPixel);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* b = blurred.samplesAt<float>(r.left, y);
+        float* p = image.samplesAt<float>(r.left, y);
+        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep) {
+            const float w = mask.weight(x, y) * opacity;
+            for (int c = 0; c < n; ++c)
+                p[c] = p[c] + (b[c] - p[c]) * w;
+        }
+    }
+    throwIfAborted(context);
+}

@@ -1,0 +1,3 @@
+#include "render/effects/NewField.h"
+
+NewField::~NewField() = default;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/core/IntRect.h"
+
+class AbortTester;
+class ProgressUpdateSink;
+class VxImageBuffer;
+
+// Gaussian blur and unsharp mask of float images (the lens blur has its own
+// blur; these live in their own namespace to keep the two apart).
+namespace separable {
+
+// Parameters of the direct 5 x 5 kernel used below sigma 0.5.
+struct SmallKernel
+{
+    double sigma = 0.0;
+    int radius = 2;
+    int side = 5;
+    int weightCount = 25;
+    double exponentFactor = 0.0; // 1 / (2 sigma^2)
+
+    explicit SmallKernel(double s);
+};
+
+// In place over the image's rectangle; cost per sample independent of sigma.
+// 0 when done; 1 when the 5 x 5 path stopped on an abort. The recursive path
+// throws RenderAbortException instead. sink may be null.
+int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink,
+                 double from, double to);
+int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTester* abortTester,
+                      ProgressUpdateSink* sink, double from, double to);
+
+// image holds a copy of input on entry; rect's pixels hold the sharpened
+// result on return. 0, or the non-zero result of the blur step.
+int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
+                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink,
+                double from, double to);
+
+// The edge rule of the 5 x 5 path's extended copy, per axis.
+IntPoint mirrorIntoRect(const IntPoint& point, const IntRect& rect);
+
+// Soft threshold of the unsharp mask: 0 below threshold - 50/255, 1 above
+// threshold + 50/255, smooth between.
+double softThreshold(double d, double threshold);
+
+} // namespace separable
