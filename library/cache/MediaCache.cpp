@@ -9,6 +9,7 @@
 #include "base/qt/VxThreadPool.h"
 #include "imageio/ImageIO2Factory.h"
 #include "render/pipeline/InputRenderPipeline.h"
+#include "render/overlay/TextureSource.h"
 #include "render/pipeline/OutputRenderPipeline.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,19 @@ void insertByAge(std::multimap<uint64_t, Key>& byAge, uint64_t stamp, const Key&
 {
     byAge.insert(byAge.lower_bound(stamp), {stamp, key});
 }
+
+class MediaCacheTextureSource : public TextureSource
+{
+public:
+    explicit MediaCacheTextureSource(MediaCache* cache) : m_cache(cache) {}
+    bool GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image) override
+    {
+        return m_cache->GetTexture(name, size, image);
+    }
+
+private:
+    MediaCache* m_cache;
+};
 
 } // namespace
 
@@ -126,6 +140,8 @@ MediaCache::MediaCache()
     m_pruner = new PruneCache;
     VxThreadPool::instance()->addThread(QStringLiteral("MediaCachePruner"), m_pruner, QStringLiteral("MediaCache"),
                                         false);
+    // Overlay layers fetch their textures through the cache's store.
+    setTextureSource(std::make_shared<MediaCacheTextureSource>(this));
 }
 
 MediaCache::~MediaCache()
@@ -544,14 +560,10 @@ std::shared_ptr<VxImageBuffer> mergeOpacity(const VxImageBuffer& picture, const 
 
 } // namespace
 
-// Texture names come from setting documents that users exchange, so only a
-// bare file name is accepted, and only a file that really lies inside one of
-// the textures folders after links are resolved; empty when there is none.
+// Texture names come from setting documents that users exchange: only a
+// bare file name inside one of the textures folders is accepted.
 QString resolveTexturePath(const QString& name)
 {
-    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name == QLatin1String("..") ||
-        name == QLatin1String(".") || !QDir::isRelativePath(name))
-        return QString();
     const MediaCacheServices& services = MediaCacheServices::instance();
     QStringList folders;
     const QString factory = services.factoryDataFolder ? services.factoryDataFolder() : QString();
@@ -560,16 +572,7 @@ QString resolveTexturePath(const QString& name)
     const QString user = services.userTexturesFolder ? services.userTexturesFolder() : QString();
     if (!user.isEmpty())
         folders << user;
-    for (const QString& folder : folders) {
-        const QString candidate = folder + "/" + name;
-        if (!QFile::exists(candidate))
-            continue;
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-        const QString canonical = QFileInfo(candidate).canonicalFilePath();
-        if (!canonicalFolder.isEmpty() && canonical.startsWith(canonicalFolder + "/"))
-            return candidate;
-    }
-    return QString();
+    return resolveTextureFile(name, folders);
 }
 
 bool MediaCache::GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image)
