@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/core/IntRect.h"
+#include "render/passes/ClarityStats.h"
+#include "render/passes/ImageStatistics.h"
+
+#include <vector>
+
+class AbortTester;
+class LumetraRenderPipeline;
+class MediaParams;
+class ProgressUpdateSink;
+class VxImageBuffer;
+struct RenderContext;
+
+// The "Basic" panel, read once per render; every amount is clamped to the
+// range its slider offers (and NaN read as 0), so no document value can turn
+// into NaN pixels.
+struct BasicAdjustmentSettings
+{
+    bool enabled = true;     // BScn
+    float clarity = 0.0f;    // CFcl, -100..100
+    float shadows = 0.0f;    // CFcs, -100..100
+    float highlights = 0.0f; // CFch, -100..100
+    float contrast = 0.0f;   // CFbc, -100..100
+    float exposure = 0.0f;   // CFex, -3..3
+    float vibrance = 0.0f;   // CFvb, -100..100
+    float saturation = 0.0f; // BAsa, -100..100
+    // CCf1..CCf6: clarity sigma min/max (0..200), edge sensitivity min/max
+    // (0..1), gain min/max (0..200).
+    float clarityFormula[6] = {0.0f, 100.0f, 0.2f, 1.0f, 20.0f, 100.0f};
+
+    static BasicAdjustmentSettings fromParams(const MediaParams& params);
+    // False when the pass leaves every pixel as it is.
+    bool isActive() const;
+};
+
+// The clarity step's settings for a render: spatial sigma from the whole
+// request rectangle over the scale, range sigma and signed strength.
+struct ClarityAmounts
+{
+    float spatialSigma = 0.0f;
+    float rangeSigma = 0.0f;
+    float strength = 0.0f;
+};
+ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& settings, const IntRect& requestRect, double scale);
+
+// First pass of both main tasks, on the colour work image of one tile, in
+// place: clarity, shadows and highlights, contrast and tone, exposure,
+// vibrance, basic saturation. The statistics come from the pipeline's
+// per-band records of the global statistics stage.
+void applyBasicAdjustments(const RenderContext& context, const LumetraRenderPipeline& pipeline,
+                           ProgressUpdateSink& progress, VxImageBuffer& image);
+// The same with settings and statistics at hand. Clarity reads the ring its
+// smoothing needs beyond the work image from the context's input when that
+// holds the same pixels (no lens blur in the pipeline).
+void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image,
+                           const LumetraRenderPipeline* pipeline = nullptr);
+
+// Basic saturation (BAsa): every pixel's colour moved from or towards its
+// mean by max(0, 1 + BAsa / 100), limited so no sample clips.
+void applyBasicSaturation(const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);
+void applyBasicSaturation(float saturation, AbortTester* abortTester, ProgressUpdateSink& progress,
+                          VxImageBuffer& image);

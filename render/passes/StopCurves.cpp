@@ -1,0 +1,172 @@
+#include "render/passes/StopCurves.h"
+
+#include "base/core/VxImageBuffer.h"
+#include "render/passes/PreserveHue.h"
+#include "render/passes/WorkImageRows.h"
+#include "render/passes/WorkingSpaceConverter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+inline float clamp01f(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// Linear read of a table at a fractional position; NaN and out-of-range
+// positions land on the ends.
+inline double readLinear(const std::vector<double>& t, double pos)
+{
+    const double last = static_cast<double>(t.size() - 1);
+    if (!(pos > 0.0))
+        pos = 0.0;
+    if (pos > last)
+        pos = last;
+    const double lo = std::floor(pos);
+    const double hi = std::ceil(pos);
+    const size_t l = static_cast<size_t>(lo);
+    const size_t h = static_cast<size_t>(hi);
+    if (l == h)
+        return t[l];
+    return (hi - pos) * t[l] + (pos - lo) * t[h];
+}
+
+inline size_t truncIndex(float v, int count)
+{
+    const float x = v * static_cast<float>(count - 1);
+    if (!(x > 0.0f))
+        return 0;
+    if (x >= static_cast<float>(count - 1))
+        return static_cast<size_t>(count - 1);
+    return static_cast<size_t>(x);
+}
+
+} // namespace
+
+StopCurves::StopCurves(int32_t n) : count(std::max(n, 2)), forward(size_t(count)), backward(size_t(count))
+{
+    const double D = static_cast<double>(count - 1);
+    const int K = count / 4 - 1;
+    const double Kd = K;
+    const double cK = std::cbrt(D * Kd * Kd);
+    const double beta = ((D - 2.0 * Kd) + (3.0 * Kd - 3.0 * cK) * 2.0) / ((Kd + Kd + D) - 3.0 * cK);
+    const double alpha = (2.0 - beta) * 3.0 * std::cbrt(Kd * Kd);
+    const double gamma = D - alpha * std::cbrt(D) - beta * D;
+    for (int i = 0; i < count; ++i) {
+        float f;
+        if (i < K) {
+            f = static_cast<float>(static_cast<double>(static_cast<float>(2 * i)) / D);
+        } else {
+            const double v = (alpha * std::cbrt(static_cast<double>(i)) + beta * i + gamma) / D;
+            f = static_cast<float>(std::clamp(v, 0.0, 1.0));
+        }
+        forward[i] = f;
+
+        const double t = static_cast<double>(i) / D;
+        double g;
+        if (t <= 0.5)
+            g = t / 2.0;
+        else
+            g = (26.0 / 9.0 - std::sqrt(676.0 / 81.0 - (64.0 / 9.0) * (1.0 / 9.0 + t))) / (32.0 / 9.0);
+        backward[i] = std::clamp(g, 0.0, 1.0);
+    }
+}
+
+std::vector<double> StopCurves::composedTable(float x) const
+{
+    std::vector<double> T(static_cast<size_t>(count));
+    const double last = static_cast<double>(count - 1);
+    for (int j = 0; j < count; ++j)
+        T[j] = static_cast<double>(j) / last;
+    if (x == 0.0f || !std::isfinite(x))
+        return T;
+    const std::vector<double>& U = x > 0.0f ? forward : backward;
+    const float ax = std::fabs(x);
+    const float nf = std::floor(ax);
+    const double phi = static_cast<double>(ax - nf);
+    const int n = static_cast<int>(nf);
+    for (int j = 0; j < count; ++j)
+        T[j] = T[j] * (1.0 - phi) + U[j] * phi;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < count; ++j)
+            T[j] = readLinear(U, T[j] * last);
+    return T;
+}
+
+void StopCurves::apply(const StopCurves& curves, const VxImageBuffer& source, VxImageBuffer& destination, float x,
+                       float gamma)
+{
+    const WorkImageRows dst(destination);
+    if (dst.isEmpty())
+        return;
+    const WorkImageRows src(source);
+    const int count = curves.count;
+    const double last = static_cast<double>(count - 1);
+    const std::vector<double> T = curves.composedTable(x);
+
+    if (!(gamma > 0.0f))
+        gamma = 1.0f;
+    std::vector<float> P(static_cast<size_t>(count));
+    std::vector<float> Q(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        const float t = static_cast<float>(j) / static_cast<float>(count - 1);
+        P[j] = std::pow(t, gamma);
+        Q[j] = std::pow(t, 1.0f / gamma);
+    }
+
+    // Brightening depends on a sample only through its truncated table
+    // index, so the gamma wrap and the curve fold into one table.
+    std::vector<float> brighten;
+    if (x > 0.0f) {
+        brighten.resize(static_cast<size_t>(count));
+        for (int j = 0; j < count; ++j) {
+            const float p = P[static_cast<size_t>(j)];
+            const double q = std::clamp(readLinear(T, static_cast<double>(clamp01f(p)) * last), 0.0, 1.0);
+            brighten[static_cast<size_t>(j)] = clamp01f(Q[truncIndex(clamp01f(static_cast<float>(q)), count)]);
+        }
+    }
+
+    const IntRect r = destination.rect.intersected(source.rect);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* in = src.at(r.left, y);
+        float* out = dst.at(r.left, y);
+        for (int xi = r.left; xi < r.right; ++xi, in += src.step, out += dst.step) {
+            const float rgb[3] = {in[0], in[1], in[2]};
+            float o[3];
+            if (x > 0.0f) {
+                for (int c = 0; c < 3; ++c)
+                    o[c] = brighten[truncIndex(rgb[c], count)];
+                preserveHue(rgb[0], rgb[1], rgb[2], o[0], o[1], o[2]);
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    o[c] = static_cast<float>(std::clamp(readLinear(T, last * rgb[c]), 0.0, 1.0));
+            }
+            out[0] = clamp01f(o[0]);
+            out[1] = clamp01f(o[1]);
+            out[2] = clamp01f(o[2]);
+        }
+    }
+}
+
+int stopsWorkingSpace(int workingSpace, float gamma)
+{
+    if (workingSpace == 9999 || workingSpace == 5000)
+        return std::fabs(gamma - 2.2f) < std::fabs(gamma - 1.8f) ? 1000 : 1003;
+    return workingSpace;
+}
+
+void applyStops(VxImageBuffer& image, float e)
+{
+    if (image.rect.isEmpty())
+        return;
+    const float ex = std::isfinite(e) ? std::clamp(e, -3.0f, 3.0f) : 0.0f;
+    // The curves do not depend on the image: one read-only set for all calls.
+    static const StopCurves curves(65536);
+    const int space = stopsWorkingSpace(image.format.workingSpace, image.format.gamma);
+    static const WorkingSpaceConverter converter;
+    converter.convert(image, image, space, 1003);
+    StopCurves::apply(curves, image, image, ex * 0.65f, 0.88f);
+    converter.convert(image, image, 1003, space);
+}
