@@ -131,6 +131,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
     EXPECT_TRUE(exif.contains("2026:12:01 10:00:00")) << exif.toStdString();
     EXPECT_TRUE(exif.contains("ProfileDescription")) << "the ICC profile is kept\n" << exif.toStdString();
     EXPECT_TRUE(runTool("tiffinfo", {home.filePath("b-Lumetra.tif")}).contains("Bits/Sample: 16"));
+
     EXPECT_TRUE(QFile::exists(home.filePath("more/c-Lumetra.jpg")));
 
     // The program's pixels are the library's pixels.
@@ -148,6 +149,20 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
     const ProgramRun second = ProgramRun::run(home, {"-no-ui", "-s:" + look, a, b});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.errors.contains("exists")) << second.errors.toStdString();
+}
+
+TEST(HeadlessRun, SixteenBitExportsKeepTheFullRangeOfTheFile)
+{
+    if (!haveTool("convert"))
+        GTEST_SKIP() << "needs ImageMagick";
+    QTemporaryDir home;
+    const QString source = home.filePath("g.tif");
+    runTool("convert", {"-size", "64x32", "gradient:black-white", "-type", "TrueColor", "-depth", "16", source});
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look, source});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    // The program works in 0..32768; the file gets 0..65535 back.
+    EXPECT_EQ(runTool("convert", {home.filePath("g-Lumetra.tif"), "-format", "%[max]", "info:"}).trimmed(), "65535");
 }
 
 TEST(HeadlessRun, AnUnreadableImageFailsTheRunWithoutWritingAPlaceholder)
