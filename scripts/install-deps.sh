@@ -11,7 +11,7 @@ packages=(
   libminizip-dev libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests let judge our output
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth
-  python3 binutils liblcms2-utils
+  python3 binutils liblcms2-utils libjpeg-turbo-progs
 )
 
 missing=()

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QTextStream>
+#include <QString>
+
+struct jpeg_marker_struct;
+
+// The XMP packet of a JPEG file as an XML document, so that a save keeps it
+// and stamps the creating software into it. A file without a packet gets a
+// small default one. A packet that is not well-formed XML is kept byte for
+// byte: rewriting a parser's partial result would lose the user's metadata.
+class JpegXmp
+{
+public:
+    // From libjpeg's saved-marker list; the last XMP APP1 marker is used.
+    explicit JpegXmp(const jpeg_marker_struct* markers);
+    // From the packet text (the APP1 data after the header and its NUL).
+    explicit JpegXmp(const QByteArray& packet);
+
+    // The XMP basic namespace name, which begins an XMP APP1 marker.
+    static const char kHeader[];
+    static constexpr int kHeaderLength = 28;
+    static const char kPacketId[];
+    static QString beginText();
+    static QDomDocument defaultPacket();
+
+    // False when the packet did not parse; serialize then gives its bytes
+    // unchanged.
+    bool isWellFormed() const { return m_wellFormed; }
+
+    // Sets "xmp:CreatorTool" (or another simple property) where the packet
+    // already has it; nothing for a packet that did not parse.
+    void setProperty(const QString& name, const QString& value);
+
+    // The packet as UTF-8 without added indentation.
+    QByteArray packetBytes() const;
+    // The complete APP1 payload: header, NUL, packet. A packet too large for
+    // one marker is trimmed by dropping its largest properties, and replaced
+    // by the default packet when that is not enough.
+    QByteArray serialize(int maxBytes = 65533) const;
+
+    QDomDocument document;
+
+private:
+    void build(const QByteArray& packet);
+
+    QByteArray m_raw;
+    bool m_wellFormed = true;
+};
+
+// Sets a simple property on the packet's rdf:Description where it exists as
+// a child element or attribute; the packet is unchanged otherwise.
+void setXmpProperty(QDomDocument document, QString name, QString value);

@@ -1,0 +1,579 @@
+#include "imageio/TiffImageIO2.h"
+
+#include "imageio/AtomicFileReplacer.h"
+#include "imageio/ColorManager.h"
+#include "imageio/JpegXmp.h"
+
+#include <QFile>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// libtiff works on our QFile through these callbacks, so paths go through
+// Qt's file-name encoding and written bytes through the file replacer.
+struct TiffStream
+{
+    QIODevice* device = nullptr;
+    AtomicFileReplacer* replacer = nullptr; // set for writing
+};
+
+tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* s = static_cast<TiffStream*>(h);
+    return tmsize_t(s->device->read(static_cast<char*>(buf), qint64(size)));
+}
+
+tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* s = static_cast<TiffStream*>(h);
+    if (!s->replacer)
+        return -1;
+    return tmsize_t(s->replacer->writeRaw(static_cast<const char*>(buf), qint64(size)));
+}
+
+toff_t seekProc(thandle_t h, toff_t offset, int whence)
+{
+    auto* s = static_cast<TiffStream*>(h);
+    qint64 base = 0;
+    if (whence == SEEK_CUR)
+        base = s->device->pos();
+    else if (whence == SEEK_END)
+        base = s->device->size();
+    const qint64 target = base + qint64(offset);
+    if (target < 0 || !s->device->seek(target))
+        return toff_t(-1);
+    return toff_t(target);
+}
+
+int closeProc(thandle_t) { return 0; }
+
+toff_t sizeProc(thandle_t h) { return toff_t(static_cast<TiffStream*>(h)->device->size()); }
+
+int mapProc(thandle_t, void**, toff_t*) { return 0; }
+void unmapProc(thandle_t, void*, toff_t) {}
+
+TIFF* openTiff(TiffStream& stream, const QString& name, const char* mode)
+{
+    return TIFFClientOpen(QFile::encodeName(name).constData(), mode, &stream, readProc, writeProc, seekProc,
+                          closeProc, sizeProc, mapProc, unmapProc);
+}
+
+// Closes the handle on every way out.
+struct TiffHandle
+{
+    TIFF* tif = nullptr;
+    ~TiffHandle() { close(); }
+    void close()
+    {
+        if (tif)
+            TIFFClose(tif);
+        tif = nullptr;
+    }
+};
+
+const uint16_t kNeverCopiedFromExif[] = {256, 257, 258, 259, 262, 270, 271, 272, 273, 274, 277, 278, 279, 282, 283,
+                                         284, 296, 301, 305, 306, 315, 318, 319, 513, 514, 529, 530, 531, 532, 33432};
+
+bool neverCopiedFromExif(uint32_t tag)
+{
+    // 40965 is the interoperability directory: an offset into the source.
+    return tag == 40965 || std::find(std::begin(kNeverCopiedFromExif), std::end(kNeverCopiedFromExif), tag) !=
+                               std::end(kNeverCopiedFromExif);
+}
+
+// Copies one tag of the current directory of `from` into `to`; false when
+// it was not copied. Values travel in the form libtiff's own field
+// definitions give them, so both sides agree on their C types.
+bool copyField(TIFF* from, TIFF* to, uint32_t tag)
+{
+    const TIFFField* field = TIFFFieldWithTag(from, tag);
+    if (!field)
+        return false;
+    const TIFFDataType type = TIFFFieldDataType(field);
+    if (type == TIFF_IFD || type == TIFF_IFD8)
+        return false;
+    // A tag libtiff does not know was read as an anonymous counted field;
+    // the target learns it the same way.
+    if (!TIFFFindField(to, tag, TIFF_ANY)) {
+        if (!TIFFFieldIsAnonymous(field))
+            return false;
+        static char name[] = "CopiedPrivateTag";
+        const TIFFFieldInfo info = {tag, TIFF_VARIABLE2, TIFF_VARIABLE2, type, FIELD_CUSTOM, 1, 1, name};
+        if (TIFFMergeFieldInfo(to, &info, 1) != 0)
+            return false;
+    }
+
+    if (TIFFFieldPassCount(field)) {
+        const int countSize = TIFFFieldSetGetCountSize(field);
+        void* data = nullptr;
+        if (countSize == 2) {
+            uint16_t count = 0;
+            if (TIFFGetField(from, tag, &count, &data) != 1 || !data || count == 0)
+                return false;
+            return TIFFSetField(to, tag, int(count), data) == 1;
+        }
+        if (countSize == 4) {
+            uint32_t count = 0;
+            if (TIFFGetField(from, tag, &count, &data) != 1 || !data || count == 0)
+                return false;
+            return TIFFSetField(to, tag, count, data) == 1;
+        }
+        return false;
+    }
+
+    const int readCount = TIFFFieldReadCount(field);
+    if (type == TIFF_ASCII || readCount > 1 || readCount == TIFF_VARIABLE || readCount == TIFF_VARIABLE2) {
+        void* data = nullptr;
+        if (TIFFGetField(from, tag, &data) != 1 || !data)
+            return false;
+        return TIFFSetField(to, tag, data) == 1;
+    }
+
+    union {
+        uint8_t u8;
+        int8_t i8;
+        uint16_t u16;
+        int16_t i16;
+        uint32_t u32;
+        int32_t i32;
+        uint64_t u64;
+        int64_t i64;
+        float f;
+        double d;
+    } slot;
+    std::memset(&slot, 0, sizeof(slot));
+    if (TIFFGetField(from, tag, &slot) != 1)
+        return false;
+    switch (type) {
+    case TIFF_BYTE:
+    case TIFF_UNDEFINED:
+        return TIFFSetField(to, tag, int(slot.u8)) == 1;
+    case TIFF_SBYTE:
+        return TIFFSetField(to, tag, int(slot.i8)) == 1;
+    case TIFF_SHORT:
+        return TIFFSetField(to, tag, int(slot.u16)) == 1;
+    case TIFF_SSHORT:
+        return TIFFSetField(to, tag, int(slot.i16)) == 1;
+    case TIFF_LONG:
+        return TIFFSetField(to, tag, slot.u32) == 1;
+    case TIFF_SLONG:
+        return TIFFSetField(to, tag, slot.i32) == 1;
+    case TIFF_LONG8:
+        return TIFFSetField(to, tag, slot.u64) == 1;
+    case TIFF_SLONG8:
+        return TIFFSetField(to, tag, slot.i64) == 1;
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+    case TIFF_FLOAT:
+        return TIFFSetField(to, tag, TIFFFieldSetGetSize(field) == 8 ? slot.d : double(slot.f)) == 1;
+    case TIFF_DOUBLE:
+        return TIFFSetField(to, tag, slot.d) == 1;
+    default:
+        return false;
+    }
+}
+
+// The XMP packet with the creator tool stamped; unchanged bytes when it
+// does not parse.
+QByteArray stampedXmp(const char* data, uint32_t count)
+{
+    const char* end = static_cast<const char*>(std::memchr(data, 0, count));
+    const QByteArray text(data, end ? int(end - data) : int(count));
+    JpegXmp xmp(text);
+    if (!xmp.isWellFormed())
+        return QByteArray(data, int(count));
+    xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText());
+    return xmp.packetBytes();
+}
+
+bool compressionIsWritable(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+        return TIFFIsCODECConfigured(compression) != 0;
+    default:
+        // JPEG, fax and vendor codecs need layouts our buffers do not have.
+        return false;
+    }
+}
+
+} // namespace
+
+TiffImageIO2::~TiffImageIO2() = default;
+
+void TiffImageIO2::getSize(ReadImageResult& result, int size[2])
+{
+    result = ReadImageResult(GenericResultCode::Failure);
+    QFile file(m_path);
+    TiffStream stream{&file, nullptr};
+    TiffHandle h;
+    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
+        result.failReason = ReadImageFailReason::SourceUnavailable;
+        return;
+    }
+    uint32_t w = 0, ht = 0;
+    if (TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &ht) != 1 ||
+        w > 0x7fffffff || ht > 0x7fffffff) {
+        result.failReason = ReadImageFailReason::SourceUnavailable;
+        return;
+    }
+    size[0] = int(w);
+    size[1] = int(ht);
+    result.code = GenericResultCode::Success;
+}
+
+void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort)
+{
+    result = ReadImageResult(GenericResultCode::Failure);
+    QFile file(m_path);
+    TiffStream stream{&file, nullptr};
+    TiffHandle h;
+    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
+        result.failReason = ReadImageFailReason::SourceUnavailable;
+        return;
+    }
+    TIFF* tif = h.tif;
+
+    uint32_t w = 0, ht = 0;
+    uint16_t bits = 0, samples = 0, orientation = 1, photometric = 0, maxSample = 0, planar = PLANARCONFIG_CONTIG;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 ||
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::HeaderUnreadable);
+        return;
+    }
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+
+    float gamma = 2.2f;
+    if (const TIFFField* g = TIFFFindField(tif, kGammaTag, TIFF_ANY)) {
+        // Unknown to libtiff, so read as an anonymous counted field.
+        uint32_t count = 0;
+        void* data = nullptr;
+        const int countSize = TIFFFieldSetGetCountSize(g);
+        bool ok = false;
+        if (countSize == 2) {
+            uint16_t c16 = 0;
+            ok = TIFFGetField(tif, kGammaTag, &c16, &data) == 1;
+            count = c16;
+        } else if (countSize == 4) {
+            ok = TIFFGetField(tif, kGammaTag, &count, &data) == 1;
+        }
+        if (ok && data && count >= 1) {
+            double v = 0;
+            if (TIFFFieldDataType(g) == TIFF_FLOAT)
+                v = *static_cast<const float*>(data);
+            else if (TIFFFieldDataType(g) == TIFF_DOUBLE)
+                v = *static_cast<const double*>(data);
+            if (std::isfinite(v) && v > 0.05 && v < 20)
+                gamma = float(v);
+        }
+    }
+
+    if (photometric != PHOTOMETRIC_RGB) {
+        result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+        return;
+    }
+    const bool rgbaPath = samples > 4;
+    // Separate planes, fewer than three samples for RGB or sample sizes other
+    // than 8 and 16 bits would be read as garbage by the scanline path.
+    if (!rgbaPath && (planar != PLANARCONFIG_CONTIG || samples < 3 || (bits != 8 && bits != 16))) {
+        result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+        return;
+    }
+    if (!rgbaPath && TIFFIsTiled(tif)) {
+        result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+        return;
+    }
+    const int channels = 3;
+    const bool alpha = samples >= 4;
+    const int bytesPerSample = rgbaPath ? 1 : bits / 8;
+    const int spp = rgbaPath ? 4 : samples;
+    if (!ImageIO2::sizeIsAcceptable(w, ht, spp, bytesPerSample)) {
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+        return;
+    }
+    // The scanline must be exactly one of our rows, or reading would spill.
+    if (!rgbaPath && TIFFScanlineSize64(tif) != uint64_t(w) * spp * bytesPerSample) {
+        result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+        return;
+    }
+
+    PixelFormat format(0, channels, alpha, gamma, rgbaPath ? 1 : orientation, ColorManager::kSRGB, 1, 1);
+    uint32_t iccCount = 0;
+    void* iccData = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccCount, &iccData) == 1 && iccData && iccCount > 0) {
+        auto bytes = std::make_shared<IccProfileBytes>(static_cast<const uint8_t*>(iccData),
+                                                       static_cast<const uint8_t*>(iccData) + iccCount);
+        if (ColorManager::hasGreenCurve(bytes)) {
+            format.workingSpace = ColorManager::kEmbeddedProfile;
+            format.iccProfile = bytes;
+            format.gamma = ColorManager::gammaForFormat(ColorManager::kEmbeddedProfile, bytes);
+        }
+    }
+
+    try {
+        image = std::make_shared<VxImageBuffer>(format, IntRect(0, 0, int(w), int(ht)), bytesPerSample);
+    } catch (const std::bad_alloc&) {
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+        return;
+    }
+    const int fullScale = (1 << (bytesPerSample * 8)) - 1;
+    image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
+
+    if (rgbaPath) {
+        if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT,
+                                      0) != 1) {
+            result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+    } else {
+        const bool checkAbort = abort && uint64_t(w) * ht > 2000000;
+        for (uint32_t i = 0; i < ht; ++i) {
+            if (TIFFReadScanline(tif, image->bytes() + int64_t(i) * image->rowBytes, i, 0) == -1) {
+                result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+                return;
+            }
+            if (checkAbort && i % 100 == 0 && ImageIO2::isAborted(abort)) {
+                result.code = GenericResultCode::Aborted;
+                return;
+            }
+        }
+    }
+    h.close();
+    result.code = GenericResultCode::Success;
+    ImageIO2::fitAfterRead(image, width, height, abort, false);
+    if (!image)
+        result.code = ImageIO2::isAborted(abort) ? GenericResultCode::Aborted : GenericResultCode::Failure;
+}
+
+void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetPath, QString sourcePath,
+                         AbortPtr abort)
+{
+    result = WriteImageResult(GenericResultCode::Failure);
+    // Only what a TIFF of ours can hold: interleaved 8- or 16-bit RGB.
+    if (!image || !image->data || image->rect.isEmpty() || image->format.colorModel != PixelFormat::ModelRGB ||
+        (image->bytesPerSample != 1 && image->bytesPerSample != 2) || image->format.channels != 3) {
+        result.failReason = WriteImageFailReason::Processing;
+        return;
+    }
+    const QString software = ImageIO2::softwareText();
+    const PixelFormat& format = image->format;
+    const int bps = image->bytesPerSample;
+    const int spp = format.samplesPerPixel;
+    const int width = image->width(), height = image->height();
+
+    AtomicFileReplacer replacer(targetPath);
+    if (!replacer.open()) {
+        result.fail(WriteImageFailReason::OutputFile, replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite
+                                                                                  : WriteImageFailInfo::OpenFailed);
+        return;
+    }
+    TiffStream outStream{replacer.device(), &replacer};
+    TiffHandle out;
+    out.tif = openTiff(outStream, replacer.temporaryPath(), "w");
+    if (!out.tif) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::OpenFailed);
+        return;
+    }
+
+    QFile sourceFile(sourcePath);
+    TiffStream sourceStream{&sourceFile, nullptr};
+    TiffHandle src;
+    if (!sourcePath.isEmpty() && sourceFile.open(QIODevice::ReadOnly)) {
+        // Not every source is a TIFF; libtiff then complains and we copy nothing.
+        src.tif = openTiff(sourceStream, sourcePath, "r");
+    }
+
+    uint64_t exifOffset = 0, gpsOffset = 0;
+    QByteArray xmpBytes;
+    if (src.tif) {
+        bool sawIcc = false;
+        const int tagCount = TIFFGetTagListCount(src.tif);
+        for (int i = 0; i < tagCount; ++i) {
+            const uint32_t tag = TIFFGetTagListEntry(src.tif, i);
+            if (tag == TIFFTAG_EXIFIFD || tag == TIFFTAG_GPSIFD) {
+                uint64_t offset = 0;
+                const TIFFField* f = TIFFFieldWithTag(src.tif, tag);
+                if (f && TIFFFieldSetGetSize(f) == 8) {
+                    TIFFGetField(src.tif, tag, &offset);
+                } else {
+                    uint32_t o32 = 0;
+                    TIFFGetField(src.tif, tag, &o32);
+                    offset = o32;
+                }
+                (tag == TIFFTAG_EXIFIFD ? exifOffset : gpsOffset) = offset;
+                continue;
+            }
+            if (tag == TIFFTAG_XMLPACKET) {
+                uint32_t count = 0;
+                void* data = nullptr;
+                if (TIFFGetField(src.tif, tag, &count, &data) == 1 && data && count > 0) {
+                    xmpBytes = stampedXmp(static_cast<const char*>(data), count);
+                    TIFFSetField(out.tif, tag, uint32_t(xmpBytes.size()), xmpBytes.constData());
+                }
+                continue;
+            }
+            if (tag == TIFFTAG_ICCPROFILE) {
+                sawIcc = true;
+                uint32_t count = 0;
+                void* data = nullptr;
+                IccProfilePtr bytes;
+                if (TIFFGetField(src.tif, tag, &count, &data) == 1 && data && count > 0)
+                    bytes = std::make_shared<IccProfileBytes>(static_cast<const uint8_t*>(data),
+                                                              static_cast<const uint8_t*>(data) + count);
+                ImageIO2::recordUsage(QStringLiteral("FinalRender"), QStringLiteral("Input Color Space"),
+                                      bytes ? ColorManager::workingSpaceName(ColorManager::kEmbeddedProfile, bytes)
+                                            : QStringLiteral("sRGB"));
+            }
+            copyField(src.tif, out.tif, tag);
+        }
+        if (!sawIcc)
+            ImageIO2::recordUsage(QStringLiteral("FinalRender"), QStringLiteral("Input Color Space"),
+                                  QStringLiteral("sRGB"));
+        float resolution = 0;
+        uint16_t unit = 0;
+        if (TIFFGetField(src.tif, TIFFTAG_XRESOLUTION, &resolution) == 1)
+            TIFFSetField(out.tif, TIFFTAG_XRESOLUTION, double(resolution));
+        if (TIFFGetField(src.tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
+            TIFFSetField(out.tif, TIFFTAG_YRESOLUTION, double(resolution));
+        if (TIFFGetField(src.tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
+            TIFFSetField(out.tif, TIFFTAG_RESOLUTIONUNIT, int(unit));
+    }
+
+    // The image's own profile wins over the copied one; without a profile
+    // holder at all the source's stays.
+    if (format.workingSpace == ColorManager::kEmbeddedProfile && format.iccProfile && !format.iccProfile->empty())
+        TIFFSetField(out.tif, TIFFTAG_ICCPROFILE, uint32_t(format.iccProfile->size()), format.iccProfile->data());
+
+    uint16_t compression = COMPRESSION_NONE;
+    if (src.tif)
+        TIFFGetFieldDefaulted(src.tif, TIFFTAG_COMPRESSION, &compression);
+    if (!compressionIsWritable(compression))
+        compression = COMPRESSION_NONE;
+
+    TIFFSetField(out.tif, TIFFTAG_BITSPERSAMPLE, bps * 8);
+    TIFFSetField(out.tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(out.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(out.tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(out.tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(out.tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(out.tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(out.tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out.tif, TIFFTAG_SOFTWARE, software.toUtf8().constData());
+    if (format.hasAlpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(out.tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(out.tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(out.tif, 0));
+
+    // Rows go out at full scale (255 or 65535) with alpha last, as TIFF
+    // readers expect; a buffer already in that form is written as it is.
+    const int fullScale = bps == 1 ? 255 : 65535;
+    const bool rescale = image->maxValue > 0 && image->maxValue != fullScale;
+    const bool reorder = format.hasAlpha && !format.alphaLast;
+    const bool direct = !rescale && !reorder && image->pixelBytes == spp * bps;
+    std::vector<unsigned char> scratch(direct ? 0 : size_t(width) * spp * bps);
+    const bool checkAbort = abort && int64_t(width) * height > 2000000;
+    for (int i = 0; i < height; ++i) {
+        unsigned char* row = image->bytes() + int64_t(i) * image->rowBytes;
+        if (!direct) {
+            const double scale = rescale ? double(fullScale) / image->maxValue : 1.0;
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = row + int64_t(x) * image->pixelBytes;
+                for (int s = 0; s < spp; ++s) {
+                    const int from = s < 3 ? format.colorIndex(s) : format.alphaIndex();
+                    if (bps == 1) {
+                        const double v = std::floor(p[from] * scale + 0.5);
+                        scratch[size_t(x) * spp + s] = uint8_t(std::min(255.0, v));
+                    } else {
+                        const double v = std::floor(reinterpret_cast<const uint16_t*>(p)[from] * scale + 0.5);
+                        reinterpret_cast<uint16_t*>(scratch.data())[size_t(x) * spp + s] =
+                            uint16_t(std::min(65535.0, v));
+                    }
+                }
+            }
+            row = scratch.data();
+        }
+        if (TIFFWriteScanline(out.tif, row, uint32_t(i), 0) == -1) {
+            result.fail(WriteImageFailReason::Processing, WriteImageFailInfo::OpenFailed);
+            return;
+        }
+        if (checkAbort && i % 100 == 0 && ImageIO2::isAborted(abort)) {
+            result.code = GenericResultCode::Aborted;
+            return;
+        }
+    }
+
+    if (src.tif && (exifOffset != 0 || gpsOffset != 0)) {
+        if (!TIFFWriteDirectory(out.tif)) {
+            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            return;
+        }
+        uint64_t exifWritten = 0, gpsWritten = 0;
+        if (exifOffset != 0 && TIFFReadEXIFDirectory(src.tif, exifOffset) && TIFFCreateEXIFDirectory(out.tif) == 0) {
+            const int n = TIFFGetTagListCount(src.tif);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t tag = TIFFGetTagListEntry(src.tif, i);
+                if (!neverCopiedFromExif(tag))
+                    copyField(src.tif, out.tif, tag);
+            }
+            if (!TIFFWriteCustomDirectory(out.tif, &exifWritten))
+                exifWritten = 0;
+            // libtiff does not free a written custom directory's values when
+            // it moves on to another directory.
+            TIFFFreeDirectory(out.tif);
+        }
+        if (gpsOffset != 0 && TIFFReadGPSDirectory(src.tif, gpsOffset) && TIFFCreateGPSDirectory(out.tif) == 0) {
+            const int n = TIFFGetTagListCount(src.tif);
+            for (int i = 0; i < n; ++i)
+                copyField(src.tif, out.tif, TIFFGetTagListEntry(src.tif, i));
+            if (!TIFFWriteCustomDirectory(out.tif, &gpsWritten))
+                gpsWritten = 0;
+            TIFFFreeDirectory(out.tif);
+        }
+        if (!TIFFSetDirectory(out.tif, 0)) {
+            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            return;
+        }
+        if (exifWritten)
+            TIFFSetField(out.tif, TIFFTAG_EXIFIFD, exifWritten);
+        if (gpsWritten)
+            TIFFSetField(out.tif, TIFFTAG_GPSIFD, gpsWritten);
+        if (!TIFFRewriteDirectory(out.tif)) {
+            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            return;
+        }
+    } else if (!TIFFWriteDirectory(out.tif)) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+        return;
+    }
+    const bool flushed = TIFFFlush(out.tif) == 1;
+    out.close();
+    src.close();
+
+    if (ImageIO2::isAborted(abort)) {
+        result.code = GenericResultCode::Aborted;
+        return;
+    }
+    if (!flushed || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+        return;
+    }
+    result.code = GenericResultCode::Success;
+}

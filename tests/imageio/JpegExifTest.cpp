@@ -1,0 +1,263 @@
+#include "imageio/JpegExif.h"
+
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Builds an "Exif" APP1 payload in either byte order: IFD0 at offset 8,
+// optionally an EXIF sub-directory, then a free data area.
+class BlockBuilder
+{
+public:
+    explicit BlockBuilder(bool little) : m_little(little) {}
+
+    struct Entry { uint16_t tag, type; uint32_t count; QByteArray field; };
+
+    QByteArray u16(uint32_t v) const
+    {
+        QByteArray b(2, 0);
+        b[m_little ? 0 : 1] = char(v & 0xFF);
+        b[m_little ? 1 : 0] = char(v >> 8);
+        return b;
+    }
+    QByteArray u32(uint32_t v) const
+    {
+        QByteArray lo = u16(v & 0xFFFF), hi = u16(v >> 16);
+        return m_little ? lo + hi : hi + lo;
+    }
+    QByteArray inlineShorts(uint16_t a, uint16_t b = 0) const { return u16(a) + u16(b); }
+
+    void add(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field) { m_main.push_back({tag, type, count, field}); }
+    void addExif(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field) { m_exif.push_back({tag, type, count, field}); }
+    // Offset (from the TIFF header) where data appended now will stand.
+    uint32_t dataOffset() const { return dataStart() + uint32_t(m_data.size()); }
+    uint32_t appendData(const QByteArray& d)
+    {
+        const uint32_t at = dataOffset();
+        m_data += d;
+        return at;
+    }
+
+    QByteArray build() const
+    {
+        QByteArray tiff = m_little ? QByteArray("II\x2a\x00", 4) : QByteArray("MM\x00\x2a", 4);
+        tiff += u32(8);
+        auto dir = [this](const std::vector<Entry>& entries) {
+            QByteArray d = u16(uint32_t(entries.size()));
+            for (const Entry& e : entries)
+                d += u16(e.tag) + u16(e.type) + u32(e.count) + e.field;
+            return d + u32(0);
+        };
+        tiff += dir(m_main);
+        if (!m_exif.empty())
+            tiff += dir(m_exif);
+        tiff += m_data;
+        return QByteArray("Exif\0\0", 6) + tiff;
+    }
+    uint32_t exifOffset() const { return 8 + 2 + 12 * uint32_t(m_main.size()) + 4; }
+
+private:
+    uint32_t dataStart() const
+    {
+        uint32_t s = exifOffset();
+        if (!m_exif.empty())
+            s += 2 + 12 * uint32_t(m_exif.size()) + 4;
+        return s;
+    }
+    bool m_little;
+    std::vector<Entry> m_main, m_exif;
+    QByteArray m_data;
+};
+
+QByteArray serialized(const JpegExif& exif, size_t max = JpegExif::kMaxPayload)
+{
+    std::vector<char> out;
+    exif.serialize(out, max);
+    return QByteArray(out.data(), int(out.size()));
+}
+
+uint32_t be16(const QByteArray& b, int at) { return uint8_t(b[at]) << 8 | uint8_t(b[at + 1]); }
+uint32_t be32(const QByteArray& b, int at) { return be16(b, at) << 16 | be16(b, at + 2); }
+
+} // namespace
+
+TEST(JpegExif, ReadsBothByteOrdersAndWritesBigEndian)
+{
+    for (bool little : {true, false}) {
+        BlockBuilder b(little);
+        b.add(274, 3, 1, b.inlineShorts(6));
+        b.add(282, 5, 1, b.u32(0)); // patched below
+        b.add(305, 2, 11, b.u32(0));
+        b.add(34665, 4, 1, b.u32(0));
+        b.addExif(33434, 5, 1, b.u32(0));
+        b.addExif(34855, 3, 2, b.inlineShorts(100, 200)); // ISO with two values
+        b.addExif(36864, 7, 4, QByteArray("0232"));
+        b.addExif(37500, 7, 4, QByteArray("MKNT"));  // maker note: not kept
+        b.addExif(40961, 3, 1, b.inlineShorts(2));
+        // Now that the layout is fixed, point the entries at their data.
+        BlockBuilder c(little);
+        const uint32_t xres = b.dataOffset();
+        c.add(274, 3, 1, c.inlineShorts(6));
+        c.add(282, 5, 1, c.u32(xres));
+        c.add(305, 2, 11, c.u32(xres + 8));
+        c.add(34665, 4, 1, c.u32(b.exifOffset()));
+        c.addExif(33434, 5, 1, c.u32(xres + 20));
+        c.addExif(34855, 3, 2, c.inlineShorts(100, 200));
+        c.addExif(36864, 7, 4, QByteArray("0232"));
+        c.addExif(37500, 7, 4, QByteArray("MKNT"));
+        c.addExif(40961, 3, 1, c.inlineShorts(2));
+        c.appendData(c.u32(300) + c.u32(1));
+        c.appendData(QByteArray("Camera 1.0\0\0", 12));
+        c.appendData(c.u32(1) + c.u32(125));
+
+        const JpegExif exif(c.build());
+        bool found = false;
+        EXPECT_EQ(exif.getTag(274, found).toList().value(0).toInt(), 6) << little;
+        EXPECT_TRUE(found);
+        EXPECT_FLOAT_EQ(exif.getTag(282, found).toFloat(), 300.0f);
+        EXPECT_EQ(exif.getTag(305, found).toString(), QString::fromLatin1("Camera 1.0\0", 11));
+        EXPECT_FLOAT_EQ(exif.getTag(33434, found).toFloat(), 0.008f);
+        EXPECT_EQ(exif.getTag(34855, found).toList().size(), 2);
+        EXPECT_EQ(exif.getTag(40961, found).toList().value(0).toInt(), 2);
+        exif.getTag(37500, found);
+        EXPECT_FALSE(found);
+
+        const QByteArray out = serialized(exif);
+        ASSERT_GT(out.size(), 14);
+        EXPECT_EQ(out.left(10), QByteArray("Exif\0\0MM\x00\x2a", 10));
+        const JpegExif back(out);
+        for (uint16_t tag : {274, 282, 305, 33434, 34855, 36864, 40961}) {
+            bool f1 = false, f2 = false;
+            EXPECT_EQ(back.getTag(tag, f2), exif.getTag(tag, f1)) << tag;
+            EXPECT_TRUE(f1 && f2) << tag;
+        }
+        back.getTag(37500, found);
+        EXPECT_FALSE(found);
+    }
+}
+
+TEST(JpegExif, ShortAsciiInBothByteOrders)
+{
+    for (bool little : {true, false}) {
+        BlockBuilder c(little);
+        c.add(34853, 4, 1, c.u32(8 + 2 + 12 + 4)); // right after IFD0
+        // GPS directory laid out by hand in the data area.
+        QByteArray gps = c.u16(1) + c.u16(1) + c.u16(2) + c.u32(2) + QByteArray("N\0\0\0", 4) + c.u32(0);
+        c.appendData(gps);
+        const JpegExif exif(c.build());
+        ASSERT_EQ(exif.gpsTags.count(1), 1u) << little;
+        EXPECT_EQ(exif.gpsTags.at(1).toString(), QString::fromLatin1("N\0", 2));
+    }
+}
+
+TEST(JpegExif, BadEntriesAreSkippedOneByOne)
+{
+    BlockBuilder b(true);
+    b.add(270, 2, 3, QByteArray("ab\0\0", 4));
+    b.add(271, 2, 3, QByteArray("cd\0\0", 4));
+    b.add(272, 2, 0, QByteArray("xx\0\0", 4));          // count 0
+    b.add(282, 5, 1, b.u32(0x7FFFFFF0));                // rational beyond the block
+    b.add(283, 5, 0x20000000, b.u32(16));               // 2^29 rationals: would wrap 32 bits
+    b.add(305, 2, 0xFFFFFFFF, b.u32(0xFFFFFFFF));       // offset + count wraps
+    b.add(306, 2, 3, QByteArray("ef\0\0", 4));
+    b.appendData(QByteArray(40, 0));
+    const JpegExif exif(b.build());
+    bool found = false;
+    EXPECT_EQ(exif.getTag(270, found).toString(), QString::fromLatin1("ab\0", 3));
+    EXPECT_EQ(exif.getTag(271, found).toString(), QString::fromLatin1("cd\0", 3));
+    EXPECT_EQ(exif.getTag(306, found).toString(), QString::fromLatin1("ef\0", 3));
+    for (uint16_t tag : {272, 282, 283, 305}) {
+        exif.getTag(tag, found);
+        EXPECT_FALSE(found) << tag;
+    }
+}
+
+TEST(JpegExif, HostileBlocksGiveEmptyTables)
+{
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("Exif\0\0II*\0\x08\0\0\0", 14),                      // too short
+        QByteArray("Exif\0\0") + QByteArray(40, 'x'),                     // no signature
+        QByteArray("Exif\0\0II*\0\xf8\xff\xff\xff", 14) + QByteArray(32, 0), // IFD0 past the end
+    };
+    for (const QByteArray& c : cases) {
+        const JpegExif exif(c);
+        EXPECT_TRUE(exif.mainTags.empty());
+        EXPECT_TRUE(exif.exifTags.empty());
+    }
+}
+
+TEST(JpegExif, SetTagReplacesOrAdds)
+{
+    BlockBuilder b(false);
+    b.add(274, 3, 1, b.inlineShorts(8));
+    JpegExif exif(b.build());
+    exif.setTag(274, 1, 3);
+    bool found = false;
+    EXPECT_EQ(exif.getTag(274, found).toList(), QVariantList{1});
+    EXPECT_EQ(exif.tagTypes.at(274), 3);
+
+    JpegExif empty;
+    empty.setTag(274, 1, 3);
+    EXPECT_EQ(empty.mainTags.count(274), 1u);
+    EXPECT_EQ(empty.tagTypes.at(274), 3);
+    empty.setTag(36867, QString("2026:01:01 00:00:00"), 2);
+    EXPECT_EQ(empty.exifTags.count(36867), 1u);
+}
+
+TEST(JpegExif, MinimalBlockLayout)
+{
+    JpegExif exif;
+    exif.setTag(305, QStringLiteral("Quarrow Lumetra 6"), 2);
+    exif.setTag(274, 1, 3);
+    const QByteArray out = serialized(exif);
+    const int tiff = 6;
+    EXPECT_EQ(be32(out, tiff + 4), 8u);
+    EXPECT_EQ(be16(out, tiff + 8), 2u); // two entries, no EXIF pointer
+    // Orientation: SHORT, count 1, value left-justified.
+    EXPECT_EQ(be16(out, tiff + 10), 274u);
+    EXPECT_EQ(be16(out, tiff + 12), 3u);
+    EXPECT_EQ(be32(out, tiff + 14), 1u);
+    EXPECT_EQ(be16(out, tiff + 18), 1u);
+    // Software: ASCII with its NUL counted, in the data area after the link.
+    EXPECT_EQ(be16(out, tiff + 22), 305u);
+    EXPECT_EQ(be32(out, tiff + 26), 18u);
+    const uint32_t at = be32(out, tiff + 30);
+    EXPECT_EQ(be32(out, tiff + 34), 0u); // next-directory link
+    EXPECT_EQ(at, 8u + 2 + 24 + 4);
+    EXPECT_EQ(out.mid(tiff + int(at), 18), QByteArray("Quarrow Lumetra 6\0", 18));
+}
+
+TEST(JpegExif, OffsetTagsThatCannotBeRebasedAreDropped)
+{
+    BlockBuilder c(true);
+    for (auto t : {273, 274, 279, 513, 514})
+        c.add(uint16_t(t), t == 274 ? 3 : 4, 1, t == 274 ? c.inlineShorts(1) : c.u32(100));
+    c.add(34665, 4, 1, c.u32(8 + 2 + 6 * 12 + 4)); // right after the six IFD0 entries
+    c.addExif(40965, 4, 1, c.u32(8));
+    c.addExif(36864, 7, 4, QByteArray("0231"));
+    c.appendData(QByteArray(16, 0));
+    const JpegExif back(serialized(JpegExif(c.build())));
+    for (uint16_t tag : {273, 279, 513, 514})
+        EXPECT_EQ(back.mainTags.count(tag), 0u) << tag;
+    EXPECT_EQ(back.exifTags.count(40965), 0u);
+    EXPECT_EQ(back.exifTags.count(36864), 1u);
+    EXPECT_EQ(back.mainTags.count(274), 1u);
+}
+
+TEST(JpegExif, OversizedBlockIsTrimmedToFit)
+{
+    JpegExif exif;
+    exif.setTag(305, QStringLiteral("Quarrow Lumetra 6"), 2);
+    exif.setTag(274, 1, 3);
+    exif.setTag(270, QString(70000, QChar('d')), 2);   // description larger than a marker
+    exif.setTag(315, QStringLiteral("Artist"), 2);
+    const QByteArray out = serialized(exif);
+    EXPECT_LE(out.size(), 65533);
+    const JpegExif back(out);
+    EXPECT_EQ(back.mainTags.count(270), 0u);
+    EXPECT_EQ(back.mainTags.count(315), 1u);
+    EXPECT_EQ(back.mainTags.count(305), 1u);
+}

@@ -1,0 +1,228 @@
+#include "ImageIOTestSupport.h"
+
+#include "imageio/TiffImageIO2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+ImageIO2::BufferPtr readTiff(const QString& path, ReadImageResult& r, int w = -1, int h = -1)
+{
+    ImageIO2::BufferPtr image;
+    TiffImageIO2(path).readScaled(r, image, w, h, nullptr);
+    return image;
+}
+
+// Values as exiftool prints them: rationals pass through libtiff as floats,
+// so their printed form is the fair comparison.
+QJsonObject exifJson(const QString& path)
+{
+    const QJsonArray array = QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-a", path})).array();
+    return array.isEmpty() ? QJsonObject() : array.first().toObject();
+}
+
+} // namespace
+
+TEST(TiffImageIO2, ReadsLayouts)
+{
+    struct Case { const char* file; int bps, channels; bool alpha; int space; float gamma; };
+    const Case cases[] = {
+        {"rgb8.tif", 1, 3, false, 1000, 2.2f},  {"rgb16.tif", 2, 3, false, 1000, 2.2f},
+        {"rgb8_lzw.tif", 1, 3, false, 1000, 2.2f}, {"rgba8.tif", 1, 3, true, 1000, 2.2f},
+        {"rgba16.tif", 2, 3, true, 1000, 2.2f}, {"spp5.tif", 1, 3, true, 1000, 2.2f},
+        {"meta.tif", 1, 3, false, 5000, 1.8f},  {"icc_gray.tif", 1, 3, false, 1000, 2.2f},
+    };
+    for (const Case& c : cases) {
+        ReadImageResult r;
+        auto image = readTiff(corpusPath(c.file), r);
+        ASSERT_EQ(r.code, GenericResultCode::Success) << c.file;
+        EXPECT_EQ(image->bytesPerSample, c.bps) << c.file;
+        EXPECT_EQ(image->format.channels, c.channels) << c.file;
+        EXPECT_EQ(image->format.hasAlpha, c.alpha) << c.file;
+        EXPECT_EQ(image->format.workingSpace, c.space) << c.file;
+        EXPECT_NEAR(image->format.gamma, c.gamma, 0.02) << c.file;
+        EXPECT_LE(image->format.orientation, 1) << c.file;
+    }
+    // 16-bit samples arrive at the standard full scale and agree with 8 bits.
+    ReadImageResult r;
+    auto eight = readTiff(corpusPath("rgb8.tif"), r);
+    auto sixteen = readTiff(corpusPath("rgb16.tif"), r);
+    EXPECT_EQ(sixteen->maxValue, 0x8000);
+    for (int x : {0, 50, 200}) {
+        const double v16 = sixteen->samplesAt<uint16_t>(x, 20)[1] * 255.0 / 0x8000;
+        EXPECT_NEAR(v16, eight->pixelAddress(x, 20)[1], 1.0) << x;
+    }
+}
+
+TEST(TiffImageIO2, OrientationIsAppliedButNotReportedBySize)
+{
+    ReadImageResult r;
+    int size[2] = {0, 0};
+    TiffImageIO2(corpusPath("orient6.tif")).getSize(r, size);
+    ASSERT_EQ(r.code, GenericResultCode::Success);
+    EXPECT_EQ(size[0], 240);
+    EXPECT_EQ(size[1], 160);
+    auto image = readTiff(corpusPath("orient6.tif"), r);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 160);
+    EXPECT_EQ(image->height(), 240);
+    auto scaled = readTiff(corpusPath("rgb8.tif"), r, 30, 30);
+    EXPECT_EQ(scaled->width(), 30);
+    EXPECT_EQ(scaled->height(), 30);
+}
+
+TEST(TiffImageIO2, RefusesWhatItCannotRead)
+{
+    struct Case { const char* file; int reason, info; };
+    const Case cases[] = {
+        {"missing.tif", 34, 0},     {"garbage.tif", 34, 0},      {"truncated_ifd.tif", 34, 0},
+        {"truncated_data.tif", 33, 50},
+        {"grey.tif", 32, 48},       {"planar.tif", 32, 48},      {"bits12.tif", 32, 48},
+        {"rgb_spp2.tif", 32, 48},   {"tiled.tif", 33, 50},       {"truncated.tif", 34, 0},
+        {"bad_strip.tif", 33, 50},  {"huge.tif", 34, 56},        {"wide.tif", 34, 56},
+    };
+    for (const Case& c : cases) {
+        ReadImageResult r;
+        readTiff(corpusPath(c.file), r);
+        EXPECT_EQ(r.code, GenericResultCode::Failure) << c.file;
+        EXPECT_EQ(r.failReason, c.reason) << c.file;
+        EXPECT_EQ(r.failInfo, c.info) << c.file;
+    }
+}
+
+class TiffRoundTrip : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(TiffRoundTrip, KeepsTagsAndMetadata)
+{
+    if (!toolAvailable("exiftool") || !toolAvailable("tiffinfo"))
+        GTEST_SKIP() << "exiftool or tiffinfo missing";
+    const bool inPlace = GetParam();
+    const QString dir = scratchFolder(inPlace ? "tiff_in_place" : "tiff_other");
+    const QString source = dir + "/source.tif";
+    ASSERT_TRUE(copyFile(corpusPath("meta.tif"), source));
+    const QJsonObject before = exifJson(source);
+    const QString target = inPlace ? source : dir + "/out.tif";
+
+    ReadImageResult r;
+    auto image = readTiff(source, r);
+    ASSERT_EQ(r.code, GenericResultCode::Success);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, image, target, source, nullptr);
+    ASSERT_EQ(w.code, GenericResultCode::Success);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), inPlace ? 1 : 2) << "temporary file left";
+
+    int code = 0;
+    const QByteArray info = runTool("tiffinfo", {target}, &code);
+    EXPECT_EQ(code, 0) << info.constData();
+    for (const char* expected : {"Image Width: 240 Image Length: 160", "Bits/Sample: 8", "Samples/Pixel: 3",
+                                 "Photometric Interpretation: RGB color", "Orientation: row 0 top, col 0 lhs",
+                                 "Software: Quarrow Lumetra 6", "Artist: A. Photographer", "Make: TestCam",
+                                 "Resolution: 300, 300 pixels/inch", "ICC Profile: <present>",
+                                 "Planar Configuration: single image plane"})
+        EXPECT_TRUE(info.contains(expected)) << expected << "\n" << info.constData();
+
+    const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target});
+    EXPECT_FALSE(validation.contains("Error")) << validation.constData();
+
+    const QJsonObject after = exifJson(target);
+    EXPECT_EQ(after.value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
+    EXPECT_EQ(after.value("XMP-dc:Title").toString(), QStringLiteral("Café Über Straße"));
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QString group = it.key().section(':', 0, 0);
+        if (group == "ExifIFD" || group == "GPS") {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(after.contains("GPS:GPSLatitude"));
+    EXPECT_TRUE(after.contains("ExifIFD:ExposureTime"));
+    EXPECT_EQ(runTool("exiftool", {"-icc_profile", "-b", target}), fileBytes(corpusPath("gamma18.icc")));
+
+    // Pixels survive unchanged.
+    auto back = readTiff(target, r);
+    ASSERT_TRUE(back);
+    for (int y : {0, 80, 159})
+        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(back->pixelAddress(0, y)), 240 * 3),
+                  QByteArray(reinterpret_cast<char*>(image->pixelAddress(0, y)), 240 * 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, TiffRoundTrip, ::testing::Values(true, false));
+
+TEST(TiffImageIO2, SixteenBitAndAlphaWrite)
+{
+    const QString dir = scratchFolder("tiff16");
+    for (bool alpha : {false, true}) {
+        auto image = makeRgb16(50, 20, alpha, 65535);
+        const QString target = dir + (alpha ? "/a.tif" : "/b.tif");
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, image, target, QString(), nullptr);
+        ASSERT_EQ(w.code, GenericResultCode::Success);
+        ReadImageResult r;
+        auto back = readTiff(target, r);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->format.hasAlpha, alpha);
+        EXPECT_EQ(back->bytesPerSample, 2);
+        EXPECT_EQ(back->samplesAt<uint16_t>(49, 0)[0], 0x8000);
+        if (toolAvailable("tiffinfo")) {
+            EXPECT_TRUE(runTool("tiffinfo", {target}).contains("Bits/Sample: 16"));
+        }
+    }
+}
+
+TEST(TiffImageIO2, WriterRefusesWhatItCannotWrite)
+{
+    const QString dir = scratchFolder("tiff_refuse");
+    const QString target = dir + "/x.tif";
+    auto floats = std::make_shared<VxImageBuffer>(PixelFormat(0, 3, false), IntRect(0, 0, 4, 4), 4);
+    auto grey = makeRgb8(4, 4);
+    grey->format.colorModel = PixelFormat::ModelGray;
+    for (auto image : {std::shared_ptr<VxImageBuffer>(), floats, grey}) {
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, image, target, QString(), nullptr);
+        EXPECT_EQ(w.code, GenericResultCode::Failure);
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+TEST(TiffImageIO2, AbortDuringRowsLeavesTheTarget)
+{
+    const QString dir = scratchFolder("tiff_abort");
+    const QString target = dir + "/keep.tif";
+    ASSERT_TRUE(copyFile(corpusPath("rgb8.tif"), target));
+    const QByteArray before = fileBytes(target);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, makeRgb8(4000, 3000), target, target, makeAbort(true));
+    EXPECT_EQ(w.code, GenericResultCode::Aborted);
+    EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // Small images are not asked during the rows, only after.
+    TiffImageIO2(target).write(w, makeRgb8(1000, 1000), target, target, makeAbort(true));
+    EXPECT_EQ(w.code, GenericResultCode::Aborted);
+    EXPECT_EQ(fileBytes(target), before);
+}
+
+TEST(TiffImageIO2, ReadOnlyFolderFailsCleanly)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    const QString dir = scratchFolder("tiff_readonly");
+    const QString target = dir + "/x.tif";
+    ASSERT_TRUE(copyFile(corpusPath("rgb8.tif"), target));
+    const QByteArray before = fileBytes(target);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, makeRgb8(10, 10), target, target, nullptr);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(w.code, GenericResultCode::Failure);
+    EXPECT_EQ(w.failReason, 0);
+    EXPECT_EQ(fileBytes(target), before);
+}
