@@ -93,4 +93,5 @@ void LoadAndResize::process()
     auto item = std::dynamic_pointer_cast<ImageMediaItem>(job.item);
     std::shared_ptr<VxImageBuffer> result = ProcessJob(item, job.request, job.delegate);
     emit complete(job, result);
+    --*m_busy;
 }

@@ -3,6 +3,9 @@
 #include "base/qt/VxThread.h"
 #include "library/cache/MediaCacheJobEntry.h"
 
+#include <atomic>
+#include <memory>
+
 class ImageMediaItem;
 
 // A media-cache render worker: runs one job per start on its pool thread and
@@ -11,7 +14,9 @@ class LoadAndResize : public VxThread
 {
     Q_OBJECT
 public:
-    LoadAndResize() = default;
+    // busy counts the workers between dispatch and the end of process(), so
+    // the cache can wait for them before it goes away.
+    explicit LoadAndResize(std::shared_ptr<std::atomic<int>> busy) : m_busy(std::move(busy)) {}
 
     // Load, scale, render and convert one request; empty when no image
     // resulted (aborted, or a failed export).
@@ -26,4 +31,7 @@ signals:
 
 public slots:
     void process() override;
+
+private:
+    std::shared_ptr<std::atomic<int>> m_busy;
 };

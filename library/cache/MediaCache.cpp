@@ -130,7 +130,7 @@ MediaCache::MediaCache()
     qRegisterMetaType<std::shared_ptr<VxImageBuffer>>("std::shared_ptr<VxImageBuffer>");
 
     for (int i = 0; i < std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1); ++i) {
-        auto* worker = new LoadAndResize;
+        auto* worker = new LoadAndResize(m_busyWorkers);
         VxThreadPool::instance()->addThread(QStringLiteral("MediaCache%1").arg(i), worker, QStringLiteral("MediaCache"),
                                             false);
         m_idleWorkers.append(worker);
@@ -140,33 +140,33 @@ MediaCache::MediaCache()
     m_pruner = new PruneCache;
     VxThreadPool::instance()->addThread(QStringLiteral("MediaCachePruner"), m_pruner, QStringLiteral("MediaCache"),
                                         false);
-    // Overlay layers fetch their textures through the cache's store.
+    // Overlay layers fetch their textures through the cache's store, and
+    // readers bring what they decode upright and to size with the render
+    // engine's input pipeline (every image the program reads comes here).
     setTextureSource(std::make_shared<MediaCacheTextureSource>(this));
+    ImageIO2::setInputRenderer(&renderInputImage);
 }
 
 MediaCache::~MediaCache()
 {
-    // A worker still finishing an aborted render must not emit into a
-    // destroyed cache: cut every connection first.
-    for (LoadAndResize* worker : m_allWorkers)
-        QObject::disconnect(worker, nullptr, this, nullptr);
+    shutdown();
 }
 
 void MediaCache::shutdown()
 {
     m_shutDown = true;
     m_pendingJobs.clear();
-    for (const MediaCacheJobEntry& entry : m_runningJobs)
-        entry.delegate->abort();
-    // Let aborted renders notice the flag and report back, within reason.
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_runningJobs.isEmpty() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    for (LoadAndResize* worker : m_allWorkers)
+        worker->job.delegate->abort();
+    // No worker may emit into, or read the store of, a destroyed cache: cut
+    // the connections and wait until every render has noticed its abort.
     for (LoadAndResize* worker : m_allWorkers)
         QObject::disconnect(worker, nullptr, this, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (m_busyWorkers->load() > 0 && timer.elapsed() < 30000)
+        QThread::msleep(2);
+    m_runningJobs.clear();
 }
 
 int MediaCache::queuePosition(const QList<int>& pendingKinds)
@@ -225,6 +225,7 @@ void MediaCache::ProcessQueue()
         m_runningJobs.append(head);
         LoadAndResize* worker = m_idleWorkers.takeFirst();
         worker->job = head;
+        ++*m_busyWorkers;
         connect(worker, &LoadAndResize::complete, this, &MediaCache::LoadResizeAndProcessDone, Qt::AutoConnection);
         VxThreadPool::instance()->startThread(VxThreadPool::instance()->threadName(worker));
     }

@@ -57,8 +57,8 @@ public:
     // Position a new kind-2, -4 or -6 job takes among the pending kinds.
     static int queuePosition(const QList<int>& pendingKinds);
 
-    // Stops and joins the workers; afterwards nothing is dispatched. Called
-    // at application quit, before the cache goes away.
+    // Aborts every job and waits until no worker runs; afterwards nothing is
+    // dispatched. Called at application quit, and by the destructor.
     void shutdown();
 
 public slots:
@@ -81,6 +81,7 @@ private:
     QList<LoadAndResize*> m_idleWorkers;
     QList<LoadAndResize*> m_allWorkers;
     int m_workerCount = 0;
+    std::shared_ptr<std::atomic<int>> m_busyWorkers = std::make_shared<std::atomic<int>>(0);
     bool m_paused = false;
     bool m_exportRunning = false;
     bool m_previewRunning = false;
