@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless;
-# then builds the base library with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs its tests again under them.
+# then runs the base library's tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the threaded parameter and media-cache
+# tests under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
@@ -13,3 +14,8 @@ jobs="$(nproc)"
 LUMETRA_BUILD_DIR="$root/build-asan" LUMETRA_BUILD_TARGETS="base_tests" \
   "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
 (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L base)
+
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp"
+LUMETRA_BUILD_DIR="$root/build-tsan" LUMETRA_BUILD_TARGETS="params_tests library_tests" \
+  "$root/scripts/build.sh" -DLUMETRA_TSAN=ON -DLUMETRA_BUILD_BENCH=OFF
+(cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'params|library')
