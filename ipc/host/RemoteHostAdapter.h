@@ -1,0 +1,181 @@
+#pragma once
+
+#include "imageio/PhotoshopImageIO2.h"
+#include "ipc/core/ClientProxy.h"
+#include "ipc/host/IHostAdapter.h"
+#include "ipc/host/RemoteHostServices.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class IPCMemoryBuffer;
+
+// Times of the session guard; tests shorten them, the defaults are the
+// link's.
+struct RemoteHostTimings
+{
+    // Idle time after which the plug-in's process is checked.
+    int watchIdleMs = 3000;
+    // Wait for the previous band's acknowledgment: per step and in all.
+    int ackWaitStepMs = 1000;
+    int ackTimeoutMs = 10000;
+    // Poll intervals while setting up and while the window or a render runs.
+    int fastPollMs = 10;
+    int slowPollMs = 100;
+};
+
+// The program's side of one run of the filter plug-in: its host adapter,
+// its end of the link, the host document's pixels and the guard that ends
+// the program when the plug-in's process goes.
+class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public HostDocumentAccess
+{
+    Q_OBJECT
+public:
+    // Throws std::runtime_error or InterProcessException when the plug-in's
+    // channel cannot be opened.
+    RemoteHostAdapter(const QString& sessionName, int clientPid, RemoteHostServices services,
+                      RemoteHostTimings timings = RemoteHostTimings(), QObject* parent = nullptr);
+    ~RemoteHostAdapter() override;
+
+    // IHostAdapter
+    void getForegroundColor(int32_t& model, uint16_t components[4]) override;
+    void getBackgroundColor(int32_t& model, uint16_t components[4]) override;
+    bool canOutputToNewLayer() override { return hostFlag(8); }
+    bool isTransparencyMask() override { return hostFlag(12); }
+    bool isWholeImageSelected() override { return hostFlag(13); }
+    bool isStandalone() override { return false; }
+    QString hostVersionString() override;
+    bool hasScriptParameters() override { return hostFlag(14); }
+    bool isInSmartLayer() override { return hostFlag(15); }
+    bool isPlayedBackInAction() override { return hostFlag(16); }
+    bool hasSelection() override;
+    bool isApplyDirectly() override { return m_applyDirectly; }
+    bool isSessionActive() override { return m_sessionActive; }
+    int32_t hostKind() override { return PluginSession; }
+    int32_t bytesPerSample() override;
+
+    IntRect selectionRect();
+    IntRect getHostImageRect() override;
+    PixelFormat getPixelFormat();
+    bool sessionValid() const;
+
+    // Host document (HostDocumentAccess)
+    std::shared_ptr<VxImageBuffer> getHostImage() override;
+    bool hostImageReadFailed() override { return m_hostReadFailed; }
+    std::shared_ptr<VxImageBuffer> getHostMask() override;
+    bool hasHostMask() override;
+    int writeOutputPixels(std::shared_ptr<VxImageBuffer> buffer) override;
+
+    // 0 done, 1 cancelled in the host, -1 failed; the destination is all
+    // zero after anything but 0.
+    int readScaledInputPixels(VxImageBuffer& destination, int samplingRate);
+    void readScaledMaskPixels();
+
+    // Progress and abort of a render for the host; safe on render threads.
+    bool isAborted();
+    void update(double fraction);
+    void cancel() { m_cancel = true; }
+
+    // The output block's current name (tests look at its growth).
+    std::string outputBlockName() const;
+
+signals:
+    void cancelled();
+
+public slots:
+    void onOK() override;
+    void onCancel() override;
+    void onFinishedRendering(int32_t imageId, int32_t result) override;
+    void processClientMessage();
+    void requestCancel();
+
+private:
+    struct Session
+    {
+        std::uint8_t bytesPerChannel = 0;
+        bool maskRead = false;
+        std::uint8_t selectionCase = 0;
+        IntRect imageRect;
+        IntRect selectionBounds;
+        std::int32_t colorModel = -1;
+        std::uint8_t channels = 0;
+        std::uint8_t alpha = 0;
+        IccProfileBytes iccProfile;
+    };
+
+    bool hostFlag(int offset) const;
+    // Registers a handler that a delivery in progress holds back.
+    void registerDeferrable(std::int32_t selector, void (RemoteHostAdapter::*handler)(const msgBase*));
+    void handleSafely(const msgBase* message);
+    bool processOneGuarded(int timeoutMs);
+    void refuse(const char* what);
+    bool waitForAcknowledgment();
+    void endAfterClientDeath();
+    void exitForKeepAlive();
+
+    void onHostInfo(const msgBase* m);
+    void onShowUI(const msgBase* m);
+    void onHideUI(const msgBase* m);
+    void onBringToFront(const msgBase* m);
+    void onExit(const msgBase* m);
+    void onKeepAlive(const msgBase* m);
+    void onSessionStart(const msgBase* m);
+    void onSessionUpdate(const msgBase* m);
+    void onRender(const msgBase* m);
+    void onSetApplyDirectly(const msgBase* m);
+    void onSetParameters(const msgBase* m);
+    void onGetParameters(const msgBase* m);
+    void onGetParametersSize(const msgBase* m);
+    void onGetNewLayerParameters(const msgBase* m);
+    void onWriteOutputPixelsResult(const msgBase* m);
+    void onProgress(const msgBase* m);
+
+    QByteArray blobForPlugin();
+
+    std::atomic<bool> m_cancel{false};
+    std::unique_ptr<std::array<std::uint8_t, 30>> m_hostInfo; // bytes 4 to 33 of msgHostInfo
+    QTimer m_pollTimer;
+    QElapsedTimer m_activity;
+    QString m_sessionName;
+    int m_clientPid;
+    std::unique_ptr<IPCMemoryBuffer> m_outputBlock;
+    std::shared_ptr<VxImageBuffer> m_hostImage;
+    std::shared_ptr<VxImageBuffer> m_hostMask;
+    bool m_keepAliveSet = false;
+    QElapsedTimer m_keepAliveClock;
+    std::int64_t m_keepAliveMs = 0;
+    std::atomic<bool> m_hostReadFailed{false};
+    bool m_applyDirectly = false;
+    std::atomic<bool> m_outputPending{false};
+    bool m_sessionActive = false;
+    QMutex m_imageLock;
+    Session m_session;
+    mutable QMutex m_sessionLock; // render threads read the session
+
+    RemoteHostServices m_services;
+    RemoteHostTimings m_timings;
+    // Deliveries in progress (the exporter writing back); messages that
+    // change the session wait until they return.
+    int m_deliveryDepth = 0;
+    std::deque<msgBase> m_deferred;
+    // Folded into the finished-rendering result.
+    bool m_writeFailed = false;
+    bool m_finishedSent = false;
+    // The plug-in's process has ended: nobody waits for anything any more.
+    bool m_clientGone = false;
+    std::atomic<std::int32_t> m_lastAck{0};
+};
+
+// The factory the application's server start calls: null, with the reason
+// in `error`, when the plug-in's channel cannot be opened or the client
+// process is not the user's. LUMETRA_LINK_WATCH_MS and
+// LUMETRA_LINK_ACK_TIMEOUT_MS override the guard's times.
+RemoteHostAdapter* createRemoteHostAdapter(const QString& serverName, int clientPid, RemoteHostServices services,
+                                           QObject* parent, QString* error = nullptr);
