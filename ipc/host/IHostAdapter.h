@@ -31,6 +31,10 @@ public:
     virtual bool isSessionActive() = 0;
     virtual int32_t hostKind() = 0;
     virtual int32_t bytesPerSample() = 0;
+    // During a render for the host: the host's abort request and its
+    // progress display (a plug-in session forwards both over the link).
+    virtual bool isAborted() { return false; }
+    virtual void update(double) {}
 
 signals:
     void exitApplication();

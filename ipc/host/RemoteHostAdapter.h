@@ -79,8 +79,8 @@ public:
     void readScaledMaskPixels();
 
     // Progress and abort of a render for the host; safe on render threads.
-    bool isAborted();
-    void update(double fraction);
+    bool isAborted() override;
+    void update(double fraction) override;
     void cancel() { m_cancel = true; }
 
     // The output block's current name (tests look at its growth).

@@ -117,6 +117,17 @@ void setUpDisplayConversion(const PixelFormat& source, const MediaCacheRequest& 
         profile.reset();
 }
 
+namespace {
+
+// Renders use Qt's global thread pool, which the application object takes
+// down with it: stop the workers while it is still there.
+void shutDownMediaCache()
+{
+    MediaCache::instance()->shutdown();
+}
+
+} // namespace
+
 MediaCache* MediaCache::instance()
 {
     static MediaCache cache;
@@ -145,6 +156,7 @@ MediaCache::MediaCache()
     // engine's input pipeline (every image the program reads comes here).
     setTextureSource(std::make_shared<MediaCacheTextureSource>(this));
     ImageIO2::setInputRenderer(&renderInputImage);
+    qAddPostRoutine(shutDownMediaCache);
 }
 
 MediaCache::~MediaCache()

@@ -23,6 +23,18 @@ QString productWord()
     return QStringLiteral("Lumetra");
 }
 
+// A render for a plug-in session reports to, and is stopped by, the host.
+class HostProgressDelegate : public ProgressAbortDelegate
+{
+public:
+    explicit HostProgressDelegate(IHostAdapter* host) : m_host(host) {}
+    bool isAborted() override { return ProgressAbortDelegate::isAborted() || m_host->isAborted(); }
+    void update(double fraction) override { m_host->update(fraction); }
+
+private:
+    IHostAdapter* m_host;
+};
+
 bool haveWidgets()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -157,6 +169,8 @@ std::shared_ptr<ProgressAbortDelegate> Exporter::CreateProgressDelegate(int coun
             static_cast<ExportToDiskProgressAbort*>(d)->deleteLater();
         });
     }
+    if (kind == IHostAdapter::PluginSession && m_hostAdapter)
+        return std::make_shared<HostProgressDelegate>(m_hostAdapter);
     return std::make_shared<ProgressAbortDelegate>();
 }
 
@@ -176,6 +190,12 @@ void Exporter::reportFailure(const QString& message)
 {
     if (m_reporter) {
         m_reporter->failure(message);
+        return;
+    }
+    // In a plug-in session the host hears of the failure through the
+    // finished-rendering result; a modal box here would hold the link.
+    if (hostKind() == IHostAdapter::PluginSession) {
+        qWarning("%s", qPrintable(message));
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
