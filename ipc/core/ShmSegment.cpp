@@ -2,6 +2,7 @@
 
 #include "ipc/core/IpcPlatform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,10 +18,18 @@ namespace
 //   24 u64 length of the object's bytes.
 constexpr std::uint32_t segmentMagic = 0x50494d4cu;
 
+// Cached per process id: a child forked without exec must not record its
+// parent's start time, or its own objects would look orphaned and be swept.
 std::uint64_t ownStartTime()
 {
-    static const std::uint64_t start = IpcPlatform::processStartTime(::getpid());
-    return start;
+    static std::atomic<std::int64_t> cachedPid{-1};
+    static std::atomic<std::uint64_t> cachedStart{0};
+    const ::pid_t pid = ::getpid();
+    if (cachedPid.load() != pid) {
+        cachedStart.store(IpcPlatform::processStartTime(pid));
+        cachedPid.store(pid);
+    }
+    return cachedStart.load();
 }
 
 bool namesFile(const std::string& path, unsigned long long device, unsigned long long inode)
