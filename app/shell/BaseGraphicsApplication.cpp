@@ -1,12 +1,19 @@
 #include "app/shell/BaseGraphicsApplication.h"
 
+#include "app/shell/ApplicationFilterHost.h"
+#include "app/shell/Preferences.h"
+#include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
 #include "library/exchange/Importer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cmath>
 
 BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -15,12 +22,71 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     , m_sessionStart(QTime::currentTime())
 {
     QCoreApplication::setOrganizationName(organizationName());
+    QCoreApplication::setOrganizationDomain(organizationDomain());
     QCoreApplication::setApplicationName(applicationName());
-    QDir::setSearchPaths(QStringLiteral("UserData"), {userFolder() + "/" + organizationName() + "/" + applicationName()});
-    QSettings().setValue(QStringLiteral("FilterDialog/Enable High DPI"), false);
+
+    const QString product = QLatin1Char('/') + organizationName() + QLatin1Char('/') + applicationName();
+    QDir::setSearchPaths(QStringLiteral("AppData"), {factoryDataPath()});
+    // A name under "UserData" is looked for in the user folder first, then
+    // in the roaming data folder.
+    QStringList userData{userFolder() + product};
+    const QString roaming = roamingAppDataPath();
+    if (!roaming.isEmpty())
+        userData.append(roaming + product);
+    QDir::setSearchPaths(QStringLiteral("UserData"), userData);
+
+    loadTranslators();
+
+    // High-DPI mode starts off in every run.
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+    settings.setValue(QLatin1String(Preferences::kEnableHighDpi), false);
+    settings.endGroup();
+
+    m_filterHost = std::make_unique<ApplicationFilterHost>();
+    setFilterHost(m_filterHost.get());
 }
 
-BaseGraphicsApplication::~BaseGraphicsApplication() = default;
+BaseGraphicsApplication::~BaseGraphicsApplication()
+{
+    setFilterHost(nullptr);
+}
+
+void BaseGraphicsApplication::loadTranslators()
+{
+    // None ship yet; a missing file is not an error, the translator is
+    // simply not installed.
+    QString folder = factoryDataPath();
+    if (QFileInfo(folder + QStringLiteral("/translations")).isDir())
+        folder += QStringLiteral("/translations");
+    if (translator.load(QLocale(), applicationName(), QStringLiteral("_"), folder))
+        installTranslator(&translator);
+    if (qtTranslator.load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder))
+        installTranslator(&qtTranslator);
+}
+
+Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
+{
+    IHostAdapter* adapter = hostAdapter();
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    // Only a start by the user may minimise: a host waits for the window.
+    if (!adapter || adapter->hostKind() == IHostAdapter::Standalone)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+QString BaseGraphicsApplication::helpUrl()
+{
+    return QCoreApplication::translate("BaseGraphicsApplication", "https://quarrow.example/lumetra6/help");
+}
+
+QString BaseGraphicsApplication::legalNotice()
+{
+    return QCoreApplication::translate("QObject",
+                                       "%1 is a product of Quarrow Software. All rights reserved.")
+        .arg(productName());
+}
 
 QString BaseGraphicsApplication::factoryDefaultName()
 {
@@ -32,10 +98,18 @@ QString BaseGraphicsApplication::defaultName()
     return QCoreApplication::translate("BaseGraphicsApplication", "Default");
 }
 
+QIcon BaseGraphicsApplication::applicationIcon()
+{
+    QIcon icon(QStringLiteral(":/icons/app_128.png"));
+    for (const char* name : {":/icons/app_48.png", ":/icons/app_24.png", ":/icons/app_16.png"})
+        icon.addPixmap(QPixmap(QLatin1String(name)), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
 QString BaseGraphicsApplication::uiLanguage()
 {
     const QStringList languages = QLocale::system().uiLanguages();
-    if (languages.isEmpty())
+    if (languages.isEmpty() || languages.first().isEmpty())
         return QStringLiteral("en-us");
     return normalizeLanguageCode(languages.first());
 }
@@ -43,6 +117,23 @@ QString BaseGraphicsApplication::uiLanguage()
 QString BaseGraphicsApplication::normalizeLanguageCode(const QString& code)
 {
     return QString(code).replace('_', '-').toLower();
+}
+
+QString BaseGraphicsApplication::commonAppDataPath()
+{
+    // The parameter library knows the installation's data root.
+    return DefaultFilterHost().commonAppDataPath();
+}
+
+QString BaseGraphicsApplication::factoryDataPath()
+{
+    const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(QDir::fromNativeSeparators(overridden));
+    const QString root = commonAppDataPath();
+    if (root.isEmpty())
+        return QString();
+    return root + QLatin1Char('/') + organizationName() + QLatin1Char('/') + applicationName();
 }
 
 QString BaseGraphicsApplication::roamingAppDataPath()
@@ -55,10 +146,53 @@ QString BaseGraphicsApplication::roamingAppDataPath()
 
 QString BaseGraphicsApplication::userFolder()
 {
-    return QSettings().value(QStringLiteral("User Folder"), roamingAppDataPath()).toString();
+    // An empty stored folder would put the user's content at the file
+    // system's root: it counts as not set.
+    const QString folder = QSettings().value(QLatin1String(Preferences::kUserFolder)).toString();
+    return folder.isEmpty() ? roamingAppDataPath() : folder;
 }
 
 bool BaseGraphicsApplication::makePath(const QString& path)
 {
     return QDir().mkpath(path);
+}
+
+bool BaseGraphicsApplication::makeDirPath(const QDir& dir, const QString& path)
+{
+    return dir.mkpath(path);
+}
+
+int BaseGraphicsApplication::scaleForDpi(int size)
+{
+    if (screenDpi == -1) {
+        screenDpi = 96;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return size;
+        screenDpi = int(std::lround(screen->logicalDotsPerInchX()));
+    }
+    return scaleForDpi(size, screenDpi);
+}
+
+int BaseGraphicsApplication::scaleForDpi(int size, int dpi)
+{
+    if (dpi <= 96)
+        return size;
+    if (dpi <= 120)
+        return int(size * 1.25);
+    return int(size * ((dpi - 140) / 100.0 + 1.5));
+}
+
+void BaseGraphicsApplication::setHighDpiEnabled(bool enabled)
+{
+    highDpiEnabled = enabled;
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+    settings.setValue(QLatin1String(Preferences::kEnableHighDpi), enabled);
+    settings.endGroup();
+}
+
+void BaseGraphicsApplication::exportMedia(MediaListPtr items)
+{
+    m_exporter->Run(std::move(items));
 }

@@ -1,0 +1,238 @@
+#include "app/shell/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QSharedMemory>
+
+#include <cerrno>
+#include <cstring>
+
+#include <signal.h>
+#include <unistd.h>
+
+struct SingleInstance::Stamp
+{
+    quint32 magic;
+    quint32 version;
+    qint64 pid;
+    quint64 startTime;
+};
+
+namespace {
+
+constexpr quint32 kStampMagic = 0x4C4D5349; // "LMSI"
+constexpr quint32 kStampVersion = 1;
+constexpr int kStampSize = 24; // magic, version, pid, start time
+
+// Bytes QDataStream needs for a path in a QStringList.
+qint64 serialisedSize(const QString& path)
+{
+    return 4 + (path.isNull() ? 0 : 2 * qint64(path.size()));
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("StandaloneHostApplication", text);
+}
+
+} // namespace
+
+static_assert(sizeof(quint32) * 2 + sizeof(qint64) + sizeof(quint64) == 24, "stamp layout");
+
+SingleInstance::SingleInstance(const QString& key)
+    : m_block(std::make_unique<QSharedMemory>(key))
+    , m_alive(&SingleInstance::processAlive)
+    , m_pid(QCoreApplication::applicationPid())
+    , m_startTime(processStartTime(m_pid))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    // Detaching lets the system remove the segment once no process holds it;
+    // a killed instance leaves it behind, which handOver() takes over.
+    if (m_block && m_block->isAttached()) {
+        if (m_owner && m_block->lock()) {
+            Stamp none{};
+            std::memcpy(static_cast<char*>(m_block->data()) + listCapacity(), &none, sizeof none);
+            m_block->unlock();
+        }
+        m_block->detach();
+    }
+}
+
+QString SingleInstance::keyFor(const QString& applicationName, int hostKind)
+{
+    return applicationName + (hostKind == 2 ? QStringLiteral("nm-6o713") : QStringLiteral("dd-rv783"));
+}
+
+void SingleInstance::setIdentity(qint64 pid, quint64 startTime)
+{
+    m_pid = pid;
+    m_startTime = startTime;
+}
+
+int SingleInstance::listCapacity() const
+{
+    return m_block->size() - kStampSize;
+}
+
+QByteArray SingleInstance::readList() const
+{
+    return QByteArray(static_cast<const char*>(m_block->constData()), listCapacity());
+}
+
+void SingleInstance::writeList(const QByteArray& serialised)
+{
+    std::memcpy(m_block->data(), serialised.constData(), size_t(serialised.size()));
+}
+
+bool SingleInstance::ownerAlive() const
+{
+    Stamp stamp;
+    std::memcpy(&stamp, static_cast<const char*>(m_block->constData()) + listCapacity(), sizeof stamp);
+    if (stamp.magic != kStampMagic || stamp.version != kStampVersion || stamp.pid <= 0)
+        return false;
+    if (stamp.pid == m_pid && stamp.startTime == m_startTime)
+        return false;
+    return m_alive(stamp.pid, stamp.startTime);
+}
+
+void SingleInstance::stampOwner()
+{
+    const Stamp stamp{kStampMagic, kStampVersion, m_pid, m_startTime};
+    std::memcpy(static_cast<char*>(m_block->data()) + listCapacity(), &stamp, sizeof stamp);
+}
+
+SingleInstance::Result SingleInstance::handOver(const QStringList& images)
+{
+    Result result;
+    if (!m_block->create(kBlockSize, QSharedMemory::ReadWrite) && !m_block->attach(QSharedMemory::ReadWrite)) {
+        result.problem = tr("The single-instance block cannot be used: %1").arg(m_block->errorString());
+        return result;
+    }
+    if (m_block->size() < kStampSize + 64) {
+        result.problem = tr("The single-instance block is too small (%1 bytes).").arg(m_block->size());
+        m_block->detach();
+        return result;
+    }
+    if (!m_block->lock()) {
+        result.problem = tr("The single-instance block cannot be locked: %1").arg(m_block->errorString());
+        return result;
+    }
+
+    if (!ownerAlive()) {
+        // A fresh block, or one whose poller has gone: this process polls it.
+        writeList(writePathList({}));
+        stampOwner();
+        m_block->unlock();
+        m_owner = true;
+        result.role = Role::First;
+        return result;
+    }
+
+    QStringList waiting;
+    if (!readPathList(readList(), waiting))
+        waiting.clear(); // unreadable: what was there is lost, not misread
+    qint64 size = 4;
+    for (const QString& path : waiting)
+        size += serialisedSize(path);
+    QStringList combined = waiting;
+    for (const QString& path : images) {
+        const qint64 needed = serialisedSize(path);
+        if (size + needed <= listCapacity() && path.size() <= kMaxPathLength &&
+            combined.size() < kMaxPaths) {
+            combined.append(path);
+            size += needed;
+        } else {
+            result.dropped.append(path);
+        }
+    }
+    const QByteArray serialised = writePathList(combined);
+    if (serialised.size() <= listCapacity())
+        writeList(serialised);
+    else
+        result.dropped = images; // cannot happen with the sizes above; keep the block intact
+    m_block->unlock();
+    result.role = Role::HandedOver;
+    return result;
+}
+
+bool SingleInstance::takePending(QStringList& paths)
+{
+    paths.clear();
+    if (!m_block->isAttached() || !m_block->lock())
+        return false;
+    if (!readPathList(readList(), paths))
+        paths.clear();
+    writeList(writePathList({}));
+    if (m_owner)
+        stampOwner();
+    m_block->unlock();
+    return true;
+}
+
+bool SingleInstance::readPathList(const QByteArray& bytes, QStringList& paths)
+{
+    paths.clear();
+    QDataStream in(bytes);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > quint32(kMaxPaths))
+        return false;
+    // The count is checked before anything is reserved, and every string is
+    // bounded by the buffer itself, so a hostile block cannot make us
+    // allocate more than it holds.
+    for (quint32 i = 0; i < count; ++i) {
+        QString path;
+        in >> path;
+        if (in.status() != QDataStream::Ok || path.size() > kMaxPathLength) {
+            paths.clear();
+            return false;
+        }
+        paths.append(path);
+    }
+    return true;
+}
+
+QByteArray SingleInstance::writePathList(const QStringList& paths)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << paths;
+    return bytes;
+}
+
+quint64 SingleInstance::processStartTime(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.read(4096);
+    // The command name may hold blanks and brackets: fields follow the last ')'.
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // fields[0] is the state (field 3); the start time is field 22.
+    if (fields.size() < 20)
+        return 0;
+    if (fields[0] == "Z" || fields[0] == "X")
+        return 0; // killed, not yet reaped: gone for our purpose
+    bool ok = false;
+    const quint64 start = fields[19].toULongLong(&ok);
+    return ok ? start : 0;
+}
+
+bool SingleInstance::processAlive(qint64 pid, quint64 startTime)
+{
+    if (pid <= 0)
+        return false;
+    if (QFile::exists(QStringLiteral("/proc/self/stat"))) {
+        const quint64 now = processStartTime(pid);
+        // A different start time means the id was reused by another process.
+        return now != 0 && (startTime == 0 || now == startTime);
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}

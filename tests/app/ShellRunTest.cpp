@@ -1,0 +1,353 @@
+#include "app/shell/ApplicationFilterHost.h"
+#include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/StandaloneHostApplication.h"
+
+#include "ProgramRun.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QProcess>
+#include <QSettings>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QSystemSemaphore>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A windowed start of the real program with the test placeholder window,
+// a fresh home and a temporary folder of its own (which also keeps its
+// single-instance block apart from any other run on the machine).
+std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const QString& windowMode, const QStringList& arguments,
+                                 const QString& workingFolder = QString(), bool externalEditor = false)
+{
+    auto process = std::make_unique<QProcess>();
+    if (!workingFolder.isEmpty())
+        process->setWorkingDirectory(workingFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("TMPDIR", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    if (externalEditor)
+        env.insert("LUMETRA_EXTERNAL_EDITOR", "1");
+    else
+        env.remove("LUMETRA_EXTERNAL_EDITOR");
+    if (windowMode.isEmpty())
+        env.remove("LUMETRA_TEST_WINDOW");
+    else
+        env.insert("LUMETRA_TEST_WINDOW", windowMode);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(LUMETRA_PROGRAM, arguments);
+    process->waitForStarted();
+    return process;
+}
+
+// Reads the process's stderr until a line holds text; all of it in seen.
+bool waitForLine(QProcess& process, QString& seen, const QString& text, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen.contains(text)) {
+        if (timer.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+            break;
+        process.waitForReadyRead(100);
+        seen += QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    seen += QString::fromLocal8Bit(process.readAllStandardError());
+    return seen.contains(text);
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QString errors;
+    qint64 milliseconds = 0;
+};
+
+Finished finish(QProcess& process, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Finished result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.milliseconds = timer.elapsed();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+Finished runToEnd(const QTemporaryDir& home, const QString& windowMode, const QStringList& arguments,
+                  const QString& workingFolder = QString(), bool externalEditor = false)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QProcess> process = launch(home, windowMode, arguments, workingFolder, externalEditor);
+    Finished result = finish(*process);
+    result.milliseconds = timer.elapsed();
+    return result;
+}
+
+QString touch(const QTemporaryDir& dir, const QString& name)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    return file.fileName();
+}
+
+// Removes the single-instance block and its lock that killed instances of
+// a run leave in the system (their names depend on the run's TMPDIR).
+void removeLeftBlock(const QTemporaryDir& home, const char* suffix = "dd-rv783")
+{
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", home.path().toLocal8Bit());
+    const QString key = BaseGraphicsApplication::applicationName() + suffix;
+    {
+        QSharedMemory block(key);
+        if (block.attach())
+            block.detach(); // the last one out removes the segment
+        QSystemSemaphore lock(key, 1, QSystemSemaphore::Create); // removed with the object
+    }
+    if (savedTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
+}
+
+void killHard(QProcess& process)
+{
+    process.kill(); // SIGKILL: no destructor, no clean-up of the block
+    process.waitForFinished();
+}
+
+} // namespace
+
+TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString a = touch(home, "a.jpg");
+    const QString b = touch(home, "b.tif");
+    const QString c = touch(home, "c.jpg");
+    const QString d = touch(home, "d.jpeg");
+
+    std::unique_ptr<QProcess> first = launch(home, "hold", {});
+    QString firstSeen;
+    ASSERT_TRUE(waitForLine(*first, firstSeen, "window open with 0 images")) << qPrintable(firstSeen);
+
+    // The second start names b.tif relative to its own working folder.
+    const Finished second = runToEnd(home, "hold", {a, "b.tif"}, home.path());
+    EXPECT_EQ(second.exitCode, 0) << qPrintable(second.errors);
+    EXPECT_FALSE(second.errors.contains("window open")) << "a start that hands over opens no window";
+    std::printf("hand-over start exited after %lld ms\n", static_cast<long long>(second.milliseconds));
+    EXPECT_TRUE(waitForLine(*first, firstSeen, "library holds 2 images (last " + b + ")")) << qPrintable(firstSeen);
+
+    // Without images a later start still only hands over (nothing) and ends.
+    const Finished empty = runToEnd(home, "hold", {});
+    EXPECT_EQ(empty.exitCode, 0) << qPrintable(empty.errors);
+    EXPECT_FALSE(empty.errors.contains("window open"));
+
+    // A start with a setting document keeps to itself and opens its own window.
+    const QString look = writeLook(home, "look.f1s");
+    std::unique_ptr<QProcess> withLook = launch(home, "hold", {"-s:" + look, c});
+    QString lookSeen;
+    EXPECT_TRUE(waitForLine(*withLook, lookSeen, "window open with 1 images")) << qPrintable(lookSeen);
+    killHard(*withLook);
+
+    // An external application's editor start never hands over to a user start.
+    std::unique_ptr<QProcess> editor = launch(home, "hold", {c}, QString(), /*externalEditor=*/true);
+    QString editorSeen;
+    EXPECT_TRUE(waitForLine(*editor, editorSeen, "window open with 1 images")) << qPrintable(editorSeen);
+    killHard(*editor);
+    removeLeftBlock(home, "nm-6o713");
+
+    killHard(*first);
+
+    // The dead instance's block is still there: the next start must open.
+    std::unique_ptr<QProcess> next = launch(home, "hold", {c});
+    QString nextSeen;
+    ASSERT_TRUE(waitForLine(*next, nextSeen, "window open with 1 images")) << qPrintable(nextSeen);
+    // ... and it now serves later starts itself.
+    const Finished later = runToEnd(home, "hold", {d});
+    EXPECT_EQ(later.exitCode, 0) << qPrintable(later.errors);
+    EXPECT_FALSE(later.errors.contains("window open"));
+    EXPECT_TRUE(waitForLine(*next, nextSeen, "library holds 2 images")) << qPrintable(nextSeen);
+    killHard(*next);
+    removeLeftBlock(home);
+}
+
+TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
+{
+    // The window reports its close while still visible; the outcome and the
+    // quit follow only after it hides. A user start without unsaved changes
+    // counts as "OK" whichever way the window closed.
+    for (const char* mode : {"cancel", "accept"}) {
+        QTemporaryDir home;
+        const Finished run = runToEnd(home, mode, {touch(home, "a.jpg")});
+        EXPECT_EQ(run.exitCode, 0) << mode << ": " << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains("window open with 1 images")) << mode << ": " << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains("exit path OK")) << mode << ": " << qPrintable(run.errors);
+    }
+}
+
+TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
+{
+    QTemporaryDir home;
+    const QString image = home.filePath("a.jpg");
+    if (QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}) != 0)
+        GTEST_SKIP() << "ImageMagick convert is not available";
+    auto contents = [&image] {
+        QFile file(image);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QByteArray original = contents();
+
+    const Finished cancelled = runToEnd(home, "cancel", {image}, QString(), /*externalEditor=*/true);
+    EXPECT_EQ(cancelled.exitCode, 0) << qPrintable(cancelled.errors);
+    EXPECT_TRUE(cancelled.errors.contains("exit path Canceled")) << qPrintable(cancelled.errors);
+    EXPECT_EQ(contents(), original) << "cancel quits without export";
+
+    const Finished accepted = runToEnd(home, "accept", {image}, QString(), /*externalEditor=*/true);
+    EXPECT_EQ(accepted.exitCode, 0) << qPrintable(accepted.errors);
+    EXPECT_TRUE(accepted.errors.contains("exit path OK")) << qPrintable(accepted.errors);
+    EXPECT_NE(contents(), original) << "OK writes the image back before the program ends";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", image});
+    if (identify.waitForFinished(30000) && identify.exitCode() == 0)
+        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
+}
+
+TEST(DialogOutcome, AWindowedStartWithoutWindowCodeFailsWithAMessage)
+{
+    QTemporaryDir home;
+    const Finished run = runToEnd(home, QString(), {touch(home, "a.jpg")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains("cannot be opened")) << qPrintable(run.errors);
+}
+
+TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeFile)
+{
+    const QString defaultSize = QString::number(QFont().pointSizeF());
+    struct Case
+    {
+        const char* stored; // null: key absent
+        QString pointSize;
+    };
+    const Case cases[] = {
+        {nullptr, "9"}, {"0", "9"}, {"1", "12"}, {"2", "15"}, {"-1", "9"}, {"3", defaultSize},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        const QString store = home.path() + "/.config/Quarrow/Lumetra 6.conf";
+        if (c.stored) {
+            QSettings settings(store, QSettings::IniFormat);
+            settings.setValue("FontSizeGroup", QString(c.stored).toInt());
+        }
+        const Finished run = runToEnd(home, "cancel", {touch(home, "a.jpg")});
+        const QString expected = "font Lucida Sans Unicode " + c.pointSize + "\n";
+        EXPECT_TRUE(run.errors.contains(expected))
+            << (c.stored ? c.stored : "absent") << ": expected " << qPrintable(expected) << " in "
+            << qPrintable(run.errors);
+        // The one store, Qt's native format: high-DPI mode written off at start.
+        ASSERT_TRUE(QFile::exists(store));
+        QSettings settings(store, QSettings::IniFormat);
+        EXPECT_EQ(settings.value("FilterDialog/Enable High DPI").toString(), QString("false"));
+        if (!c.stored)
+            EXPECT_EQ(settings.allKeys(), QStringList({"FilterDialog/Enable High DPI"}))
+                << "a first start writes nothing else";
+    }
+}
+
+TEST(ApplicationClasses, FactoryDataLivesUnderTheInstallationOrTheOverride)
+{
+    const QByteArray saved = qgetenv("LUMETRA_FACTORY_DIR");
+    qunsetenv("LUMETRA_FACTORY_DIR");
+    EXPECT_TRUE(BaseGraphicsApplication::factoryDataPath().endsWith("/share/Quarrow/Lumetra 6"))
+        << qPrintable(BaseGraphicsApplication::factoryDataPath());
+    qputenv("LUMETRA_FACTORY_DIR", "/opt/looks/./factory/");
+    EXPECT_EQ(BaseGraphicsApplication::factoryDataPath(), QString("/opt/looks/factory"));
+    if (saved.isEmpty())
+        qunsetenv("LUMETRA_FACTORY_DIR");
+    else
+        qputenv("LUMETRA_FACTORY_DIR", saved);
+}
+
+TEST(ApplicationClasses, TheUserFolderPreferenceFallsBackToTheRoamingFolder)
+{
+    // A store of the test's own: the machine's preferences stay untouched.
+    QTemporaryDir store;
+    const QString savedOrganization = QCoreApplication::organizationName();
+    const QString savedApplication = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName("Quarrow");
+    QCoreApplication::setApplicationName("Lumetra 6");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+
+    ApplicationFilterHost host;
+    const QString roaming = BaseGraphicsApplication::roamingAppDataPath();
+    struct Case
+    {
+        const char* name;
+        QVariant stored; // invalid: key absent
+        QString expected;
+    };
+    const Case cases[] = {
+        {"absent", QVariant(), roaming},
+        {"empty", QString(), roaming},
+        {"a folder", QString("/data/lumetra-user"), QString("/data/lumetra-user")},
+    };
+    for (const Case& c : cases) {
+        QSettings settings;
+        if (c.stored.isValid())
+            settings.setValue("User Folder", c.stored);
+        else
+            settings.remove("User Folder");
+        settings.sync();
+        EXPECT_EQ(BaseGraphicsApplication::userFolder(), c.expected) << c.name;
+        EXPECT_EQ(host.userFolder(), c.expected) << c.name;
+    }
+    EXPECT_EQ(host.applicationName(), QString("Lumetra 6"));
+    EXPECT_EQ(host.organizationName(), QString("Quarrow"));
+    EXPECT_EQ(host.productName(0), QString("Lumetra"));
+    EXPECT_EQ(host.hostKind(), 1);
+    host.setHostKind(3);
+    EXPECT_EQ(host.hostKind(), 3);
+
+    QCoreApplication::setOrganizationName(savedOrganization);
+    QCoreApplication::setApplicationName(savedApplication);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+TEST(ApplicationClasses, WorkerThreadAssertionsFindTheirSlotByName)
+{
+    // The graphical handler invokes the slot by name with these argument types;
+    // a mismatch would drop every report from a worker thread.
+    const QByteArray signature =
+        QMetaObject::normalizedSignature("VxAssertFailed(QString,unsigned int,QString,void*)");
+    EXPECT_GE(StandaloneHostApplication::staticMetaObject.indexOfMethod(signature.constData()), 0);
+}
+
+TEST(ApplicationClasses, SizesScaleWithTheScreenDpi)
+{
+    struct Case
+    {
+        int dpi;
+        int scaled;
+    };
+    const Case cases[] = {{72, 100}, {96, 100}, {97, 125}, {120, 125}, {121, 131}, {144, 154}, {192, 202}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseGraphicsApplication::scaleForDpi(100, c.dpi), c.scaled) << c.dpi << " DPI";
+}

@@ -1,0 +1,178 @@
+#include "app/shell/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString uniqueKey()
+{
+    return QStringLiteral("LumetraTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A second "instance" inside the test process: another process id, and the
+// first instance (this process's real id) counts as alive.
+void actAsLaterStart(SingleInstance& instance, bool firstAlive = true)
+{
+    const qint64 realPid = QCoreApplication::applicationPid();
+    instance.setIdentity(realPid + 100000, 1);
+    instance.setLivenessCheck([realPid, firstAlive](qint64 pid, quint64) { return firstAlive && pid == realPid; });
+}
+
+QByteArray stream(const std::function<void(QDataStream&)>& write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    write(out);
+    return bytes;
+}
+
+QStringList repeated(const QString& path, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(path);
+    return paths;
+}
+
+} // namespace
+
+TEST(SingleInstance, KeysSeparateExternalEditorStartsFromUserStarts)
+{
+    EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 1), QString("Lumetra 6dd-rv783"));
+    EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 2), QString("Lumetra 6nm-6o713"));
+    EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 3), QString("Lumetra 6dd-rv783"));
+}
+
+TEST(SingleInstance, LaterStartsHandTheirImagesToTheRunningInstance)
+{
+    const QString key = uniqueKey();
+    SingleInstance first(key);
+    ASSERT_EQ(first.handOver({"/photos/own.jpg"}).role, SingleInstance::Role::First);
+    EXPECT_TRUE(first.isOwner());
+
+    QStringList pending;
+    ASSERT_TRUE(first.takePending(pending));
+    EXPECT_TRUE(pending.isEmpty()) << "the first instance keeps its own images";
+
+    {
+        SingleInstance second(key);
+        actAsLaterStart(second);
+        const SingleInstance::Result result = second.handOver({"/photos/a.jpg", "/photos/b.tif"});
+        EXPECT_EQ(result.role, SingleInstance::Role::HandedOver);
+        EXPECT_TRUE(result.dropped.isEmpty());
+    }
+    {
+        // Two later starts before the next poll: their lists accumulate.
+        SingleInstance third(key);
+        actAsLaterStart(third);
+        EXPECT_EQ(third.handOver({"/photos/c.jpg"}).role, SingleInstance::Role::HandedOver);
+        SingleInstance empty(key);
+        actAsLaterStart(empty);
+        EXPECT_EQ(empty.handOver({}).role, SingleInstance::Role::HandedOver);
+    }
+    ASSERT_TRUE(first.takePending(pending));
+    EXPECT_EQ(pending, QStringList({"/photos/a.jpg", "/photos/b.tif", "/photos/c.jpg"}));
+    ASSERT_TRUE(first.takePending(pending));
+    EXPECT_TRUE(pending.isEmpty()) << "a poll empties the block";
+}
+
+TEST(SingleInstance, ABlockLeftByADeadInstanceIsTakenOver)
+{
+    const QString key = uniqueKey();
+    SingleInstance dead(key);
+    ASSERT_EQ(dead.handOver({}).role, SingleInstance::Role::First);
+
+    // The poller has gone (as after kill -9) but its block is still there.
+    SingleInstance next(key);
+    actAsLaterStart(next, /*firstAlive=*/false);
+    EXPECT_EQ(next.handOver({"/photos/a.jpg"}).role, SingleInstance::Role::First);
+    EXPECT_TRUE(next.isOwner());
+
+    // Later starts now reach the new poller.
+    SingleInstance later(key);
+    const qint64 nextPid = QCoreApplication::applicationPid() + 100000;
+    later.setIdentity(nextPid + 1, 2);
+    later.setLivenessCheck([nextPid](qint64 pid, quint64) { return pid == nextPid; });
+    EXPECT_EQ(later.handOver({"/photos/b.jpg"}).role, SingleInstance::Role::HandedOver);
+    QStringList pending;
+    ASSERT_TRUE(next.takePending(pending));
+    EXPECT_EQ(pending, QStringList({"/photos/b.jpg"}));
+}
+
+TEST(SingleInstance, PathsThatDoNotFitAreReportedAndTheWaitingListIsKept)
+{
+    const QString key = uniqueKey();
+    SingleInstance first(key);
+    ASSERT_EQ(first.handOver({}).role, SingleInstance::Role::First);
+
+    SingleInstance earlier(key);
+    actAsLaterStart(earlier);
+    ASSERT_EQ(earlier.handOver({"/photos/waiting.jpg"}).role, SingleInstance::Role::HandedOver);
+
+    // 300 paths of 2000 characters: about 1.2 MB serialised, more than the block.
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many.append(QStringLiteral("/photos/%1/").arg(i, 4, 10, QLatin1Char('0')) + QString(1988, 'x') + ".jpg");
+    SingleInstance big(key);
+    actAsLaterStart(big);
+    const SingleInstance::Result result = big.handOver(many);
+    EXPECT_EQ(result.role, SingleInstance::Role::HandedOver);
+    ASSERT_FALSE(result.dropped.isEmpty());
+    EXPECT_LT(result.dropped.size(), many.size());
+    EXPECT_EQ(result.dropped.last(), many.last());
+
+    QStringList pending;
+    ASSERT_TRUE(first.takePending(pending));
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_EQ(pending.first(), QString("/photos/waiting.jpg"));
+    EXPECT_EQ(pending.size() - 1 + result.dropped.size(), many.size()) << "every path is either handed over or reported";
+}
+
+TEST(SingleInstance, UntrustedListsAreBoundedAndChecked)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+        int count;
+    };
+    const QString longPath(SingleInstance::kMaxPathLength + 1, 'p');
+    const Case cases[] = {
+        {"an empty list", SingleInstance::writePathList({}), true, 0},
+        {"two paths", SingleInstance::writePathList({"/a.jpg", "/b.tif"}), true, 2},
+        {"trailing bytes are ignored", SingleInstance::writePathList({"/a.jpg"}) + QByteArray(64, '\x7f'), true, 1},
+        {"no bytes at all", QByteArray(), false, 0},
+        {"a count larger than the data", stream([](QDataStream& s) { s << quint32(3) << QString("/a.jpg"); }), false, 0},
+        {"a count of four thousand million",
+         stream([](QDataStream& s) { s << quint32(0xFFFFFFF0u) << QString("/a.jpg"); }) + QByteArray(1024, '\0'), false,
+         0},
+        {"too many paths", SingleInstance::writePathList(repeated("/a.jpg", SingleInstance::kMaxPaths + 1)), false,
+         0},
+        {"a string longer than the data",
+         stream([](QDataStream& s) { s << quint32(1) << quint32(0x7FFFFFF0u); }) + QByteArray(256, 'a'), false, 0},
+        {"a string of odd byte length", stream([](QDataStream& s) { s << quint32(1) << quint32(3); }) + "abc", false,
+         0},
+        {"a path longer than any real path", SingleInstance::writePathList({longPath}), false, 0},
+    };
+    for (const Case& c : cases) {
+        QStringList paths{"left over"};
+        EXPECT_EQ(SingleInstance::readPathList(c.bytes, paths), c.accepted) << c.name;
+        EXPECT_EQ(paths.size(), c.count) << c.name;
+    }
+}
+
+TEST(SingleInstance, ProcessLivenessComesFromTheProcessTable)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const quint64 start = SingleInstance::processStartTime(self);
+    ASSERT_NE(start, 0u);
+    EXPECT_TRUE(SingleInstance::processAlive(self, start));
+    EXPECT_FALSE(SingleInstance::processAlive(self, start + 1)) << "a reused process id is another process";
+    EXPECT_FALSE(SingleInstance::processAlive(0, 0));
+    EXPECT_FALSE(SingleInstance::processAlive(0x3FFFFFFF, 0));
+}
