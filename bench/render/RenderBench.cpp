@@ -1,0 +1,128 @@
+#include "base/core/VxImageBuffer.h"
+#include "params/FourCharCode.h"
+#include "params/LumetraFilter.h"
+#include "params/MediaParams.h"
+#include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/SetupRenderStage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kWidth = 6000;
+const int kHeight = 4000;
+
+std::shared_ptr<VxImageBuffer> sourceImage(int bytesPerSample)
+{
+    static std::map<int, std::shared_ptr<VxImageBuffer>> cache;
+    auto& image = cache[bytesPerSample];
+    if (image)
+        return image;
+    PixelFormat format(PixelFormat::ModelRGB, 3, false, 2.2f, 1, PixelFormat::SpaceSRGB, 1, 1);
+    image = std::make_shared<VxImageBuffer>(format, IntRect(0, 0, kWidth, kHeight), bytesPerSample);
+    // Smooth colour gradients with a little noise, like a photograph: hue
+    // changes slowly from pixel to pixel.
+    uint32_t state = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double fx = double(x) / kWidth, fy = double(y) / kHeight;
+            const double rgb[3] = {0.5 + 0.45 * std::sin(6.0 * fx + 2.0 * fy), 0.5 + 0.45 * std::sin(4.0 * fy + 1.0),
+                                   0.5 + 0.45 * std::cos(5.0 * (fx + fy))};
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double v = std::clamp(rgb[c] + (double(state >> 24) / 255.0 - 0.5) * 0.04, 0.0, 1.0);
+                if (bytesPerSample == 1)
+                    image->samplesAt<uint8_t>(x, y)[c] = uint8_t(v * 255.0);
+                else
+                    image->samplesAt<uint16_t>(x, y)[c] = uint16_t(v * 32768.0);
+            }
+        }
+    }
+    return image;
+}
+
+// Kernel figures of this process: resident now and the peak since the last
+// reset, in bytes.
+long long statusKiB(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stoll(line.substr(key.size()));
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
+{
+    static bool registered = false;
+    if (!registered) {
+        // With LUMETRA_BENCH_EXACT_PEAK set, large buffers go straight to and
+        // from the system, so the resident peak of a render is what it held;
+        // this costs page faults, so speed runs leave the allocator alone.
+        if (std::getenv("LUMETRA_BENCH_EXACT_PEAK"))
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        LumetraFilter::registerProductTable();
+        setDisableGrainPreferenceSource([] { return false; });
+        registered = true;
+    }
+    const bool allThreads = state.range(0) != 0;
+    const int threads = allThreads ? QThread::idealThreadCount() : 1;
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    auto source = sourceImage(bytesPerSample);
+    MediaParams params;
+    params.setValue(fourCharCode("FiMO"), mode);
+    const IntRect r = source->rect;
+    double peakExtra = 0;
+    for (auto _ : state) {
+        const long long before = statusKiB("VmRSS");
+        resetPeak();
+        auto out = renderLumetraImage(nullptr, threads, params, false, false, true, r, r, r, r, 1, 0, source, r,
+                                      nullptr);
+        benchmark::DoNotOptimize(out);
+        const long long peak = statusKiB("VmHWM");
+        peakExtra = std::max(peakExtra, double(peak - before) * 1024.0);
+        if (!out)
+            state.SkipWithError("render failed");
+    }
+    const double pixels = double(kWidth) * kHeight;
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+    state.counters["peakMiB"] = peakExtra / (1024.0 * 1024.0);
+    // Peak memory of the render against the float size of the image.
+    state.counters["peak/float"] = peakExtra / (pixels * 3 * 4);
+}
+
+void ColorFilm8(benchmark::State& s) { renderLook(s, kModeColorFilm, 1); }
+void ColorFilm16(benchmark::State& s) { renderLook(s, kModeColorFilm, 2); }
+void BlackAndWhite8(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 1); }
+void BlackAndWhite16(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 2); }
+
+} // namespace
+
+BENCHMARK(ColorFilm8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColorFilm16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlackAndWhite8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlackAndWhite16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

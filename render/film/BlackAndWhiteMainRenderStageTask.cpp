@@ -1,0 +1,123 @@
+#include "render/film/BlackAndWhiteMainRenderStageTask.h"
+
+#include "base/core/VxImageBuffer.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "render/film/BlackAndWhiteConversion.h"
+#include "render/film/CenterPoint.h"
+#include "render/film/CurveLut.h"
+#include "render/film/MainTaskFrame.h"
+#include "render/film/WorkImage.h"
+#include "render/pipeline/AbortTester.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/ProgressRange.h"
+#include "render/pipeline/RenderContext.h"
+#include "render/effects/FilmGrain.h"
+#include "render/effects/FocusAndSharpening.h"
+#include "render/effects/Vignette.h"
+#include "render/overlay/OverlayLayerState.h"
+#include "render/passes/BasicAdjustments.h"
+#include "render/passes/ColorFilterAndSaturation.h"
+#include "render/passes/SplitToning.h"
+
+#include <algorithm>
+
+namespace {
+
+struct NullSink : ProgressUpdateSink
+{
+    void update(double) override {}
+};
+
+} // namespace
+
+void BlackAndWhiteMainRenderStageTask::run()
+{
+    RenderContext& ctx = *context;
+    AbortTester& abort = *ctx.abortTester;
+    abort.throwIfAborted();
+    std::shared_ptr<VxImageBuffer> tileRef = tile;
+    if (!tileRef)
+        return;
+    MainTaskFrame frame = prepareMainTaskFrame(*this);
+    LumetraRenderPipeline& pipeline = *frame.pipeline;
+    abort.throwIfAborted();
+
+    NullSink nullSink;
+    std::shared_ptr<ProgressUpdateSink> sink = progress();
+    ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
+    ProgressRange r1(root, 0.0, 0.05), r2(root, 0.05, 0.075), r3(root, 0.075, 0.1), r4(root, 0.1, 0.15),
+        r5(root, 0.15, 0.2), r6(root, 0.2, 0.3), r7(root, 0.3, 0.35), r8(root, 0.35, 0.5), r9(root, 0.5, 0.6),
+        r10(root, 0.6, 0.8), r11(root, 0.8, 0.9), r12(root, 0.9, 1.0);
+    (void)r5, (void)r7;
+    const PixelFormat greyFormat(PixelFormat::ModelGray, 1, tileRef->format.hasAlpha, 2.2f, 0,
+                                 PixelFormat::SpaceUnset, 1, 1);
+
+    if (frame.grown.isEmpty()) {
+        copyInputIntoTile(ctx, *tileRef);
+        abort.throwIfAborted();
+        root.update(1.0);
+        return;
+    }
+
+    auto grey = makeWorkImage(greyFormat, frame.grown);
+    auto colour = makeWorkImage(tileRef->format, frame.grown);
+    fillWorkImage(frame, ctx, *colour);
+    abort.throwIfAborted();
+
+    const MediaParams& params = *ctx.params;
+    if (pipeline.displayMode == fourCharCode("BKpp")) {
+        applyBasicAdjustments(ctx, pipeline, r1, *colour);
+        applyColorFilterAndSaturation(ctx, r2, *colour);
+        convertToBlackAndWhite(ctx, r3, *colour, *grey);
+        const float w = std::clamp(float(params.intValue(fourCharCode("OvIn"))) * 0.01f, 0.0f, 1.0f);
+        std::shared_ptr<VxImageBuffer> intensityCopy;
+        if (w < 1.0f) {
+            intensityCopy = makeWorkImage(greyFormat, frame.grown);
+            copyFloatPixels(*intensityCopy, *grey, grey->rect);
+            abort.throwIfAborted();
+        }
+        applyVignette(ctx, r4, *grey);
+        if (params.boolValue(fourCharCode("TCen")) && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
+            applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, *grey, r6);
+            abort.throwIfAborted();
+        }
+        r6.complete();
+        applyFocusAndSharpening(ctx, r8, *grey, false);
+        if (greyFormat.hasAlpha)
+            clampColourSamples(*grey, 1);
+        abort.throwIfAborted();
+
+        CenterPoint centre;
+        if (params.contains(fourCharCode("TLcp")))
+            centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
+        const bool textures = params.boolValue(fourCharCode("TXen"));
+        const OverlayLayerState* layers = overlayLayersOf(pipeline);
+        if (textures && layers && !layers->effectLayers.isEmpty()) {
+            layers->effectLayers.compositeLayers(ctx.workRect, &r9, *grey,
+                                                 float(params.intValue(fourCharCode("TLop"))) * 0.01f,
+                                                 float(params.intValue(fourCharCode("TLpr"))) * 0.01f, centre.x,
+                                                 centre.y);
+            abort.throwIfAborted();
+        }
+        r9.complete();
+        if (!pipeline.grainDisabled)
+            applyGrainGray(this, ctx, r10, *grey);
+        r10.complete();
+        if (intensityCopy) {
+            blendTowardsCopy(*grey, *intensityCopy, w, 1);
+            abort.throwIfAborted();
+        }
+        if (textures && layers && !layers->borderLayers.isEmpty()) {
+            layers->borderLayers.compositeLayers(ctx.workRect, &r12, *grey, 1.0f, 0.0f, centre.x, centre.y);
+            abort.throwIfAborted();
+        }
+        r12.complete();
+        applyToningBlackAndWhite(ctx, float(params.intValue(fourCharCode("BW1s"))) * 0.01f * w,
+                                 float(params.intValue(fourCharCode("BW2s"))) * 0.01f * w, r11, *grey, *colour);
+    }
+
+    convertFromWorkImage(*colour, *tileRef);
+    abort.throwIfAborted();
+    root.update(1.0);
+}

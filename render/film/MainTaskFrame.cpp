@@ -1,0 +1,96 @@
+#include "render/film/MainTaskFrame.h"
+
+#include "base/core/SingleChannelImage.h"
+#include "base/core/VxImageBuffer.h"
+#include "render/film/WorkImage.h"
+#include "render/pipeline/EffectMargin.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/RenderContext.h"
+#include "render/pipeline/RenderStage.h"
+#include "render/pipeline/RenderStageTask.h"
+
+// The pixel loops here are plain flat loops; let the compiler vectorise them
+// at any build type.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize")
+#endif
+
+#include <cstring>
+
+MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task)
+{
+    MainTaskFrame frame;
+    RenderContext& ctx = *task.context;
+    frame.pipeline = static_cast<LumetraRenderPipeline*>(task.stage->owner);
+    if (frame.pipeline->lensBlurActive && !frame.pipeline->channelImages.empty() && frame.pipeline->channelImages[0])
+        frame.sourceRect = frame.pipeline->channelImages[0]->rect;
+    else if (ctx.input)
+        frame.sourceRect = ctx.input->rect;
+    frame.margin = effectMargin(*ctx.params, ctx.requestRect);
+    frame.grown = task.tile->rect.inflated(frame.margin).intersected(frame.sourceRect);
+    return frame;
+}
+
+void copyInputIntoTile(const RenderContext& ctx, VxImageBuffer& tile)
+{
+    if (!ctx.input)
+        return;
+    const IntRect overlap = ctx.input->rect.intersected(tile.rect);
+    if (overlap.isEmpty() || ctx.input->bytesPerSample != tile.bytesPerSample)
+        return;
+    const size_t length = size_t(overlap.width()) * size_t(tile.pixelBytes);
+    for (int y = overlap.top; y < overlap.bottom; ++y)
+        std::memcpy(tile.pixelAddress(overlap.left, y), ctx.input->pixelAddress(overlap.left, y), length);
+}
+
+void fillWorkImage(const MainTaskFrame& frame, const RenderContext& ctx, VxImageBuffer& work)
+{
+    if (frame.pipeline->lensBlurActive && !frame.pipeline->channelImages.empty())
+        channelImagesToWorkImage(frame.pipeline->channelImages, frame.pipeline->sourceHasAlpha, work);
+    else if (ctx.input)
+        convertToWorkImage(*ctx.input, work);
+}
+
+void clampColourSamples(VxImageBuffer& image, int channels)
+{
+    const int c0 = image.format.colorIndex(0);
+    if (!image.format.hasAlpha && image.pixelStep == channels) {
+        // No alpha: every sample of the row is a colour sample.
+        const int count = image.width() * channels;
+        for (int y = image.rect.top; y < image.rect.bottom; ++y) {
+            float* p = image.samplesAt<float>(image.rect.left, y);
+            for (int i = 0; i < count; ++i) {
+                float v = p[i] > 0.0f ? p[i] : 0.0f;
+                p[i] = v < 1.0f ? v : 1.0f;
+            }
+        }
+        return;
+    }
+    for (int y = image.rect.top; y < image.rect.bottom; ++y) {
+        float* p = image.samplesAt<float>(image.rect.left, y) + c0;
+        for (int x = image.rect.left; x < image.rect.right; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const float v = p[c];
+                p[c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+            }
+            p += image.pixelStep;
+        }
+    }
+}
+
+void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, int channels)
+{
+    const IntRect r = work.rect.intersected(copy.rect);
+    const int c0 = work.format.colorIndex(0);
+    const int k0 = copy.format.colorIndex(0);
+    for (int y = r.top; y < r.bottom; ++y) {
+        float* p = work.samplesAt<float>(r.left, y) + c0;
+        const float* q = copy.samplesAt<float>(r.left, y) + k0;
+        for (int x = r.left; x < r.right; ++x) {
+            for (int c = 0; c < channels; ++c)
+                p[c] = q[c] + (p[c] - q[c]) * w;
+            p += work.pixelStep;
+            q += copy.pixelStep;
+        }
+    }
+}

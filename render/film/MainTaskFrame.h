@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/core/IntRect.h"
+
+#include <memory>
+
+class LumetraRenderPipeline;
+class TileRenderStageTask;
+class VxImageBuffer;
+struct RenderContext;
+
+// The frame the two main tasks share: source choice, grown rectangle and
+// the raw copy for tiles whose grown rectangle misses the source.
+struct MainTaskFrame
+{
+    LumetraRenderPipeline* pipeline = nullptr;
+    IntRect sourceRect;
+    IntRect grown;
+    int margin = 0;
+};
+
+MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task);
+// Raw bytes of (input ∩ tile) into the tile.
+void copyInputIntoTile(const RenderContext& ctx, VxImageBuffer& tile);
+// Fills the work image from the lens-blur planes or the block input.
+void fillWorkImage(const MainTaskFrame& frame, const RenderContext& ctx, VxImageBuffer& work);
+// Sets the colour samples (0..channels) of every pixel to clamp(v, 0, 1).
+void clampColourSamples(VxImageBuffer& image, int channels);
+// work = copy + (work - copy) * w on the first `channels` colour samples.
+void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, int channels);

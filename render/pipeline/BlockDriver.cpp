@@ -1,0 +1,251 @@
+#include "render/pipeline/BlockDriver.h"
+
+#include "base/core/VxImageBuffer.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "params/ParameterRegistry.h"
+#include "render/pipeline/AbortTester.h"
+#include "render/pipeline/InputRenderPipeline.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/ProgressAbortDelegate.h"
+#include "render/pipeline/ProgressRange.h"
+#include "render/pipeline/RenderContext.h"
+#include "render/pipeline/RenderException.h"
+#include "render/pipeline/RenderInBlocksProgress.h"
+#include "render/pipeline/RenderRequest.h"
+#include "render/pipeline/RenderStage.h"
+#include "render/pipeline/RenderStageTask.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+void zeroPixels(VxImageBuffer& image)
+{
+    if (!image.data || image.rect.isEmpty())
+        return;
+    const size_t rowLength = size_t(image.width()) * size_t(image.pixelBytes);
+    for (int y = image.rect.top; y < image.rect.bottom; ++y)
+        std::memset(image.pixelAddress(image.rect.left, y), 0, rowLength);
+}
+
+// Only the two film modes have stages and lookup tables; any other mode (a
+// broken document, a plug-in) renders as the registered default, so no
+// render returns unwritten pixels as a success.
+void normaliseFilterMode(MediaParams& params)
+{
+    const int32_t modeKey = fourCharCode("FiMO");
+    const int32_t mode = params.intValue(modeKey);
+    if (mode == kModeColorFilm || mode == kModeBlackAndWhite)
+        return;
+    int32_t fallback = ParameterRegistry::instance().defaultValue(modeKey).toInt();
+    if (fallback != kModeColorFilm && fallback != kModeBlackAndWhite)
+        fallback = kModeColorFilm;
+    params.setValue(modeKey, fallback);
+}
+
+VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress& progress, double from, double to,
+                  int tileCount)
+{
+    auto range = std::make_shared<ProgressRange>(progress, from, to);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.createTasks(tileCount, &ctx);
+    for (const auto& task : tasks)
+        task->setProgress(range);
+    VxResult result = VxResult::Done;
+    if (tasks.size() == 1) {
+        tasks.front()->run();
+    } else if (!tasks.empty()) {
+        QFuture<VxResult> future = QtConcurrent::mappedReduced<VxResult>(
+            tasks, ProcessTask(), reduceVxResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+        future.waitForFinished();
+        result = future.result();
+    }
+    tasks.clear();
+    return result;
+}
+
+} // namespace
+
+VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> pipeline)
+{
+    VxResult result = VxResult::Done;
+    if (!pipeline || !request.source)
+        return VxResult::Error;
+    const VxImageBuffer& source = *request.source;
+
+    // An empty image rectangle has no ratio; treat it as unscaled rather than
+    // let NaN reach the integer edges below.
+    const double sx = request.imageRect.width() > 0
+                          ? double(request.workRect.width()) / double(request.imageRect.width())
+                          : 1.0;
+    const double sy = request.imageRect.height() > 0
+                          ? double(request.workRect.height()) / double(request.imageRect.height())
+                          : 1.0;
+    const IntRect& rr = request.regionRect;
+    const IntRect scaledRegion(int(std::floor(rr.left * sx + 0.5)), int(std::floor(rr.top * sy + 0.5)),
+                               int(std::floor(rr.right * sx + 0.5)), int(std::floor(rr.bottom * sy + 0.5)));
+    const double scale = (sx + sy) > 0.0 ? 1.0 / ((sx + sy) * 0.5) : 1.0;
+
+    IntRect renderRect;
+    pipeline->sourceRect(scaledRegion, request.requestRect, scale, request.params, renderRect);
+
+    if (request.output) {
+        renderRect = renderRect.intersected(request.output->rect);
+    } else {
+        request.output = std::make_shared<VxImageBuffer>(source.format, renderRect, source.bytesPerSample);
+        zeroPixels(*request.output);
+    }
+
+    if (dynamic_cast<LumetraRenderPipeline*>(pipeline.get()))
+        normaliseFilterMode(request.params);
+    pipeline->reset(request.resetFlag);
+    pipeline->buildStages(request.params);
+    const std::vector<IntRect> blocks = pipeline->splitIntoBlocks(renderRect, request.params);
+    RenderInBlocksProgress progress(blocks, request.delegate.get());
+    DummyAbortTester dummyTester;
+
+    RenderContext ctx;
+    ctx.imageRect = request.imageRect;
+    ctx.regionRect = request.regionRect;
+    ctx.requestRect = request.requestRect;
+    ctx.sourceImageRect = request.imageRect;
+    ctx.workRect = request.workRect;
+    ctx.orientedWorkRect = orientRect(request.orientation, request.workRect, request.workRect);
+    ctx.scaledRegion = scaledRegion;
+    ctx.mask = request.mask;
+    ctx.params = &request.params;
+    ctx.abortTester = request.delegate ? static_cast<AbortTester*>(request.delegate.get()) : &dummyTester;
+    ctx.scale = scale;
+    ctx.alphaFlag = request.alphaFlag && source.format.hasAlpha;
+    ctx.jobKind = request.jobKind;
+    ctx.itemId = request.itemId;
+    ctx.blockCount = int32_t(blocks.size());
+    ctx.extraFlag = request.extraFlag;
+
+    try {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const IntRect& block = blocks[i];
+            ctx.blockIndex = int32_t(i);
+            ctx.output = std::make_shared<VxImageBuffer>(*request.output, block);
+
+            // A copy, so the stages outlive their tasks even if a stage
+            // rebuilt the list.
+            const std::vector<std::shared_ptr<RenderStage>> stages = pipeline->stages;
+            double totalCost = 0.0;
+            for (const auto& stage : stages)
+                totalCost += stage->cost(&ctx);
+
+            IntRect required = block;
+            WorkSize workSize{request.workRect.width(), request.workRect.height()};
+            for (auto it = stages.rbegin(); it != stages.rend(); ++it)
+                (*it)->growRequiredRect(required, scaledRegion, &ctx, workSize, required);
+            required = required.intersected(IntRect(0, 0, workSize.width, workSize.height)).intersected(source.rect);
+
+            ctx.input.reset();
+            if (!required.isEmpty())
+                ctx.input = std::make_shared<VxImageBuffer>(source, required);
+
+            double cumulative = 0.0;
+            for (const auto& stage : stages) {
+                // Stages of no cost (or a pipeline whose costs sum to 0) take
+                // no share of the block.
+                const double share = totalCost > 0.0 ? stage->cost(&ctx) / totalCost : 0.0;
+                const double end = share + cumulative;
+                const VxResult stageResult = runStage(*stage, ctx, progress, cumulative, end, request.tileCount);
+                cumulative = end;
+                if (stageResult.code() != VxResult::Done)
+                    return stageResult;
+            }
+            progress.advanceBlock();
+        }
+    } catch (const RenderAbortException&) {
+        result = VxResult::Cancelled;
+    } catch (const std::bad_alloc&) {
+        result = VxResult::OutOfMemory;
+    } catch (...) {
+        result = VxResult::Error;
+    }
+    return result;
+}
+
+namespace {
+
+// A grey source (with or without alpha) as RGB of the same sample size, so
+// the film looks never read one channel as three.
+std::shared_ptr<VxImageBuffer> greyToRgb(const VxImageBuffer& grey)
+{
+    PixelFormat format = grey.format;
+    format.colorModel = PixelFormat::ModelRGB;
+    format.channels = 3;
+    format.recomputeSamplesPerPixel();
+    auto rgb = std::make_shared<VxImageBuffer>(format, grey.rect, grey.bytesPerSample);
+    rgb->maxValue = grey.maxValue;
+    const int gAlpha = grey.format.hasAlpha ? grey.format.alphaIndex() : -1;
+    const int gColour = grey.format.colorIndex(0);
+    const int rAlpha = format.hasAlpha ? format.alphaIndex() : -1;
+    const int bps = grey.bytesPerSample;
+    for (int y = grey.rect.top; y < grey.rect.bottom; ++y) {
+        const unsigned char* s = grey.pixelAddress(grey.rect.left, y);
+        unsigned char* d = rgb->pixelAddress(grey.rect.left, y);
+        for (int x = grey.rect.left; x < grey.rect.right; ++x) {
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(d + format.colorIndex(c) * bps, s + gColour * bps, size_t(bps));
+            if (rAlpha >= 0 && gAlpha >= 0)
+                std::memcpy(d + rAlpha * bps, s + gAlpha * bps, size_t(bps));
+            s += grey.pixelBytes;
+            d += rgb->pixelBytes;
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortDelegate> delegate, int tileCount,
+                                                  const MediaParams& params, bool alphaFlag, bool extraFlag,
+                                                  bool resetFlag, const IntRect& imageRect, const IntRect& regionRect,
+                                                  const IntRect& requestRect, const IntRect& workRect, int itemId,
+                                                  int jobKind, std::shared_ptr<VxImageBuffer> source,
+                                                  const IntRect& outputRect, std::shared_ptr<VxImageBuffer> mask,
+                                                  VxResult* resultOut)
+{
+    auto fail = [&](VxResult r) {
+        if (resultOut)
+            *resultOut = r;
+        return std::shared_ptr<VxImageBuffer>();
+    };
+    // Only 8- and 16-bit samples have a defined conversion into the looks.
+    if (!source || (source->bytesPerSample != 1 && source->bytesPerSample != 2))
+        return fail(VxResult::Error);
+    if (source->format.channels == 1)
+        source = greyToRgb(*source);
+
+    auto output = std::make_shared<VxImageBuffer>(source->format, outputRect, source->bytesPerSample);
+    zeroPixels(*output);
+
+    RenderRequest request(delegate, 1, tileCount, params, alphaFlag, extraFlag, resetFlag, imageRect, regionRect,
+                          requestRect, workRect, itemId, jobKind, source, output, mask);
+    std::shared_ptr<RenderPipeline> pipeline = createRenderPipeline(100);
+    const VxResult result = renderInBlocks(request, pipeline);
+    if (resultOut)
+        *resultOut = result;
+    if (result.code() != VxResult::Done)
+        return std::shared_ptr<VxImageBuffer>();
+    return request.output;
+}
+
+std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortDelegate> delegate, int tileCount,
+                                                  const MediaParams& params, bool alphaFlag, bool extraFlag,
+                                                  bool resetFlag, const IntRect& imageRect, const IntRect& regionRect,
+                                                  const IntRect& requestRect, const IntRect& workRect, int itemId,
+                                                  int jobKind, std::shared_ptr<VxImageBuffer> source,
+                                                  const IntRect& outputRect, std::shared_ptr<VxImageBuffer> mask)
+{
+    return renderLumetraImage(std::move(delegate), tileCount, params, alphaFlag, extraFlag, resetFlag, imageRect,
+                              regionRect, requestRect, workRect, itemId, jobKind, std::move(source), outputRect,
+                              std::move(mask), nullptr);
+}

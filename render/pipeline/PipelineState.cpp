@@ -1,0 +1,3 @@
+#include "render/pipeline/PipelineState.h"
+
+PipelineState::~PipelineState() = default;

@@ -1,0 +1,3 @@
+#include "render/pipeline/ProgressAbortDelegate.h"
+
+ProgressAbortDelegate::~ProgressAbortDelegate() = default;

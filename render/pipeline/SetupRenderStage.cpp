@@ -1,0 +1,170 @@
+#include "render/pipeline/SetupRenderStage.h"
+
+#include "base/core/SingleChannelImage.h"
+#include "base/core/VxImageBuffer.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "render/film/CurveLut.h"
+#include "render/lensblur/LensBlurSettings.h"
+#include "render/lensblur/LensBlurState.h"
+#include "render/pipeline/AbortTester.h"
+#include "render/pipeline/EffectMargin.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/ProgressRange.h"
+#include "render/pipeline/RenderContext.h"
+
+#include <QSettings>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+std::mutex g_builderLock;
+std::vector<SetupBuilder>& builders()
+{
+    static std::vector<SetupBuilder> list;
+    return list;
+}
+
+std::mutex g_grainLock;
+std::function<bool()> g_grainSource;
+
+// The grey work format of the black-and-white task.
+PixelFormat greyLutFormat()
+{
+    return PixelFormat(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
+}
+
+} // namespace
+
+void registerSetupBuilder(SetupBuilder builder)
+{
+    std::lock_guard<std::mutex> guard(g_builderLock);
+    builders().push_back(std::move(builder));
+}
+
+void clearSetupBuilders()
+{
+    std::lock_guard<std::mutex> guard(g_builderLock);
+    builders().clear();
+}
+
+bool disableGrainPreference()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_grainLock);
+        if (g_grainSource)
+            return g_grainSource();
+    }
+    QSettings settings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6"));
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(QStringLiteral("Lumetra"));
+    const bool disabled = settings.value(QStringLiteral("Disable Grain"), false).toBool();
+    settings.endGroup();
+    settings.endGroup();
+    return disabled;
+}
+
+void setDisableGrainPreferenceSource(std::function<bool()> source)
+{
+    std::lock_guard<std::mutex> guard(g_grainLock);
+    g_grainSource = std::move(source);
+}
+
+std::shared_ptr<VxImageBuffer> makeCurveLutImage(const PixelFormat& format, int n)
+{
+    PixelFormat f = format;
+    f.hasAlpha = false;
+    f.recomputeSamplesPerPixel();
+    auto lut = std::make_shared<VxImageBuffer>(f, IntRect(0, 0, n, 1), 4);
+    float* s = reinterpret_cast<float*>(lut->data);
+    const int spp = f.samplesPerPixel;
+    const float denom = n > 1 ? float(n - 1) : 1.0f;
+    for (int i = 0; i < n; ++i) {
+        const float v = float(i) / denom;
+        for (int c = 0; c < spp; ++c)
+            s[i * spp + c] = v;
+    }
+    return lut;
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> SetupRenderStage::createTasks(int, RenderContext* ctx)
+{
+    return {std::make_shared<SetupRenderStageTask>(this, ctx)};
+}
+
+void SetupRenderStage::growRequiredRect(IntRect& rect, const IntRect&, RenderContext* ctx, WorkSize&, IntRect& out)
+{
+    out = rect.inflated(effectMargin(*ctx->params, ctx->requestRect));
+}
+
+double SetupRenderStage::cost(RenderContext*)
+{
+    return 0.0;
+}
+
+void SetupRenderStageTask::run()
+{
+    RenderContext& ctx = *context;
+    ctx.abortTester->throwIfAborted();
+    auto& pipeline = *static_cast<LumetraRenderPipeline*>(stage->owner);
+    const MediaParams& params = *ctx.params;
+
+    pipeline.grainDisabled = disableGrainPreference() || !params.boolValue(fourCharCode("CGeg"));
+
+    std::shared_ptr<ProgressUpdateSink> sink = progress();
+    struct NullSink : ProgressUpdateSink {
+        void update(double) override {}
+    } nullSink;
+    ProgressRange range(sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink), 0.0, 1.0);
+
+    // Effect and border layers (default layers on first use, their texts and
+    // textures) come from the overlay builder, which registers itself with
+    // registerSetupBuilder and runs with the other builders below.
+
+    const int32_t mode = params.intValue(fourCharCode("FiMO"));
+    pipeline.curveLutIsIdentity = !toneCurvesModified(params);
+    if (mode == kModeColorFilm) {
+        PixelFormat format = ctx.input ? ctx.input->format : PixelFormat(PixelFormat::ModelRGB, 3);
+        pipeline.colorCurveLut = makeCurveLutImage(format, 10000);
+        buildColorCurveLut(ctx, &range, *pipeline.colorCurveLut);
+    } else if (mode == kModeBlackAndWhite) {
+        pipeline.grayCurveLut = makeCurveLutImage(greyLutFormat(), 10000);
+        buildBlackAndWhiteCurveLut(ctx, &range, *pipeline.grayCurveLut);
+    }
+
+    // Without the lens-blur stages nobody would fill the channel images, so
+    // the main stages keep reading the block input.
+    pipeline.lensBlurActive = lensBlurWanted(params) && LumetraRenderPipeline::lensBlurStagesAvailable();
+    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(fourCharCode("BKpm"));
+
+    if (pipeline.lensBlurActive && ctx.input && ctx.output) {
+        pipeline.sourceHasAlpha = ctx.input->format.hasAlpha;
+        pipeline.hasMask = bool(ctx.mask);
+        pipeline.maskSmoothing =
+            pipeline.hasMask ? float(params.intValue(fourCharCode("BKaa"))) * 0.01f * 5.0f : 0.0f;
+        const int r = int(std::floor(pipeline.maskSmoothing + 0.5f));
+        pipeline.maskBlendSize[0] = r;
+        pipeline.maskBlendSize[1] = r;
+        pipeline.edgeSharpen = float(params.intValue(fourCharCode("BKco"))) * 0.01f;
+        // The depth-map stage reuses one map for every block of a render.
+        if (!pipeline.depthMap || pipeline.depthMap->rect != ctx.workRect)
+            pipeline.depthMap = std::make_shared<SingleChannelImage<float>>(ctx.workRect);
+        pipeline.sourceGamma = ctx.input->format.gamma;
+        LensBlurState::of(pipeline).regions.fromString(params.getString(fourCharCode("BKre")));
+        const int m = effectMargin(params, ctx.requestRect);
+        const IntRect rect = ctx.output->rect.inflated(m).intersected(ctx.input->rect);
+        pipeline.channelImages.clear();
+        for (int c = 0; c < ctx.output->format.samplesPerPixel; ++c)
+            pipeline.channelImages.push_back(std::make_shared<SingleChannelImage<float>>(rect));
+    }
+
+    std::vector<SetupBuilder> extra;
+    {
+        std::lock_guard<std::mutex> guard(g_builderLock);
+        extra = builders();
+    }
+    for (const SetupBuilder& builder : extra)
+        builder(pipeline, ctx, range);
+}

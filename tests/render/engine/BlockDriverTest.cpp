@@ -1,0 +1,241 @@
+#include "EngineTestSupport.h"
+
+#include "render/pipeline/AbortTester.h"
+#include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/ProgressAbortDelegate.h"
+#include "render/pipeline/RenderContext.h"
+#include "render/pipeline/RenderException.h"
+#include "render/pipeline/RenderPipeline.h"
+#include "render/pipeline/RenderRequest.h"
+#include "render/pipeline/RenderStage.h"
+#include "render/pipeline/RenderStageTask.h"
+#include "render/pipeline/TileTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+enum class Behaviour { Fill, Throw, BadAlloc, Abort, WaitForAbort };
+
+struct ProbeState
+{
+    std::vector<Behaviour> perTask; // by task index within a stage; Fill when absent
+    std::atomic<int> runs{0};
+    IntRect scaledRegion;
+    double scale = 0;
+    int blocks = 0;
+    std::vector<int> tasksPerStage;
+    std::shared_ptr<ProgressAbortDelegate> delegate;
+};
+
+class ProbeTask : public TileRenderStageTask
+{
+public:
+    ProbeTask(RenderStage* stage, RenderContext* ctx) : TileRenderStageTask(stage, ctx) {}
+    ProbeState* state = nullptr;
+    Behaviour behaviour = Behaviour::Fill;
+    void run() override
+    {
+        state->runs++;
+        context->abortTester->throwIfAborted();
+        switch (behaviour) {
+        case Behaviour::Throw:
+            throw std::runtime_error("probe");
+        case Behaviour::BadAlloc:
+            throw std::bad_alloc();
+        case Behaviour::Abort:
+            throw RenderAbortException();
+        case Behaviour::WaitForAbort:
+            state->delegate->abort();
+            context->abortTester->throwIfAborted();
+            return;
+        case Behaviour::Fill:
+            break;
+        }
+        for (int i = 0; i < 10; ++i)
+            progress()->update(i / 10.0);
+        for (int y = tile->rect.top; y < tile->rect.bottom; ++y)
+            for (int x = tile->rect.left; x < tile->rect.right; ++x)
+                tile->samplesAt<uint8_t>(x, y)[0] = 7;
+    }
+};
+
+class ProbeStage : public RenderStage
+{
+public:
+    ProbeStage(RenderPipeline* owner, ProbeState* state) : RenderStage(owner), state(state) {}
+    ProbeState* state;
+    std::vector<std::shared_ptr<RenderStageTask>> createTasks(int tileCount, RenderContext* ctx) override
+    {
+        state->scaledRegion = ctx->scaledRegion;
+        state->scale = ctx->scale;
+        state->blocks = ctx->blockCount;
+        auto tasks = createTileTasks<ProbeTask>(this, tileCount, ctx);
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            auto* t = static_cast<ProbeTask*>(tasks[i].get());
+            t->state = state;
+            if (i < state->perTask.size())
+                t->behaviour = state->perTask[i];
+        }
+        state->tasksPerStage.push_back(int(tasks.size()));
+        return tasks;
+    }
+};
+
+class ProbePipeline : public RenderPipeline
+{
+public:
+    ProbePipeline(ProbeState* state, int stageCount = 1, int blockSide = 0)
+        : state(state), stageCount(stageCount), blockSide(blockSide)
+    {
+    }
+    ProbeState* state;
+    int stageCount;
+    int blockSide;
+    void buildStages(const MediaParams&) override
+    {
+        stages.clear();
+        for (int i = 0; i < stageCount; ++i)
+            stages.push_back(std::make_shared<ProbeStage>(this, state));
+    }
+    std::vector<IntRect> splitIntoBlocks(const IntRect& rect, const MediaParams& params) override
+    {
+        return blockSide > 0 ? rect.splitIntoSquares(blockSide) : RenderPipeline::splitIntoBlocks(rect, params);
+    }
+};
+
+struct RecordingDelegate : ProgressAbortDelegate
+{
+    std::mutex lock;
+    std::vector<double> values;
+    void update(double v) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        values.push_back(v);
+    }
+};
+
+std::shared_ptr<VxImageBuffer> greyImage(int w, int h)
+{
+    PixelFormat f(PixelFormat::ModelGray, 1, false);
+    auto img = std::make_shared<VxImageBuffer>(f, IntRect(0, 0, w, h), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img->samplesAt<uint8_t>(x, y)[0] = 0;
+    return img;
+}
+
+VxResult runProbe(ProbeState& state, int tileCount, std::shared_ptr<ProgressAbortDelegate> delegate = nullptr,
+                  int stages = 1, int blockSide = 0, std::shared_ptr<VxImageBuffer> output = nullptr,
+                  IntRect image = IntRect(0, 0, 64, 48), IntRect work = IntRect(0, 0, 64, 48),
+                  IntRect region = IntRect(0, 0, 64, 48))
+{
+    auto source = greyImage(work.width(), work.height());
+    RenderRequest request(delegate, 1, tileCount, MediaParams(), false, false, true, image, region, image, work, 1, 0,
+                          source, output, nullptr);
+    state.delegate = delegate;
+    return renderInBlocks(request, std::make_shared<ProbePipeline>(&state, stages, blockSide));
+}
+
+} // namespace
+
+TEST(BlockDriverTest, ScaledRegionAndScale)
+{
+    ProbeState s;
+    runProbe(s, 1, nullptr, 1, 0, nullptr, IntRect(0, 0, 4000, 3000), IntRect(0, 0, 1000, 750),
+             IntRect(0, 0, 4000, 3000));
+    EXPECT_EQ(s.scaledRegion, IntRect(0, 0, 1000, 750));
+    EXPECT_DOUBLE_EQ(s.scale, 4.0);
+
+    ProbeState half;
+    runProbe(half, 1, nullptr, 1, 0, nullptr, IntRect(0, 0, 8, 8), IntRect(0, 0, 4, 4), IntRect(1, 1, 3, 3));
+    EXPECT_EQ(half.scaledRegion, IntRect(1, 1, 2, 2));
+}
+
+TEST(BlockDriverTest, RendersEveryTileOfEveryBlock)
+{
+    for (int tiles : {1, 4, 16}) {
+        ProbeState s;
+        auto out = greyImage(64, 48);
+        EXPECT_EQ(runProbe(s, tiles, nullptr, 1, 20, out).code(), 0);
+        EXPECT_EQ(s.blocks, 12);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << tiles << " " << x << "," << y;
+    }
+}
+
+TEST(BlockDriverTest, RenderRectOutsideTheOutputGivesNothing)
+{
+    ProbeState s;
+    PixelFormat f(PixelFormat::ModelGray, 1, false);
+    auto out = std::make_shared<VxImageBuffer>(f, IntRect(100, 100, 110, 110), 1);
+    EXPECT_EQ(runProbe(s, 4, nullptr, 1, 0, out).code(), 0);
+    EXPECT_EQ(s.runs.load(), 0);
+}
+
+TEST(BlockDriverTest, FailuresBecomeResultCodesInlineAndPooled)
+{
+    const struct {
+        std::vector<Behaviour> tasks;
+        int tiles;
+        int expected;
+    } cases[] = {
+        {{Behaviour::BadAlloc}, 1, -108},
+        {{Behaviour::BadAlloc}, 4, -108},
+        {{Behaviour::Throw}, 1, -1},
+        {{Behaviour::Fill, Behaviour::Throw}, 4, -1},
+        {{Behaviour::Abort}, 1, 1},
+        {{Behaviour::Fill, Behaviour::Abort}, 4, 1},
+        {{Behaviour::Abort, Behaviour::BadAlloc}, 2, -108},
+    };
+    for (const auto& c : cases) {
+        ProbeState s;
+        s.perTask = c.tasks;
+        EXPECT_EQ(runProbe(s, c.tiles, nullptr, 2).code(), c.expected) << c.tiles;
+        // The failing stage stops the render: the second stage never starts.
+        EXPECT_EQ(s.tasksPerStage.size(), 1u);
+    }
+}
+
+TEST(BlockDriverTest, CancelledBeforeTheRenderRunsNoStage)
+{
+    auto delegate = std::make_shared<ProgressAbortDelegate>();
+    delegate->abort();
+    ProbeState s;
+    EXPECT_EQ(runProbe(s, 4, delegate, 2, 20).code(), 1);
+    EXPECT_EQ(s.tasksPerStage.size(), 1u);
+}
+
+TEST(BlockDriverTest, CancelledDuringTheRenderStopsLaterBlocks)
+{
+    auto delegate = std::make_shared<ProgressAbortDelegate>();
+    ProbeState s;
+    s.perTask = {Behaviour::WaitForAbort};
+    EXPECT_EQ(runProbe(s, 1, delegate, 1, 20).code(), 1);
+    EXPECT_EQ(s.tasksPerStage.size(), 1u);
+}
+
+TEST(BlockDriverTest, ProgressNeverDecreases)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    ProbeState s;
+    EXPECT_EQ(runProbe(s, 16, delegate, 2, 16).code(), 0);
+    ASSERT_FALSE(delegate->values.empty());
+    for (size_t i = 1; i < delegate->values.size(); ++i)
+        ASSERT_GE(delegate->values[i], delegate->values[i - 1]) << i;
+    EXPECT_LE(delegate->values.back(), 1.0 + 1e-6);
+    EXPECT_GT(delegate->values.back(), 0.9);
+}
+
+TEST(BlockDriverTest, EmptyImageRectangleRendersNothing)
+{
+    ProbeState s;
+    EXPECT_EQ(runProbe(s, 4, nullptr, 1, 0, nullptr, IntRect(), IntRect(0, 0, 8, 8), IntRect()).code(), 0);
+    EXPECT_EQ(s.runs.load(), 0);
+}

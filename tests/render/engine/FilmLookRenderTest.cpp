@@ -1,0 +1,249 @@
+#include "EngineTestSupport.h"
+
+#include "params/FourCharCode.h"
+#include "render/film/ToneCurveSet.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/SetupRenderStage.h"
+#include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/ProgressAbortDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<VxImageBuffer> solidImage(int w, int h, int r, int g, int b)
+{
+    PixelFormat format(PixelFormat::ModelRGB, 3, false, 2.2f, 1, PixelFormat::SpaceSRGB, 1, 1);
+    auto image = std::make_shared<VxImageBuffer>(format, IntRect(0, 0, w, h), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image->samplesAt<uint8_t>(x, y);
+            p[0] = uint8_t(r);
+            p[1] = uint8_t(g);
+            p[2] = uint8_t(b);
+        }
+    return image;
+}
+
+MediaParams mode(int32_t filterMode)
+{
+    MediaParams params;
+    params.setValue(fourCharCode("FiMO"), filterMode);
+    return params;
+}
+
+class TiledRenderTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { setPhysicalMemorySource(nullptr); }
+};
+
+} // namespace
+
+TEST(FilmLookRenderTest, DefaultColourFilmIsTheIdentity)
+{
+    for (int bytes : {1, 2}) {
+        for (bool alpha : {false, true}) {
+            auto source = makeRandomImage(97, 61, bytes, alpha, 7);
+            int result = -5;
+            auto out = renderWhole(mode(kModeColorFilm), source, 4, 0, &result);
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(samePixels(*source, *out))
+                << bytes << " bytes, alpha " << alpha << ", worst " << maxDifference(*source, *out);
+        }
+    }
+}
+
+TEST(FilmLookRenderTest, DefaultBlackAndWhiteGivesTheBandWeights)
+{
+    const struct {
+        int r, g, b;
+        int grey;
+    } cases[] = {{255, 0, 0, 127}, {255, 255, 0, 229}, {0, 255, 0, 102}, {0, 0, 255, 25},
+                 {0, 255, 255, 127}, {255, 0, 255, 153}, {128, 128, 128, 128}};
+    for (const auto& c : cases) {
+        auto out = renderWhole(mode(kModeBlackAndWhite), solidImage(8, 8, c.r, c.g, c.b), 1);
+        ASSERT_TRUE(out);
+        const uint8_t* p = out->samplesAt<uint8_t>(3, 3);
+        EXPECT_EQ(p[0], c.grey) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(p[1], p[0]);
+        EXPECT_EQ(p[2], p[0]);
+    }
+}
+
+TEST(FilmLookRenderTest, CurveTextShapesBothModes)
+{
+    const QString text = QStringLiteral("RGBCurve: 3 0 0 0 0 0 0 0.5 0.75 1 1");
+    PackedToneCurves packed;
+    curveChannelFromString(packed, 0, text);
+    ToneCurveSet set;
+    set.setFromPacked(packed, 0);
+    const float expected = set.map(0, 64.0f / 255.0f) * 255.0f;
+    EXPECT_NEAR(expected, 107.97, 0.05);
+    for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
+        MediaParams params = mode(m);
+        params.setValue(fourCharCode("CErg"), text);
+        auto out = renderWhole(params, solidImage(6, 6, 64, 64, 64), 1);
+        ASSERT_TRUE(out);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(out->samplesAt<uint8_t>(2, 2)[c], expected, 1.0) << m;
+    }
+}
+
+TEST_F(TiledRenderTest, TilesAndBlocksGiveIdenticalPixels)
+{
+    auto source = makeRandomImage(1100, 700, 1, false, 3);
+    for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
+        MediaParams params = mode(m);
+        params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0.2 0 0 0 0 0.5 0.6 1 1"));
+        setPhysicalMemorySource(nullptr);
+        auto one = renderWhole(params, source, 1);
+        auto sixteen = renderWhole(params, source, 16);
+        // A small machine: 512-pixel blocks.
+        setPhysicalMemorySource([] { return uint64_t(64) << 20; });
+        auto blocks = renderWhole(params, source, 16);
+        ASSERT_TRUE(one && sixteen && blocks);
+        EXPECT_TRUE(samePixels(*one, *sixteen)) << m;
+        EXPECT_TRUE(samePixels(*one, *blocks)) << m;
+        EXPECT_FALSE(samePixels(*one, *source));
+    }
+}
+
+TEST(FilmLookRenderTest, UnknownFilterModeRendersAsTheDefault)
+{
+    auto source = makeRandomImage(40, 30, 1, false, 11);
+    auto reference = renderWhole(mode(kModeColorFilm), source, 2);
+    for (int32_t bad : {0, fourCharCode("zzzz")}) {
+        int result = -5;
+        auto out = renderWhole(mode(bad), source, 2, 0, &result);
+        EXPECT_EQ(result, 0);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(samePixels(*reference, *out));
+    }
+}
+
+TEST(FilmLookRenderTest, GreySourcesAreReadAsGrey)
+{
+    PixelFormat grey(PixelFormat::ModelGray, 1, false, 2.2f, 1, PixelFormat::SpaceUnset, 1, 1);
+    auto source = std::make_shared<VxImageBuffer>(grey, IntRect(0, 0, 16, 4), 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x)
+            source->samplesAt<uint8_t>(x, y)[0] = uint8_t(x * 16);
+    auto out = renderWhole(mode(kModeColorFilm), source, 1);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->format.channels, 3);
+    for (int x = 0; x < 16; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(out->samplesAt<uint8_t>(x, 2)[c], x * 16);
+}
+
+TEST(FilmLookRenderTest, FloatSourcesAreRefused)
+{
+    PixelFormat rgb(PixelFormat::ModelRGB, 3, false);
+    auto source = std::make_shared<VxImageBuffer>(rgb, IntRect(0, 0, 4, 4), 4);
+    int result = 0;
+    EXPECT_FALSE(renderWhole(mode(kModeColorFilm), source, 1, 0, &result));
+    EXPECT_EQ(result, -1);
+}
+
+TEST(FilmLookRenderTest, MaskDisplayModeWritesTheSource)
+{
+    auto source = makeRandomImage(20, 20, 1, false, 5);
+    MediaParams params = mode(kModeBlackAndWhite);
+    params.setValue(fourCharCode("BKpm"), fourCharCode("BKpd"));
+    auto preview = renderWhole(params, source, 2, 2);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(samePixels(*preview, *source));
+    // A final render always shows the look.
+    auto final = renderWhole(params, source, 2, 0);
+    EXPECT_FALSE(samePixels(*final, *source));
+}
+
+TEST(FilmLookRenderTest, OutputIntensityZeroKeepsThePhotograph)
+{
+    auto source = makeRandomImage(30, 20, 1, false, 9);
+    MediaParams params = mode(kModeColorFilm);
+    params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0.5 0 0 0 0 0.5 0.8 1 1"));
+    params.setValue(fourCharCode("OvIn"), 0);
+    auto out = renderWhole(params, source, 2);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(samePixels(*out, *source));
+}
+
+TEST_F(TiledRenderTest, FullLookJoinsWithoutSeamsAcrossBlocks)
+{
+    setPipelineSeedOverride(17);
+    auto source = makeRandomImage(1100, 700, 1, false, 21);
+    for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
+        MediaParams params = mode(m);
+        params.setValue(fourCharCode("CGst"), 40.0);
+        params.setValue(fourCharCode("Lxva"), 60);
+        params.setValue(fourCharCode("CFcl"), 30);
+        params.setValue(fourCharCode("CFsa"), 50.0);
+        params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0.2 0 0 0 0 0.5 0.6 1 1"));
+        setPhysicalMemorySource(nullptr);
+        auto whole = renderWhole(params, source, 16);
+        setPhysicalMemorySource([] { return uint64_t(64) << 20; });
+        auto blocks = renderWhole(params, source, 16);
+        ASSERT_TRUE(whole && blocks);
+        EXPECT_FALSE(samePixels(*whole, *source));
+        EXPECT_LE(maxDifference(*whole, *blocks), 0) << m;
+    }
+    setPipelineSeedOverride(-1);
+}
+
+TEST(FilmLookRenderTest, GrainFollowsThePipelineSeed)
+{
+    auto source = makeRandomImage(64, 48, 1, false, 2);
+    MediaParams params = mode(kModeColorFilm);
+    params.setValue(fourCharCode("CGst"), 60.0);
+    setPipelineSeedOverride(5);
+    auto a = renderWhole(params, source, 4);
+    auto b = renderWhole(params, source, 4);
+    setPipelineSeedOverride(6);
+    auto c = renderWhole(params, source, 4);
+    setPipelineSeedOverride(-1);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(samePixels(*a, *b));
+    EXPECT_FALSE(samePixels(*a, *c));
+    setDisableGrainPreferenceSource([] { return true; });
+    setPipelineSeedOverride(5);
+    auto none = renderWhole(params, source, 4);
+    setPipelineSeedOverride(-1);
+    setDisableGrainPreferenceSource([] { return false; });
+    EXPECT_TRUE(samePixels(*none, *source));
+}
+
+namespace {
+
+// Cancels the job as soon as the render reports any progress.
+struct CancelOnProgress : ProgressAbortDelegate
+{
+    void update(double v) override
+    {
+        if (v > 0.0)
+            abort();
+    }
+};
+
+} // namespace
+
+TEST(FilmLookRenderTest, CancellationGivesResultOneAndNoImage)
+{
+    auto source = makeRandomImage(300, 200, 1, false, 4);
+    const IntRect r = source->rect;
+    for (bool before : {true, false}) {
+        std::shared_ptr<ProgressAbortDelegate> delegate =
+            before ? std::make_shared<ProgressAbortDelegate>() : std::make_shared<CancelOnProgress>();
+        if (before)
+            delegate->abort();
+        VxResult result = VxResult::Done;
+        auto out = renderLumetraImage(delegate, 8, mode(kModeBlackAndWhite), false, false, true, r, r, r, r, 1, 0,
+                                      source, r, nullptr, &result);
+        EXPECT_FALSE(out) << before;
+        EXPECT_EQ(result.code(), 1) << before;
+    }
+}
