@@ -1,0 +1,285 @@
+#include "plugins/filter/FilterSelectors.h"
+
+#include "plugins/filter/FilterGlobals.h"
+#include "plugins/filter/FilterRecordAccess.h"
+#include "plugins/filter/HostPixelReaders.h"
+#include "plugins/filter/PluginState.h"
+#include "plugins/filter/ScriptParameters.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+ParameterMap parameterMap;
+
+namespace {
+
+std::function<void(const std::string&)>& errorSink()
+{
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+bool linkOpen() { return globals && globals->ownChannel() && globals->peerChannel() && !globals->isBroken(); }
+
+} // namespace
+
+void tellProgramToGo()
+{
+    if (!linkOpen())
+        return;
+    try {
+        globals->exitServer();
+    } catch (...) {
+    }
+}
+
+void setErrorBoxSink(std::function<void(const std::string&)> sink) { errorSink() = std::move(sink); }
+
+void showErrorBox(const std::string& message)
+{
+    if (errorSink())
+        errorSink()(message);
+    else
+        std::fprintf(stderr, "Error: %s\n", message.c_str());
+}
+
+bool dialogWanted()
+{
+    if (!filterRecord->descriptorParameters)
+        return true;
+    return filterRecord->descriptorParameters->playInfo == PlayDisplay;
+}
+
+bool isStratofixAvailable()
+{
+    if (playedBackInAction() || inSmartLayer())
+        return false;
+    if (stratofixNotYetChecked) {
+        stratofixNotYetChecked = false;
+        if (!descriptorRegistrySuite || !actionDescriptorSuite)
+            return false;
+        HostDescriptor d = nullptr;
+        if (descriptorRegistrySuite->Get(automationPresentKey, &d) != 0 || !d)
+            return false;
+        actionDescriptorSuite->Free(d);
+        d = nullptr;
+        if (descriptorRegistrySuite->Get(automationLimitedHostKey, &d) == 0 && d) {
+            stratofixLimitedHost = true;
+            actionDescriptorSuite->Free(d);
+        }
+        stratofixAvailable = true;
+    }
+    if (!stratofixAvailable)
+        return false;
+    if (stratofixLimitedHost && filterRecord->depth == 16)
+        return false;
+    return true;
+}
+
+bool requireEditableTransparency(bool quiet)
+{
+    const FilterRecord* r = filterRecord;
+    if (r->filterCase != 6 && r->filterCase != 7 && ((r->inTransparencyMask == 1) == (r->outTransparencyMask == 1)))
+        return true;
+    if (!quiet)
+        showErrorBox("This filter requires editable transparency.  Please turn off Lock Transparent Pixels in the "
+                     "Layers palette.");
+    return false;
+}
+
+int doFilterStart()
+{
+    if (!hostProcsAvailable())
+        return 1;
+    int result = readSelectionMask(globals->selectionMask, globals->selectionFullySelected,
+                                   globals->maskFromTransparency);
+    if (result != 0)
+        return result;
+    filterRecord->autoMask = false;
+
+    parameterMap.clear();
+    if (filterRecord->parameters) {
+        const std::int32_t size = handleSize(filterRecord->parameters);
+        void* p = size > 0 ? filterRecord->handleProcs->lockProc(filterRecord->parameters, false) : nullptr;
+        if (p) {
+            std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(p), static_cast<std::uint8_t*>(p) + size);
+            parameterMap = readParameterBlob(bytes);
+        }
+        if (size > 0)
+            filterRecord->handleProcs->unlockProc(filterRecord->parameters);
+    }
+    readScriptParameters(parameterMap);
+
+    bool reconnected = false;
+    if (globals->isAutomationReplay) {
+        std::string session;
+        std::int32_t pid = 0;
+        if (const ParameterValue* v = findParameter(parameterMap, hostCode("NLrt"), ParameterValue::Text))
+            session = v->text;
+        if (const ParameterValue* v = findParameter(parameterMap, hostCode("NLri"), ParameterValue::Int))
+            pid = v->integer;
+        else if (const ParameterValue* l = findParameter(parameterMap, hostCode("NLri"), ParameterValue::Long))
+            pid = l->integer;
+        if (!session.empty() && pid != 0) {
+            try {
+                reconnected = globals->reconnectServer(session, pid);
+            } catch (...) {
+                // Fall back to a fresh program; a new endpoint drops the
+                // half-joined link.
+                std::unique_ptr<VxImageBuffer> mask = std::move(globals->selectionMask);
+                FilterGlobals* old = globals.get();
+                auto fresh = std::make_unique<FilterGlobals>();
+                fresh->selectionMask = std::move(mask);
+                fresh->selectionFullySelected = old->selectionFullySelected;
+                fresh->maskFromTransparency = old->maskFromTransparency;
+                fresh->isAutomationReplay = old->isAutomationReplay;
+                fresh->applyDirectly = old->applyDirectly;
+                fresh->replayOnSmartObject = old->replayOnSmartObject;
+                fresh->suppressFinalRender = old->suppressFinalRender;
+                globals = std::move(fresh);
+                reconnected = false;
+            }
+            if (reconnected) {
+                globals->sendHostInfo();
+                if (!globals->replayOnSmartObject)
+                    globals->startSession(parameterMap, 4);
+                globals->sendSetApplyDirectly();
+            }
+        }
+    }
+    parameterMap.erase(hostCode("NLrt"));
+    parameterMap.erase(hostCode("NLri"));
+    parameterMap.erase(hostCode("NLnl"));
+
+    showDialog = dialogWanted() && !globals->isAutomationReplay;
+
+    if (!reconnected) {
+        globals->startServer();
+        globals->sendHostInfo();
+        if (globals->isAutomationReplay)
+            globals->sendSetApplyDirectly();
+        sessionResult = 1;
+        globals->startSession(parameterMap, 3);
+        globals->setParameters(parameterMap);
+    }
+
+    if (!requireEditableTransparency(!showDialog)) {
+        parameterMap.clear();
+        return 1;
+    }
+
+    result = 0;
+    if (showDialog) {
+        try {
+            if (filterRecord->propertyProcs && filterRecord->propertyProcs->setPropertyProc)
+                filterRecord->propertyProcs->setPropertyProc(hostCode("8BIM"), hostCode("wtch"), 0, 1, nullptr);
+            globals->sendShowUI();
+            globals->runModalWait(hostWindow());
+            result = sessionResult;
+        } catch (...) {
+            result = -1;
+        }
+        globals->dialogAccepted = result == 0;
+    }
+
+    if (result == 0) {
+        ParameterMap current = globals->getParameters();
+        const ParameterValue* newLayer = findParameter(current, hostCode("NLnl"), ParameterValue::Int);
+        const bool wanted = newLayer && newLayer->integer > 0;
+        globals->outputToNewLayer = wanted && isStratofixAvailable();
+        requestSinglePixel();
+    } else {
+        resetRequests();
+    }
+    parameterMap.clear();
+    return result;
+}
+
+int doFilterContinue()
+{
+    resetRequests();
+    int result = 0;
+    if (!globals->outputToNewLayer && !globals->suppressFinalRender) {
+        try {
+            globals->worstWriteStatus = 0;
+            globals->sendRender();
+            globals->runMessageLoop();
+            result = sessionResult;
+            // A band the host refused must not end as a success.
+            if (result == 0 && globals->worstWriteStatus != 0)
+                result = mapHostResult(globals->worstWriteStatus);
+        } catch (...) {
+            result = -1;
+        }
+    }
+    if (globals->isAutomationReplay) {
+        if (result == -108) {
+            showErrorBox("The filter ran out of available memory while rendering the effect.");
+            resetRequests();
+            return 1;
+        }
+        if (result == -1) {
+            showErrorBox("A general error occurred while rendering the effect.");
+            resetRequests();
+            return -1;
+        }
+    }
+    resetRequests();
+    return result;
+}
+
+int doFilterFinish()
+{
+    if (globals && lastSelectorResult != -1) {
+        try {
+            if (linkOpen() && globals->dialogAccepted) {
+                ParameterMap map = globals->getParameters();
+                if (globals->outputToNewLayer && dialogWanted()) {
+                    map[hostCode("NLrt")] = ParameterValue::fromText(globals->sessionName());
+                    map[hostCode("NLri")] = ParameterValue::fromInt(globals->peerProcessId());
+                }
+                writeScriptDescriptor(map);
+                try {
+                    const std::vector<std::uint8_t> blob = writeParameterBlob(map);
+                    if (filterRecord->parameters) {
+                        disposeHandle(filterRecord->parameters);
+                        filterRecord->parameters = nullptr;
+                    }
+                    if (!blob.empty()) {
+                        HostHandle h = newHandle(std::int32_t(blob.size()));
+                        void* p = h ? filterRecord->handleProcs->lockProc(h, false) : nullptr;
+                        if (p) {
+                            std::memcpy(p, blob.data(), blob.size());
+                            filterRecord->handleProcs->unlockProc(h);
+                            filterRecord->parameters = h;
+                        } else if (h) {
+                            disposeHandle(h);
+                        }
+                    }
+                } catch (const std::bad_alloc&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // best effort: the host keeps no parameters then
+                }
+            }
+            if (linkOpen()) {
+                if (globals->outputToNewLayer && dialogWanted())
+                    globals->keepServerAlive();
+                else
+                    globals->exitServer();
+            }
+        } catch (const std::bad_alloc&) {
+            lastSelectorResult = -108;
+        }
+    } else if (lastSelectorResult == -1) {
+        // A failed render on a live link: still tell the program to go, so
+        // no program is left running without its host.
+        tellProgramToGo();
+    }
+    globals.reset();
+    filterRecord = nullptr;
+    releaseSuites();
+    return lastSelectorResult;
+}

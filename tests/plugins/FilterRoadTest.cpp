@@ -1,0 +1,689 @@
+// The filter plug-in's whole road in the host simulator: it launches a
+// program (the scripted stand-in, or the real one when it is built), hands
+// it the document and selection, waits, and writes the result back.
+
+#include "HostSimulator.h"
+#include "SimTestSupport.h"
+#include "plugins/filter/ParameterMap.h"
+#include "plugins/filter/ScriptParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+using namespace simtest;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class FilterRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(makeFixtures());
+        logPath = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        std::remove(logPath.c_str());
+        ::setenv("LUMETRA_SERVER_PATH", LUMETRA_FAKE_PROGRAM, 1);
+        ::setenv("LUMETRA_FAKE_LOG", logPath.c_str(), 1);
+        ::setenv("LUMETRA_FAKE_MODE", "accept", 1);
+        // The automation plug-in is loaded in this host; the filter asks
+        // once per process, so every test offers it.
+        host.registry()[automationPresentKey] = SimDescriptorData();
+        std::string error;
+        ASSERT_TRUE(host.loadPlugin(LUMETRA_FILTER_PLUGIN, error)) << error;
+    }
+    void TearDown() override
+    {
+        ::unsetenv("LUMETRA_FAKE_MODE");
+        ::unsetenv("LUMETRA_FAKE_LOG");
+    }
+
+    void load(const std::string& name, bool withMask = true)
+    {
+        std::string error;
+        ASSERT_TRUE(readTiffDocument(fixtureDir() + "/" + name, doc, error)) << error;
+        // Bring the document onto the host's grid first (16-bit 0..32768).
+        input = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-in.tif";
+        ASSERT_TRUE(writeTiffDocument(input, doc, error));
+        host.setDocument(doc);
+        if (withMask) {
+            ASSERT_TRUE(readTiffMask(fixtureDir() + "/mask.tif", mask, error)) << error;
+            host.setMask(&mask);
+        }
+    }
+
+    // Waits up to a few seconds for the program's log to show `line`.
+    bool logShows(const std::string& line, int ms = 3000)
+    {
+        for (int waited = 0; waited <= ms; waited += 50) {
+            if (readAll(logPath).find(line) != std::string::npos)
+                return true;
+            ::usleep(50000);
+        }
+        return false;
+    }
+
+    void expectNegatedThroughMask()
+    {
+        const std::string base = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string error;
+        ASSERT_TRUE(writeTiffDocument(base + "-result.tif", host.document(), error));
+        const std::string expected = negatedThroughMask(input, fixtureDir() + "/mask.tif", base + "-expected.tif");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(absoluteError(base + "-result.tif", expected), 0);
+    }
+
+    HostSimulator host;
+    SimDocument doc;
+    SimMask mask;
+    std::string input;
+    std::string logPath;
+};
+
+bool haveMagick() { return haveTool("convert") && haveTool("compare"); }
+
+} // namespace
+
+TEST_F(FilterRoad, DialogAcceptedRendersThroughTheSelection)
+{
+    if (!haveMagick())
+        GTEST_SKIP() << "ImageMagick missing";
+    for (const char* name : {"rgb8.tif", "rgb16.tif"}) {
+        SCOPED_TRACE(name);
+        load(name);
+        ASSERT_EQ(host.run(), 0);
+        expectNegatedThroughMask();
+        EXPECT_TRUE(host.suitesBalanced());
+        EXPECT_EQ(host.leakedHandleCount(), 0);
+        EXPECT_FALSE(host.parametersBytes().empty());
+        EXPECT_EQ(host.simpleProperties()[hostCode("wtch")], 1);
+        EXPECT_TRUE(logShows("exit"));
+    }
+}
+
+TEST_F(FilterRoad, ParametersCarryOverToTheNextRun)
+{
+    load("rgb8.tif");
+    ASSERT_EQ(host.run(), 0);
+    const std::vector<std::uint8_t> first = host.parametersBytes();
+    ASSERT_FALSE(first.empty());
+    host.setDocument(doc);
+    ASSERT_EQ(host.run(), 0);
+    // The second program was handed the first run's blob.
+    EXPECT_TRUE(logShows("setparams " + std::to_string(first.size())));
+}
+
+TEST_F(FilterRoad, CancelLeavesTheDocumentAndWritesNothingBack)
+{
+    ::setenv("LUMETRA_FAKE_MODE", "cancel", 1);
+    load("rgb8.tif");
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_EQ(host.document().samples, doc.samples);
+    EXPECT_TRUE(host.parametersBytes().empty());
+    EXPECT_TRUE(host.statistics().finishRan == false); // the host sends no finish after a failed start
+    EXPECT_TRUE(host.suitesBalanced());
+    EXPECT_EQ(host.leakedHandleCount(), 0);
+}
+
+TEST_F(FilterRoad, ProgramDyingInTheDialogGivesMinusOneQuickly)
+{
+    ::setenv("LUMETRA_FAKE_MODE", "die-in-dialog", 1);
+    load("rgb8.tif");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.run(), -1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_TRUE(host.suitesBalanced());
+}
+
+TEST_F(FilterRoad, StaleParameterSizeIsAskedForOnceMore)
+{
+    ::setenv("LUMETRA_FAKE_MODE", "status1-once", 1);
+    load("rgb8.tif");
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_TRUE(logShows("getparams status1"));
+    EXPECT_TRUE(logShows("getparams 0"));
+}
+
+TEST_F(FilterRoad, RenderErrorStillTellsTheProgramToExit)
+{
+    ::setenv("LUMETRA_FAKE_MODE", "render-error", 1);
+    load("rgb8.tif");
+    EXPECT_EQ(host.run(), -1);
+    EXPECT_TRUE(logShows("exit"));
+}
+
+TEST_F(FilterRoad, FailedBandWriteIsNotReportedAsSuccess)
+{
+    load("rgb8.tif");
+    // The start reads the mask (call 1), the first band read takes calls 2
+    // and 3, and the first band write's first call fails. The stand-in
+    // program then claims success: the plug-in must not. A cancel in the
+    // host stays a cancel.
+    const std::pair<std::int16_t, int> cases[] = {{-1, -1}, {-108, -108}, {-128, 1}};
+    for (auto c : cases) {
+        host.setDocument(doc);
+        host.options().failAdvanceStateAt = 4;
+        host.options().failAdvanceStateCode = c.first;
+        EXPECT_EQ(host.run(), c.second) << c.first;
+        EXPECT_EQ(host.document().samples, doc.samples);
+    }
+    EXPECT_TRUE(logShows("writefailures 1"));
+    EXPECT_TRUE(logShows("exit"));
+}
+
+TEST_F(FilterRoad, ScriptedRunUsesTheDescriptorWithoutTheWindow)
+{
+    load("rgb8.tif");
+    SimValue intensity;
+    intensity.type = HostTypeInteger;
+    intensity.integer = 40;
+    host.descriptorIn().put(hostCode("Intn"), intensity);
+    SimValue setting;
+    setting.type = HostTypeText;
+    setting.zstring = true;
+    setting.text = u"Ekta 100";
+    host.descriptorIn().put(hostCode("SEna"), setting);
+    host.options().withDescriptor = true;
+    host.options().playInfo = PlayDontDisplay;
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_FALSE(logShows("showui", 200));
+    // 'Intn' (9 + 4 bytes) and the whole setting name with its terminator
+    // (9 + 9 bytes) reached the program.
+    EXPECT_TRUE(logShows("setparams 31"));
+    ASSERT_TRUE(host.hasDescriptorOut());
+    EXPECT_NE(host.descriptorOut().find(hostCode("Intn")), nullptr);
+}
+
+TEST_F(FilterRoad, NewLayerRunKeepsTheProgramAndTheReplayReconnects)
+{
+    load("rgb8.tif");
+    ::setenv("LUMETRA_FAKE_MODE", "new-layer", 1);
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_TRUE(logShows("keepalive"));
+    EXPECT_FALSE(logShows("render", 200));
+    ASSERT_TRUE(host.hasDescriptorOut());
+    const SimDescriptorData recorded = host.descriptorOut();
+    for (const char* key : {"NLav", "NLab", "NLdu", "NLde", "NLis", "NLfn", "NLfi", "NLln", "NLrt", "NLri"})
+        EXPECT_NE(recorded.find(hostCode(*reinterpret_cast<const char(*)[5]>(key))), nullptr) << key;
+    EXPECT_EQ(recorded.find(hostCode("NLav"))->text, u"6");
+    // Intensity is an int in the program's blob and so recorded.
+    EXPECT_EQ(recorded.find(hostCode("NLlo"))->integer, 75);
+
+    // The automation plug-in's replay: its marker is registered and the
+    // descriptor carries 'NLap'; the parameters handle carries the session.
+    host.registry()[automationReplayMarkerKey] = SimDescriptorData();
+    SimValue apply;
+    apply.type = HostTypeBoolean;
+    apply.integer = 1;
+    host.descriptorIn() = SimDescriptorData();
+    host.descriptorIn().put(hostCode("NLap"), apply);
+    host.options().withDescriptor = true;
+    host.options().playInfo = PlayDontDisplay;
+    ::setenv("LUMETRA_FAKE_MODE", "accept", 1); // a new program would render normally
+    host.setDocument(doc);
+    const std::string before = readAll(logPath);
+    const std::size_t startsBefore = [&] {
+        std::size_t n = 0, pos = 0;
+        while ((pos = before.find("start ", pos)) != std::string::npos)
+            ++n, ++pos;
+        return n;
+    }();
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_TRUE(logShows("session 4"));
+    EXPECT_TRUE(logShows("applydirectly"));
+    EXPECT_TRUE(logShows("finished 0"));
+    const std::string after = readAll(logPath);
+    std::size_t startsAfter = 0, pos = 0;
+    while ((pos = after.find("start ", pos)) != std::string::npos)
+        ++startsAfter, ++pos;
+    EXPECT_EQ(startsAfter, startsBefore) << "the replay launched a new program";
+}
+
+TEST_F(FilterRoad, MissingProgramFailsTheStartWithMinusOne)
+{
+    ::setenv("LUMETRA_SERVER_PATH", "/nonexistent/lumetra", 1);
+    load("rgb8.tif");
+    EXPECT_EQ(host.run(), -1);
+    EXPECT_TRUE(host.suitesBalanced());
+    EXPECT_EQ(host.leakedHandleCount(), 0);
+}
+
+namespace {
+
+pid_t spawnSimulator(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(LUMETRA_HOST_SIM));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, LUMETRA_HOST_SIM, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool processGone(pid_t pid, int ms)
+{
+    for (int waited = 0; waited <= ms; waited += 50) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        ::usleep(50000);
+    }
+    return false;
+}
+
+} // namespace
+
+// The host dies while the program shows its window: the program notices
+// and quits, and nothing waits for a host that is gone.
+TEST_F(FilterRoad, ProgramQuitsWhenTheHostIsKilled)
+{
+    ::setenv("LUMETRA_FAKE_MODE", "hold", 1);
+    const std::string out = fixtureDir() + "/killed-host.tif";
+    pid_t sim = spawnSimulator({"--plugin", LUMETRA_FILTER_PLUGIN, "--in", fixtureDir() + "/rgb8.tif", "--mask",
+                                fixtureDir() + "/mask.tif", "--out", out});
+    ASSERT_GT(sim, 0);
+    ASSERT_TRUE(logShows("holding", 10000));
+    ::kill(sim, SIGKILL);
+    int status = 0;
+    ::waitpid(sim, &status, 0);
+    EXPECT_TRUE(logShows("client gone", 5000));
+}
+
+// The program is found through the link next to the plug-in, before any
+// other setting: a copy of the plug-in in its own folder gets one.
+TEST_F(FilterRoad, LinkNextToThePluginWins)
+{
+    const std::string folder = fixtureDir() + "/linked";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" + std::string(LUMETRA_FILTER_PLUGIN) + "' '" + folder +
+                           "/LumetraFilter.so' && ln -sf '" + std::string(LUMETRA_FAKE_PROGRAM) + "' '" + folder +
+                           "/Quarrow Lumetra 6'")
+                              .c_str()),
+              0);
+    ::setenv("LUMETRA_SERVER_PATH", "/nonexistent/lumetra", 1);
+    const std::string out = fixtureDir() + "/linked.tif";
+    pid_t sim = spawnSimulator({"--plugin", folder + "/LumetraFilter.so", "--in", fixtureDir() + "/rgb8.tif", "--out",
+                                out});
+    ASSERT_GT(sim, 0);
+    int status = 0;
+    ::waitpid(sim, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(logShows("exit"));
+}
+
+#ifdef LUMETRA_PROGRAM
+// The real program in server mode, offscreen, its window accepted at once.
+TEST_F(FilterRoad, RealProgramWritesBackInsideTheSelectionOnly)
+{
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
+    if (::access(program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "program not built at " << program;
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    load("rgb8.tif");
+    // The program offers output to a new layer by default; an action run
+    // keeps this a plain render (and no program waits for a replay).
+    host.options().playedInAction = 1;
+    const int result = host.run();
+    ::unsetenv("LUMETRA_TEST_WINDOW");
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(host.suitesBalanced());
+    EXPECT_EQ(host.leakedHandleCount(), 0);
+    EXPECT_FALSE(host.parametersBytes().empty());
+    SimDocument out = host.document();
+    long changedOutside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x)
+            if (mask.samples[std::size_t(y) * mask.width + x] == 0 &&
+                std::memcmp(out.pixel(x, y), doc.pixel(x, y), 3) != 0)
+                ++changedOutside;
+    EXPECT_EQ(changedOutside, 0);
+}
+#endif
+
+namespace {
+
+// Processes whose command line holds `needle`, and whether any child of
+// this process is a zombie.
+std::vector<pid_t> processesWith(const std::string& needle)
+{
+    std::vector<pid_t> found;
+    FILE* p = ::popen("ls /proc", "r");
+    if (!p)
+        return found;
+    char name[64];
+    while (std::fscanf(p, "%63s", name) == 1) {
+        const pid_t pid = std::atoi(name);
+        if (pid <= 0)
+            continue;
+        std::string cmd = readAll("/proc/" + std::string(name) + "/cmdline");
+        for (char& c : cmd)
+            if (c == '\0')
+                c = ' ';
+        if (cmd.find(needle) != std::string::npos)
+            found.push_back(pid);
+    }
+    ::pclose(p);
+    return found;
+}
+
+int zombieChildren()
+{
+    int zombies = 0;
+    for (pid_t pid : processesWith("")) {
+        const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid() && state == 'Z')
+            ++zombies;
+    }
+    return zombies;
+}
+
+} // namespace
+
+TEST_F(FilterRoad, FinishedProgramIsReaped)
+{
+    load("rgb8.tif");
+    ASSERT_EQ(host.run(), 0);
+    ASSERT_TRUE(logShows("quit"));
+    int zombies = -1;
+    for (int i = 0; i < 40 && zombies != 0; ++i) {
+        ::usleep(50000);
+        zombies = zombieChildren();
+    }
+    EXPECT_EQ(zombies, 0);
+}
+
+#ifdef LUMETRA_PROGRAM
+// kill -9 of the real program while the host waits: -1 within about 3 s;
+// kill -9 of the host: the program quits.
+TEST_F(FilterRoad, RealProgramAndHostKilled)
+{
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
+    if (::access(program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "program not built at " << program;
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    ::setenv("LUMETRA_TEST_WINDOW", "hold", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto findProgram = [](pid_t sim) {
+        for (int i = 0; i < 200; ++i) {
+            std::vector<pid_t> p = processesWith("-clientpid:" + std::to_string(sim));
+            if (!p.empty())
+                return p.front();
+            ::usleep(50000);
+        }
+        return pid_t(-1);
+    };
+    {
+        pid_t sim = spawnSimulator({"--plugin", LUMETRA_FILTER_PLUGIN, "--in", fixtureDir() + "/rgb8.tif", "--out",
+                                    fixtureDir() + "/killed-program.tif"});
+        ASSERT_GT(sim, 0);
+        const pid_t prog = findProgram(sim);
+        ASSERT_GT(prog, 0);
+        ::usleep(1500000); // let it reach the wait
+        const auto start = std::chrono::steady_clock::now();
+        ::kill(prog, SIGKILL);
+        int status = 0;
+        ::waitpid(sim, &status, 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1); // the run's result was not 0
+        EXPECT_LT(seconds, 4.0);
+    }
+    {
+        pid_t sim = spawnSimulator({"--plugin", LUMETRA_FILTER_PLUGIN, "--in", fixtureDir() + "/rgb8.tif", "--out",
+                                    fixtureDir() + "/killed-host2.tif"});
+        ASSERT_GT(sim, 0);
+        const pid_t prog = findProgram(sim);
+        ASSERT_GT(prog, 0);
+        ::usleep(1500000);
+        ::kill(sim, SIGKILL);
+        int status = 0;
+        ::waitpid(sim, &status, 0);
+        EXPECT_TRUE(processGone(prog, 8000));
+    }
+    ::unsetenv("LUMETRA_TEST_WINDOW");
+}
+#endif
+
+// A layer with transparency gets its colours from a three-channel band; its
+// transparency plane keeps every value.
+TEST_F(FilterRoad, TransparencyPlaneKeepsItsValues)
+{
+    load("rgba8.tif", false);
+    ASSERT_EQ(host.run(), 0);
+    SimDocument out = host.document();
+    long wrong = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x) {
+            const std::uint8_t* o = out.pixel(x, y);
+            const std::uint8_t* i = doc.pixel(x, y);
+            if (o[3] != i[3] || o[0] != 255 - i[0] || o[1] != 255 - i[1] || o[2] != 255 - i[2])
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(FilterRoad, ProtectedTransparencyStopsTheStart)
+{
+    load("rgba8.tif", false);
+    host.options().protectedTransparency = true;
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_EQ(host.document().samples, doc.samples);
+    EXPECT_TRUE(logShows("exit"));
+    EXPECT_TRUE(host.suitesBalanced());
+}
+
+// The document's profile travels in a block named by the plug-in's process
+// id; its name and the document's name reach the program.
+TEST_F(FilterRoad, ProfileAndDocumentNameReachTheProgram)
+{
+    load("rgb8.tif");
+    std::vector<std::uint8_t> profile(600, 7);
+    std::memcpy(profile.data(), "acsp", 4);
+    host.setIccProfile(profile);
+    host.options().documentName = u"Harbour";
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_TRUE(logShows("profile " + std::to_string(::getpid()) + "0 600 acsp"));
+    EXPECT_TRUE(logShows("name Harbour"));
+    EXPECT_EQ(host.leakedHandleCount(), 0);
+}
+
+TEST_F(FilterRoad, PrepareClampsMemoryAndAHostWithoutSuitesStillRuns)
+{
+    load("rgb8.tif");
+    host.options().hostHasSuites = false;
+    ASSERT_EQ(host.run(), 0);
+    EXPECT_EQ(host.record().maxSpace, 52428800);
+    EXPECT_EQ(host.statistics().suiteAcquisitions, 0);
+    // The about selector touches nothing.
+    host.record().maxSpace = 123;
+    EXPECT_EQ(host.callSelector(SelectorAbout), 0);
+    EXPECT_EQ(host.record().maxSpace, 123);
+}
+
+#ifdef LUMETRA_PROGRAM
+// With a look handed over in the parameters, the document written back is
+// the program's own headless render of that look, inside the selection only.
+TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
+{
+    // Opt-in while the program's side of the selection is being finished:
+    // LUMETRA_TEST_PROGRAM names the program to judge.
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    if (!overridden || !*overridden)
+        GTEST_SKIP() << "set LUMETRA_TEST_PROGRAM to compare with the program's headless render";
+    const std::string program = overridden;
+    if (::access(program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "program not built at " << program;
+    if (!haveMagick())
+        GTEST_SKIP() << "ImageMagick missing";
+    const std::string dir = fixtureDir() + "/headless";
+    const std::string home = dir + "/home";
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // One parameter: the filter mode key and value of a look document.
+    const std::int32_t modeKey = 1181306191, modeValue = 1815372407;
+    {
+        std::ofstream look(dir + "/look.f1s");
+        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
+                "    <parameters><param keyid=\""
+             << modeKey << "\">" << modeValue << "</param></parameters>\n</setting>\n";
+    }
+    load("rgb8.tif");
+    ASSERT_EQ(std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
+                           "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
+                              .c_str()),
+              0);
+
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    host.options().playedInAction = 1;
+    host.setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
+    const int result = host.run();
+    ::unsetenv("LUMETRA_TEST_WINDOW");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_EQ(result, 0);
+    std::string error;
+    ASSERT_TRUE(writeTiffDocument(dir + "/result.tif", host.document(), error));
+    const std::string expected = dir + "/expected.tif";
+    ASSERT_EQ(std::system(("convert '" + input + "' '" + dir + "/doc-Lumetra.tif' '" + fixtureDir() +
+                           "/mask.tif' -composite '" + expected + "'")
+                              .c_str()),
+              0);
+    // Told apart so a failure says which side of the selection is wrong.
+    SimDocument rendered, out = host.document();
+    ASSERT_TRUE(readTiffDocument(dir + "/doc-Lumetra.tif", rendered, error)) << error;
+    long wrongInside = 0, changedOutside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x) {
+            const bool selected = mask.samples[std::size_t(y) * mask.width + x] != 0;
+            if (selected && std::memcmp(out.pixel(x, y), rendered.pixel(x, y), 3) != 0)
+                ++wrongInside;
+            if (!selected && std::memcmp(out.pixel(x, y), doc.pixel(x, y), 3) != 0)
+                ++changedOutside;
+        }
+    EXPECT_EQ(wrongInside, 0);
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_EQ(absoluteError(dir + "/result.tif", expected), 0);
+}
+#endif
+
+#ifdef LUMETRA_PROGRAM
+// The real program offers a new layer by default: the run records the
+// replay keys and leaves the program waiting; the replay joins it and renders.
+TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
+{
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
+    if (::access(program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "program not built at " << program;
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    load("rgb8.tif");
+    ASSERT_EQ(host.run(), 0);
+    ASSERT_TRUE(host.hasDescriptorOut());
+    const SimDescriptorData recorded = host.descriptorOut();
+    const SimValue* session = recorded.find(hostCode("NLrt"));
+    const SimValue* pid = recorded.find(hostCode("NLri"));
+    ASSERT_TRUE(session && pid);
+    EXPECT_NE(recorded.find(hostCode("NLln")), nullptr);
+    EXPECT_EQ(::kill(pid_t(pid->integer), 0), 0) << "the program did not stay";
+
+    host.registry()[automationReplayMarkerKey] = SimDescriptorData();
+    SimValue apply;
+    apply.type = HostTypeBoolean;
+    apply.integer = 1;
+    host.descriptorIn() = SimDescriptorData();
+    host.descriptorIn().put(hostCode("NLap"), apply);
+    host.options().withDescriptor = true;
+    host.options().playInfo = PlayDontDisplay;
+    host.options().playedInAction = 1; // the automation plug-in plays it back
+    host.setDocument(doc);
+    const int replay = host.run();
+    ::unsetenv("LUMETRA_TEST_WINDOW");
+    EXPECT_EQ(replay, 0);
+    // Bands were read and written: more host calls than the mask read.
+    EXPECT_GT(host.statistics().advanceStateCalls, 3);
+    EXPECT_TRUE(processGone(pid_t(pid->integer), 8000)) << "the replayed program did not exit";
+}
+#endif
+
+// Without a link next to the plug-in or a test override, the installer's
+// configuration names the program.
+TEST_F(FilterRoad, ConfigurationFileNamesTheProgram)
+{
+    const std::string config = fixtureDir() + "/config";
+    ASSERT_EQ(std::system(("mkdir -p '" + config + "/Quarrow'").c_str()), 0);
+    {
+        std::ofstream f(config + "/Quarrow/Lumetra 6.conf");
+        f << "[General]\nServerPath = " << LUMETRA_FAKE_PROGRAM << "\n";
+    }
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::unsetenv("LUMETRA_SERVER_PATH");
+    load("rgb8.tif");
+    const int result = host.run();
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(logShows("exit"));
+}
+
+// A replay whose program has gone (or was never kept) launches a fresh one
+// in the same call; an empty session name skips the attempt.
+TEST_F(FilterRoad, FailedReconnectionFallsBackToAFreshLaunch)
+{
+    host.registry()[automationReplayMarkerKey] = SimDescriptorData();
+    SimValue apply;
+    apply.type = HostTypeBoolean;
+    apply.integer = 1;
+    host.descriptorIn().put(hostCode("NLap"), apply);
+    host.options().withDescriptor = true;
+    host.options().playInfo = PlayDontDisplay;
+    const std::pair<std::string, std::int32_t> sessions[] = {{"1234567", 999999}, {"", 4242}};
+    for (const auto& s : sessions) {
+        load("rgb8.tif");
+        host.setParametersBytes(writeParameterBlob({{hostCode("NLrt"), ParameterValue::fromText(s.first)},
+                                                    {hostCode("NLri"), ParameterValue::fromInt(s.second)}}));
+        EXPECT_EQ(host.run(), 0) << s.first;
+        EXPECT_TRUE(logShows("session 3")) << s.first;
+        EXPECT_TRUE(logShows("finished 0")) << s.first;
+        std::remove(logPath.c_str());
+    }
+}

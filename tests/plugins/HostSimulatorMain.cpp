@@ -1,0 +1,115 @@
+// Command-line host: loads a filter plug-in, runs it over a TIFF document
+// (optionally through a selection mask) and writes the result as TIFF.
+//
+//   lumetra_host_sim --plugin P|none --in IN.tif --out OUT.tif [--mask M.tif]
+//                    [--big] [--runs N] [--descriptor-in F] [--descriptor-out F]
+//                    [--no-dialog] [--fail-advance N] [--abort-after N]
+//
+// Prints one line per run: "run <n> result <code> leaks <n> suites <balanced|unbalanced>".
+
+#include "HostSimulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string plugin, in, out, mask, descriptorIn, descriptorOut;
+    bool big = false, noDialog = false;
+    int runs = 1, failAdvance = 0, abortAfter = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--plugin")
+            plugin = next();
+        else if (a == "--in")
+            in = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--mask")
+            mask = next();
+        else if (a == "--big")
+            big = true;
+        else if (a == "--runs")
+            runs = std::atoi(next().c_str());
+        else if (a == "--descriptor-in")
+            descriptorIn = next();
+        else if (a == "--descriptor-out")
+            descriptorOut = next();
+        else if (a == "--no-dialog")
+            noDialog = true;
+        else if (a == "--fail-advance")
+            failAdvance = std::atoi(next().c_str());
+        else if (a == "--abort-after")
+            abortAfter = std::atoi(next().c_str());
+        else {
+            std::fprintf(stderr, "Unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (plugin.empty() || in.empty() || out.empty()) {
+        std::fprintf(stderr, "Usage: %s --plugin P|none --in IN.tif --out OUT.tif [options]\n", argv[0]);
+        return 2;
+    }
+
+    std::string error;
+    SimDocument document;
+    if (!readTiffDocument(in, document, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    HostSimulator host;
+    host.setDocument(document);
+    SimMask selection;
+    if (!mask.empty()) {
+        if (!readTiffMask(mask, selection, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        host.setMask(&selection);
+    }
+    host.options().bigDocument = big;
+    host.options().failAdvanceStateAt = failAdvance;
+    host.options().abortAfterCalls = abortAfter;
+    if (!descriptorIn.empty()) {
+        if (!SimDescriptorData::loadFile(descriptorIn, host.descriptorIn())) {
+            std::fprintf(stderr, "Cannot read descriptor %s\n", descriptorIn.c_str());
+            return 1;
+        }
+        host.options().withDescriptor = true;
+        host.options().playInfo = noDialog ? PlayDontDisplay : PlayDisplay;
+    }
+
+    int status = 0;
+    if (plugin != "none") {
+        if (!host.loadPlugin(plugin, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        for (int n = 1; n <= runs; ++n) {
+            int result = host.run();
+            std::printf("run %d result %d leaks %d suites %s\n", n, result, host.leakedHandleCount(),
+                        host.suitesBalanced() ? "balanced" : "unbalanced");
+            std::fflush(stdout);
+            if (result != 0)
+                status = 1;
+        }
+        if (!descriptorOut.empty() && host.hasDescriptorOut() && !host.descriptorOut().saveFile(descriptorOut)) {
+            std::fprintf(stderr, "Cannot write descriptor %s\n", descriptorOut.c_str());
+            status = 1;
+        }
+    }
+    if (!writeTiffDocument(out, host.document(), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return status;
+}
