@@ -5,7 +5,10 @@
 #include "plugins/filter/PluginState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,73 @@ void copyOverlap(const std::uint8_t* src, std::int64_t srcRowBytes, int srcPixel
         } else {
             for (int x = 0; x < overlap.width(); ++x)
                 std::memcpy(d + std::int64_t(x) * dstPixelBytes, s + std::int64_t(x) * srcPixelBytes, std::size_t(pixelBytes));
+        }
+    }
+}
+
+// Selection weight of a document pixel, 0 (unselected) to 1 (selected);
+// pixels outside the selection mask's rectangle are unselected.
+double selectionWeight(const VxImageBuffer& mask, int x, int y)
+{
+    if (x < mask.rect.left || x >= mask.rect.right || y < mask.rect.top || y >= mask.rect.bottom)
+        return 0.0;
+    const std::uint8_t* p = mask.bytes() + std::int64_t(y - mask.rect.top) * mask.rowBytes +
+                            std::int64_t(x - mask.rect.left) * mask.pixelBytes;
+    switch (mask.bytesPerSample) {
+    case 1:
+        return *p / 255.0;
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return std::min(1.0, v / 32768.0);
+    }
+    case 4: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v > 0.0f ? std::min(1.0, double(v)) : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+template <typename T>
+void mixSamples(std::uint8_t* written, const std::uint8_t* original, int count, double weight)
+{
+    for (int i = 0; i < count; ++i) {
+        T now, was;
+        std::memcpy(&now, written + i * sizeof(T), sizeof(T));
+        std::memcpy(&was, original + i * sizeof(T), sizeof(T));
+        const double mixed = was + (double(now) - double(was)) * weight;
+        const T value = std::is_floating_point<T>::value ? T(mixed) : T(std::floor(mixed + 0.5));
+        std::memcpy(written + i * sizeof(T), &value, sizeof(T));
+    }
+}
+
+// The plug-in applies the selection itself (the host's automatic masking is
+// off): inside the overlap, every written pixel is mixed with the document
+// pixel it replaced by the selection weight, so nothing outside the
+// selection changes and a feathered edge blends.
+void applySelection(const VxImageBuffer& mask, std::uint8_t* out, std::int64_t rowBytes, int pixelBytes,
+                    const IntRect& hostRect, const IntRect& overlap, const std::vector<std::uint8_t>& original,
+                    int colourSamples, int bytesPerSample)
+{
+    const std::int64_t overlapRowBytes = std::int64_t(overlap.width()) * pixelBytes;
+    for (int y = overlap.top; y < overlap.bottom; ++y) {
+        std::uint8_t* row = out + std::int64_t(y - hostRect.top) * rowBytes + std::int64_t(overlap.left - hostRect.left) * pixelBytes;
+        const std::uint8_t* was = original.data() + std::int64_t(y - overlap.top) * overlapRowBytes;
+        for (int x = 0; x < overlap.width(); ++x) {
+            const double w = selectionWeight(mask, overlap.left + x, y);
+            if (w >= 1.0)
+                continue;
+            std::uint8_t* d = row + std::int64_t(x) * pixelBytes;
+            const std::uint8_t* o = was + std::int64_t(x) * pixelBytes;
+            if (bytesPerSample == 1)
+                mixSamples<std::uint8_t>(d, o, colourSamples, w);
+            else if (bytesPerSample == 2)
+                mixSamples<std::uint16_t>(d, o, colourSamples, w);
+            else if (bytesPerSample == 4)
+                mixSamples<float>(d, o, colourSamples, w);
         }
     }
 }
@@ -355,6 +425,18 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
                 const int hostSamples = filterRecord->outHiPlane - filterRecord->outLoPlane + 1;
                 const int bps = bytesPerSample();
                 auto* out = static_cast<std::uint8_t*>(filterRecord->outData);
+                const IntRect written = host.intersected(r.band);
+                const bool masking = selectionMask && !selectionFullySelected && out && !written.isEmpty();
+                std::vector<std::uint8_t> original;
+                if (masking) {
+                    const std::int64_t rowCopy = std::int64_t(written.width()) * hostSamples * bps;
+                    original.resize(std::size_t(rowCopy * written.height()));
+                    for (int y = written.top; y < written.bottom; ++y)
+                        std::memcpy(original.data() + std::int64_t(y - written.top) * rowCopy,
+                                    out + std::int64_t(y - host.top) * filterRecord->outRowBytes +
+                                        std::int64_t(written.left - host.left) * hostSamples * bps,
+                                    std::size_t(rowCopy));
+                }
                 if (out && bps == r.bytesPerSample) {
                     if (hostSamples == transferSamples + 1) {
                         // The host's transparency plane keeps its values;
@@ -375,6 +457,9 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
                         copyOverlap(outputBlock.data(), r.rowBytes, transferPixelBytes, r.band, out,
                                     filterRecord->outRowBytes, hostSamples * bps, host);
                     }
+                    if (masking)
+                        applySelection(*selectionMask, out, filterRecord->outRowBytes, hostSamples * bps, host, written,
+                                       original, std::min(format.channels, hostSamples), bps);
                 }
                 resetRequests();
                 status = hostStatus(advanceState());

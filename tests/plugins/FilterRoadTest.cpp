@@ -534,12 +534,8 @@ TEST_F(FilterRoad, PrepareClampsMemoryAndAHostWithoutSuitesStillRuns)
 // the program's own headless render of that look, inside the selection only.
 TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 {
-    // Opt-in while the program's side of the selection is being finished:
-    // LUMETRA_TEST_PROGRAM names the program to judge.
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
-    if (!overridden || !*overridden)
-        GTEST_SKIP() << "set LUMETRA_TEST_PROGRAM to compare with the program's headless render";
-    const std::string program = overridden;
+    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     if (::access(program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "program not built at " << program;
     if (!haveMagick())
