@@ -4,7 +4,6 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/film/BlackAndWhiteConversion.h"
-#include "render/film/CenterPoint.h"
 #include "render/film/CurveLut.h"
 #include "render/film/MainTaskFrame.h"
 #include "render/film/WorkImage.h"
@@ -15,7 +14,6 @@
 #include "render/effects/FilmGrain.h"
 #include "render/effects/FocusAndSharpening.h"
 #include "render/effects/Vignette.h"
-#include "render/overlay/OverlayLayerState.h"
 #include "render/passes/BasicAdjustments.h"
 #include "render/passes/ColorFilterAndSaturation.h"
 #include "render/passes/SplitToning.h"
@@ -88,18 +86,8 @@ void BlackAndWhiteMainRenderStageTask::run()
             clampColourSamples(*grey, 1);
         abort.throwIfAborted();
 
-        CenterPoint centre;
-        if (params.contains(fourCharCode("TLcp")))
-            centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
-        const bool textures = params.boolValue(fourCharCode("TXen"));
-        const OverlayLayerState* layers = overlayLayersOf(pipeline);
-        if (textures && layers && !layers->effectLayers.isEmpty()) {
-            layers->effectLayers.compositeLayers(ctx.workRect, &r9, *grey,
-                                                 float(params.intValue(fourCharCode("TLop"))) * 0.01f,
-                                                 float(params.intValue(fourCharCode("TLpr"))) * 0.01f, centre.x,
-                                                 centre.y);
-            abort.throwIfAborted();
-        }
+        const MainTaskOverlays overlays(pipeline, params);
+        overlays.compositeEffects(ctx, &r9, *grey, abort);
         r9.complete();
         if (!pipeline.grainDisabled)
             applyGrainGray(this, ctx, r10, *grey);
@@ -108,10 +96,7 @@ void BlackAndWhiteMainRenderStageTask::run()
             blendTowardsCopy(*grey, *intensityCopy, w, 1);
             abort.throwIfAborted();
         }
-        if (textures && layers && !layers->borderLayers.isEmpty()) {
-            layers->borderLayers.compositeLayers(ctx.workRect, &r12, *grey, 1.0f, 0.0f, centre.x, centre.y);
-            abort.throwIfAborted();
-        }
+        overlays.compositeBorder(ctx, &r12, *grey, abort);
         r12.complete();
         applyToningBlackAndWhite(ctx, float(params.intValue(fourCharCode("BW1s"))) * 0.01f * w,
                                  float(params.intValue(fourCharCode("BW2s"))) * 0.01f * w, r11, *grey, *colour);

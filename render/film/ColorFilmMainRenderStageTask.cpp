@@ -3,7 +3,6 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
-#include "render/film/CenterPoint.h"
 #include "render/film/CurveLut.h"
 #include "render/film/MainTaskFrame.h"
 #include "render/film/WorkImage.h"
@@ -15,7 +14,6 @@
 #include "render/effects/FocusAndSharpening.h"
 #include "render/effects/Infrared.h"
 #include "render/effects/Vignette.h"
-#include "render/overlay/OverlayLayerState.h"
 #include "render/passes/BasicAdjustments.h"
 #include "render/passes/ColorFilterAndSaturation.h"
 #include "render/passes/DyeModel.h"
@@ -108,18 +106,8 @@ void ColorFilmMainRenderStageTask::run()
         clampColourSamples(*work, 3);
         abort.throwIfAborted();
 
-        CenterPoint centre;
-        if (params.contains(fourCharCode("TLcp")))
-            centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
-        const bool textures = params.boolValue(fourCharCode("TXen"));
-        const OverlayLayerState* layers = overlayLayersOf(pipeline);
-        if (textures && layers && !layers->effectLayers.isEmpty()) {
-            layers->effectLayers.compositeLayers(ctx.workRect, &r9, *work,
-                                                 float(params.intValue(fourCharCode("TLop"))) * 0.01f,
-                                                 float(params.intValue(fourCharCode("TLpr"))) * 0.01f, centre.x,
-                                                 centre.y);
-            abort.throwIfAborted();
-        }
+        const MainTaskOverlays overlays(pipeline, params);
+        overlays.compositeEffects(ctx, &r9, *work, abort);
         r9.complete();
         if (!pipeline.grainDisabled)
             applyGrainColor(this, ctx, r10, *work);
@@ -128,10 +116,7 @@ void ColorFilmMainRenderStageTask::run()
             blendTowardsCopy(*work, *intensityCopy, w, 3);
             abort.throwIfAborted();
         }
-        if (textures && layers && !layers->borderLayers.isEmpty()) {
-            layers->borderLayers.compositeLayers(ctx.workRect, &r11, *work, 1.0f, 0.0f, centre.x, centre.y);
-            abort.throwIfAborted();
-        }
+        overlays.compositeBorder(ctx, &r11, *work, abort);
         r11.complete();
     }
 

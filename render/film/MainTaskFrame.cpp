@@ -3,6 +3,10 @@
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
 #include "render/film/WorkImage.h"
+#include "render/overlay/OverlayLayerState.h"
+#include "render/pipeline/AbortTester.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
@@ -93,4 +97,32 @@ void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, i
             q += copy.pixelStep;
         }
     }
+}
+
+MainTaskOverlays::MainTaskOverlays(const LumetraRenderPipeline& pipeline, const MediaParams& params)
+    : m_layers(overlayLayersOf(pipeline))
+    , m_enabled(params.boolValue(fourCharCode("TXen")))
+    , m_opacity(float(params.intValue(fourCharCode("TLop"))) * 0.01f)
+    , m_protect(float(params.intValue(fourCharCode("TLpr"))) * 0.01f)
+{
+    if (params.contains(fourCharCode("TLcp")))
+        m_centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
+}
+
+void MainTaskOverlays::compositeEffects(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
+                                        AbortTester& abort) const
+{
+    if (!m_enabled || !m_layers || m_layers->effectLayers.isEmpty())
+        return;
+    m_layers->effectLayers.compositeLayers(ctx.workRect, progress, work, m_opacity, m_protect, m_centre.x, m_centre.y);
+    abort.throwIfAborted();
+}
+
+void MainTaskOverlays::compositeBorder(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
+                                       AbortTester& abort) const
+{
+    if (!m_enabled || !m_layers || m_layers->borderLayers.isEmpty())
+        return;
+    m_layers->borderLayers.compositeLayers(ctx.workRect, progress, work, 1.0f, 0.0f, m_centre.x, m_centre.y);
+    abort.throwIfAborted();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "base/core/IntRect.h"
+#include "render/film/CenterPoint.h"
 
 #include <memory>
 
+class AbortTester;
 class LumetraRenderPipeline;
+class MediaParams;
+class ProgressUpdateSink;
 class TileRenderStageTask;
+class OverlayLayerState;
 class VxImageBuffer;
 struct RenderContext;
 
@@ -28,3 +33,24 @@ void fillWorkImage(const MainTaskFrame& frame, const RenderContext& ctx, VxImage
 void clampColourSamples(VxImageBuffer& image, int channels);
 // work = copy + (work - copy) * w on the first `channels` colour samples.
 void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, int channels);
+
+// The overlay layers both looks lay over the work image: the texture and
+// light-effect layers before the grain, the border after it (so the frame
+// carries no grain).
+class MainTaskOverlays
+{
+public:
+    MainTaskOverlays(const LumetraRenderPipeline& pipeline, const MediaParams& params);
+
+    void compositeEffects(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
+                          AbortTester& abort) const;
+    void compositeBorder(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
+                         AbortTester& abort) const;
+
+private:
+    const OverlayLayerState* m_layers = nullptr;
+    bool m_enabled = false;
+    CenterPoint m_centre;
+    float m_opacity = 1.0f;
+    float m_protect = 0.0f;
+};
