@@ -21,13 +21,6 @@ QString localizedText(const MediaParams& set, int mapKey, int textKey)
     return text.isEmpty() ? set.getString(textKey) : text;
 }
 
-void setLanguageEntry(MediaParams& set, int mapKey, const QString& locale, const QString& text)
-{
-    QVariantMap map = set.value(mapKey).toMap();
-    map.insert(locale, text);
-    set.setValue(mapKey, map);
-}
-
 bool textToBool(const QString& text)
 {
     return !(text.isEmpty() || text == QLatin1String("0")
@@ -161,9 +154,9 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
             if (version == 0.0) {
                 // Documents of the first format named the setting on the root.
                 const QString locale = host.uiLanguage();
-                setLanguageEntry(set, kKeyLanguageNames, locale,
+                set.setLanguageEntry(kKeyLanguageNames, locale,
                                  attributes.value(QLatin1String("name")).toString());
-                setLanguageEntry(set, kKeyLanguageCategories, locale,
+                set.setLanguageEntry(kKeyLanguageCategories, locale,
                                  attributes.value(QLatin1String("category")).toString());
             }
         } else if (name == QLatin1String("lang")) {
@@ -172,10 +165,10 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
             const QString langName = attributes.value(QLatin1String("name")).toString();
             if (locale.isEmpty() || langName.isEmpty())
                 continue;
-            setLanguageEntry(set, kKeyLanguageNames, locale, langName);
-            setLanguageEntry(set, kKeyLanguageCategories, locale,
+            set.setLanguageEntry(kKeyLanguageNames, locale, langName);
+            set.setLanguageEntry(kKeyLanguageCategories, locale,
                              attributes.value(QLatin1String("category")).toString());
-            setLanguageEntry(set, kKeyLanguageDescriptions, locale,
+            set.setLanguageEntry(kKeyLanguageDescriptions, locale,
                              attributes.value(QLatin1String("desc")).toString());
         } else if (name == QLatin1String("param")) {
             const QStringRef keyText = attributes.value(QLatin1String("keyid"));

@@ -133,13 +133,6 @@ bool decodeUtf8(const QByteArray& bytes, QString* text)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-void storeLanguageEntry(MediaParams& set, int mapKey, const QString& locale, const QString& text)
-{
-    QVariantMap map = set.value(mapKey).toMap();
-    map.insert(locale, text);
-    set.setValue(mapKey, map);
-}
-
 // Parses the document into the set; false on malformed XML, a DTD, a bad
 // keyid or text that is not UTF-8.
 bool readDocument(const QByteArray& bytes, MediaParams& set)
@@ -180,10 +173,10 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             const QString langName = attributes.value(QLatin1String("name")).toString();
             if (locale.isEmpty() || langName.isEmpty())
                 continue;
-            storeLanguageEntry(set, kKeyLanguageNames, locale, langName);
-            storeLanguageEntry(set, kKeyLanguageCategories, locale,
+            set.setLanguageEntry(kKeyLanguageNames, locale, langName);
+            set.setLanguageEntry(kKeyLanguageCategories, locale,
                                attributes.value(QLatin1String("category")).toString());
-            storeLanguageEntry(set, kKeyLanguageDescriptions, locale,
+            set.setLanguageEntry(kKeyLanguageDescriptions, locale,
                                attributes.value(QLatin1String("desc")).toString());
         } else if (name == QLatin1String("param")) {
             int32_t keyid = 0;
@@ -285,6 +278,13 @@ double MediaParams::doubleValue(int keyid) const
     bool ok = false;
     const double value = v.toDouble(&ok);
     return ok ? value : 0.0;
+}
+
+void MediaParams::setLanguageEntry(int mapKey, const QString& locale, const QString& text)
+{
+    QVariantMap map = value(mapKey).toMap();
+    map.insert(locale, text);
+    setValue(mapKey, map);
 }
 
 void MediaParams::setValue(int keyid, const QVariant& value)

@@ -32,6 +32,9 @@ public:
     double doubleValue(int keyid) const;
 
     void setValue(int keyid, const QVariant& value);
+    // Sets one locale's text in the language map stored under mapKey,
+    // keeping the other locales.
+    void setLanguageEntry(int mapKey, const QString& locale, const QString& text);
     ValueMap::iterator insert(int keyid, const QVariant& value);
     void clear();
     void setSetName(const QString& name) { m_setName = name; }
