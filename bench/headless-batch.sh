@@ -5,10 +5,11 @@
 #   vips copy (decode and encode only: the floor),
 #   gmic with a comparable grain, vignette and black-and-white chain.
 # Usage: bench/headless-batch.sh [COUNT]   (needs libvips-tools, gmic, time)
+# LUMETRA_PROGRAM names another build of the program (default build/app/lumetra).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 count="${1:-20}"
-program="$root/build/app/lumetra"
+program="${LUMETRA_PROGRAM:-$root/build/app/lumetra}"
 look="$root/examples/looks/high-contrast-bw.f1s"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -17,6 +18,10 @@ trap 'rm -rf "$work"' EXIT
 convert "$work/scene.jpg" -resize 6000x4000\! -attenuate 0.6 +noise Gaussian -quality 92 "$work/in-0.jpg"
 for i in $(seq 1 $((count - 1))); do cp "$work/in-0.jpg" "$work/in-$i.jpg"; done
 rm "$work/scene.jpg"
+# The sources, named once: the tools write their results next to them, and a
+# later tool must not pick those up as further inputs.
+inputs=()
+for i in $(seq 0 $((count - 1))); do inputs+=("$work/in-$i.jpg"); done
 
 measure() { # label, command...
   local label="$1"; shift
@@ -26,7 +31,7 @@ measure() { # label, command...
     'BEGIN { printf "%-10s %7.2f s/image  peak %6.0f MB\n", l, s / n, k / 1024 }'
 }
 
-measure lumetra "$program" -no-ui -s:"$look" "$work"/in-*.jpg
-measure vips bash -c 'for f in "$0"/in-*.jpg; do vips copy "$f" "${f%.jpg}-vips.jpg[Q=95]"; done' "$work"
-measure gmic bash -c 'for f in "$0"/in-*.jpg; do gmic "$f" -luminance -adjust_colors 0,45 \
-  -noise 8,0 -vignette 60,70,95 -sharpen 40 -o "${f%.jpg}-gmic.jpg,95"; done' "$work"
+measure lumetra "$program" -no-ui -s:"$look" "${inputs[@]}"
+measure vips bash -c 'for f in "$@"; do vips copy "$f" "${f%.jpg}-vips.jpg[Q=95]"; done' vips "${inputs[@]}"
+measure gmic bash -c 'for f in "$@"; do gmic "$f" -luminance -adjust_colors 0,45 \
+  -noise 8,0 -vignette 60,70,95 -sharpen 40 -o "${f%.jpg}-gmic.jpg,95"; done' gmic "${inputs[@]}"

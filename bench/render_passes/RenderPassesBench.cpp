@@ -1,6 +1,7 @@
 // Megapixels per second of the costliest tonal and colour passes on a
 // 24-megapixel work image, one thread and all threads (tiles with their
-// clarity reach, as the main tasks cut them), and of the whole colour-film
+// clarity reach, as the main tasks cut them), of the statistics stage's detail
+// level over the 8-bit photograph, and of the whole colour-film
 // render with every Basic, Color and Split Toning slider away from neutral
 // next to the default look.
 
@@ -14,6 +15,7 @@
 #include "render/passes/Clarity.h"
 #include "render/passes/ColorFilterAndSaturation.h"
 #include "render/passes/DyeModel.h"
+#include "render/passes/GlobalStatsRenderStageTask.h"
 #include "render/passes/SplitToning.h"
 #include "render/passes/StopCurves.h"
 #include "render/passes/VibranceModel.h"
@@ -178,6 +180,48 @@ void BM_StopCurves(benchmark::State& state)
     benchPass(state, 0, [&](VxImageBuffer& img) { applyStops(img, 1.2f); });
 }
 
+// Exposure 0 with contrast set: the ProPhoto round trip alone, which every
+// look with contrast and no exposure pays.
+void BM_StopCurvesRoundTrip(benchmark::State& state)
+{
+    benchPass(state, 0, [&](VxImageBuffer& img) { applyStops(img, 0.0f); });
+}
+
+// The detail level of the statistics stage over the 8-bit photograph, one
+// band per thread as the stage cuts it.
+void BM_DetailLevel(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    const std::shared_ptr<VxImageBuffer> photo = source8();
+    const RectList bands = kRect.splitIntoRows(unsigned(std::max(1, threads)));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        const auto start = std::chrono::steady_clock::now();
+        auto worker = [&] {
+            for (size_t i = next++; i < bands.size(); i = next++) {
+                if (bands[i].isEmpty())
+                    continue;
+                const VxImageBuffer band(*photo, bands[i]);
+                ClarityStats record;
+                GlobalStatsSettings settings = detailFilterSettings();
+                gatherImageStatistics8(band, record, globalStatsStep(kRect), settings, nullptr, nullptr);
+                benchmark::DoNotOptimize(record.detailRms);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+        worker();
+        for (auto& t : pool)
+            t.join();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        seconds += s;
+    }
+    report(state, seconds);
+}
+
 struct Slider
 {
     const char* key;
@@ -290,6 +334,8 @@ LUMETRA_PASS_BENCH(BM_Clarity);
 LUMETRA_PASS_BENCH(BM_Vibrance);
 LUMETRA_PASS_BENCH(BM_SplitToning);
 LUMETRA_PASS_BENCH(BM_StopCurves);
+LUMETRA_PASS_BENCH(BM_StopCurvesRoundTrip);
+LUMETRA_PASS_BENCH(BM_DetailLevel);
 LUMETRA_PASS_BENCH(BM_ChainDefaultLook);
 LUMETRA_PASS_BENCH(BM_ChainAllSliders);
 BENCHMARK(BM_FullLookDefault)->Arg(allThreads())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

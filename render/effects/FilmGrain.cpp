@@ -175,11 +175,12 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
     AbortTester& abortTester = abortTesterOf(context, never);
     const IntRect r = image.rect;
     std::vector<float> row(size_t(r.width()));
+    const GrainNoise::Rows rows(noise, r.left, r.width());
     const int grey = image.format.colorIndex(0);
     const float G = settings.gain;
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
-        noise.evaluateRow(r.left, y, row.data(), r.width());
+        rows.evaluate(y, row.data());
         float* p = image.samplesAt<float>(r.left, y) + grey;
         for (int i = 0; i < r.width(); ++i, p += image.pixelStep) {
             const float K = *p;
@@ -208,6 +209,7 @@ void applyGrainColor(const GrainSettings& settings, const RenderContext& context
     const IntRect r = image.rect;
     const size_t w = size_t(r.width());
     std::vector<float> m1(w), m2(w), m3(w);
+    const GrainNoise::Rows rows(noise, r.left, r.width());
     const PixelFormat& f = image.format;
     const int ir = f.colorIndex(0);
     const int ig = f.colorIndex(1);
@@ -218,7 +220,7 @@ void applyGrainColor(const GrainSettings& settings, const RenderContext& context
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
         range.update(double(y - r.top) / double(r.bottom - r.top));
-        noise.evaluateRow3(r.left, y, m1.data(), m2.data(), m3.data(), r.width());
+        rows.evaluate3(y, m1.data(), m2.data(), m3.data());
         float* p = image.samplesAt<float>(r.left, y);
         for (size_t i = 0; i < w; ++i, p += image.pixelStep) {
             const float rgb[3] = {p[ir], p[ig], p[ib]};

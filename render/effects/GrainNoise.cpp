@@ -117,83 +117,123 @@ inline OctaveRow octaveRow(float Y, int mask)
 
 } // namespace
 
-// Octave by octave over the whole row, so what depends on y alone is worked
-// out once per octave; each pixel still sums its octaves in order.
-void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const
+GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
+    : m_noise(noise), m_count(std::max(count, 0))
 {
     const int mask = kTableSize - 1;
-    std::fill(values, values + count, 0.0f);
+    const int octaves = noise.m_octaveCount;
+    m_columns.resize(size_t(m_count) * size_t(octaves));
     float factor = 1.0f;
-    for (int k = 0; k < m_octaveCount; ++k) {
-        const OctaveRow row = octaveRow(m_offsets[k][1] + float(y) * m_inverseCellHeight * factor, mask);
-        const float w = m_weights[k];
-        for (int i = 0; i < count; ++i) {
-            const float X = m_offsets[k][0] + float(x0 + i) * m_inverseCellWidth * factor;
+    for (int k = 0; k < octaves; ++k) {
+        for (int i = 0; i < m_count; ++i) {
+            const float X = noise.m_offsets[k][0] + float(x0 + i) * noise.m_inverseCellWidth * factor;
             const int ix = int(X);
-            const float fx = X - float(ix);
-            const float gx1 = X - float(ix + 1);
-            const float u = fx * fx * (3.0f - 2.0f * fx);
-            const int px0 = m_permutation[ix & mask];
-            const int px1 = m_permutation[(ix + 1) & mask];
-            const int g00 = m_gradientIndex[px0 ^ row.y0];
-            const int g10 = m_gradientIndex[px1 ^ row.y0];
-            const int g01 = m_gradientIndex[px0 ^ row.y1];
-            const int g11 = m_gradientIndex[px1 ^ row.y1];
-            const float t00 = m_gx[g00] * fx + m_gc[g00] + m_gy[g00] * row.fy;
-            const float t10 = m_gx[g10] * gx1 + m_gc[g10] + m_gy[g10] * row.fy;
-            const float t01 = m_gx[g01] * fx + m_gc[g01] + m_gy[g01] * row.gy1;
-            const float t11 = m_gx[g11] * gx1 + m_gc[g11] + m_gy[g11] * row.gy1;
-            const float v = row.v;
-            values[i] += w * ((1.0f - u) * (1.0f - v) * t00 + u * (1.0f - v) * t10 + (1.0f - u) * v * t01
-                              + u * v * t11);
+            Column& c = m_columns[size_t(i) * size_t(octaves) + size_t(k)];
+            c.fx = X - float(ix);
+            c.gx1 = X - float(ix + 1);
+            c.u = c.fx * c.fx * (3.0f - 2.0f * c.fx);
+            c.px0 = noise.m_permutation[ix & mask];
+            c.px1 = noise.m_permutation[(ix + 1) & mask];
         }
         factor *= 2.0f;
     }
-    for (int i = 0; i < count; ++i)
-        values[i] = std::clamp(values[i], -m_amplitude, m_amplitude);
 }
 
-void GrainNoise::evaluateRow3(int x0, int y, float* m1, float* m2, float* m3, int count) const
+// Each pixel sums its octaves in order, as a row evaluated octave by octave
+// does, so the values are the same.
+void GrainNoise::Rows::evaluate(int y, float* values) const
 {
+    const GrainNoise& n = m_noise;
     const int mask = kTableSize - 1;
-    std::fill(m1, m1 + count, 0.0f);
-    std::fill(m2, m2 + count, 0.0f);
-    std::fill(m3, m3 + count, 0.0f);
-    float* out[3] = {m1, m2, m3};
+    const int octaves = n.m_octaveCount;
+    OctaveRow rows[kMaxOctaves];
     float factor = 1.0f;
-    for (int k = 0; k < m_octaveCount; ++k) {
-        const OctaveRow row = octaveRow(m_offsets[k][1] + float(y) * m_inverseCellHeight * factor, mask);
-        const float w = m_weights[k];
-        const float v = row.v;
-        for (int i = 0; i < count; ++i) {
-            const float X = m_offsets[k][0] + float(x0 + i) * m_inverseCellWidth * factor;
-            const int ix = int(X);
-            const float fx = X - float(ix);
-            const float gx1 = X - float(ix + 1);
-            const float u = fx * fx * (3.0f - 2.0f * fx);
-            const int px0 = m_permutation[ix & mask];
-            const int px1 = m_permutation[(ix + 1) & mask];
-            const int g00 = m_gradientIndex[px0 ^ row.y0];
-            const int g10 = m_gradientIndex[px1 ^ row.y0];
-            const int g01 = m_gradientIndex[px0 ^ row.y1];
-            const int g11 = m_gradientIndex[px1 ^ row.y1];
+    for (int k = 0; k < octaves; ++k) {
+        rows[k] = octaveRow(n.m_offsets[k][1] + float(y) * n.m_inverseCellHeight * factor, mask);
+        factor *= 2.0f;
+    }
+    const int* gi = n.m_gradientIndex;
+    const float* gx = n.m_gx;
+    const float* gy = n.m_gy;
+    const float* gc = n.m_gc;
+    const Column* c = m_columns.data();
+    for (int i = 0; i < m_count; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < octaves; ++k, ++c) {
+            const OctaveRow& row = rows[k];
+            const float w = n.m_weights[k];
+            const float fx = c->fx;
+            const float gx1 = c->gx1;
+            const float u = c->u;
+            const int g00 = gi[c->px0 ^ row.y0];
+            const int g10 = gi[c->px1 ^ row.y0];
+            const int g01 = gi[c->px0 ^ row.y1];
+            const int g11 = gi[c->px1 ^ row.y1];
+            const float t00 = gx[g00] * fx + gc[g00] + gy[g00] * row.fy;
+            const float t10 = gx[g10] * gx1 + gc[g10] + gy[g10] * row.fy;
+            const float t01 = gx[g01] * fx + gc[g01] + gy[g01] * row.gy1;
+            const float t11 = gx[g11] * gx1 + gc[g11] + gy[g11] * row.gy1;
+            const float v = row.v;
+            sum += w * ((1.0f - u) * (1.0f - v) * t00 + u * (1.0f - v) * t10 + (1.0f - u) * v * t01
+                        + u * v * t11);
+        }
+        values[i] = std::clamp(sum, -n.m_amplitude, n.m_amplitude);
+    }
+}
+
+void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
+{
+    const GrainNoise& n = m_noise;
+    const int mask = kTableSize - 1;
+    const int octaves = n.m_octaveCount;
+    OctaveRow rows[kMaxOctaves];
+    float factor = 1.0f;
+    for (int k = 0; k < octaves; ++k) {
+        rows[k] = octaveRow(n.m_offsets[k][1] + float(y) * n.m_inverseCellHeight * factor, mask);
+        factor *= 2.0f;
+    }
+    const int* gi = n.m_gradientIndex;
+    const float* gx = n.m_gx;
+    const float* gy = n.m_gy;
+    const float* gc = n.m_gc;
+    const Column* c = m_columns.data();
+    for (int i = 0; i < m_count; ++i) {
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < octaves; ++k, ++c) {
+            const OctaveRow& row = rows[k];
+            const float w = n.m_weights[k];
+            const float fx = c->fx;
+            const float gx1 = c->gx1;
+            const float u = c->u;
+            const float v = row.v;
+            const int g00 = gi[c->px0 ^ row.y0];
+            const int g10 = gi[c->px1 ^ row.y0];
+            const int g01 = gi[c->px0 ^ row.y1];
+            const int g11 = gi[c->px1 ^ row.y1];
             const float w00 = (1.0f - u) * (1.0f - v);
             const float w10 = u * (1.0f - v);
             const float w01 = (1.0f - u) * v;
             const float w11 = u * v;
             for (int o = 0; o < 3; ++o) {
-                const float t00 = m_gx[g00 + o] * fx + m_gc[g00 + o] + m_gy[g00 + o] * row.fy;
-                const float t10 = m_gx[g10 + o] * gx1 + m_gc[g10 + o] + m_gy[g10 + o] * row.fy;
-                const float t01 = m_gx[g01 + o] * fx + m_gc[g01 + o] + m_gy[g01 + o] * row.gy1;
-                const float t11 = m_gx[g11 + o] * gx1 + m_gc[g11 + o] + m_gy[g11 + o] * row.gy1;
-                out[o][i] += w * (w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11);
+                const float t00 = gx[g00 + o] * fx + gc[g00 + o] + gy[g00 + o] * row.fy;
+                const float t10 = gx[g10 + o] * gx1 + gc[g10 + o] + gy[g10 + o] * row.fy;
+                const float t01 = gx[g01 + o] * fx + gc[g01 + o] + gy[g01 + o] * row.gy1;
+                const float t11 = gx[g11 + o] * gx1 + gc[g11 + o] + gy[g11 + o] * row.gy1;
+                sum[o] += w * (w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11);
             }
         }
-        factor *= 2.0f;
+        m1[i] = std::clamp(sum[0], -n.m_amplitude, n.m_amplitude);
+        m2[i] = std::clamp(sum[1], -n.m_amplitude, n.m_amplitude);
+        m3[i] = std::clamp(sum[2], -n.m_amplitude, n.m_amplitude);
     }
-    for (int i = 0; i < count; ++i) {
-        m1[i] = std::clamp(m1[i], -m_amplitude, m_amplitude);
-        m2[i] = std::clamp(m2[i], -m_amplitude, m_amplitude);
-        m3[i] = std::clamp(m3[i], -m_amplitude, m_amplitude);
-    }
+}
+
+void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const
+{
+    Rows(*this, x0, count).evaluate(y, values);
+}
+
+void GrainNoise::evaluateRow3(int x0, int y, float* m1, float* m2, float* m3, int count) const
+{
+    Rows(*this, x0, count).evaluate3(y, m1, m2, m3);
 }

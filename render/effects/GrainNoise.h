@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Multi-octave gradient noise of the film grain. Built on the stack of each
 // grain call from the seed alone; a value depends only on the seed, the cell
 // size and the absolute pixel position, so tiles join without seams.
@@ -22,6 +24,31 @@ public:
     void evaluateRow(int x0, int y, float* values, int count) const;
     // Three independent rows (gradient offsets 0, 1 and 2).
     void evaluateRow3(int x0, int y, float* m1, float* m2, float* m3, int count) const;
+
+    // Evaluates many rows over one span of columns (x0 + i, i < count): what
+    // depends on the column alone (lattice column, fraction, fade weight) is
+    // worked out once for the span instead of once per row. Gives the same
+    // values as evaluateRow and evaluateRow3. Keeps a reference to the noise.
+    class Rows
+    {
+    public:
+        Rows(const GrainNoise& noise, int x0, int count);
+        void evaluate(int y, float* values) const;
+        void evaluate3(int y, float* m1, float* m2, float* m3) const;
+
+    private:
+        struct Column
+        {
+            float fx;
+            float gx1;
+            float u;
+            int px0;
+            int px1;
+        };
+        const GrainNoise& m_noise;
+        int m_count;
+        std::vector<Column> m_columns; // column-major: [i * octaves + k]
+    };
 
     int octaveCount() const { return m_octaveCount; }
     float octaveWeight(int k) const { return m_weights[k]; }

@@ -29,6 +29,12 @@ public:
     virtual float rawValue(int x, int y) const;
     virtual float rawValue(float x, float y) const;
 
+    // value(float(x0 + i), float(y)) for i < count, as this class computes it
+    // (a derived class's value is not consulted): the row's lattice row and
+    // the lattice gradients of each cell are looked up once rather than per
+    // pixel. The same values to the bit.
+    void valueRow(int x0, int y, int count, float* out) const;
+
     // The owner may express the cell size in other pixels (the vignette works
     // in preview pixels while sizing its features on the full image).
     void divideCellSize(float scale);

@@ -66,9 +66,11 @@ inline void blurLine(float* samples, ptrdiff_t stride, int L, int P, const Recur
         samples[ptrdiff_t(i) * stride] = float(C[P + i]);
 }
 
-// G neighbouring columns at once, interleaved in the line buffers, so the
-// column pass walks memory row by row instead of striding down one column.
-// Each column sees exactly the arithmetic of blurLine.
+// G neighbouring lines at once, interleaved in the line buffers: lines are
+// `pixelStep` floats apart and a line's samples `rowStep` apart (columns of
+// an image, or with the two steps swapped its rows). The column pass so walks
+// memory row by row instead of striding down one column, and the independent
+// recursions overlap. Each line sees exactly the arithmetic of blurLine.
 template <int G>
 void blurColumns(float* samples, ptrdiff_t pixelStep, ptrdiff_t rowStep, int L, int P,
                  const RecursiveCoefficients& k, double* A, double* C)
@@ -143,12 +145,21 @@ int recursiveGaussian(VxImageBuffer& image, double sigma, AbortTester* abortTest
         const double fc = from + (to - from) * c / n;
         const double tc = from + (to - from) * (c + 1) / n;
         const double mc = (fc + tc) / 2.0;
-        for (int y = 0; y < height; ++y) {
+        // Rows in groups as well: one row's recursion is a serial chain (with
+        // a division in each step); several side by side overlap their chains.
+        for (int y = 0; y < height;) {
             if (sink)
                 sink->update(fc + (mc - fc) * y / height);
             if (abortTester && abortTester->isAborted())
                 throw RenderAbortException();
-            blurLine(origin + ptrdiff_t(y) * rowStep + c, pixelStep, width, P, k, A.data(), C.data());
+            if (y + kColumnGroup <= height) {
+                blurColumns<kColumnGroup>(origin + ptrdiff_t(y) * rowStep + c, rowStep, pixelStep, width, P, k,
+                                          A.data(), C.data());
+                y += kColumnGroup;
+            } else {
+                blurLine(origin + ptrdiff_t(y) * rowStep + c, pixelStep, width, P, k, A.data(), C.data());
+                ++y;
+            }
         }
         for (int x = 0; x < width;) {
             if (sink)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -114,14 +116,27 @@ void vignetteRows(VxImageBuffer& image, const IntRect& W, const NoiseField<float
     for (int c = 0; c < n; ++c)
         colour[c] = image.format.colorIndex(c);
     const int step = image.pixelStep;
+    // Whole rows of the two fields at once, unless a derived field has its
+    // own values.
+    const bool rowFields = distort && typeid(field1) == typeid(NoiseField<float>)
+                           && typeid(field2) == typeid(NoiseField<float>);
+    std::vector<float> row1(rowFields ? size_t(r.width()) : 0);
+    std::vector<float> row2(rowFields ? size_t(r.width()) : 0);
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
         range.update(double(y - r.top) / double(r.bottom - r.top));
+        if (rowFields) {
+            field1.valueRow(r.left, y, r.width(), row1.data());
+            field2.valueRow(r.left, y, r.width(), row2.data());
+        }
         float* p = image.samplesAt<float>(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += step) {
             float px = float(x);
             float py = float(y);
-            if (distort) {
+            if (rowFields) {
+                px += row1[size_t(x - r.left)];
+                py += row2[size_t(x - r.left)];
+            } else if (distort) {
                 px += field1.value(x, y);
                 py += field2.value(x, y);
             }

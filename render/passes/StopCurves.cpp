@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -95,6 +98,112 @@ std::vector<double> StopCurves::composedTable(float x) const
     return T;
 }
 
+namespace {
+
+// What apply does to one pixel for one x and gamma, with its tables built
+// once for the whole image.
+class StopsMap
+{
+public:
+    StopsMap(const StopCurves& curves, float x, float gamma) : m_x(x), m_count(curves.count)
+    {
+        m_last = static_cast<double>(m_count - 1);
+        // With x = 0 (or NaN) the tone table is the identity, and reading it
+        // between entries gives every sample in [0, 1] back unchanged; what
+        // is left is the clamp, with NaN and -0 sent to 0 as the read does.
+        m_clampOnly = !(x > 0.0f) && (x == 0.0f || !std::isfinite(x));
+        if (m_clampOnly)
+            return;
+        m_T = curves.composedTable(x);
+        if (!(x > 0.0f))
+            return;
+
+        if (!(gamma > 0.0f))
+            gamma = 1.0f;
+        const int count = m_count;
+        std::vector<float> P(static_cast<size_t>(count));
+        std::vector<float> Q(static_cast<size_t>(count));
+        for (int j = 0; j < count; ++j) {
+            const float t = static_cast<float>(j) / static_cast<float>(count - 1);
+            P[j] = std::pow(t, gamma);
+            Q[j] = std::pow(t, 1.0f / gamma);
+        }
+        // Brightening depends on a sample only through its truncated table
+        // index, so the gamma wrap and the curve fold into one table.
+        m_brighten.resize(static_cast<size_t>(count));
+        for (int j = 0; j < count; ++j) {
+            const float p = P[static_cast<size_t>(j)];
+            const double q = std::clamp(readLinear(m_T, static_cast<double>(clamp01f(p)) * m_last), 0.0, 1.0);
+            m_brighten[static_cast<size_t>(j)] = clamp01f(Q[truncIndex(clamp01f(static_cast<float>(q)), count)]);
+        }
+    }
+
+    // in and out may be the same pixel.
+    void operator()(const float* in, float* out) const
+    {
+        const float rgb[3] = {in[0], in[1], in[2]};
+        float o[3];
+        if (m_clampOnly) {
+            for (int c = 0; c < 3; ++c)
+                o[c] = rgb[c] > 0.0f ? std::min(rgb[c], 1.0f) : 0.0f;
+        } else if (m_x > 0.0f) {
+            for (int c = 0; c < 3; ++c)
+                o[c] = m_brighten[truncIndex(rgb[c], m_count)];
+            preserveHue(rgb[0], rgb[1], rgb[2], o[0], o[1], o[2]);
+        } else {
+            for (int c = 0; c < 3; ++c)
+                o[c] = static_cast<float>(std::clamp(readLinear(m_T, m_last * rgb[c]), 0.0, 1.0));
+        }
+        out[0] = clamp01f(o[0]);
+        out[1] = clamp01f(o[1]);
+        out[2] = clamp01f(o[2]);
+    }
+
+private:
+    float m_x;
+    int m_count;
+    double m_last = 1.0;
+    bool m_clampOnly = false;
+    std::vector<double> m_T;
+    std::vector<float> m_brighten;
+};
+
+// The curves do not depend on the image: one read-only set for all calls.
+const StopCurves& exposureCurves()
+{
+    static const StopCurves curves(65536);
+    return curves;
+}
+
+// Every tile of a render asks for the same exposure; the tables of the last
+// one asked for are kept and shared (read-only) instead of built per tile.
+std::shared_ptr<const StopsMap> exposureMap(float x, float gamma)
+{
+    struct Entry
+    {
+        uint32_t xBits = 0;
+        uint32_t gammaBits = 0;
+        std::shared_ptr<const StopsMap> map;
+    };
+    static std::mutex lock;
+    static Entry last;
+    uint32_t xBits;
+    uint32_t gammaBits;
+    std::memcpy(&xBits, &x, sizeof xBits);
+    std::memcpy(&gammaBits, &gamma, sizeof gammaBits);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (last.map && last.xBits == xBits && last.gammaBits == gammaBits)
+            return last.map;
+    }
+    auto map = std::make_shared<const StopsMap>(exposureCurves(), x, gamma);
+    std::lock_guard<std::mutex> guard(lock);
+    last = Entry{xBits, gammaBits, map};
+    return map;
+}
+
+} // namespace
+
 void StopCurves::apply(const StopCurves& curves, const VxImageBuffer& source, VxImageBuffer& destination, float x,
                        float gamma)
 {
@@ -102,51 +211,13 @@ void StopCurves::apply(const StopCurves& curves, const VxImageBuffer& source, Vx
     if (dst.isEmpty())
         return;
     const WorkImageRows src(source);
-    const int count = curves.count;
-    const double last = static_cast<double>(count - 1);
-    const std::vector<double> T = curves.composedTable(x);
-
-    if (!(gamma > 0.0f))
-        gamma = 1.0f;
-    std::vector<float> P(static_cast<size_t>(count));
-    std::vector<float> Q(static_cast<size_t>(count));
-    for (int j = 0; j < count; ++j) {
-        const float t = static_cast<float>(j) / static_cast<float>(count - 1);
-        P[j] = std::pow(t, gamma);
-        Q[j] = std::pow(t, 1.0f / gamma);
-    }
-
-    // Brightening depends on a sample only through its truncated table
-    // index, so the gamma wrap and the curve fold into one table.
-    std::vector<float> brighten;
-    if (x > 0.0f) {
-        brighten.resize(static_cast<size_t>(count));
-        for (int j = 0; j < count; ++j) {
-            const float p = P[static_cast<size_t>(j)];
-            const double q = std::clamp(readLinear(T, static_cast<double>(clamp01f(p)) * last), 0.0, 1.0);
-            brighten[static_cast<size_t>(j)] = clamp01f(Q[truncIndex(clamp01f(static_cast<float>(q)), count)]);
-        }
-    }
-
+    const StopsMap map(curves, x, gamma);
     const IntRect r = destination.rect.intersected(source.rect);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* in = src.at(r.left, y);
         float* out = dst.at(r.left, y);
-        for (int xi = r.left; xi < r.right; ++xi, in += src.step, out += dst.step) {
-            const float rgb[3] = {in[0], in[1], in[2]};
-            float o[3];
-            if (x > 0.0f) {
-                for (int c = 0; c < 3; ++c)
-                    o[c] = brighten[truncIndex(rgb[c], count)];
-                preserveHue(rgb[0], rgb[1], rgb[2], o[0], o[1], o[2]);
-            } else {
-                for (int c = 0; c < 3; ++c)
-                    o[c] = static_cast<float>(std::clamp(readLinear(T, last * rgb[c]), 0.0, 1.0));
-            }
-            out[0] = clamp01f(o[0]);
-            out[1] = clamp01f(o[1]);
-            out[2] = clamp01f(o[2]);
-        }
+        for (int xi = r.left; xi < r.right; ++xi, in += src.step, out += dst.step)
+            map(in, out);
     }
 }
 
@@ -162,11 +233,39 @@ void applyStops(VxImageBuffer& image, float e)
     if (image.rect.isEmpty())
         return;
     const float ex = std::isfinite(e) ? std::clamp(e, -3.0f, 3.0f) : 0.0f;
-    // The curves do not depend on the image: one read-only set for all calls.
-    static const StopCurves curves(65536);
     const int space = stopsWorkingSpace(image.format.workingSpace, image.format.gamma);
     static const WorkingSpaceConverter converter;
-    converter.convert(image, image, space, 1003);
-    StopCurves::apply(curves, image, image, ex * 0.65f, 0.88f);
-    converter.convert(image, image, 1003, space);
+    const float x = ex * 0.65f;
+    if (space == 1003) {
+        const std::shared_ptr<const StopsMap> map = exposureMap(x, 0.88f);
+        const WorkImageRows rows(image);
+        for (int y = image.rect.top; y < image.rect.bottom; ++y) {
+            float* p = rows.row(y);
+            for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+                (*map)(p, p);
+        }
+        return;
+    }
+    // Into ProPhoto RGB, the curves, and back, row by row: the same values
+    // as three passes over the image, with the row in cache between the
+    // steps and only one conversion's tables in use at a time.
+    const WorkingSpaceConverter::Transform into = converter.transform(space, 1003);
+    const WorkingSpaceConverter::Transform back = converter.transform(1003, space);
+    const std::shared_ptr<const StopsMap> shared = exposureMap(x, 0.88f);
+    const StopsMap& map = *shared;
+    const WorkImageRows rows(image);
+    if (rows.isEmpty())
+        return;
+    for (int y = image.rect.top; y < image.rect.bottom; ++y) {
+        float* row = rows.row(y);
+        float* p = row;
+        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+            into.apply(p[0], p[1], p[2], p);
+        p = row;
+        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+            map(p, p);
+        p = row;
+        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+            back.apply(p[0], p[1], p[2], p);
+    }
 }

@@ -73,21 +73,31 @@ void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightenin
     if (rows.isEmpty())
         return;
     const ToneAndContrastSettings s(contrast, brightening, darkening, statistics);
+    // The settings as locals: the pixel stores (floats) could otherwise alias
+    // them, and every pixel would read them again from memory.
     const float w = s.darkening;
     const float hw = s.brighteningWeight;
+    const float slope = s.slope;
+    const double c1 = s.c1, c2 = s.c2, c3 = s.c3;
+    const float pivot = s.pivot;
+    const float reduction = s.reduction;
+    const bool contrastOn = slope != 0.0f;
+    const bool cubic = slope > 0.0f;
+    const bool darkenOn = s.darkening < 0.0f;
+    const bool brightenOn = s.brightening > 0.0f;
 
-    auto contrastCurve = [&](float v) -> float {
+    auto contrastCurve = [=](float v) -> float {
         if (v <= 0.0f)
             return 0.0f;
         if (v >= 1.0f)
             return 1.0f;
-        if (s.slope > 0.0f) {
+        if (cubic) {
             const double vd = v;
-            return static_cast<float>(((s.c3 * vd + s.c2) * vd + s.c1) * vd);
+            return static_cast<float>(((c3 * vd + c2) * vd + c1) * vd);
         }
-        return pivotContrastCurve(v, s.pivot, s.reduction);
+        return pivotContrastCurve(v, pivot, reduction);
     };
-    auto darken = [&](float x) -> float {
+    auto darken = [=](float x) -> float {
         if (x <= 0.0f)
             return 0.0f;
         if (x >= 1.0f)
@@ -99,7 +109,7 @@ void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightenin
         float* p = rows.row(y);
         for (int x = 0; x < rows.width; ++x, p += rows.step) {
             float r1 = p[0], g1 = p[1], b1 = p[2];
-            if (s.slope != 0.0f) {
+            if (contrastOn) {
                 float R = contrastCurve(r1), G = contrastCurve(g1), B = contrastCurve(b1);
                 preserveHue(r1, g1, b1, R, G, B);
                 r1 = R;
@@ -107,12 +117,12 @@ void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightenin
                 b1 = B;
             }
             float xr = r1, xg = g1, xb = b1;
-            if (s.darkening < 0.0f) {
+            if (darkenOn) {
                 xr = darken(xr);
                 xg = darken(xg);
                 xb = darken(xb);
             }
-            if (s.brightening > 0.0f) {
+            if (brightenOn) {
                 const float delta = (highlightCurve(xr) * hw + xr * (1.0f - hw) - xr) * 0.3f
                                     + (highlightCurve(xg) * hw + xg * (1.0f - hw) - xg) * 0.6f
                                     + (highlightCurve(xb) * hw + xb * (1.0f - hw) - xb) * 0.1f;
@@ -120,7 +130,7 @@ void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightenin
                 xg += delta;
                 xb += delta;
             }
-            if (s.darkening < 0.0f || s.brightening > 0.0f)
+            if (darkenOn || brightenOn)
                 preserveHue(r1, g1, b1, xr, xg, xb);
             p[0] = clamp01(xr);
             p[1] = clamp01(xg);

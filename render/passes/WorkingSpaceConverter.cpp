@@ -33,40 +33,19 @@ std::vector<float> powerTable(float exponent)
     return t;
 }
 
-// Index of a sample into a 65536-entry table; out-of-range and NaN samples
-// land on the ends instead of outside the table.
-inline int tableIndex(float v)
+// The four power-law tables never change; built once, read by any thread.
+const std::vector<float>& decodeTable(float exponent)
 {
-    const float x = v * 65535.0f;
-    if (!(x > 0.0f))
-        return 0;
-    if (x >= 65535.0f)
-        return 65535;
-    return static_cast<int>(x);
+    static const std::vector<float> decode18 = powerTable(1.8f);
+    static const std::vector<float> decode22 = powerTable(2.2f);
+    return exponent == 1.8f ? decode18 : decode22;
 }
 
-inline float clamp01(float v)
+const std::vector<float>& encodeTable(float exponent)
 {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-// The encoding power law has an infinite slope at black: its first table
-// step alone jumps from 0 to (1/65535)^(1/2.2) = 0.0065, so a truncated read
-// would send every linear value below it to black and turn tiny differences
-// in the shadows into visible steps. The darkest 256 steps are computed
-// exactly; above them the table is read between neighbouring entries.
-inline float encodeAt(const std::vector<float>& table, float inverseExponent, float v)
-{
-    const float x = v * 65535.0f;
-    if (!(x > 0.0f))
-        return table[0];
-    if (x >= 65535.0f)
-        return table[65535];
-    if (x < 256.0f)
-        return std::pow(v, inverseExponent);
-    const int i = static_cast<int>(x);
-    const float f = x - static_cast<float>(i);
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * f;
+    static const std::vector<float> encode18 = powerTable(1.0f / 1.8f);
+    static const std::vector<float> encode22 = powerTable(1.0f / 2.2f);
+    return exponent == 1.8f ? encode18 : encode22;
 }
 
 } // namespace
@@ -151,39 +130,32 @@ void WorkingSpaceConverter::convert(const VxImageBuffer& source, VxImageBuffer& 
         return;
     }
 
-    // The four power-law tables never change; built once, read by any thread.
-    static const std::vector<float> decode18 = powerTable(1.8f);
-    static const std::vector<float> decode22 = powerTable(2.2f);
-    static const std::vector<float> encode18 = powerTable(1.0f / 1.8f);
-    static const std::vector<float> encode22 = powerTable(1.0f / 2.2f);
-    const Matrix md = matrix(from, to);
-    float m[9];
-    for (int i = 0; i < 9; ++i)
-        m[i] = static_cast<float>(md[i]);
-    // A neutral stays neutral: one gain for the grey axis, so greys come out
-    // with three equal samples rather than rounding apart per row.
-    const float greyGain = (m[0] + m[1] + m[2] + m[3] + m[4] + m[5] + m[6] + m[7] + m[8]) / 3.0f;
-    const std::vector<float>& decode = exponent(from) == 1.8f ? decode18 : decode22;
-    const std::vector<float>& encode = exponent(to) == 1.8f ? encode18 : encode22;
-    const float inverse = 1.0f / exponent(to);
-
+    const Transform t = transform(from, to);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* s = source.samplesAt<float>(r.left, y);
         float* d = destination.samplesAt<float>(r.left, y);
         for (int x = r.left; x < r.right; ++x, s += source.pixelStep, d += destination.pixelStep) {
-            const float R = s[sc], G = s[sc + 1], B = s[sc + 2];
-            if (R == G && G == B) {
-                const float v = clamp01(encodeAt(encode, inverse, clamp01(greyGain * decode[tableIndex(R)])));
-                d[dc] = d[dc + 1] = d[dc + 2] = v;
-                continue;
-            }
-            const float lr = decode[tableIndex(R)];
-            const float lg = decode[tableIndex(G)];
-            const float lb = decode[tableIndex(B)];
-            for (int c = 0; c < 3; ++c) {
-                const float v = clamp01(m[c * 3] * lr + m[c * 3 + 1] * lg + m[c * 3 + 2] * lb);
-                d[dc + c] = clamp01(encodeAt(encode, inverse, v));
-            }
+            float out[3];
+            t.apply(s[sc], s[sc + 1], s[sc + 2], out);
+            d[dc] = out[0];
+            d[dc + 1] = out[1];
+            d[dc + 2] = out[2];
         }
     }
+}
+
+WorkingSpaceConverter::Transform WorkingSpaceConverter::transform(int from, int to) const
+{
+    Transform t;
+    const Matrix md = matrix(from, to);
+    for (int i = 0; i < 9; ++i)
+        t.m_m[i] = static_cast<float>(md[i]);
+    // A neutral stays neutral: one gain for the grey axis, so greys come out
+    // with three equal samples rather than rounding apart per row.
+    const float* m = t.m_m;
+    t.m_greyGain = (m[0] + m[1] + m[2] + m[3] + m[4] + m[5] + m[6] + m[7] + m[8]) / 3.0f;
+    t.m_decode = &decodeTable(exponent(from));
+    t.m_encode = &encodeTable(exponent(to));
+    t.m_inverse = 1.0f / exponent(to);
+    return t;
 }
