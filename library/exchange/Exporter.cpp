@@ -16,6 +16,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 QString productWord()
@@ -34,6 +38,13 @@ public:
 private:
     IHostAdapter* m_host;
 };
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool haveWidgets()
 {
@@ -249,6 +260,11 @@ void Exporter::deliver(QVariant result, QVariant tag)
                 item->SetParam(kKeyUnsavedChanges, false);
         }
     }
+
+    // Each image leaves tile-sized blocks behind in the allocator's
+    // per-thread pools; hand them back so a long batch stays as small as
+    // its first image.
+    releaseFreedMemory();
 
     if (m_done < m_total) {
         showCurrentImage();
