@@ -3,7 +3,7 @@
 // The abort delegate is a render-side type; only its AbortTester face is used
 // here, through a plain virtual call, so nothing of the render library is
 // linked.
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include "base/core/ResampleFilter.h"
 

@@ -15,7 +15,7 @@
 #include "render/overlay/SingleLayer.h"
 #include "render/overlay/SingleLayerList.h"
 #include "render/overlay/TextureSource.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/FftPlan.h"
 #include "render/lensblur/LensBlurSettings.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStageTask.h"

@@ -19,7 +19,7 @@
 #include "render/passes/SplitToning.h"
 #include "render/passes/StopCurves.h"
 #include "render/passes/VibranceModel.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"

@@ -3,7 +3,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "library/cache/MediaCacheRequest.h"
 #include "library/media/MediaItem.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <QMetaType>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <QDialog>
 

@@ -8,7 +8,7 @@
 #include "imageio/ImageIO2Factory.h"
 #include "ipc/host/IHostAdapter.h"
 #include "params/SettingKeys.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/effects/GrainNoise.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStage.h"

@@ -6,7 +6,7 @@
 #include "params/MediaParams.h"
 #include "render/effects/SeparableBlur.h"
 #include "render/film/WorkImage.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 

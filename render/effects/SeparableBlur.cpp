@@ -2,8 +2,8 @@
 
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/VxImageBuffer.h"
-#include "render/pipeline/AbortTester.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/AbortTester.h"
+#include "base/core/RenderException.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/effects/NoiseField.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <QStringList>

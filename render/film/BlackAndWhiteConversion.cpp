@@ -5,7 +5,7 @@
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/HueBands.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 

@@ -7,7 +7,7 @@
 #include "render/film/CurveLut.h"
 #include "render/film/MainTaskFrame.h"
 #include "render/film/WorkImage.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"

@@ -4,7 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "render/film/WorkImage.h"
 #include "render/overlay/OverlayLayerState.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/pipeline/EffectMargin.h"

@@ -13,7 +13,7 @@
 #include "render/lensblur/LensBlurState.h"
 #include "render/lensblur/SelectionEdgeSmoothing.h"
 #include "render/lensblur/ZoomTwistConvolution.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"

@@ -2,7 +2,7 @@
 
 #include "base/core/ProgressUpdateSink.h"
 #include "render/lensblur/FBMField.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "params/MediaParams.h"
 #include "render/lensblur/LensBlurPlanes.h"
 #include "render/lensblur/LensBlurState.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"

@@ -3,7 +3,7 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/FftPlan.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 
 #include <algorithm>
 #include <cmath>

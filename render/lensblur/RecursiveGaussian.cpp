@@ -1,8 +1,8 @@
 #include "render/lensblur/RecursiveGaussian.h"
 
 #include "base/core/ProgressUpdateSink.h"
-#include "render/pipeline/AbortTester.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/AbortTester.h"
+#include "base/core/RenderException.h"
 
 #include <algorithm>
 #include <cmath>

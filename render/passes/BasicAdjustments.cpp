@@ -14,7 +14,7 @@
 #include "render/passes/ToneAndContrast.h"
 #include "render/passes/VibranceModel.h"
 #include "render/passes/WorkImageRows.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 

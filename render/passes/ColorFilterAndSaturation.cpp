@@ -7,7 +7,7 @@
 #include "render/film/VxColor.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/WorkImageRows.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/VxImageBuffer.h"
 #include "render/passes/Clarity.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 

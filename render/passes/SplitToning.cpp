@@ -6,7 +6,7 @@
 #include "params/MediaParams.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "base/core/VxImageBuffer.h"
 #include "params/MediaParams.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderRequest.h"

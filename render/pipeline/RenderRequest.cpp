@@ -2,7 +2,7 @@
 
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 RenderRequest::RenderRequest(std::shared_ptr<ProgressAbortDelegate> delegate, int32_t orientation, int32_t tileCount,
                              const MediaParams& params, bool alphaFlag, bool extraFlag, bool resetFlag,

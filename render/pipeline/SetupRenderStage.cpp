@@ -7,7 +7,7 @@
 #include "render/film/CurveLut.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/lensblur/LensBlurState.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"

@@ -1,6 +1,6 @@
 #include "render/pipeline/VxResult.h"
 
-#include "render/pipeline/RenderException.h"
+#include "base/core/RenderException.h"
 #include "render/pipeline/RenderStageTask.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "ImageIOTestSupport.h"
 
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

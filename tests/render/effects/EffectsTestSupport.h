@@ -9,8 +9,8 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
-#include "render/pipeline/AbortTester.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/AbortTester.h"
+#include "base/core/RenderException.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 #include "render/pipeline/RenderContext.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/RenderException.h"
 #include "render/pipeline/RenderPipeline.h"
 #include "render/pipeline/RenderRequest.h"
 #include "render/pipeline/RenderStage.h"

@@ -7,7 +7,7 @@
 #include "render/film/CenterPoint.h"
 #include "render/film/HueBands.h"
 #include "render/film/WorkImage.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 

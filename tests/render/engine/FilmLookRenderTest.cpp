@@ -5,7 +5,7 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/SetupRenderStage.h"
 #include "render/pipeline/BlockDriver.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "imageio/ImageIO2.h"
 #include "render/pipeline/InputRenderPipeline.h"
 #include "render/pipeline/OutputRenderPipeline.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 #include <gtest/gtest.h>
 

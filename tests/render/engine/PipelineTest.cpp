@@ -5,7 +5,7 @@
 #include "render/lensblur/GenerateDepthMapRenderStage.h"
 #include "render/overlay/OverlayLayerState.h"
 #include "render/passes/GlobalStatsRenderStage.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStageTask.h"

@@ -1,7 +1,7 @@
-#include "render/pipeline/AbortTester.h"
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/AbortTester.h"
+#include "base/core/ProgressAbortDelegate.h"
 #include "render/pipeline/ProgressRange.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/RenderException.h"
 #include "render/pipeline/RenderInBlocksProgress.h"
 #include "render/pipeline/VxResult.h"
 

@@ -5,7 +5,7 @@
 #include "render/film/CurveLut.h"
 #include "render/film/ToneCurveSet.h"
 #include "render/film/VxColor.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/SetupRenderStage.h"
 

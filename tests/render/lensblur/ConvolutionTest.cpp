@@ -9,8 +9,8 @@
 #include "render/lensblur/RecursiveGaussian.h"
 #include "render/lensblur/SelectionEdgeSmoothing.h"
 #include "render/lensblur/ZoomTwistConvolution.h"
-#include "render/pipeline/AbortTester.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/AbortTester.h"
+#include "base/core/RenderException.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/GenerateDepthMapRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStageTask.h"

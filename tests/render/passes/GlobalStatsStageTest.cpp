@@ -2,7 +2,7 @@
 
 #include "render/passes/GlobalStatsRenderStage.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
-#include "render/pipeline/RenderException.h"
+#include "base/core/RenderException.h"
 
 #include <gtest/gtest.h>
 

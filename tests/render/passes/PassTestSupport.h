@@ -6,7 +6,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/core/AbortTester.h"
 #include "base/core/ProgressUpdateSink.h"
-#include "render/pipeline/AbortTester.h"
 
 #include <atomic>
 

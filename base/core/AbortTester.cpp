@@ -1,6 +1,6 @@
-#include "render/pipeline/AbortTester.h"
+#include "base/core/AbortTester.h"
 
-#include "render/pipeline/RenderException.h"
+#include "base/core/RenderException.h"
 
 AbortTester::~AbortTester() = default;
 

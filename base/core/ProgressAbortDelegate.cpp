@@ -1,3 +1,3 @@
-#include "render/pipeline/ProgressAbortDelegate.h"
+#include "base/core/ProgressAbortDelegate.h"
 
 ProgressAbortDelegate::~ProgressAbortDelegate() = default;
