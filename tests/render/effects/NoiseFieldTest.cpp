@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(NoiseField, SameSeedSameFieldBitForBit)
 {
@@ -84,4 +85,28 @@ TEST(NoiseField, BadCellSizeDoesNotDivideByZero)
     EXPECT_TRUE(std::isfinite(f.value(5, 5)));
     NoiseField<float> g(100, 100, 9, 1.0f, std::nanf(""), true);
     EXPECT_TRUE(std::isfinite(g.value(5, 5)));
+}
+
+// The row forms exist for speed only: they must give the per-pixel values
+// to the bit, for wrapped and unwrapped fields, across cell borders and at
+// negative coordinates.
+TEST(NoiseField, ValueRowEqualsValueBitForBit)
+{
+    struct Case
+    {
+        bool wrap;
+        float cell;
+        int x0, y, count;
+    };
+    const Case cases[] = {
+        {false, 13.0f, 0, 0, 300},   {false, 50.0f, -77, 31, 400}, {true, 300.0f, 950, 5, 200},
+        {true, 7.5f, 0, 99, 1000},   {false, 1.0f, 3, -4, 64},
+    };
+    for (const Case& c : cases) {
+        NoiseField<float> f(1000, 100, 21, 4.0f, c.cell, c.wrap);
+        std::vector<float> row(size_t(c.count));
+        f.valueRow(c.x0, c.y, c.count, row.data());
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(row[size_t(i)], f.value(float(c.x0 + i), float(c.y))) << "cell " << c.cell << " at " << c.x0 + i;
+    }
 }

@@ -1,0 +1,38 @@
+#include "render/effects/GrainNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// GrainNoise::Rows works the column terms out once per span; every row it
+// gives must equal evaluateRow and evaluateRow3 to the bit.
+TEST(GrainNoise, RowsEqualThePerRowEvaluation)
+{
+    struct Case
+    {
+        float cell;
+        int octaves;
+        int x0, count;
+    };
+    const Case cases[] = {{1.5f, 0, 0, 257}, {4.0f, 3, -40, 300}, {0.7f, 5, 1000, 128}, {12.0f, 1, 5, 64}};
+    for (const Case& c : cases) {
+        GrainNoise noise(17, c.cell);
+        noise.initialise(c.cell, c.cell, 1.0f, 17, 0.5f, 1.0f, c.octaves);
+        const GrainNoise::Rows rows(noise, c.x0, c.count);
+        std::vector<float> expected(size_t(c.count)), actual(size_t(c.count));
+        std::vector<float> e1(size_t(c.count)), e2(size_t(c.count)), e3(size_t(c.count));
+        std::vector<float> a1(size_t(c.count)), a2(size_t(c.count)), a3(size_t(c.count));
+        for (int y : {-3, 0, 1, 250, 4097}) {
+            noise.evaluateRow(c.x0, y, expected.data(), c.count);
+            rows.evaluate(y, actual.data());
+            noise.evaluateRow3(c.x0, y, e1.data(), e2.data(), e3.data(), c.count);
+            rows.evaluate3(y, a1.data(), a2.data(), a3.data());
+            for (int i = 0; i < c.count; ++i) {
+                ASSERT_EQ(actual[size_t(i)], expected[size_t(i)]) << "cell " << c.cell << " row " << y << " at " << i;
+                ASSERT_EQ(a1[size_t(i)], e1[size_t(i)]);
+                ASSERT_EQ(a2[size_t(i)], e2[size_t(i)]);
+                ASSERT_EQ(a3[size_t(i)], e3[size_t(i)]);
+            }
+        }
+    }
+}
