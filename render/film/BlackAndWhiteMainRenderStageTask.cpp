@@ -20,15 +20,6 @@
 
 #include <algorithm>
 
-namespace {
-
-struct NullSink : ProgressUpdateSink
-{
-    void update(double) override {}
-};
-
-} // namespace
-
 void BlackAndWhiteMainRenderStageTask::run()
 {
     RenderContext& ctx = *context;
@@ -41,7 +32,7 @@ void BlackAndWhiteMainRenderStageTask::run()
     LumetraRenderPipeline& pipeline = *frame.pipeline;
     abort.throwIfAborted();
 
-    NullSink nullSink;
+    NullProgressSink nullSink;
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
     ProgressRange r1(root, 0.0, 0.05), r2(root, 0.05, 0.075), r3(root, 0.075, 0.1), r4(root, 0.1, 0.15),

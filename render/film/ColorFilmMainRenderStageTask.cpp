@@ -21,15 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-
-struct NullSink : ProgressUpdateSink
-{
-    void update(double) override {}
-};
-
-} // namespace
-
 void ColorFilmMainRenderStageTask::run()
 {
     RenderContext& ctx = *context;
@@ -42,7 +33,7 @@ void ColorFilmMainRenderStageTask::run()
     LumetraRenderPipeline& pipeline = *frame.pipeline;
     abort.throwIfAborted();
 
-    NullSink nullSink;
+    NullProgressSink nullSink;
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
     static const double bounds[12] = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/core/IntRect.h"
+#include "base/core/ProgressUpdateSink.h"
 #include "render/film/CenterPoint.h"
 
 #include <memory>
@@ -8,11 +9,16 @@
 class AbortTester;
 class LumetraRenderPipeline;
 class MediaParams;
-class ProgressUpdateSink;
 class TileRenderStageTask;
 class OverlayLayerState;
 class VxImageBuffer;
 struct RenderContext;
+
+// Stands in for the progress sink of a task run without one.
+struct NullProgressSink : ProgressUpdateSink
+{
+    void update(double) override {}
+};
 
 // The frame the two main tasks share: source choice, grown rectangle and
 // the raw copy for tiles whose grown rectangle misses the source.
