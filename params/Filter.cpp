@@ -154,22 +154,12 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
             if (version == 0.0) {
                 // Documents of the first format named the setting on the root.
                 const QString locale = host.uiLanguage();
-                set.setLanguageEntry(kKeyLanguageNames, locale,
-                                 attributes.value(QLatin1String("name")).toString());
+                set.setLanguageEntry(kKeyLanguageNames, locale, attributes.value(QLatin1String("name")).toString());
                 set.setLanguageEntry(kKeyLanguageCategories, locale,
-                                 attributes.value(QLatin1String("category")).toString());
+                                     attributes.value(QLatin1String("category")).toString());
             }
         } else if (name == QLatin1String("lang")) {
-            const QString locale =
-                host.normalizeLanguageCode(attributes.value(QLatin1String("locale")).toString());
-            const QString langName = attributes.value(QLatin1String("name")).toString();
-            if (locale.isEmpty() || langName.isEmpty())
-                continue;
-            set.setLanguageEntry(kKeyLanguageNames, locale, langName);
-            set.setLanguageEntry(kKeyLanguageCategories, locale,
-                             attributes.value(QLatin1String("category")).toString());
-            set.setLanguageEntry(kKeyLanguageDescriptions, locale,
-                             attributes.value(QLatin1String("desc")).toString());
+            set.storeLanguageElement(attributes);
         } else if (name == QLatin1String("param")) {
             const QStringRef keyText = attributes.value(QLatin1String("keyid"));
             int32_t keyid = 0;

@@ -144,7 +144,6 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
         return false;
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    const IFilterHost& host = filterHost();
     QXmlStreamReader reader(text);
     bool pending = false; // the current token was read ahead and is not handled yet
     while (pending || !reader.atEnd()) {
@@ -168,16 +167,7 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             const double version = attributes.value(QLatin1String("vxxml_version")).toDouble(&ok);
             set.setVersion(ok ? version : 0.0);
         } else if (name == QLatin1String("lang")) {
-            const QString locale =
-                host.normalizeLanguageCode(attributes.value(QLatin1String("locale")).toString());
-            const QString langName = attributes.value(QLatin1String("name")).toString();
-            if (locale.isEmpty() || langName.isEmpty())
-                continue;
-            set.setLanguageEntry(kKeyLanguageNames, locale, langName);
-            set.setLanguageEntry(kKeyLanguageCategories, locale,
-                               attributes.value(QLatin1String("category")).toString());
-            set.setLanguageEntry(kKeyLanguageDescriptions, locale,
-                               attributes.value(QLatin1String("desc")).toString());
+            set.storeLanguageElement(attributes);
         } else if (name == QLatin1String("param")) {
             int32_t keyid = 0;
             if (!parseKeyidText(attributes.value(QLatin1String("keyid")), &keyid))
@@ -285,6 +275,17 @@ void MediaParams::setLanguageEntry(int mapKey, const QString& locale, const QStr
     QVariantMap map = value(mapKey).toMap();
     map.insert(locale, text);
     setValue(mapKey, map);
+}
+
+void MediaParams::storeLanguageElement(const QXmlStreamAttributes& attributes)
+{
+    const QString locale = filterHost().normalizeLanguageCode(attributes.value(QLatin1String("locale")).toString());
+    const QString langName = attributes.value(QLatin1String("name")).toString();
+    if (locale.isEmpty() || langName.isEmpty())
+        return;
+    setLanguageEntry(kKeyLanguageNames, locale, langName);
+    setLanguageEntry(kKeyLanguageCategories, locale, attributes.value(QLatin1String("category")).toString());
+    setLanguageEntry(kKeyLanguageDescriptions, locale, attributes.value(QLatin1String("desc")).toString());
 }
 
 void MediaParams::setValue(int keyid, const QVariant& value)

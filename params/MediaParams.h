@@ -13,6 +13,8 @@
 // description of the setting it came from. A plain value: copies share the
 // value map until one of them writes, so undo steps and render requests copy
 // it freely. No lock: one thread uses a set at a time.
+class QXmlStreamAttributes;
+
 class MediaParams {
 public:
     using ValueMap = QMap<int, QVariant>;
@@ -35,6 +37,10 @@ public:
     // Sets one locale's text in the language map stored under mapKey,
     // keeping the other locales.
     void setLanguageEntry(int mapKey, const QString& locale, const QString& text);
+    // Stores the name, category and description of one `lang` element of a
+    // setting document under its normalised locale; an element with an
+    // empty locale or name is ignored.
+    void storeLanguageElement(const QXmlStreamAttributes& attributes);
     ValueMap::iterator insert(int keyid, const QVariant& value);
     void clear();
     void setSetName(const QString& name) { m_setName = name; }
