@@ -11,15 +11,6 @@
 
 #include <cstdio>
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("HeadlessExport", text);
-}
-
-} // namespace
-
 HeadlessExport::HeadlessExport(Exporter& exporter)
     : m_exporter(exporter)
 {

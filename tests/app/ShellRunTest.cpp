@@ -226,8 +226,9 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     EXPECT_NE(contents(), original) << "OK writes the image back before the program ends";
     QProcess identify;
     identify.start("identify", {"-format", "%wx%h", image});
-    if (identify.waitForFinished(30000) && identify.exitCode() == 0)
+    if (identify.waitForFinished(30000) && identify.exitCode() == 0) {
         EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
+    }
 }
 
 TEST(DialogOutcome, AWindowedStartWithoutWindowCodeFailsWithAMessage)
@@ -265,9 +266,10 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
         ASSERT_TRUE(QFile::exists(store));
         QSettings settings(store, QSettings::IniFormat);
         EXPECT_EQ(settings.value("FilterDialog/Enable High DPI").toString(), QString("false"));
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(settings.allKeys(), QStringList({"FilterDialog/Enable High DPI"}))
                 << "a first start writes nothing else";
+        }
     }
 }
 
