@@ -49,6 +49,11 @@ QString GeneralFilter::currentSettingName() const
 
 QString GeneralFilter::factorySettingsFolder() const
 {
+    return factoryDataFolder();
+}
+
+QString GeneralFilter::factoryDataFolder()
+{
     // Tests and runs from the build tree name the factory folder directly.
     const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
     if (!overridden.isEmpty()) {

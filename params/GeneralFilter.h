@@ -37,6 +37,10 @@ public:
     // The data folder under another root, created when missing.
     QString filterFolder(const QString& root) const;
     static QString folderName();
+    // The installed factory data folder, without a module: LUMETRA_FACTORY_DIR
+    // or the product folder under the installation's data root; empty when
+    // it is missing.
+    static QString factoryDataFolder();
 
     // Written only at creation and destruction, on the GUI thread, while no
     // worker runs; read from any thread in between.

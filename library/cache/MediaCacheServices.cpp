@@ -4,22 +4,8 @@
 #include "params/IFilterHost.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 namespace {
-
-QString defaultFactoryDataFolder()
-{
-    if (GeneralFilter::current)
-        return GeneralFilter::current->factorySettingsFolder();
-    const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
-    if (!overridden.isEmpty())
-        return QDir::cleanPath(overridden);
-    const QString root = filterHost().commonAppDataPath();
-    if (root.isEmpty())
-        return QString();
-    return QDir::cleanPath(root + "/" + filterHost().organizationName() + "/" + filterHost().applicationName());
-}
 
 QString defaultUserTexturesFolder()
 {
@@ -36,7 +22,7 @@ MediaCacheServices& MediaCacheServices::instance()
     static MediaCacheServices services{
         nullptr,
         nullptr,
-        defaultFactoryDataFolder,
+        &GeneralFilter::factoryDataFolder,
         defaultUserTexturesFolder,
     };
     return services;
