@@ -1,6 +1,7 @@
 #include "base/core/VxImageBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -46,7 +47,7 @@ VxImageBuffer::VxImageBuffer(void* data_, const IntRect& rect_, int rowBytes_, i
     maxValue = maxValueForBytesPerSample(bytesPerSample);
 }
 
-void VxImageBuffer::allocate(int64_t rowBytes64)
+void VxImageBuffer::allocate(int64_t rowBytes64, bool zeroed)
 {
     const int64_t rows = std::max<int64_t>(0, rect.height());
     if (rowBytes64 > std::numeric_limits<int32_t>::max())
@@ -55,8 +56,12 @@ void VxImageBuffer::allocate(int64_t rowBytes64)
     if (total < 0 || uint64_t(total) > uint64_t(std::numeric_limits<std::ptrdiff_t>::max()))
         throw std::bad_alloc();
     rowBytes = int32_t(rowBytes64);
-    // One block for all rows; left uninitialised on purpose (callers fill it).
-    data = new unsigned char[size_t(std::max<int64_t>(total, 1))];
+    // One block for all rows, left uninitialised unless asked (callers fill
+    // it). calloc skips its own clearing for freshly mapped pages.
+    const size_t size = size_t(std::max<int64_t>(total, 1));
+    data = zeroed ? std::calloc(size, 1) : std::malloc(size);
+    if (!data)
+        throw std::bad_alloc();
     ownsData = true;
     setSteps();
     maxValue = maxValueForBytesPerSample(bytesPerSample);
@@ -67,6 +72,13 @@ VxImageBuffer::VxImageBuffer(const PixelFormat& format_, const IntRect& rect_, i
 {
     const int64_t packed = packedRowBytes(rect, bytesPerSample, format);
     allocate((packed + 3) / 4 * 4);
+}
+
+VxImageBuffer::VxImageBuffer(ZeroedTag, const PixelFormat& format_, const IntRect& rect_, int bytesPerSample_)
+    : bytesPerSample(bytesPerSample_), rect(rect_), format(format_)
+{
+    const int64_t packed = packedRowBytes(rect, bytesPerSample, format);
+    allocate((packed + 3) / 4 * 4, true);
 }
 
 VxImageBuffer::VxImageBuffer(AllocateTag, const PixelFormat& format_, const IntRect& rect_, int bytesPerSample_,
@@ -109,7 +121,7 @@ VxImageBuffer::VxImageBuffer(const VxImageBuffer& parent, const IntRect& rect_)
 VxImageBuffer::~VxImageBuffer()
 {
     if (ownsData)
-        delete[] static_cast<unsigned char*>(data);
+        std::free(data);
 }
 
 void VxImageBuffer::resampleTo(const VxImageBuffer& source, const IntRect& sourceRect, const IntRect& destRect,

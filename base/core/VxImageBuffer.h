@@ -30,6 +30,11 @@ public:
     VxImageBuffer(void* data, const IntRect& rect, int rowBytes, int bytesPerSample, const PixelFormat& format);
     // Allocates rows padded to 4 bytes; the pixels are not initialised.
     VxImageBuffer(const PixelFormat& format, const IntRect& rect, int bytesPerSample);
+    // As above with every byte zero. Large buffers get fresh pages the
+    // system has already cleared, so nothing is written up front and the
+    // pages are first touched by whoever fills them.
+    struct ZeroedTag {};
+    VxImageBuffer(ZeroedTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample);
     // Non-owning twin sharing other's pixels.
     VxImageBuffer(const VxImageBuffer& other);
     // Non-owning view of the part rect of parent (not clipped).
@@ -70,7 +75,7 @@ protected:
     // For owning subclasses with their own row size (single-channel images).
     struct AllocateTag {};
     VxImageBuffer(AllocateTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample, int64_t rowBytes);
-    void allocate(int64_t rowBytes);
+    void allocate(int64_t rowBytes, bool zeroed = false);
 };
 
 using VxImageBufferPtr = std::shared_ptr<VxImageBuffer>;

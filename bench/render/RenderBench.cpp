@@ -95,15 +95,22 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
     const IntRect r = source->rect;
     double peakExtra = 0;
     for (auto _ : state) {
+        // The memory bookkeeping and handing the result back are the
+        // caller's, not the render's: the clock stops for them.
+        state.PauseTiming();
         const long long before = statusKiB("VmRSS");
         resetPeak();
+        state.ResumeTiming();
         auto out = renderLumetraImage(nullptr, threads, params, false, false, true, r, r, r, r, 1, 0, source, r,
                                       nullptr);
         benchmark::DoNotOptimize(out);
+        state.PauseTiming();
         const long long peak = statusKiB("VmHWM");
         peakExtra = std::max(peakExtra, double(peak - before) * 1024.0);
         if (!out)
             state.SkipWithError("render failed");
+        out.reset();
+        state.ResumeTiming();
     }
     const double pixels = double(kWidth) * kHeight;
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);

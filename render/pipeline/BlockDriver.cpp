@@ -24,15 +24,6 @@
 
 namespace {
 
-void zeroPixels(VxImageBuffer& image)
-{
-    if (!image.data || image.rect.isEmpty())
-        return;
-    const size_t rowLength = size_t(image.width()) * size_t(image.pixelBytes);
-    for (int y = image.rect.top; y < image.rect.bottom; ++y)
-        std::memset(image.pixelAddress(image.rect.left, y), 0, rowLength);
-}
-
 // Only the two film modes have stages and lookup tables; any other mode (a
 // broken document, a plug-in) renders as the registered default, so no
 // render returns unwritten pixels as a success.
@@ -96,8 +87,8 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
     if (request.output) {
         renderRect = renderRect.intersected(request.output->rect);
     } else {
-        request.output = std::make_shared<VxImageBuffer>(source.format, renderRect, source.bytesPerSample);
-        zeroPixels(*request.output);
+        request.output = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source.format, renderRect,
+                                                         source.bytesPerSample);
     }
 
     if (dynamic_cast<LumetraRenderPipeline*>(pipeline.get()))
@@ -224,8 +215,11 @@ std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortD
     if (source->format.channels == 1)
         source = greyToRgb(*source);
 
-    auto output = std::make_shared<VxImageBuffer>(source->format, outputRect, source->bytesPerSample);
-    zeroPixels(*output);
+    // Zero from the start, so pixels no stage writes come back as zero; the
+    // pages are cleared by the system as the tiles first touch them, not
+    // here on one thread.
+    auto output = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, outputRect,
+                                                  source->bytesPerSample);
 
     RenderRequest request(delegate, 1, tileCount, params, alphaFlag, extraFlag, resetFlag, imageRect, regionRect,
                           requestRect, workRect, itemId, jobKind, source, output, mask);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -71,6 +72,25 @@ TEST(VxImageBuffer, RowSizesAndMaxima)
         EXPECT_EQ(b.pixelStep, c.alpha ? 4 : 3);
         EXPECT_EQ(b.rowStep, c.rowBytes / c.bytes);
         EXPECT_EQ(b.diagonalStep, b.pixelStep + b.rowStep);
+    }
+}
+
+TEST(VxImageBuffer, ZeroedBuffersStartAtZero)
+{
+    // Small buffers come from reused heap memory, large ones from fresh
+    // pages: both read as zero, padding included.
+    for (int side : {3, 2500}) {
+        {
+            // Leave non-zero bytes behind for the heap to hand out again.
+            VxImageBuffer dirty(PixelFormat(0, 3, false), IntRect(0, 0, side, side), 2);
+            std::memset(dirty.data, 0xA5, size_t(dirty.byteCount()));
+        }
+        const VxImageBuffer b(VxImageBuffer::ZeroedTag(), PixelFormat(0, 3, false), IntRect(-1, 4, side - 1, side + 4),
+                              2);
+        EXPECT_TRUE(b.ownsData);
+        EXPECT_EQ(b.rowBytes, (side * 6 + 3) / 4 * 4);
+        const unsigned char* bytes = b.bytes();
+        EXPECT_TRUE(std::all_of(bytes, bytes + b.byteCount(), [](unsigned char v) { return v == 0; })) << side;
     }
 }
 
