@@ -10,8 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,7 +28,8 @@ inline float unitSample(T v, float M, float inverse)
     return sizeof(T) == 1 ? static_cast<float>(v) / M : static_cast<float>(v) * inverse;
 }
 
-// Grey rows of a band, the way luminanceImage forms them from the float copy.
+// Grey rows of a band, the way luminanceImage forms them from the float copy:
+// 0.299 R + 0.587 G + 0.114 B, summed left to right.
 template <typename T>
 class BandLuma
 {
@@ -32,9 +38,15 @@ public:
         : m_band(band), m_c0(c0), m_c1(c1), m_c2(c2), m_M(M), m_inverse(1.0f / M)
     {
         if (sizeof(T) == 1) {
-            m_unit.resize(256);
-            for (int v = 0; v < 256; ++v)
-                m_unit[size_t(v)] = unitSample(static_cast<T>(v), M, m_inverse);
+            // Each product of a weight and an 8-bit sample, as rounded in the
+            // sum: the sum of three looked-up terms is the same to the bit.
+            m_terms.resize(3 * 256);
+            for (int v = 0; v < 256; ++v) {
+                const float u = unitSample(static_cast<T>(v), M, m_inverse);
+                m_terms[size_t(v)] = 0.299f * u;
+                m_terms[size_t(256 + v)] = 0.587f * u;
+                m_terms[size_t(512 + v)] = 0.114f * u;
+            }
         }
     }
 
@@ -43,15 +55,37 @@ public:
         const IntRect r = m_band.rect;
         const T* p = m_band.samplesAt<T>(r.left, y);
         const int step = m_band.pixelStep;
+        const int n = r.width();
         if (sizeof(T) == 1) {
-            const float* u = m_unit.data();
-            for (int i = 0; i < r.width(); ++i, p += step)
-                out[i] = 0.299f * u[p[m_c0]] + 0.587f * u[p[m_c1]] + 0.114f * u[p[m_c2]];
-        } else {
-            for (int i = 0; i < r.width(); ++i, p += step)
-                out[i] = 0.299f * unitSample(p[m_c0], m_M, m_inverse) + 0.587f * unitSample(p[m_c1], m_M, m_inverse)
-                         + 0.114f * unitSample(p[m_c2], m_M, m_inverse);
+            const float* tr = m_terms.data();
+            const float* tg = tr + 256;
+            const float* tb = tg + 256;
+            for (int i = 0; i < n; ++i, p += step)
+                out[i] = tr[p[m_c0]] + tg[p[m_c1]] + tb[p[m_c2]];
+            return;
         }
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, the same products and sums in the same order.
+        const __m128 kr = _mm_set1_ps(0.299f);
+        const __m128 kg = _mm_set1_ps(0.587f);
+        const __m128 kb = _mm_set1_ps(0.114f);
+        const __m128 inverse = _mm_set1_ps(m_inverse);
+        const int s2 = 2 * step;
+        const int s3 = 3 * step;
+        auto unit = [&](int c) {
+            return _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(p[c], p[step + c], p[s2 + c], p[s3 + c])), inverse);
+        };
+        for (; i + 4 <= n; i += 4, p += 4 * step) {
+            const __m128 R = unit(m_c0);
+            const __m128 G = unit(m_c1);
+            const __m128 B = unit(m_c2);
+            _mm_storeu_ps(out + i, _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, R), _mm_mul_ps(kg, G)), _mm_mul_ps(kb, B)));
+        }
+#endif
+        for (; i < n; ++i, p += step)
+            out[i] = 0.299f * unitSample(p[m_c0], m_M, m_inverse) + 0.587f * unitSample(p[m_c1], m_M, m_inverse)
+                     + 0.114f * unitSample(p[m_c2], m_M, m_inverse);
     }
 
 private:
@@ -61,17 +95,165 @@ private:
     int m_c2;
     float m_M;
     float m_inverse;
-    std::vector<float> m_unit;
+    std::vector<float> m_terms;
 };
+
+// Feedback weight of the step between two grey values: the table entry at
+// floor((q |a - b| + 1) scale), or 0 outside the table. For the non-negative
+// products here floor(f) >= 0 and floor(f) < size hold exactly when f does,
+// so truncation gives the floored index.
+struct StepWeights
+{
+    // One zero past the table: four() reads entry 0 for a step outside the
+    // table before masking it, which must be there even for an empty table.
+    StepWeights(float q, float scale, const std::vector<float>& table)
+        : q(q), scale(scale), size(static_cast<float>(table.size())), table(table.size() + 1, 0.0f)
+    {
+        std::copy(table.begin(), table.end(), this->table.begin());
+    }
+
+    float one(float a, float b) const
+    {
+        const float f = (q * std::fabs(a - b) + 1.0f) * scale;
+        if (!(f >= 0.0f) || !(f < size))
+            return 0.0f;
+        return table[size_t(int(f))];
+    }
+
+#if defined(__SSE2__)
+    // one() of four pairs with the same single precision operations, each
+    // rounded as the scalar ones are.
+    __m128 four(const float* a, const float* b) const
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 diff = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)), absMask);
+        const __m128 f = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(q), diff), _mm_set1_ps(1.0f)), _mm_set1_ps(scale));
+        // Ordered compares: a NaN fails both, as in one().
+        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(f, _mm_setzero_ps()), _mm_cmplt_ps(f, _mm_set1_ps(size)));
+        alignas(16) int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(_mm_cvttps_epi32(f), _mm_castps_si128(inside)));
+        const float* t = table.data();
+        return _mm_and_ps(_mm_setr_ps(t[index[0]], t[index[1]], t[index[2]], t[index[3]]), inside);
+    }
+#endif
+
+    // out[x] = one(a[x], b[x]) for x < n.
+    void row(const float* a, const float* b, int n, float* out) const
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= n; x += 4)
+            _mm_storeu_ps(out + x, four(a + x, b + x));
+#endif
+        for (; x < n; ++x)
+            out[x] = one(a[x], b[x]);
+    }
+
+    float q;
+    float scale;
+    float size;
+    std::vector<float> table;
+};
+
+// One step of the vertical recursion: cur[x] += w (other[x] - cur[x]) with
+// w the weight of the step between the grey values a[x] and b[x].
+inline void verticalStep(const StepWeights& weight, float* cur, const float* other, const float* a, const float* b,
+                         int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128 c = _mm_loadu_ps(cur + x);
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(other + x), c);
+        _mm_storeu_ps(cur + x, _mm_add_ps(c, _mm_mul_ps(weight.four(a + x, b + x), d)));
+    }
+#endif
+    for (; x < n; ++x)
+        cur[x] += weight.one(a[x], b[x]) * (other[x] - cur[x]);
+}
+
+// The backward step into cur from next, whose smoothing is final; next[x]
+// then becomes (grey[x] - next[x])^2, grey being next's grey row and upper
+// cur's.
+inline void backwardStep(const StepWeights& weight, float* cur, float* next, const float* grey, const float* upper,
+                         int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128 c = _mm_loadu_ps(cur + x);
+        const __m128 s = _mm_loadu_ps(next + x);
+        _mm_storeu_ps(cur + x, _mm_add_ps(c, _mm_mul_ps(weight.four(grey + x, upper + x), _mm_sub_ps(s, c))));
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(grey + x), s);
+        _mm_storeu_ps(next + x, _mm_mul_ps(d, d));
+    }
+#endif
+    for (; x < n; ++x) {
+        cur[x] += weight.one(grey[x], upper[x]) * (next[x] - cur[x]);
+        const float d = grey[x] - next[x];
+        next[x] = d * d;
+    }
+}
+
+// s[x] = (g[x] - s[x])^2 for x < n.
+inline void squaredDetail(float* s, const float* g, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(g + x), _mm_loadu_ps(s + x));
+        _mm_storeu_ps(s + x, _mm_mul_ps(d, d));
+    }
+#endif
+    for (; x < n; ++x) {
+        const float d = g[x] - s[x];
+        s[x] = d * d;
+    }
+}
+
+// The horizontal recursion, forward then backward, of R rows of n grey
+// values side by side, so that their serial chains overlap; the smoothed
+// rows go to out. Each row's last value is carried in a register rather
+// than read back; it is the value just stored, so the arithmetic is that of
+// the plain loop over one row.
+template <int R>
+void smoothRows(const float* const* grey, float* const* out, const float* const* weights, int n)
+{
+    float carry[R];
+#pragma GCC unroll 16
+    for (int i = 0; i < R; ++i) {
+        carry[i] = grey[i][0];
+        out[i][0] = carry[i];
+    }
+    for (int x = 1; x < n; ++x) {
+#pragma GCC unroll 16
+        for (int i = 0; i < R; ++i) {
+            const float c = grey[i][x];
+            carry[i] = c + weights[i][x - 1] * (carry[i] - c);
+            out[i][x] = carry[i];
+        }
+    }
+    for (int x = n - 2; x >= 0; --x) {
+#pragma GCC unroll 16
+        for (int i = 0; i < R; ++i) {
+            const float c = out[i][x];
+            carry[i] = c + weights[i][x] * (carry[i] - c);
+            out[i][x] = carry[i];
+        }
+    }
+}
 
 // The detail level of measureDetailRms over a float RGB copy of the band,
 // without the copy: the copy, the grey plane and the two step planes held
 // 28 bytes a pixel of the whole image at once while every band was measured.
-// Here the smoothed plane and the vertical weights (as 16-bit table indices)
-// are kept; grey rows are formed again from the band where needed, with the
-// same arithmetic, so the result is the same to the bit. Several iterations
-// need the step planes kept and take the copying route, as does a table too
-// long for 16-bit indices.
+// Only the smoothed plane is kept; grey rows are formed again from the band
+// where needed, with the same arithmetic, so the result is the same to the
+// bit. A band's plane is far larger than a core's cache and bands are
+// measured side by side, so the plane is streamed only three times: top
+// down (grey, horizontal smoothing, vertical forward step, row by row while
+// the rows are in cache), bottom up (backward step and squares) and the sum
+// in row order. Several iterations need the step planes kept and take the
+// copying route; so does a table of 65535 entries or more.
 template <typename T>
 float bandDetailRms(GlobalStatsSettings& s, const VxImageBuffer& band, int c0, int c1, int c2, float M)
 {
@@ -109,74 +291,87 @@ float bandDetailRms(GlobalStatsSettings& s, const VxImageBuffer& band, int c0, i
     const float q = s.spatialSigma / s.rangeSigma;
     const float sigma = s.spatialSigma * 1.7320508f * 1.0f / std::sqrt(4.0f * 1 - 1.0f);
     const float scale = 1.4142135f / sigma * static_cast<float>(s.tableSize) / s.tableRange;
-    const std::vector<float>& table = s.expTable;
-    // Table index of the weight of a step, or the table size for no feedback.
-    // For the non-negative products here floor(f) >= 0 and floor(f) < size
-    // hold exactly when f does, so truncation gives the floored index.
-    const float tableLimit = static_cast<float>(table.size());
-    const uint16_t none = uint16_t(table.size());
-    auto stepIndex = [&](float a, float b) -> uint16_t {
-        const float f = (q * std::fabs(a - b) + 1.0f) * scale;
-        if (!(f >= 0.0f) || !(f < tableLimit))
-            return none;
-        return uint16_t(int(f));
-    };
-    std::vector<float> weights(table.size() + 1, 0.0f);
-    std::copy(table.begin(), table.end(), weights.begin());
-    const float* weightOf = weights.data();
+    const StepWeights weight(q, scale, s.expTable);
 
     const BandLuma<T> luma(band, c0, c1, c2, M);
-    std::vector<float> S(W * size_t(h));
-    std::vector<uint16_t> rowIndex(W);
-    for (int y = 0; y < h; ++y) {
-        float* row = &S[size_t(y) * W];
-        luma.row(r.top + y, row);
-        if (w < 2)
-            continue;
-        // The row still holds its grey: its steps give the weights.
-        for (int x = 0; x < w - 1; ++x)
-            rowIndex[size_t(x)] = stepIndex(row[x + 1], row[x]);
-        for (int x = 1; x < w; ++x)
-            row[x] += weightOf[rowIndex[size_t(x - 1)]] * (row[x - 1] - row[x]);
-        for (int x = w - 2; x >= 0; --x)
-            row[x] += weightOf[rowIndex[size_t(x)]] * (row[x + 1] - row[x]);
-    }
-    if (h > 1) {
-        // Index of the weight between rows y and y + 1.
-        std::vector<uint16_t> vertical(W * size_t(h - 1));
-        std::vector<float> upper(W);
-        std::vector<float> lower(W);
-        luma.row(r.top, upper.data());
-        for (int y = 1; y < h; ++y) {
-            luma.row(r.top + y, lower.data());
-            uint16_t* index = &vertical[size_t(y - 1) * W];
-            for (int x = 0; x < w; ++x)
-                index[x] = stepIndex(lower[size_t(x)], upper[size_t(x)]);
-            float* cur = &S[size_t(y) * W];
-            const float* prev = cur - W;
-            for (int x = 0; x < w; ++x)
-                cur[x] += weightOf[index[x]] * (prev[x] - cur[x]);
-            std::swap(upper, lower);
+    // Not value-initialised: every sample is written by the first pass.
+    const std::unique_ptr<float[]> plane(new float[W * size_t(h)]);
+    float* const S = plane.get();
+
+    // Top down: each row's grey, its horizontal smoothing, then the vertical
+    // forward step from the row above while both rows are still in cache.
+    // A row's horizontal recursion is serial; kRows rows advance side by
+    // side so their chains overlap (the same arithmetic per row).
+    constexpr int kRows = 8;
+    // Grey of the group's rows, after that of the row above the group.
+    std::vector<float> greyStore(W * size_t(kRows + 1));
+    std::vector<float> rowWeightStore(W * size_t(kRows));
+    for (int y0 = 0; y0 < h; y0 += kRows) {
+        const int rows = std::min(kRows, h - y0);
+        float* grey[kRows + 1];
+        float* sp[kRows];
+        const float* wp[kRows];
+        for (int i = 0; i <= kRows; ++i)
+            grey[i] = &greyStore[size_t(i) * W];
+        if (y0 > 0)
+            std::copy(grey[kRows], grey[kRows] + w, grey[0]);
+        for (int i = 0; i < rows; ++i) {
+            sp[i] = &S[size_t(y0 + i) * W];
+            float* g = grey[i + 1];
+            float* rw = &rowWeightStore[size_t(i) * W];
+            wp[i] = rw;
+            luma.row(r.top + y0 + i, g);
+            weight.row(g + 1, g, w - 1, rw);
         }
-        for (int y = h - 2; y >= 0; --y) {
-            const uint16_t* index = &vertical[size_t(y) * W];
-            float* cur = &S[size_t(y) * W];
-            const float* next = cur + W;
-            for (int x = 0; x < w; ++x)
-                cur[x] += weightOf[index[x]] * (next[x] - cur[x]);
+        // Eight rows at a time; the last group's remainder in fours, twos
+        // and ones.
+        for (int i = 0; i < rows;) {
+            const float* const* gi = &grey[i + 1];
+            if (rows - i >= 8) {
+                smoothRows<8>(gi, &sp[i], &wp[i], w);
+                i += 8;
+            } else if (rows - i >= 4) {
+                smoothRows<4>(gi, &sp[i], &wp[i], w);
+                i += 4;
+            } else if (rows - i >= 2) {
+                smoothRows<2>(gi, &sp[i], &wp[i], w);
+                i += 2;
+            } else {
+                smoothRows<1>(gi, &sp[i], &wp[i], w);
+                i += 1;
+            }
+        }
+        // Row y takes from row y - 1 once y - 1 has had its own forward step:
+        // the order of a whole-plane forward pass.
+        for (int i = 0; i < rows; ++i) {
+            if (y0 + i == 0)
+                continue;
+            verticalStep(weight, sp[i], sp[i] - W, grey[i + 1], grey[i], w);
         }
     }
 
-    float sum = 0.0f;
-    std::vector<float> grey(W);
-    for (int y = 0; y < h; ++y) {
-        luma.row(r.top + y, grey.data());
-        const float* sm = &S[size_t(y) * W];
-        for (int x = 0; x < w; ++x) {
-            const float d = grey[size_t(x)] - sm[x];
-            sum += d * d;
+    // Bottom up: the vertical backward step into row y from row y + 1, whose
+    // smoothing is then final, so its squared detail replaces it in S. Grey
+    // rows are formed again from the band; no plane of weights is kept.
+    {
+        std::vector<float> upperStore(W);
+        std::vector<float> lowerStore(W);
+        float* lower = lowerStore.data();
+        float* upper = upperStore.data();
+        luma.row(r.top + h - 1, lower);
+        for (int y = h - 2; y >= 0; --y) {
+            luma.row(r.top + y, upper);
+            float* cur = &S[size_t(y) * W];
+            backwardStep(weight, cur, cur + W, lower, upper, w);
+            std::swap(upper, lower);
         }
+        squaredDetail(S, lower, w);
     }
+
+    // The squares summed in row order, as the float copy's measurement sums them.
+    float sum = 0.0f;
+    for (size_t i = 0, n = W * size_t(h); i < n; ++i)
+        sum += S[i];
     return std::sqrt(sum / static_cast<float>(r.area()));
 }
 

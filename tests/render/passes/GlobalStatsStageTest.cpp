@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -248,4 +251,230 @@ TEST(GlobalStats, CancellationStopsATask)
     auto tasks = f.stage.createTasks(1, &f.ctx);
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_THROW(tasks.front()->run(), RenderAbortException);
+}
+
+namespace {
+
+// An 8- or 16-bit band for the detail measurement, in a chosen layout.
+struct DetailBand
+{
+    int bytes = 1;
+    int channels = 3; // colour channels
+    bool alpha = false;
+    bool alphaFirst = false;
+    int width = 1, height = 1;
+    int left = 0, top = 0; // the band's origin: a view inside a larger image
+    enum Pattern { Noise, Gradient, Edges } pattern = Noise;
+    unsigned seed = 1;
+
+    float maxValue() const { return bytes == 1 ? 255.0f : 32768.0f; }
+};
+
+// Owns the parent image so the band can be a view at a non-zero origin,
+// with pixels beyond its edges that a stray read would pick up.
+struct BandImage
+{
+    std::unique_ptr<VxImageBuffer> parent;
+    std::unique_ptr<VxImageBuffer> band;
+};
+
+BandImage makeBand(const DetailBand& d)
+{
+    const PixelFormat format(d.channels == 1 ? PixelFormat::ModelGray : PixelFormat::ModelRGB, d.channels, d.alpha,
+                             2.2f, 0, PixelFormat::SpaceSRGB, 1, d.alphaFirst ? 0 : 1);
+    BandImage b;
+    const IntRect whole(0, 0, d.left + d.width + 3, d.top + d.height + 2);
+    b.parent = std::make_unique<VxImageBuffer>(format, whole, d.bytes);
+    // std::mt19937 output is fixed by the standard; distributions are not.
+    std::mt19937 random(d.seed);
+    const uint32_t top = uint32_t(d.maxValue());
+    for (int y = whole.top; y < whole.bottom; ++y)
+        for (int x = whole.left; x < whole.right; ++x) {
+            const int pixelStep = b.parent->pixelStep;
+            for (int c = 0; c < pixelStep; ++c) {
+                uint32_t v = 0;
+                switch (d.pattern) {
+                case DetailBand::Noise:
+                    v = random() % (top + 1);
+                    break;
+                case DetailBand::Gradient:
+                    v = (uint32_t(x) * 37u + uint32_t(y) * 11u + uint32_t(c) * 5u) * (top / 255u) % (top + 1);
+                    break;
+                case DetailBand::Edges:
+                    // Blocks with sharp steps and a little noise: weights near 0 and 1.
+                    v = ((x / 5 + y / 3 + c) % 3) * (top / 3) + random() % 64;
+                    break;
+                }
+                if (d.bytes == 1)
+                    b.parent->samplesAt<uint8_t>(x, y)[c] = uint8_t(std::min<uint32_t>(v, 255));
+                else
+                    b.parent->samplesAt<uint16_t>(x, y)[c] = uint16_t(std::min<uint32_t>(v, 32768));
+            }
+        }
+    b.band = std::make_unique<VxImageBuffer>(*b.parent, IntRect(d.left, d.top, d.left + d.width, d.top + d.height));
+    return b;
+}
+
+// The float RGB copy measured by measureDetailRms, formed as the work image
+// forms it: v / M for 8 bits, v * (1 / M) for 16.
+std::shared_ptr<VxImageBuffer> floatCopy(const DetailBand& d, const VxImageBuffer& band)
+{
+    auto copy = makeImage(band.rect);
+    const float M = d.maxValue();
+    const float inverse = 1.0f / M;
+    const PixelFormat& f = band.format;
+    const int c0 = f.colorIndex(0);
+    const int c1 = f.channels < 3 ? c0 : f.colorIndex(1);
+    const int c2 = f.channels < 3 ? c0 : f.colorIndex(2);
+    for (int y = band.rect.top; y < band.rect.bottom; ++y)
+        for (int x = band.rect.left; x < band.rect.right; ++x) {
+            float* q = copy->samplesAt<float>(x, y);
+            const int cs[3] = {c0, c1, c2};
+            for (int i = 0; i < 3; ++i) {
+                if (d.bytes == 1)
+                    q[i] = float(band.samplesAt<uint8_t>(x, y)[cs[i]]) / M;
+                else
+                    q[i] = float(band.samplesAt<uint16_t>(x, y)[cs[i]]) * inverse;
+            }
+        }
+    return copy;
+}
+
+float gatheredDetail(const DetailBand& d, const VxImageBuffer& band, GlobalStatsSettings settings)
+{
+    ClarityStats record;
+    if (d.bytes == 1)
+        gatherImageStatistics8(band, record, 10, settings, nullptr, nullptr);
+    else
+        gatherImageStatistics16(band, record, 10, settings, nullptr, nullptr);
+    return record.detailRms;
+}
+
+uint32_t bitsOf(float v)
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+std::string describe(const DetailBand& d)
+{
+    std::ostringstream s;
+    s << d.width << "x" << d.height << " at " << d.left << "," << d.top << " bytes " << d.bytes << " channels "
+      << d.channels << (d.alpha ? (d.alphaFirst ? " alpha first" : " alpha last") : "") << " pattern "
+      << int(d.pattern) << " seed " << d.seed;
+    return s.str();
+}
+
+} // namespace
+
+// The band route forms grey rows from the 8- or 16-bit samples again where
+// it needs them and works rows in groups and four samples at a time; its
+// result must be that of the float copy to the bit, whatever the size.
+TEST(GlobalStats, BandDetailEqualsTheFloatCopyToTheBit)
+{
+    // Rows are worked four samples at a time with a scalar tail.
+    const int widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 17, 255, 256, 257, 775};
+    const int heights[] = {1, 2, 3, 7, 9};
+    struct Layout
+    {
+        int bytes, channels;
+        bool alpha, alphaFirst;
+    } layouts[] = {{1, 3, false, false}, {1, 3, true, true}, {2, 3, false, false},
+                   {2, 3, true, true},   {2, 3, true, false}, {1, 1, false, false}};
+    // The last has no table at all: no step has a weight.
+    std::vector<GlobalStatsSettings> filters = {detailFilterSettings(), GlobalStatsSettings(1.5f, 0.05f),
+                                                detailFilterSettings()};
+    filters.back().tableSize = 0;
+    filters.back().expTable.clear();
+    unsigned seed = 1;
+    for (const Layout& l : layouts)
+        for (int w : widths)
+            for (int h : heights)
+                for (int pattern = 0; pattern < 3; ++pattern) {
+                    DetailBand d;
+                    d.bytes = l.bytes;
+                    d.channels = l.channels;
+                    d.alpha = l.alpha;
+                    d.alphaFirst = l.alphaFirst;
+                    d.width = w;
+                    d.height = h;
+                    d.left = (seed % 3) * 5;
+                    d.top = seed % 2;
+                    d.pattern = DetailBand::Pattern(pattern);
+                    d.seed = seed++;
+                    const BandImage b = makeBand(d);
+                    const auto copy = floatCopy(d, *b.band);
+                    for (const GlobalStatsSettings& filter : filters) {
+                        GlobalStatsSettings s = filter;
+                        const float expected = measureDetailRms(s, *copy);
+                        const float got = gatheredDetail(d, *b.band, filter);
+                        ASSERT_TRUE(std::isfinite(expected)) << describe(d);
+                        ASSERT_EQ(bitsOf(got), bitsOf(expected))
+                            << describe(d) << " sigma " << filter.spatialSigma << ": " << got << " vs " << expected;
+                    }
+                }
+}
+
+// Values of the band route, pinned so that a change to the shared smoothing
+// cannot move both sides of the comparison above together.
+TEST(GlobalStats, BandDetailKeepsItsValues)
+{
+    struct Case
+    {
+        DetailBand band;
+        uint32_t bits;
+    };
+    auto band = [](int bytes, bool alphaFirst, int w, int h, DetailBand::Pattern p, unsigned seed) {
+        DetailBand d;
+        d.bytes = bytes;
+        d.alpha = alphaFirst;
+        d.alphaFirst = alphaFirst;
+        d.width = w;
+        d.height = h;
+        d.left = 3;
+        d.top = 1;
+        d.pattern = p;
+        d.seed = seed;
+        return d;
+    };
+    const Case cases[] = {
+        {band(1, false, 1, 7, DetailBand::Noise, 11), 0x3d59a0a7u},
+        {band(1, false, 257, 5, DetailBand::Noise, 12), 0x3d89ef04u},
+        {band(1, true, 600, 40, DetailBand::Edges, 13), 0x3d861374u},
+        {band(2, false, 513, 2, DetailBand::Gradient, 14), 0x3d3b9508u},
+        {band(2, true, 300, 1, DetailBand::Noise, 15), 0x3d3d1387u},
+        {band(2, false, 1025, 33, DetailBand::Edges, 16), 0x3d96a354u},
+    };
+    for (const Case& c : cases) {
+        const BandImage b = makeBand(c.band);
+        const float got = gatheredDetail(c.band, *b.band, detailFilterSettings());
+        EXPECT_EQ(bitsOf(got), c.bits) << describe(c.band) << ": " << std::hexfloat << got << " bits 0x" << std::hex
+                                       << bitsOf(got);
+    }
+}
+
+// Several iterations and very long tables keep the copying route.
+TEST(GlobalStats, CopyingRouteForSeveralIterations)
+{
+    DetailBand d;
+    d.width = 70;
+    d.height = 20;
+    d.pattern = DetailBand::Edges;
+    const BandImage b = makeBand(d);
+    const auto copy = floatCopy(d, *b.band);
+    for (int iterations : {2, 3}) {
+        GlobalStatsSettings filter = detailFilterSettings();
+        filter.iterations = iterations;
+        GlobalStatsSettings s = filter;
+        EXPECT_EQ(bitsOf(gatheredDetail(d, *b.band, filter)), bitsOf(measureDetailRms(s, *copy))) << iterations;
+    }
+    // A table of 65535 entries or more.
+    GlobalStatsSettings filter = detailFilterSettings();
+    filter.tableSize = 70000;
+    filter.expTable.resize(size_t(filter.tableSize));
+    for (int j = 0; j < filter.tableSize; ++j)
+        filter.expTable[size_t(j)] = std::exp(-float(j) / float(filter.tableSize) * filter.tableRange);
+    GlobalStatsSettings s = filter;
+    EXPECT_EQ(bitsOf(gatheredDetail(d, *b.band, filter)), bitsOf(measureDetailRms(s, *copy)));
 }
