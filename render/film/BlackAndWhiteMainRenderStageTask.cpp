@@ -29,18 +29,11 @@ void BlackAndWhiteMainRenderStageTask::run()
     if (!tileRef)
         return;
     MainTaskFrame frame = prepareMainTaskFrame(*this);
-    LumetraRenderPipeline& pipeline = *frame.pipeline;
     abort.throwIfAborted();
 
     NullProgressSink nullSink;
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
-    ProgressRange r1(root, 0.0, 0.05), r2(root, 0.05, 0.075), r3(root, 0.075, 0.1), r4(root, 0.1, 0.15),
-        r5(root, 0.15, 0.2), r6(root, 0.2, 0.3), r7(root, 0.3, 0.35), r8(root, 0.35, 0.5), r9(root, 0.5, 0.6),
-        r10(root, 0.6, 0.8), r11(root, 0.8, 0.9), r12(root, 0.9, 1.0);
-    (void)r5, (void)r7;
-    const PixelFormat greyFormat(PixelFormat::ModelGray, 1, tileRef->format.hasAlpha, 2.2f, 0,
-                                 PixelFormat::SpaceUnset, 1, 1);
 
     if (frame.grown.isEmpty()) {
         copyInputIntoTile(ctx, *tileRef);
@@ -49,8 +42,41 @@ void BlackAndWhiteMainRenderStageTask::run()
         return;
     }
 
-    auto grey = makeWorkImage(greyFormat, frame.grown);
-    auto colour = makeWorkImage(tileRef->format, frame.grown);
+    const MainTaskOverlays overlays(*frame.pipeline, *ctx.params);
+    if (mainTaskRendersInStrips(ctx, *frame.pipeline, false)) {
+        // No pass reads a neighbour, so the margin is not needed either.
+        const IntRect area = tileRef->rect.intersected(frame.sourceRect);
+        // The colour and the grey work image.
+        const size_t pixelBytes = size_t(tileRef->format.samplesPerPixel + (tileRef->format.hasAlpha ? 2 : 1)) * 4;
+        const std::vector<IntRect> strips = mainTaskStrips(area, pixelBytes);
+        // A strip of another tile is written into the block around it.
+        VxImageBuffer& block = *ctx.output;
+        renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,
+                             [&](const IntRect& strip, ProgressUpdateSink& part) {
+                                 renderArea(frame, strip, overlays, block, part);
+                             });
+    } else {
+        renderArea(frame, frame.grown, overlays, *tileRef, root);
+    }
+    root.update(1.0);
+}
+
+void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, const IntRect& area,
+                                                  const MainTaskOverlays& overlays, VxImageBuffer& destination,
+                                                  ProgressUpdateSink& root)
+{
+    RenderContext& ctx = *context;
+    AbortTester& abort = *ctx.abortTester;
+    LumetraRenderPipeline& pipeline = *frame.pipeline;
+    ProgressRange r1(root, 0.0, 0.05), r2(root, 0.05, 0.075), r3(root, 0.075, 0.1), r4(root, 0.1, 0.15),
+        r5(root, 0.15, 0.2), r6(root, 0.2, 0.3), r7(root, 0.3, 0.35), r8(root, 0.35, 0.5), r9(root, 0.5, 0.6),
+        r10(root, 0.6, 0.8), r11(root, 0.8, 0.9), r12(root, 0.9, 1.0);
+    (void)r5, (void)r7;
+    const PixelFormat greyFormat(PixelFormat::ModelGray, 1, destination.format.hasAlpha, 2.2f, 0,
+                                 PixelFormat::SpaceUnset, 1, 1);
+
+    auto grey = makeWorkImage(greyFormat, area);
+    auto colour = makeWorkImage(destination.format, area);
     fillWorkImage(frame, ctx, *colour);
     abort.throwIfAborted();
 
@@ -62,7 +88,7 @@ void BlackAndWhiteMainRenderStageTask::run()
         const float w = std::clamp(float(params.intValue(fourCharCode("OvIn"))) * 0.01f, 0.0f, 1.0f);
         std::shared_ptr<VxImageBuffer> intensityCopy;
         if (w < 1.0f) {
-            intensityCopy = makeWorkImage(greyFormat, frame.grown);
+            intensityCopy = makeWorkImage(greyFormat, area);
             copyFloatPixels(*intensityCopy, *grey, grey->rect);
             abort.throwIfAborted();
         }
@@ -77,7 +103,6 @@ void BlackAndWhiteMainRenderStageTask::run()
             clampColourSamples(*grey, 1);
         abort.throwIfAborted();
 
-        const MainTaskOverlays overlays(pipeline, params);
         overlays.compositeEffects(ctx, &r9, *grey, abort);
         r9.complete();
         if (!pipeline.grainDisabled)
@@ -93,7 +118,6 @@ void BlackAndWhiteMainRenderStageTask::run()
                                  float(params.intValue(fourCharCode("BW2s"))) * 0.01f * w, r11, *grey, *colour);
     }
 
-    convertFromWorkImage(*colour, *tileRef);
+    convertFromWorkImage(*colour, destination);
     abort.throwIfAborted();
-    root.update(1.0);
 }

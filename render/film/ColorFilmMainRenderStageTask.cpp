@@ -30,17 +30,11 @@ void ColorFilmMainRenderStageTask::run()
     if (!tileRef)
         return;
     MainTaskFrame frame = prepareMainTaskFrame(*this);
-    LumetraRenderPipeline& pipeline = *frame.pipeline;
     abort.throwIfAborted();
 
     NullProgressSink nullSink;
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
-    static const double bounds[12] = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};
-    ProgressRange r1(root, bounds[0], bounds[1]), r2(root, bounds[1], bounds[2]), r3(root, bounds[2], bounds[3]),
-        r4(root, bounds[3], bounds[4]), r5(root, bounds[4], bounds[5]), r6(root, bounds[5], bounds[6]),
-        r7(root, bounds[6], bounds[7]), r8(root, bounds[7], bounds[8]), r9(root, bounds[8], bounds[9]),
-        r10(root, bounds[9], bounds[10]), r11(root, bounds[10], bounds[11]);
 
     if (frame.grown.isEmpty()) {
         copyInputIntoTile(ctx, *tileRef);
@@ -49,8 +43,38 @@ void ColorFilmMainRenderStageTask::run()
         return;
     }
 
-    PixelFormat workFormat = tileRef->format;
-    auto work = makeWorkImage(workFormat, frame.grown);
+    const MainTaskOverlays overlays(*frame.pipeline, *ctx.params);
+    if (mainTaskRendersInStrips(ctx, *frame.pipeline, true)) {
+        // No pass reads a neighbour, so the margin is not needed either.
+        const IntRect area = tileRef->rect.intersected(frame.sourceRect);
+        const std::vector<IntRect> strips = mainTaskStrips(area, size_t(tileRef->format.samplesPerPixel) * 4);
+        // A strip of another tile is written into the block around it.
+        VxImageBuffer& block = *ctx.output;
+        renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,
+                             [&](const IntRect& strip, ProgressUpdateSink& part) {
+                                 renderArea(frame, strip, overlays, block, part);
+                             });
+    } else {
+        renderArea(frame, frame.grown, overlays, *tileRef, root);
+    }
+    root.update(1.0);
+}
+
+void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const IntRect& area,
+                                              const MainTaskOverlays& overlays, VxImageBuffer& destination,
+                                              ProgressUpdateSink& root)
+{
+    RenderContext& ctx = *context;
+    AbortTester& abort = *ctx.abortTester;
+    LumetraRenderPipeline& pipeline = *frame.pipeline;
+    static const double bounds[12] = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};
+    ProgressRange r1(root, bounds[0], bounds[1]), r2(root, bounds[1], bounds[2]), r3(root, bounds[2], bounds[3]),
+        r4(root, bounds[3], bounds[4]), r5(root, bounds[4], bounds[5]), r6(root, bounds[5], bounds[6]),
+        r7(root, bounds[6], bounds[7]), r8(root, bounds[7], bounds[8]), r9(root, bounds[8], bounds[9]),
+        r10(root, bounds[9], bounds[10]), r11(root, bounds[10], bounds[11]);
+
+    PixelFormat workFormat = destination.format;
+    auto work = makeWorkImage(workFormat, area);
     fillWorkImage(frame, ctx, *work);
     abort.throwIfAborted();
 
@@ -59,13 +83,14 @@ void ColorFilmMainRenderStageTask::run()
         const float w = std::clamp(float(params.intValue(fourCharCode("OvIn"))) * 0.01f, 0.0f, 1.0f);
         std::shared_ptr<VxImageBuffer> intensityCopy;
         if (w < 1.0f) {
-            intensityCopy = makeWorkImage(workFormat, frame.grown);
+            intensityCopy = makeWorkImage(workFormat, area);
             copyFloatPixels(*intensityCopy, *work, work->rect);
             abort.throwIfAborted();
         }
+        // The unaltered copy only feeds the infrared pass.
         std::shared_ptr<VxImageBuffer> infraredSource;
-        if (params.intValue(fourCharCode("IRco")) > 0) {
-            infraredSource = makeWorkImage(workFormat, frame.grown);
+        if (InfraredSettings::fromParams(params).isActive()) {
+            infraredSource = makeWorkImage(workFormat, area);
             copyFloatPixels(*infraredSource, *work, work->rect);
             abort.throwIfAborted();
         }
@@ -97,7 +122,6 @@ void ColorFilmMainRenderStageTask::run()
         clampColourSamples(*work, 3);
         abort.throwIfAborted();
 
-        const MainTaskOverlays overlays(pipeline, params);
         overlays.compositeEffects(ctx, &r9, *work, abort);
         r9.complete();
         if (!pipeline.grainDisabled)
@@ -111,7 +135,6 @@ void ColorFilmMainRenderStageTask::run()
         r11.complete();
     }
 
-    convertFromWorkImage(*work, *tileRef);
+    convertFromWorkImage(*work, destination);
     abort.throwIfAborted();
-    root.update(1.0);
 }

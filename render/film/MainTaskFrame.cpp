@@ -2,6 +2,7 @@
 
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
+#include "render/film/MainTaskStripPool.h"
 #include "render/film/WorkImage.h"
 #include "render/overlay/OverlayLayerState.h"
 #include "base/core/AbortTester.h"
@@ -11,7 +12,11 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStage.h"
+#include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderStageTask.h"
+#include "render/effects/FocusAndSharpening.h"
+#include "render/effects/Infrared.h"
+#include "render/passes/BasicAdjustments.h"
 
 // The pixel loops here are plain flat loops; let the compiler vectorise them
 // at any build type.
@@ -19,7 +24,17 @@
 #pragma GCC optimize("tree-vectorize")
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+// A quarter of a core's L2: the work image and the copies some looks keep of
+// it (intensity, infrared source) fit beside the source and output rows.
+std::atomic<size_t> g_stripBytes{256 * 1024};
+
+} // namespace
 
 MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task)
 {
@@ -125,4 +140,63 @@ void MainTaskOverlays::compositeBorder(const RenderContext& ctx, ProgressUpdateS
         return;
     m_layers->borderLayers.compositeLayers(ctx.workRect, progress, work, 1.0f, 0.0f, m_centre.x, m_centre.y);
     abort.throwIfAborted();
+}
+
+bool mainTaskIsPointwise(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode)
+{
+    if (pipeline.displayMode != fourCharCode("BKpp"))
+        return true;
+    const MediaParams& params = *ctx.params;
+    const BasicAdjustmentSettings basic = BasicAdjustmentSettings::fromParams(params);
+    if (basic.isActive() && basic.clarity != 0.0f)
+        return false;
+    if (FocusSettings::fromParams(params, ctx.requestRect).hasWork())
+        return false;
+    return !(colourMode && InfraredSettings::fromParams(params).isActive());
+}
+
+bool mainTaskRendersInStrips(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode)
+{
+    return g_stripBytes.load() > 0 && mainTaskIsPointwise(ctx, pipeline, colourMode);
+}
+
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes)
+{
+    std::vector<IntRect> strips;
+    if (area.isEmpty())
+        return strips;
+    const size_t budget = g_stripBytes.load();
+    const size_t rowBytes = size_t(area.width()) * std::max<size_t>(1, workPixelBytes);
+    const int rows = int(std::clamp<size_t>(budget / rowBytes, 1, size_t(area.height())));
+    for (int top = area.top; top < area.bottom; top += rows)
+        strips.emplace_back(area.left, top, area.right, std::min(area.bottom, top + rows));
+    return strips;
+}
+
+size_t setMainTaskStripBytes(size_t bytes)
+{
+    return g_stripBytes.exchange(bytes);
+}
+
+void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,
+                          ProgressUpdateSink& progress,
+                          const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
+{
+    const double n = double(strips.size());
+    if (!pool) {
+        for (size_t i = 0; i < strips.size(); ++i) {
+            ProgressRange part(progress, double(i) / n, double(i + 1) / n);
+            render(strips[i], part);
+        }
+        return;
+    }
+    pool->publish(tile, strips);
+    IntRect strip;
+    for (size_t done = 0; pool->takeOwn(tile, strip); ++done) {
+        ProgressRange part(progress, std::min(1.0, double(done) / n), std::min(1.0, double(done + 1) / n));
+        render(strip, part);
+    }
+    NullProgressSink quiet;
+    while (pool->takeAny(strip))
+        render(strip, quiet);
 }

@@ -4,10 +4,14 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "render/film/CenterPoint.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class AbortTester;
 class LumetraRenderPipeline;
+class MainTaskStripPool;
 class MediaParams;
 class TileRenderStageTask;
 class OverlayLayerState;
@@ -60,3 +64,25 @@ private:
     float m_opacity = 1.0f;
     float m_protect = 0.0f;
 };
+
+// Whether every pass the look runs with these settings reads only the pixel
+// it writes (and its position in the image: vignette, grain and the texture
+// layers), never its neighbours as clarity, focus and sharpening, halation
+// and the colour infrared do. A pointwise look renders a tile a few rows at a time, so each
+// strip's float image stays in the core's cache from the first pass to the
+// write-out instead of every pass streaming the whole tile through memory.
+bool mainTaskIsPointwise(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
+// Strips are on (a budget is set) and the look is pointwise.
+bool mainTaskRendersInStrips(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
+// `area` cut into strips of whole rows whose float image (`workPixelBytes` a
+// pixel) stays within the strip budget (at least one row a strip).
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes);
+// The strip budget in bytes; 0 renders every tile whole (tests compare the
+// two). Returns the previous budget.
+size_t setMainTaskStripBytes(size_t bytes);
+// Renders `strips` of the tile `tile` of `pool` one after the other through
+// `render` (progress within `progress`), then the strips other tiles of the
+// pool still have left, reporting none. Without a pool, just the strips.
+void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,
+                          ProgressUpdateSink& progress,
+                          const std::function<void(const IntRect&, ProgressUpdateSink&)>& render);

@@ -2,13 +2,33 @@
 
 #include "render/film/BlackAndWhiteMainRenderStageTask.h"
 #include "render/film/ColorFilmMainRenderStageTask.h"
+#include "render/film/MainTaskStripPool.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/TileTasks.h"
 
+namespace {
+
+// The tasks of one stage run share a strip pool (used by looks that render
+// in strips).
+template <class Task>
+std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage, int tileCount, RenderContext* ctx)
+{
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, tileCount, ctx);
+    auto pool = std::make_shared<MainTaskStripPool>(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        auto* task = static_cast<Task*>(tasks[i].get());
+        task->stripPool = pool;
+        task->tileIndex = i;
+    }
+    return tasks;
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<RenderStageTask>> ColorFilmMainRenderStage::createTasks(int tileCount, RenderContext* ctx)
 {
-    return createTileTasks<ColorFilmMainRenderStageTask>(this, tileCount, ctx);
+    return createMainTasks<ColorFilmMainRenderStageTask>(this, tileCount, ctx);
 }
 
 void ColorFilmMainRenderStage::growRequiredRect(IntRect& rect, const IntRect&, RenderContext* ctx, WorkSize&,
@@ -25,7 +45,7 @@ double ColorFilmMainRenderStage::cost(RenderContext*)
 std::vector<std::shared_ptr<RenderStageTask>> BlackAndWhiteMainRenderStage::createTasks(int tileCount,
                                                                                         RenderContext* ctx)
 {
-    return createTileTasks<BlackAndWhiteMainRenderStageTask>(this, tileCount, ctx);
+    return createMainTasks<BlackAndWhiteMainRenderStageTask>(this, tileCount, ctx);
 }
 
 void BlackAndWhiteMainRenderStage::growRequiredRect(IntRect& rect, const IntRect&, RenderContext* ctx, WorkSize&,
