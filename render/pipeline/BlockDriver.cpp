@@ -16,11 +16,27 @@
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_THREAD__)
+#define LUMETRA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LUMETRA_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef LUMETRA_THREAD_SANITIZER
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace {
 
@@ -39,6 +55,33 @@ void normaliseFilterMode(MediaParams& params)
     params.setValue(modeKey, fallback);
 }
 
+#ifdef LUMETRA_THREAD_SANITIZER
+// ThreadSanitizer cannot see the futex-based locks through which Qt's thread
+// pool hands tasks over, and excusing Qt's frames would excuse the tasks run
+// inside them. Checked builds therefore run the tasks on threads of their
+// own, as many as the pool has, with the same task call and reduction.
+VxResult runTasksOnOwnThreads(const std::vector<std::shared_ptr<RenderStageTask>>& tasks)
+{
+    const size_t count = std::min(tasks.size(), size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
+    std::atomic<size_t> next{0};
+    std::mutex reduceLock;
+    VxResult result = VxResult::Done;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < count; ++t) {
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < tasks.size(); i = next++) {
+                const VxResult taskResult = ProcessTask()(tasks[i]);
+                std::lock_guard<std::mutex> guard(reduceLock);
+                reduceVxResult(result, taskResult);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return result;
+}
+#endif
+
 VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress& progress, double from, double to,
                   int tileCount)
 {
@@ -50,10 +93,14 @@ VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress
     if (tasks.size() == 1) {
         tasks.front()->run();
     } else if (!tasks.empty()) {
+#ifdef LUMETRA_THREAD_SANITIZER
+        result = runTasksOnOwnThreads(tasks);
+#else
         QFuture<VxResult> future = QtConcurrent::mappedReduced<VxResult>(
             tasks, ProcessTask(), reduceVxResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
         future.waitForFinished();
         result = future.result();
+#endif
     }
     tasks.clear();
     return result;
