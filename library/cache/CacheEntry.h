@@ -23,13 +23,14 @@ public:
         return *this;
     }
 
-    // Hits renew stamps while holding the cache lock only for reading.
-    void touch() { m_value.store(next(), std::memory_order_relaxed); }
+    // Hits renew stamps while holding the cache lock only for reading, so
+    // through const access to the store.
+    void touch() const { m_value.store(next(), std::memory_order_relaxed); }
     uint64_t value() const { return m_value.load(std::memory_order_relaxed); }
 
 private:
     static uint64_t next();
-    std::atomic<uint64_t> m_value{0};
+    mutable std::atomic<uint64_t> m_value{0};
 };
 
 // A variant's key: its load rectangle in inclusive form.

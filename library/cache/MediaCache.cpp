@@ -162,6 +162,10 @@ MediaCache::MediaCache()
 MediaCache::~MediaCache()
 {
     shutdown();
+    // A prune may still be finishing on its thread: the store goes once it
+    // has let go of the lock.
+    std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
+    m_images.clear();
 }
 
 void MediaCache::shutdown()
@@ -334,11 +338,14 @@ bool MediaCache::lookUpVariant(int cacheId, const IntRect& loadRect, const IntRe
                                std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask)
 {
     std::shared_lock<std::shared_timed_mutex> locker(m_cacheLock);
-    const auto entry = m_images.find(cacheId);
-    if (entry == m_images.end())
+    // Readers share the lock: only const look-ups, since a non-const one
+    // may detach (write) the implicitly shared hash under the others' feet.
+    const QHash<int, CacheEntry>& images = m_images;
+    const auto entry = images.constFind(cacheId);
+    if (entry == images.constEnd())
         return false;
-    const auto variant = entry->variants.find(CacheKey(loadRect));
-    if (variant == entry->variants.end() || (extent && variant->extent != *extent))
+    const auto variant = entry->variants.constFind(CacheKey(loadRect));
+    if (variant == entry->variants.constEnd() || (extent && variant->extent != *extent))
         return false;
     variant->lastAccess.touch();
     entry->lastAccess.touch();
