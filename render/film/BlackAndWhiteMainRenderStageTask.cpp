@@ -20,45 +20,10 @@
 
 #include <algorithm>
 
-void BlackAndWhiteMainRenderStageTask::run()
+size_t BlackAndWhiteMainRenderStageTask::workPixelBytes(const PixelFormat& tileFormat) const
 {
-    RenderContext& ctx = *context;
-    AbortTester& abort = *ctx.abortTester;
-    abort.throwIfAborted();
-    std::shared_ptr<VxImageBuffer> tileRef = tile;
-    if (!tileRef)
-        return;
-    MainTaskFrame frame = prepareMainTaskFrame(*this);
-    abort.throwIfAborted();
-
-    NullProgressSink nullSink;
-    std::shared_ptr<ProgressUpdateSink> sink = progress();
-    ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
-
-    if (frame.grown.isEmpty()) {
-        copyInputIntoTile(ctx, *tileRef);
-        abort.throwIfAborted();
-        root.update(1.0);
-        return;
-    }
-
-    const MainTaskOverlays overlays(*frame.pipeline, *ctx.params);
-    if (mainTaskRendersInStrips(ctx, *frame.pipeline, false)) {
-        // No pass reads a neighbour, so the margin is not needed either.
-        const IntRect area = tileRef->rect.intersected(frame.sourceRect);
-        // The colour and the grey work image.
-        const size_t pixelBytes = size_t(tileRef->format.samplesPerPixel + (tileRef->format.hasAlpha ? 2 : 1)) * 4;
-        const std::vector<IntRect> strips = mainTaskStrips(area, pixelBytes);
-        // A strip of another tile is written into the block around it.
-        VxImageBuffer& block = *ctx.output;
-        renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,
-                             [&](const IntRect& strip, ProgressUpdateSink& part) {
-                                 renderArea(frame, strip, overlays, block, part);
-                             });
-    } else {
-        renderArea(frame, frame.grown, overlays, *tileRef, root);
-    }
-    root.update(1.0);
+    // The colour and the grey work image.
+    return size_t(tileFormat.samplesPerPixel + (tileFormat.hasAlpha ? 2 : 1)) * 4;
 }
 
 void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, const IntRect& area,

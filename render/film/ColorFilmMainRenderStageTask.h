@@ -1,32 +1,16 @@
 #pragma once
 
-#include "render/pipeline/RenderStageTask.h"
-
-#include <cstddef>
-#include <memory>
-
-class IntRect;
-class MainTaskOverlays;
-class MainTaskStripPool;
-class VxImageBuffer;
-class ProgressUpdateSink;
-struct MainTaskFrame;
+#include "render/film/MainRenderStageTask.h"
 
 // Renders the colour-film look for one tile.
-class ColorFilmMainRenderStageTask : public TileRenderStageTask
+class ColorFilmMainRenderStageTask : public MainRenderStageTask
 {
 public:
-    using TileRenderStageTask::TileRenderStageTask;
-    void run() override;
+    using MainRenderStageTask::MainRenderStageTask;
 
-    // Shared by the tasks of one stage run, with this task's tile index.
-    std::shared_ptr<MainTaskStripPool> stripPool;
-    size_t tileIndex = 0;
-
-private:
-    // Every pass over `area` (within the frame's grown rectangle), then the
-    // part inside `destination` (the tile, or the block for a strip of any
-    // tile) written out.
+protected:
     void renderArea(const MainTaskFrame& frame, const IntRect& area, const MainTaskOverlays& overlays,
-                    VxImageBuffer& destination, ProgressUpdateSink& progress);
+                    VxImageBuffer& destination, ProgressUpdateSink& progress) override;
+    bool colourChain() const override { return true; }
+    size_t workPixelBytes(const PixelFormat& tileFormat) const override;
 };

@@ -17,7 +17,7 @@ std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage
     std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, tileCount, ctx);
     auto pool = std::make_shared<MainTaskStripPool>(tasks.size());
     for (size_t i = 0; i < tasks.size(); ++i) {
-        auto* task = static_cast<Task*>(tasks[i].get());
+        auto* task = static_cast<MainRenderStageTask*>(tasks[i].get());
         task->stripPool = pool;
         task->tileIndex = i;
     }

@@ -1,0 +1,48 @@
+#include "render/film/MainRenderStageTask.h"
+
+#include "base/core/AbortTester.h"
+#include "base/core/VxImageBuffer.h"
+#include "params/MediaParams.h"
+#include "render/film/MainTaskFrame.h"
+#include "render/pipeline/RenderContext.h"
+
+#include <vector>
+
+void MainRenderStageTask::run()
+{
+    RenderContext& ctx = *context;
+    AbortTester& abort = *ctx.abortTester;
+    abort.throwIfAborted();
+    std::shared_ptr<VxImageBuffer> tileRef = tile;
+    if (!tileRef)
+        return;
+    MainTaskFrame frame = prepareMainTaskFrame(*this);
+    abort.throwIfAborted();
+
+    NullProgressSink nullSink;
+    std::shared_ptr<ProgressUpdateSink> sink = progress();
+    ProgressUpdateSink& root = sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink);
+
+    if (frame.grown.isEmpty()) {
+        copyInputIntoTile(ctx, *tileRef);
+        abort.throwIfAborted();
+        root.update(1.0);
+        return;
+    }
+
+    const MainTaskOverlays overlays(*frame.pipeline, *ctx.params);
+    if (mainTaskRendersInStrips(ctx, *frame.pipeline, colourChain())) {
+        // No pass reads a neighbour, so the margin is not needed either.
+        const IntRect area = tileRef->rect.intersected(frame.sourceRect);
+        const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format));
+        // A strip of another tile is written into the block around it.
+        VxImageBuffer& block = *ctx.output;
+        renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,
+                             [&](const IntRect& strip, ProgressUpdateSink& part) {
+                                 renderArea(frame, strip, overlays, block, part);
+                             });
+    } else {
+        renderArea(frame, frame.grown, overlays, *tileRef, root);
+    }
+    root.update(1.0);
+}

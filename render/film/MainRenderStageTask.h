@@ -1,0 +1,39 @@
+#pragma once
+
+#include "render/pipeline/RenderStageTask.h"
+
+#include <cstddef>
+#include <memory>
+
+class IntRect;
+class MainTaskOverlays;
+class MainTaskStripPool;
+class PixelFormat;
+class ProgressUpdateSink;
+class VxImageBuffer;
+struct MainTaskFrame;
+
+// The frame the two main tasks share: a tile off the source gets its raw
+// bytes; otherwise the look runs over the grown tile or, when every pass it
+// runs is pointwise, strip by strip with the other tiles of the stage.
+class MainRenderStageTask : public TileRenderStageTask
+{
+public:
+    using TileRenderStageTask::TileRenderStageTask;
+    void run() override;
+
+    // Shared by the tasks of one stage run, with this task's tile index.
+    std::shared_ptr<MainTaskStripPool> stripPool;
+    size_t tileIndex = 0;
+
+protected:
+    // The look's own chain: every pass over `area` (within the frame's
+    // grown rectangle), then the part inside `destination` (the tile, or the
+    // block for a strip of any tile) written out.
+    virtual void renderArea(const MainTaskFrame& frame, const IntRect& area, const MainTaskOverlays& overlays,
+                            VxImageBuffer& destination, ProgressUpdateSink& progress) = 0;
+    // Whether the chain is the colour one (the infrared pass reads around).
+    virtual bool colourChain() const = 0;
+    // Bytes a pixel of the float images the chain keeps for an area.
+    virtual size_t workPixelBytes(const PixelFormat& tileFormat) const = 0;
+};
