@@ -12,7 +12,6 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStage.h"
-#include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderStageTask.h"
 #include "render/effects/FocusAndSharpening.h"
 #include "render/effects/Infrared.h"
@@ -182,21 +181,23 @@ void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vecto
                           ProgressUpdateSink& progress,
                           const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
 {
+    // One report a strip: the passes' reports for every row of a few rows
+    // would have all tasks queue at the render's progress lock.
+    NullProgressSink quiet;
     const double n = double(strips.size());
     if (!pool) {
         for (size_t i = 0; i < strips.size(); ++i) {
-            ProgressRange part(progress, double(i) / n, double(i + 1) / n);
-            render(strips[i], part);
+            render(strips[i], quiet);
+            progress.update(double(i + 1) / n);
         }
         return;
     }
     pool->publish(tile, strips);
     IntRect strip;
     for (size_t done = 0; pool->takeOwn(tile, strip); ++done) {
-        ProgressRange part(progress, std::min(1.0, double(done) / n), std::min(1.0, double(done + 1) / n));
-        render(strip, part);
+        render(strip, quiet);
+        progress.update(std::min(1.0, double(done + 1) / n));
     }
-    NullProgressSink quiet;
     while (pool->takeAny(strip))
         render(strip, quiet);
 }

@@ -81,8 +81,9 @@ std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes);
 // two). Returns the previous budget.
 size_t setMainTaskStripBytes(size_t bytes);
 // Renders `strips` of the tile `tile` of `pool` one after the other through
-// `render` (progress within `progress`), then the strips other tiles of the
-// pool still have left, reporting none. Without a pool, just the strips.
+// `render`, reporting to `progress` after each, then the strips other tiles
+// of the pool still have left, reporting none. Without a pool, just the
+// strips.
 void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,
                           ProgressUpdateSink& progress,
                           const std::function<void(const IntRect&, ProgressUpdateSink&)>& render);
