@@ -31,8 +31,8 @@ public:
     // Allocates rows padded to 4 bytes; the pixels are not initialised.
     VxImageBuffer(const PixelFormat& format, const IntRect& rect, int bytesPerSample);
     // As above with every byte zero. Large buffers get fresh pages the
-    // system has already cleared, so nothing is written up front and the
-    // pages are first touched by whoever fills them.
+    // system clears as they are first touched, by whoever fills them, so
+    // nothing is written up front.
     struct ZeroedTag {};
     VxImageBuffer(ZeroedTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample);
     // Non-owning twin sharing other's pixels.
@@ -76,6 +76,9 @@ protected:
     struct AllocateTag {};
     VxImageBuffer(AllocateTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample, int64_t rowBytes);
     void allocate(int64_t rowBytes, bool zeroed = false);
+
+private:
+    size_t m_mappedBytes = 0; // of an owned block mapped from the system
 };
 
 using VxImageBufferPtr = std::shared_ptr<VxImageBuffer>;

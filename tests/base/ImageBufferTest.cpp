@@ -78,8 +78,8 @@ TEST(VxImageBuffer, RowSizesAndMaxima)
 TEST(VxImageBuffer, ZeroedBuffersStartAtZero)
 {
     // Small buffers come from reused heap memory, large ones from fresh
-    // pages: both read as zero, padding included.
-    for (int side : {3, 2500}) {
+    // pages mapped for them: both read as zero, padding included.
+    for (int side : {3, 700, 2500}) {
         {
             // Leave non-zero bytes behind for the heap to hand out again.
             VxImageBuffer dirty(PixelFormat(0, 3, false), IntRect(0, 0, side, side), 2);
