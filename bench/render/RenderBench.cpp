@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
@@ -73,7 +74,9 @@ void resetPeak()
     out << "5";
 }
 
-void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
+// The product's parameter table (without it the defaults are not the
+// looks'), once for every benchmark.
+void registerOnce()
 {
     static bool registered = false;
     if (!registered) {
@@ -86,6 +89,11 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
         setDisableGrainPreferenceSource([] { return false; });
         registered = true;
     }
+}
+
+void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
+{
+    registerOnce();
     const bool allThreads = state.range(0) != 0;
     const int threads = allThreads ? QThread::idealThreadCount() : 1;
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
@@ -120,10 +128,54 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
     state.counters["peak/float"] = peakExtra / (pixels * 3 * 4);
 }
 
+// Renders on one thread and on all of them, in turn: on a shared machine the
+// load changes from minute to minute, and timing the two side by side keeps
+// the speed-up from comparing different moments. Each timed render follows
+// an untimed one of its own kind, so both run with warm caches, pool
+// threads and allocator.
+void scaling(benchmark::State& state, int32_t mode, int bytesPerSample)
+{
+    registerOnce();
+    const int cores = QThread::idealThreadCount();
+    auto source = sourceImage(bytesPerSample);
+    MediaParams params;
+    params.setValue(fourCharCode("FiMO"), mode);
+    const IntRect r = source->rect;
+    // One tile runs on the calling thread; the pool keeps its threads.
+    QThreadPool::globalInstance()->setMaxThreadCount(cores);
+    auto render = [&](int tiles) {
+        const auto start = std::chrono::steady_clock::now();
+        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r,
+                                      nullptr);
+        if (!out)
+            state.SkipWithError("render failed");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double one = 0.0, all = 0.0;
+    for (auto _ : state) {
+        render(1);
+        const double a = render(1);
+        render(cores);
+        const double b = render(cores);
+        one += a;
+        all += b;
+        state.SetIterationTime(a + b);
+    }
+    const double megapixels = double(kWidth) * kHeight / 1e6 * double(state.iterations());
+    state.counters["1-thread MP/s"] = megapixels / one;
+    state.counters["all MP/s"] = megapixels / all;
+    state.counters["speed-up"] = one / all;
+    state.counters["target"] = 0.7 * cores;
+}
+
 void ColorFilm8(benchmark::State& s) { renderLook(s, kModeColorFilm, 1); }
 void ColorFilm16(benchmark::State& s) { renderLook(s, kModeColorFilm, 2); }
 void BlackAndWhite8(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 1); }
 void BlackAndWhite16(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 2); }
+void ColorFilm8Scaling(benchmark::State& s) { scaling(s, kModeColorFilm, 1); }
+void ColorFilm16Scaling(benchmark::State& s) { scaling(s, kModeColorFilm, 2); }
+void BlackAndWhite8Scaling(benchmark::State& s) { scaling(s, kModeBlackAndWhite, 1); }
+void BlackAndWhite16Scaling(benchmark::State& s) { scaling(s, kModeBlackAndWhite, 2); }
 
 } // namespace
 
@@ -131,5 +183,9 @@ BENCHMARK(ColorFilm8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(ColorFilm16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlackAndWhite8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlackAndWhite16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColorFilm8Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ColorFilm16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BlackAndWhite8Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BlackAndWhite16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();
