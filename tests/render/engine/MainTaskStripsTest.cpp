@@ -94,13 +94,21 @@ TEST_F(MainTaskStripsTest, StripsGiveTheWholeTilePicture)
         int32_t mode;
         int bytesPerSample;
         bool alpha;
-    } cases[] = {{kModeColorFilm, 1, false}, {kModeColorFilm, 2, true}, {kModeBlackAndWhite, 1, true},
-                 {kModeBlackAndWhite, 2, false}};
+        bool lensBlur; // the work image then comes from the blurred planes
+    } cases[] = {{kModeColorFilm, 1, false, false}, {kModeColorFilm, 2, true, false},
+                 {kModeBlackAndWhite, 1, true, false}, {kModeBlackAndWhite, 2, false, false},
+                 {kModeColorFilm, 1, false, true}, {kModeBlackAndWhite, 2, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha "
-                                        << c.alpha);
+                                        << c.alpha << ", lens blur " << c.lensBlur);
         auto source = makeRandomImage(157, 93, c.bytesPerSample, c.alpha, 31);
         MediaParams params = pointwiseLook(c.mode);
+        if (c.lensBlur) {
+            params.setValue(fourCharCode("BKen"), true);
+            params.setValue(fourCharCode("BKmb"), 60);
+            params.setValue(fourCharCode("BKsf"), 30);
+            params.setValue(fourCharCode("BKre"), QStringLiteral("1 0 1 0.1 0 0.15 0.1 0.3 0.4"));
+        }
         setMainTaskStripBytes(0);
         auto whole = renderWhole(params, source, 4);
         // A budget below one row: a strip per row. Then a few rows a strip,
