@@ -68,9 +68,10 @@ private:
 // Whether every pass the look runs with these settings reads only the pixel
 // it writes (and its position in the image: vignette, grain and the texture
 // layers), never its neighbours as clarity, focus and sharpening, halation
-// and the colour infrared do. A pointwise look renders a tile a few rows at a time, so each
-// strip's float image stays in the core's cache from the first pass to the
-// write-out instead of every pass streaming the whole tile through memory.
+// and the colour infrared do. A pointwise look renders a tile a few rows at
+// a time, so each strip's float image stays in the core's cache from the
+// first pass to the write-out instead of every pass streaming the whole tile
+// through memory.
 bool mainTaskIsPointwise(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
 // Strips are on (a budget is set) and the look is pointwise.
 bool mainTaskRendersInStrips(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
