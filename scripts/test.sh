@@ -18,8 +18,5 @@ LUMETRA_BUILD_DIR="$root/build-asan" LUMETRA_BUILD_TARGETS="base_tests" \
 render_tests="render_engine_tests render_passes_tests render_effects_tests render_lensblur_tests"
 LUMETRA_BUILD_DIR="$root/build-tsan" LUMETRA_BUILD_TARGETS="params_tests library_tests $render_tests" \
   "$root/scripts/build.sh" -DLUMETRA_TSAN=ON -DLUMETRA_BUILD_BENCH=OFF
-(cd "$root/build-tsan" \
-  && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
-     ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'params|library' \
-  && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/render/tsan.supp" \
-     ctest --output-on-failure --parallel "$jobs" --timeout 900 -L render)
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp"
+(cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'params|library|render')

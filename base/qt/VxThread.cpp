@@ -1,5 +1,7 @@
 #include "base/qt/VxThread.h"
 
+#include "base/core/HandOver.h"
+
 #include <QThread>
 
 VxThread::VxThread() : QObject(nullptr) {}
@@ -8,6 +10,7 @@ VxThread::~VxThread() = default;
 
 void VxThread::_processInternal()
 {
+    handOverAcquire(this);
     m_paused.store(false);
     m_stopRequested.store(false);
     process();

@@ -1,5 +1,7 @@
 #include "base/qt/VxThreadPool.h"
 
+#include "base/core/HandOver.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -111,6 +113,8 @@ void VxThreadPool::startThread(const QString& name)
         if (priority >= QThread::IdlePriority && priority < QThread::InheritPriority)
             thread->setPriority(QThread::Priority(priority));
     }
+    // The worker reads what its owner set up for it (its job) on its thread.
+    handOverRelease(worker);
     QMetaObject::invokeMethod(worker, "_processInternal", Qt::QueuedConnection);
 }
 

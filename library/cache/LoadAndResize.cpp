@@ -1,5 +1,6 @@
 #include "library/cache/LoadAndResize.h"
 
+#include "base/core/HandOver.h"
 #include "library/cache/MediaCache.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/media/ImageMediaItem.h"
@@ -92,6 +93,7 @@ void LoadAndResize::process()
 {
     auto item = std::dynamic_pointer_cast<ImageMediaItem>(job.item);
     std::shared_ptr<VxImageBuffer> result = ProcessJob(item, job.request, job.delegate);
+    handOverRelease(this);
     emit complete(job, result);
     --*m_busy;
 }

@@ -1,5 +1,6 @@
 #include "library/cache/MediaCache.h"
 
+#include "base/core/HandOver.h"
 #include "library/cache/LoadAndResize.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/cache/PruneCache.h"
@@ -247,8 +248,13 @@ void MediaCache::ProcessQueue()
     }
 }
 
-void MediaCache::LoadResizeAndProcessDone(MediaCacheJobEntry entry, std::shared_ptr<VxImageBuffer> result)
+void MediaCache::LoadResizeAndProcessDone(const MediaCacheJobEntry& job, const std::shared_ptr<VxImageBuffer>& image)
 {
+    // The worker's results cross over in a queued call: take them only
+    // after the hand-over, as copies (the references are into the call).
+    handOverAcquire(sender());
+    const MediaCacheJobEntry entry = job;
+    const std::shared_ptr<VxImageBuffer> result = image;
     if (auto* worker = qobject_cast<LoadAndResize*>(sender())) {
         disconnect(worker, &LoadAndResize::complete, nullptr, nullptr);
         m_idleWorkers.append(worker);

@@ -63,7 +63,7 @@ public:
 
 public slots:
     void ProcessQueue();
-    void LoadResizeAndProcessDone(MediaCacheJobEntry entry, std::shared_ptr<VxImageBuffer> result);
+    void LoadResizeAndProcessDone(const MediaCacheJobEntry& entry, const std::shared_ptr<VxImageBuffer>& result);
     void launchCachePrune();
 
 private:
