@@ -6,14 +6,14 @@
 // run. Compiles to nothing outside ThreadSanitizer builds.
 
 #if defined(__SANITIZE_THREAD__)
-#define LUMETRA_HAND_OVER_CHECKED 1
+#define LUMETRA_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define LUMETRA_HAND_OVER_CHECKED 1
+#define LUMETRA_THREAD_SANITIZER 1
 #endif
 #endif
 
-#ifdef LUMETRA_HAND_OVER_CHECKED
+#ifdef LUMETRA_THREAD_SANITIZER
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #endif
@@ -22,7 +22,7 @@ extern "C" void __tsan_release(void* address);
 // `token`.
 inline void handOverRelease(const void* token)
 {
-#ifdef LUMETRA_HAND_OVER_CHECKED
+#ifdef LUMETRA_THREAD_SANITIZER
     __tsan_release(const_cast<void*>(token));
 #else
     (void)token;
@@ -32,7 +32,7 @@ inline void handOverRelease(const void* token)
 // This thread sees what was written before `token` was last released.
 inline void handOverAcquire(const void* token)
 {
-#ifdef LUMETRA_HAND_OVER_CHECKED
+#ifdef LUMETRA_THREAD_SANITIZER
     __tsan_acquire(const_cast<void*>(token));
 #else
     (void)token;

@@ -5,6 +5,7 @@
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
 #include "base/core/AbortTester.h"
+#include "base/core/HandOver.h"
 #include "render/pipeline/InputRenderPipeline.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "base/core/ProgressAbortDelegate.h"
@@ -16,22 +17,15 @@
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
 
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_THREAD__)
-#define LUMETRA_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LUMETRA_THREAD_SANITIZER 1
-#endif
-#endif
-
 #ifdef LUMETRA_THREAD_SANITIZER
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
