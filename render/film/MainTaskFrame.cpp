@@ -185,12 +185,11 @@ void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vecto
     // would have all tasks queue at the render's progress lock.
     NullProgressSink quiet;
     const double n = double(strips.size());
+    // A task run on its own has a pool of its tile alone.
+    MainTaskStripPool own(1);
     if (!pool) {
-        for (size_t i = 0; i < strips.size(); ++i) {
-            render(strips[i], quiet);
-            progress.update(double(i + 1) / n);
-        }
-        return;
+        pool = &own;
+        tile = 0;
     }
     pool->publish(tile, strips);
     IntRect strip;
