@@ -5,8 +5,7 @@ include(GoogleTest)
 # all under the label of the folder they test (ctest -L base).
 function(lumetra_add_gtest name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  # A source listed before it is written is left out with a warning rather
-  # than failing the configure step for every folder.
+  # A listed source that does not exist is a mistake, not a test to skip.
   set(sources "")
   foreach(src ${ARG_SOURCES})
     if(IS_ABSOLUTE "${src}")
@@ -17,7 +16,7 @@ function(lumetra_add_gtest name)
     if(EXISTS "${path}")
       list(APPEND sources "${src}")
     else()
-      message(WARNING "${name}: ${src} does not exist; left out")
+      message(FATAL_ERROR "${name}: ${src} does not exist")
     endif()
   endforeach()
   add_executable(${name} ${sources})
