@@ -180,6 +180,16 @@ std::string IpcPlatform::makeSessionName()
 
 int IpcPlatform::sweepStaleObjects()
 {
+    return sweepObjects(0);
+}
+
+int IpcPlatform::sweepObjectsOf(pid_t owner)
+{
+    return owner > 0 ? sweepObjects(owner) : 0;
+}
+
+int IpcPlatform::sweepObjects(pid_t onlyOwner)
+{
     const std::string dir = objectDirectory();
     const std::string prefix = localPrefix();
     DIR* d = ::opendir(dir.c_str());
@@ -195,7 +205,8 @@ int IpcPlatform::sweepStaleObjects()
         // complete; until then its temporary name carries its maker's pid.
         if (const char* tmp = std::strstr(fileName + prefix.size(), ".tmp.")) {
             pid_t maker = 0;
-            if (parsePid(tmp + 5, maker) && !isProcessAlive(maker, 0) && ::unlink(path.c_str()) == 0)
+            if (parsePid(tmp + 5, maker) && (onlyOwner == 0 || maker == onlyOwner) && !isProcessAlive(maker, 0)
+                && ::unlink(path.c_str()) == 0)
                 ++removed;
             continue;
         }
@@ -213,7 +224,9 @@ int IpcPlatform::sweepStaleObjects()
             std::memcpy(&magic, header, 4);
             std::memcpy(&owner, header + 8, 4);
             std::memcpy(&start, header + 16, 8);
-            stale = magic == segmentMagic && !isProcessAlive(owner, start);
+            // An object someone took over records its new owner, so a dead
+            // peer's sweep leaves it alone.
+            stale = magic == segmentMagic && (onlyOwner == 0 || owner == onlyOwner) && !isProcessAlive(owner, start);
         }
         ::close(fd);
         if (stale && ::unlink(path.c_str()) == 0)

@@ -40,6 +40,13 @@ public:
     // Removes this user's named objects whose recorded owner has died, and
     // half-made ones whose maker has died; returns how many were removed.
     static int sweepStaleObjects();
+    // The same, limited to the objects recorded as made or owned by `owner`:
+    // what the survivor of a link removes once it finds its peer gone.
+    static int sweepObjectsOf(pid_t owner);
 
     static std::int64_t monotonicMs();
+
+private:
+    // onlyOwner 0: every dead owner's objects.
+    static int sweepObjects(pid_t onlyOwner);
 };

@@ -62,6 +62,7 @@ void ProxyBase::setPeerProcess(std::int32_t processId)
     std::lock_guard<std::mutex> guard(m_peerHandleLock);
     m_peerProcessId = processId;
     m_peerHandle = openProcess(processId);
+    m_peerSwept = false;
 }
 
 void ProxyBase::setTimeouts(int sendTimeoutMs, int replyWaitStepMs)
@@ -118,12 +119,23 @@ bool ProxyBase::isPeerAlive()
     if (!m_peerHandle) {
         m_peerHandle = openProcess(m_peerProcessId);
         if (m_peerProcessId != 0 && !m_peerHandle)
-            return false;
+            return peerGone();
         if (!m_peerHandle)
             return true; // nobody to watch: as the link always did
     }
     // The pidfd keeps naming the peer even if its pid is reused.
-    return IpcPlatform::isHandleAlive(*m_peerHandle);
+    return IpcPlatform::isHandleAlive(*m_peerHandle) || peerGone();
+}
+
+bool ProxyBase::peerGone()
+{
+    // A dead peer never removes its channel and blocks; we are the only
+    // ones left who know them. Once is enough: the peer makes no more.
+    if (!m_peerSwept) {
+        m_peerSwept = true;
+        IpcPlatform::sweepObjectsOf(m_peerProcessId);
+    }
+    return false;
 }
 
 void ProxyBase::sendMessage(const msgBase& record)

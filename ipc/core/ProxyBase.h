@@ -42,6 +42,8 @@ public:
     // while another thread waits in postMessage.
     void sendResponse(const void* data, std::int32_t length);
     void sendResponse(const msgBase& record) { sendResponse(record.data(), record.length()); }
+    // False once the peer's process has ended; the first such answer also
+    // removes the named objects the dead peer left behind.
     bool isPeerAlive();
 
     // One-way message; waits for a free slot up to the send time-out.
@@ -73,9 +75,12 @@ protected:
     void setPeerChannel(std::shared_ptr<ProxyChannel> channel) { m_peerChannel = std::move(channel); }
 
 private:
+    bool peerGone();
+
     std::int32_t m_peerProcessId = 0;
     std::shared_ptr<int> m_peerHandle; // pidfd of the peer
     std::mutex m_peerHandleLock;       // the GUI thread's watch and posting threads both ask
+    bool m_peerSwept = false;
     std::string m_sessionName;
     std::shared_ptr<ProxyChannel> m_ownChannel;
     std::shared_ptr<ProxyChannel> m_peerChannel;

@@ -224,7 +224,10 @@ TEST(LinkEndpoint, KeepAliveHandsThePluginsChannelToTheProgram)
     EXPECT_EQ(s.plugin->readLine(5000), "handed over");
     EXPECT_EQ(s.plugin->wait(), 0);
     const std::string pluginChannel = ProxyBase::requestQueueName(s.name, s.plugin->pid());
-    // The plug-in is gone but its channel is still there, now ours: a sweep keeps it.
+    // The plug-in is gone but its channel is still there, now ours: neither
+    // the sweep after its death nor a full one removes it.
+    EXPECT_FALSE(s.program->isPeerAlive());
+    EXPECT_EQ(objectsNamed(pluginChannel).size(), 8u);
     IpcPlatform::sweepStaleObjects();
     EXPECT_EQ(objectsNamed(pluginChannel).size(), 8u);
     EXPECT_NO_THROW(MessageQueue{pluginChannel});
@@ -298,8 +301,39 @@ TEST(LinkEndpoint, TheProgramServesOnlyAProcessOfItsOwnUser)
     ::waitpid(other, nullptr, 0);
 }
 
+// The survivor of a link removes what its dead peer left, as soon as it
+// finds the peer gone, and nothing of its own: here the program survives.
+TEST(LinkEndpoint, AKilledPluginsObjectsGoWhenTheProgramNoticesItsDeath)
+{
+    Session s("block");
+    s.connect();
+    const std::string line = s.plugin->readLine(10000);
+    ASSERT_EQ(line.compare(0, 6, "block "), 0) << line;
+    const std::string block = line.substr(6);
+    const std::string pluginChannel = ProxyBase::requestQueueName(s.name, s.plugin->pid());
+    const std::string pluginReplies = ProxyBase::responseQueueName(s.name, s.plugin->pid());
+    const std::string ownChannel = ProxyBase::requestQueueName(s.name, ::getpid());
+    EXPECT_EQ(objectsNamed(pluginChannel).size(), 8u);
+    EXPECT_EQ(objectsNamed(block).size(), 1u);
+    EXPECT_TRUE(s.program->isPeerAlive());
+    EXPECT_EQ(objectsNamed(pluginChannel).size(), 8u); // a live peer's objects stay
+
+    s.plugin->kill9();
+    ::usleep(50000); // not reaped: a zombie is gone all the same
+    EXPECT_FALSE(s.program->isPeerAlive());
+    EXPECT_EQ(objectsNamed(pluginChannel), std::vector<std::string>());
+    EXPECT_EQ(objectsNamed(pluginReplies), std::vector<std::string>());
+    EXPECT_EQ(objectsNamed(block), std::vector<std::string>());
+    EXPECT_EQ(objectsNamed(ownChannel).size(), 8u); // ours, still in use
+    // What was opened before keeps working on the unnamed objects.
+    EXPECT_NO_THROW(s.program->sendResponse(msgBase(LinkSelector::PingResponse, 4)));
+    EXPECT_FALSE(s.program->isPeerAlive());
+    s.program.reset();
+    EXPECT_EQ(objectsNamed(s.name), std::vector<std::string>());
+}
+
 // The other way round: the program is killed and the plug-in's side sweeps.
-TEST(LinkEndpoint, NothingOfAKilledProgramIsLeftAfterASweep)
+TEST(LinkEndpoint, AKilledProgramsObjectsGoWhenThePluginNoticesItsDeath)
 {
     const std::string session = IpcPlatform::makeSessionName();
     {
@@ -312,11 +346,12 @@ TEST(LinkEndpoint, NothingOfAKilledProgramIsLeftAfterASweep)
         plugin.openProgramChannel(program.pid());
         const std::string programChannel = ProxyBase::requestQueueName(session, program.pid());
         EXPECT_EQ(objectsNamed(programChannel).size(), 8u);
+        EXPECT_EQ(objectsNamed("In" + session).size(), 1u);
         program.kill9();
         EXPECT_EQ(program.wait(), 128 + 9);
         EXPECT_FALSE(plugin.isPeerAlive());
-        IpcPlatform::sweepStaleObjects();
         EXPECT_EQ(objectsNamed(programChannel).size(), 0u);
+        EXPECT_EQ(objectsNamed("In" + session).size(), 0u);
         EXPECT_EQ(objectsNamed(session).size(), 16u); // the plug-in's own channel, still in use
     }
     EXPECT_EQ(objectsNamed(session), std::vector<std::string>());

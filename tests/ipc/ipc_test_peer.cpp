@@ -4,6 +4,7 @@
 #include "IpcTestSupport.h"
 
 #include "ipc/core/ClientProxy.h"
+#include "ipc/core/IPCMemoryBuffer.h"
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/MessageQueue.h"
 #include "ipc/core/NamedMutex.h"
@@ -163,6 +164,13 @@ int plugin(const std::string& session, const std::string& scenario)
         link.sendMessage(msgBase(LinkSelector::Exit, 4));
         return 0;
     }
+    if (scenario == "block") {
+        // A parameter block of ours, as a real session has, then silence.
+        IPCMemoryBuffer block("SetParams", std::to_string(::getpid()), 256, true);
+        say("block " + block.name());
+        ::sleep(60);
+        return 0;
+    }
     // "silent": connected, then reads nothing until killed.
     ::sleep(60);
     return 0;
@@ -173,6 +181,8 @@ int plugin(const std::string& session, const std::string& scenario)
 int program(const std::string& session, int pluginPid)
 {
     ClientProxy link(session, pluginPid);
+    // A pixel block of ours, as a real session has.
+    IPCMemoryBuffer block("In", session, 4096, true);
     say("ready");
     for (;;)
         link.processOne(1000);

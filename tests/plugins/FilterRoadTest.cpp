@@ -4,6 +4,7 @@
 
 #include "HostSimulator.h"
 #include "SimTestSupport.h"
+#include "ipc/core/IpcPlatform.h"
 #include "plugins/filter/ParameterMap.h"
 #include "plugins/filter/ScriptParameters.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -32,6 +35,27 @@ std::string readAll(const std::string& path)
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// Queue objects of the link named for process `pid` ("vxipcreq" or
+// "vxipcrsp", the session, the pid, then the object's own suffix): what a
+// killed process leaves unless the survivor removes it.
+std::vector<std::string> channelsOf(pid_t pid)
+{
+    std::vector<std::string> found;
+    const std::string prefix = IpcPlatform::localPrefix() + "vxipc";
+    const std::string id = std::to_string(pid);
+    if (DIR* d = ::opendir(IpcPlatform::objectDirectory().c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            const std::string queue = n.substr(0, n.find('_'));
+            if (n.compare(0, prefix.size(), prefix) == 0 && queue.size() > id.size()
+                && queue.compare(queue.size() - id.size(), id.size(), id) == 0)
+                found.push_back(n);
+        }
+        ::closedir(d);
+    }
+    return found;
 }
 
 class FilterRoad : public ::testing::Test
@@ -309,6 +333,7 @@ TEST_F(FilterRoad, ProgramQuitsWhenTheHostIsKilled)
     int status = 0;
     ::waitpid(sim, &status, 0);
     EXPECT_TRUE(logShows("client gone", 5000));
+    EXPECT_EQ(channelsOf(sim), std::vector<std::string>()); // the program removed them
 }
 
 // The program is found through the link next to the plug-in, before any
@@ -456,6 +481,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1); // the run's result was not 0
         EXPECT_LT(seconds, 4.0);
+        EXPECT_EQ(channelsOf(prog), std::vector<std::string>()); // the plug-in removed them
     }
     {
         pid_t sim = spawnSimulator({"--plugin", LUMETRA_FILTER_PLUGIN, "--in", fixtureDir() + "/rgb8.tif", "--out",
@@ -468,6 +494,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         int status = 0;
         ::waitpid(sim, &status, 0);
         EXPECT_TRUE(processGone(prog, 8000));
+        EXPECT_EQ(channelsOf(sim), std::vector<std::string>()); // the program removed them
     }
     ::unsetenv("LUMETRA_TEST_WINDOW");
 }
