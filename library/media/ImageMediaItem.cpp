@@ -4,23 +4,8 @@
 
 #include <QFileInfo>
 
-namespace {
-
-uint64_t packSize(int width, int height)
-{
-    return (uint64_t(uint32_t(width)) << 32) | uint32_t(height);
-}
-
-std::pair<int, int> unpackSize(uint64_t packed)
-{
-    return {int32_t(uint32_t(packed >> 32)), int32_t(uint32_t(packed))};
-}
-
-} // namespace
-
 ImageMediaItem::ImageMediaItem()
     : MediaItem(ImageKind)
-    , m_size(packSize(-1, -1))
     , m_params(std::make_shared<MediaParams>())
 {
     m_params->initSettingInfoKeys();
@@ -35,29 +20,46 @@ void ImageMediaItem::SetPath(const QString& newPath)
 
 std::pair<int, int> ImageMediaItem::GetImageSize()
 {
-    std::pair<int, int> size = unpackSize(m_size.load());
-    if (size.first >= 1 && size.second >= 1)
-        return size;
+    {
+        std::shared_lock<std::shared_mutex> locker(m_lock);
+        if (m_width >= 1 && m_height >= 1)
+            return {m_width, m_height};
+    }
 
+    // The header is read without the lock; only the outcome is stored under
+    // it, size and status in one step, so no reader sees half of it.
     int width = -1;
     int height = -1;
     const ImageSizeQuery result = queryImageSize(path, width, height);
-    if (result == ImageSizeQuery::NoReader)
-        return size;
-    SetImageSize({width, height});
-    if (result == ImageSizeQuery::Failed) {
-        status = Unreadable;
-        int pw = -1;
-        int ph = -1;
-        queryImageSize(QStringLiteral(":/error_corrupt"), pw, ph);
-        SetImageSize({pw, ph});
+    if (result == ImageSizeQuery::NoReader) {
+        std::shared_lock<std::shared_mutex> locker(m_lock);
+        return {m_width, m_height};
     }
-    return unpackSize(m_size.load());
+    const bool unreadable = result == ImageSizeQuery::Failed;
+    if (unreadable) {
+        width = -1;
+        height = -1;
+        queryImageSize(QStringLiteral(":/error_corrupt"), width, height);
+    }
+    std::unique_lock<std::shared_mutex> locker(m_lock);
+    m_width = width;
+    m_height = height;
+    if (unreadable)
+        status = Unreadable;
+    return {m_width, m_height};
 }
 
 void ImageMediaItem::SetImageSize(std::pair<int, int> size)
 {
-    m_size.store(packSize(size.first, size.second));
+    std::unique_lock<std::shared_mutex> locker(m_lock);
+    m_width = size.first;
+    m_height = size.second;
+}
+
+ImageMediaItem::SizeAndStatus ImageMediaItem::GetSizeAndStatus() const
+{
+    std::shared_lock<std::shared_mutex> locker(m_lock);
+    return {m_width, m_height, status.load()};
 }
 
 MediaParams ImageMediaItem::GetParams() const

@@ -5,15 +5,20 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include <atomic>
-#include <cstdint>
 
 // One picture with its size and its look. Shared with the cache workers:
-// the look is guarded by the item's lock, the size is one atomic value so
-// concurrent first queries store a whole, identical result.
+// the look, the size and the status are guarded by the item's lock, so
+// concurrent first size queries each store a whole, identical result.
 class ImageMediaItem final : public MediaItem
 {
 public:
+    struct SizeAndStatus
+    {
+        int width;
+        int height;
+        int status;
+    };
+
     ImageMediaItem();
     ~ImageMediaItem() = default;
 
@@ -25,8 +30,12 @@ public:
     void SetParam(int keyid, QVariant value) override;
     void SetParams(MediaParamsPtr params) override;
 
+    // Both as one consistent reading, without asking the file.
+    SizeAndStatus GetSizeAndStatus() const;
+
 private:
-    std::atomic<uint64_t> m_size;
+    int m_width = -1;
+    int m_height = -1;
     MediaParamsPtr m_params;
     mutable std::shared_mutex m_lock;
 };

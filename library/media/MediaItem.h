@@ -3,6 +3,7 @@
 #include "params/MediaParams.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -41,5 +42,8 @@ public:
     int kind;
     int id = 0;
     // Written by cache workers when a read fails, read on the GUI thread.
+    // An image item stores it together with its size, under its lock.
     std::atomic<int> status{Normal};
+    // What views attach to an item (GUI thread only).
+    QMap<QString, QVariant> properties;
 };

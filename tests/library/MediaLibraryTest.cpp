@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 std::shared_ptr<ImageMediaItem> imageAt(const QString& path)
@@ -109,4 +113,51 @@ TEST(MediaLibrary, ImageItemNameSizeAndParams)
     const MediaParams params = item->GetParams();
     EXPECT_EQ(params.value(1234).toInt(), 5);
     EXPECT_EQ(params.value(99).toString(), "x");
+}
+
+// Workers and the GUI thread ask for the size of a new item at once. Every
+// caller gets the whole result, and a reader never sees the unreadable
+// status without the placeholder's size, nor that size while the status
+// still says normal.
+TEST(MediaLibrary, ConcurrentFirstSizeQueriesStoreOneWholeResult)
+{
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("broken.jpg");
+    {
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8 not really a JPEG");
+    }
+    int torn = 0;
+    int wrong = 0;
+    for (int trial = 0; trial < 100; ++trial) {
+        auto item = imageAt(jpg);
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            while (!done) {
+                const ImageMediaItem::SizeAndStatus seen = item->GetSizeAndStatus();
+                const bool before = seen.status == MediaItem::Normal && seen.width == -1 && seen.height == -1;
+                const bool after = seen.status == MediaItem::Unreadable && seen.width == 128 && seen.height == 128;
+                if (!before && !after)
+                    ++torn;
+            }
+        });
+        std::vector<std::thread> askers;
+        std::atomic<int> mismatches{0};
+        for (int i = 0; i < 4; ++i)
+            askers.emplace_back([&] {
+                if (item->GetImageSize() != std::make_pair(128, 128))
+                    ++mismatches;
+            });
+        for (std::thread& t : askers)
+            t.join();
+        done = true;
+        watcher.join();
+        wrong += mismatches;
+        const ImageMediaItem::SizeAndStatus last = item->GetSizeAndStatus();
+        EXPECT_EQ(last.status, MediaItem::Unreadable);
+        EXPECT_EQ(std::make_pair(last.width, last.height), std::make_pair(128, 128));
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(wrong, 0);
 }
