@@ -117,15 +117,7 @@ void StandaloneHostApplication::startAsServer()
 {
     // What the plug-in link drives in the rest of the program.
     RemoteHostServices services;
-    services.importHostImage = [] {
-        DBManager* library = DBManager::instance();
-        // A repeated session start replaces the host item, never adds one.
-        for (const MediaItemPtr& old : library->GetItemsForPath(QLatin1String(kHostImagePath)))
-            library->RemoveItem(old);
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(QLatin1String(kHostImagePath));
-        library->AddItem(item);
-    };
+    services.importHostImage = [this](RemoteHostAdapter& adapter) { importer().ImportHostImage(adapter); };
     services.setHostItemParameters = [](const ParameterValues& values) {
         auto set = std::make_shared<MediaParams>();
         set->assignFrom(values);

@@ -557,7 +557,7 @@ void RemoteHostAdapter::onSessionStart(const msgBase* m)
         m_hostReadFailed = false;
     }
     if (m_services.importHostImage)
-        m_services.importHostImage();
+        m_services.importHostImage(*this);
 }
 
 void RemoteHostAdapter::onSessionUpdate(const msgBase* m)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class RemoteHostAdapter;
+
 // What the filter module tells a replay about itself.
 struct NewLayerInfo
 {
@@ -22,9 +24,9 @@ struct NewLayerInfo
 // server mode; tests fill in stand-ins. An empty member does nothing.
 struct RemoteHostServices
 {
-    // Makes the host document the library's one host item, replacing one
-    // that an earlier session start made.
-    std::function<void()> importHostImage;
+    // Makes the host document the library's one host item (the importer's
+    // ImportHostImage), replacing one that an earlier session start made.
+    std::function<void(RemoteHostAdapter&)> importHostImage;
     // Merges a parameter set from the plug-in into the host item, with the
     // localised descriptions completed; dropped without a host item.
     std::function<void(const ParameterValues&)> setHostItemParameters;

@@ -1,5 +1,7 @@
 #include "library/exchange/Importer.h"
 
+#include "imageio/ImageIO2Factory.h"
+#include "ipc/host/RemoteHostAdapter.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
 
@@ -79,6 +81,24 @@ void Importer::ImportFiles(const QStringList& paths, RejectedFiles* rejected)
 void Importer::ImportFileList(const QStringList& paths, RejectedFiles* rejected)
 {
     ImportFiles(paths, rejected);
+}
+
+void Importer::ImportHostImage(RemoteHostAdapter& adapter)
+{
+    DBManager* library = DBManager::instance();
+    // A kept-alive program gets a new session start for every replay: the
+    // document replaces the earlier one, or the export would write back twice.
+    const QString hostPath = QLatin1String(kHostImagePath);
+    for (const MediaItemPtr& old : library->GetItemsForPath(hostPath))
+        library->RemoveItem(old);
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(hostPath);
+    const IntRect rect = adapter.getHostImageRect();
+    // Without a document this is (0, 0): the size is then asked of the host
+    // at the first query.
+    item->SetImageSize({rect.right - rect.left, rect.bottom - rect.top});
+    library->AddItem(item);
+    emit FilesAdded();
 }
 
 QString Importer::rejectedFilesMessage(const RejectedFiles& rejected)

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+class RemoteHostAdapter;
+
 // Paths the importer turned down, for the caller to report in one message.
 struct RejectedFiles
 {
@@ -27,6 +29,9 @@ public:
     void ImportFolder(const QDir& folder, QStringList& imported, RejectedFiles* rejected);
     void ImportFiles(const QStringList& paths, RejectedFiles* rejected);
     void ImportFileList(const QStringList& paths, RejectedFiles* rejected);
+    // The plug-in session's document as the library's one host item, sized
+    // from the host's image rectangle.
+    void ImportHostImage(RemoteHostAdapter& adapter);
 
     // The message shown for rejected files (joined by a comma, no blank).
     static QString rejectedFilesMessage(const RejectedFiles& rejected);

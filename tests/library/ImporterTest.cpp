@@ -1,5 +1,11 @@
+#include "imageio/ImageIO2Factory.h"
+#include "ipc/core/IpcPlatform.h"
+#include "ipc/core/LinkProtocol.h"
+#include "ipc/core/ProxyChannel.h"
+#include "ipc/host/RemoteHostAdapter.h"
 #include "library/exchange/Importer.h"
 #include "library/media/DBManager.h"
+#include "library/media/ImageMediaItem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -77,5 +84,81 @@ TEST(Importer, FoldersRecurseOnceEvenThroughLinkLoops)
     EXPECT_EQ(added.count(), 2);
     importer.ImportFolder(QDir(empty.filePath("gone")), imported, &rejected);
     EXPECT_TRUE(rejected.rejected);
+    clearLibrary();
+}
+
+// The plug-in session hands its document over with its session start: the
+// importer makes it the one host item at the size of the host's rectangle,
+// and tells the image browser as for any added file.
+TEST(Importer, HostDocumentBecomesOneItemAtTheHostSize)
+{
+    clearLibrary();
+    QTemporaryDir objects;
+    const char* previous = std::getenv("LUMETRA_IPC_DIR");
+    const std::string restore = previous ? previous : "";
+    ::setenv("LUMETRA_IPC_DIR", objects.path().toLocal8Bit().constData(), 1);
+    {
+        // The plug-in's end in this process, under process id 0: nobody to
+        // watch, so the adapter keeps serving it.
+        const std::string session = IpcPlatform::makeSessionName();
+        ProxyChannel plugin(ProxyBase::requestQueueName(session, 0), ProxyBase::responseQueueName(session, 0), true);
+        Importer importer;
+        RemoteHostServices services;
+        services.importHostImage = [&](RemoteHostAdapter& adapter) { importer.ImportHostImage(adapter); };
+        RemoteHostAdapter adapter(QString::fromStdString(session), 0, services);
+        QSignalSpy added(&importer, &Importer::FilesAdded);
+
+        // Before any session the host has no rectangle: size (0, 0), to be
+        // asked of the host at the first query.
+        importer.ImportHostImage(adapter);
+        ASSERT_EQ(added.count(), 1);
+        MediaList items = DBManager::instance()->GetItemsForPath(kHostImagePath);
+        ASSERT_EQ(items.size(), 1);
+        auto* first = static_cast<ImageMediaItem*>(items.first().get());
+        const ImageMediaItem::SizeAndStatus none = first->GetSizeAndStatus();
+        EXPECT_EQ(std::make_pair(none.width, none.height), std::make_pair(0, 0));
+
+        struct Case
+        {
+            IntRect rect;
+            int width;
+            int height;
+        };
+        const Case cases[] = {
+            {IntRect(0, 0, 1200, 700), 1200, 700},
+            {IntRect(100, 50, 400, 250), 300, 200}, // a rectangle off the origin
+        };
+        int emitted = added.count();
+        for (const Case& c : cases) {
+            msgSessionInfo info;
+            info.bytesPerSample = 1;
+            info.channelCount = 3;
+            info.colorModel = 0;
+            info.imageRect = c.rect;
+            info.wholeRect = c.rect;
+            info.selectionBounds = c.rect;
+            const msgBase start = info.write();
+            ASSERT_TRUE(plugin.sendRequest(start.data(), start.length(), 1000));
+            adapter.processClientMessage();
+            EXPECT_EQ(added.count(), ++emitted) << c.width;
+
+            // One host item, the new one: a replay's session start replaces it.
+            items = DBManager::instance()->GetItemsForPath(kHostImagePath);
+            ASSERT_EQ(items.size(), 1);
+            auto* item = static_cast<ImageMediaItem*>(items.first().get());
+            EXPECT_EQ(item->displayName, kHostImagePath);
+            EXPECT_EQ(item->kind, MediaItem::ImageKind);
+            EXPECT_EQ(DBManager::instance()->GetItems(1, 0)->size(), 1);
+            const ImageMediaItem::SizeAndStatus stored = item->GetSizeAndStatus();
+            EXPECT_EQ(std::make_pair(stored.width, stored.height), std::make_pair(c.width, c.height));
+            EXPECT_EQ(stored.status, MediaItem::Normal);
+            // The stored size is the answer: no reader is asked.
+            EXPECT_EQ(item->GetImageSize(), std::make_pair(c.width, c.height));
+        }
+    }
+    if (restore.empty())
+        ::unsetenv("LUMETRA_IPC_DIR");
+    else
+        ::setenv("LUMETRA_IPC_DIR", restore.c_str(), 1);
     clearLibrary();
 }

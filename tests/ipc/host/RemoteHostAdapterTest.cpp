@@ -550,7 +550,13 @@ TEST_F(AdapterFixture, ExitDuringADeliveryWaitsUntilTheDeliveryReturns)
 TEST_F(AdapterFixture, RepeatedSessionStartReplacesProfileAndHostItem)
 {
     int imports = 0;
-    services.importHostImage = [&] { ++imports; };
+    RemoteHostAdapter* importing = nullptr;
+    services.importHostImage = [&](RemoteHostAdapter& from) {
+        // The session is stored first: the importer takes its size from it.
+        EXPECT_EQ(from.getHostImageRect(), IntRect(0, 0, 40, 30));
+        importing = &from;
+        ++imports;
+    };
     ForkedPlugin plugin("twoSessionStarts");
     auto adapter = start(plugin);
     std::int32_t model = 77;
@@ -564,6 +570,7 @@ TEST_F(AdapterFixture, RepeatedSessionStartReplacesProfileAndHostItem)
 
     EXPECT_EQ(plugin.finish(*adapter), 0);
     EXPECT_EQ(imports, 2);
+    EXPECT_EQ(importing, adapter.get());
     const PixelFormat format = adapter->getPixelFormat();
     ASSERT_TRUE(format.iccProfile);
     EXPECT_EQ(format.iccProfile->size(), 120u);
