@@ -6,6 +6,7 @@
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/ProxyChannel.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
@@ -273,8 +274,18 @@ void RemoteHostAdapter::getForegroundColor(int32_t& model, uint16_t components[4
 
 QString RemoteHostAdapter::hostVersionString()
 {
-    // The host's executable carries no version resource here.
-    return QStringLiteral("VersionError");
+    return describeHost(hostProgramOf(m_clientPid));
+}
+
+QString RemoteHostAdapter::describeHost(const HostProgram& host)
+{
+    if (!host.known())
+        return QStringLiteral("VersionError");
+    const QString base = QFileInfo(host.path).baseName();
+    const QString lower = base.toLower();
+    if (!lower.contains(QLatin1String("photoshop")))
+        return host.describe(base);
+    return host.describe(lower.contains(QLatin1String("elements")) ? QStringLiteral("PSE") : QStringLiteral("PS"));
 }
 
 bool RemoteHostAdapter::sessionValid() const

@@ -2,6 +2,7 @@
 
 #include "imageio/PhotoshopImageIO2.h"
 #include "ipc/core/ClientProxy.h"
+#include "ipc/host/HostProgram.h"
 #include "ipc/host/IHostAdapter.h"
 #include "ipc/host/RemoteHostServices.h"
 
@@ -51,7 +52,10 @@ public:
     bool isTransparencyMask() override { return hostFlag(12); }
     bool isWholeImageSelected() override { return hostFlag(13); }
     bool isStandalone() override { return false; }
+    // The host program that loaded the plug-in, seen through its process
+    // ("PS 25.1"; the name alone when its file has no version record).
     QString hostVersionString() override;
+    static QString describeHost(const HostProgram& host);
     bool hasScriptParameters() override { return hostFlag(14); }
     bool isInSmartLayer() override { return hostFlag(15); }
     bool isPlayedBackInAction() override { return hostFlag(16); }

@@ -1,55 +1,61 @@
 #include "ipc/host/StandaloneHostAdapter.h"
 
-#include <QFile>
-#include <QStringList>
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <unistd.h>
 
-namespace {
-
-// Photo managers known to start an external editor with the images to edit.
-const QStringList& externalEditorParents()
-{
-    static const QStringList names{QStringLiteral("lightroom"), QStringLiteral("Lightroom")};
-    return names;
-}
-
-} // namespace
-
 StandaloneHostAdapter::StandaloneHostAdapter(QObject* parent)
     : IHostAdapter(parent)
+    , m_parent(hostProgramOf(::getppid()))
 {
-    const QString parentName = parentProcessName();
-    m_hostKind = detectHostKind(parentName, qgetenv("LUMETRA_EXTERNAL_EDITOR"));
-    m_hostString = m_hostKind == ExternalEditor ? parentName : QString();
+    m_hostKind = detectHostKind(m_parent.path, qgetenv("LUMETRA_EXTERNAL_EDITOR"));
+    m_hostString = hostString(m_parent, ownProgramString());
 }
 
-int32_t StandaloneHostAdapter::detectHostKind(const QString& parentName, const QByteArray& explicitFlag)
+int32_t StandaloneHostAdapter::detectHostKind(const QString& parentPath, const QByteArray& explicitFlag)
 {
     if (explicitFlag == "1")
         return ExternalEditor;
-    if (!parentName.isEmpty() && externalEditorParents().contains(parentName))
-        return ExternalEditor;
-    return Standalone;
+    int32_t kind = Standalone;
+    if (parentPath.contains(QLatin1String("lightroom.exe")))
+        kind = ExternalEditor;
+    // Wine keeps a Windows program's files below drive_c; the folder names
+    // compare without regard to case there, as on Windows.
+    static const QLatin1String programFolders[] = {QLatin1String("/drive_c/Program Files/"),
+                                                   QLatin1String("/drive_c/Program Files (x86)/")};
+    for (const QLatin1String& folder : programFolders)
+        if (parentPath.contains(folder, Qt::CaseInsensitive))
+            kind = ExternalEditor;
+    if (parentPath.contains(QLatin1String("msvsmon.exe")) || parentPath.contains(QLatin1String("devenv.exe")))
+        kind = Standalone;
+    return kind;
 }
 
-QString StandaloneHostAdapter::parentProcessName()
+QString StandaloneHostAdapter::hostString(const HostProgram& parent, const QString& ownProgram)
 {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(getppid()));
-    if (!comm.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+    if (!parent.known() || !parent.hasVersion())
+        return ownProgram;
+    const QString base = QFileInfo(parent.path).baseName();
+    return parent.describe(base.toLower().contains(QLatin1String("lightroom")) ? QStringLiteral("LR") : base);
 }
 
+QString StandaloneHostAdapter::ownProgramString()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString name = self.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(self).baseName();
+    return QStringLiteral("%1 %2.%3").arg(name).arg(LUMETRA_VERSION_MAJOR).arg(LUMETRA_VERSION_MINOR);
+}
+
+// The fourth component is the caller's: only the colour's three are ours.
 void StandaloneHostAdapter::getForegroundColor(int32_t& model, uint16_t components[4])
 {
     model = 0;
-    components[0] = components[1] = components[2] = components[3] = 0;
+    components[0] = components[1] = components[2] = 170;
 }
 
 void StandaloneHostAdapter::getBackgroundColor(int32_t& model, uint16_t components[4])
 {
     model = 0;
-    components[0] = components[1] = components[2] = 255;
-    components[3] = 0;
+    components[0] = components[1] = components[2] = 85;
 }

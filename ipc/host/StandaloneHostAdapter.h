@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ipc/host/HostProgram.h"
 #include "ipc/host/IHostAdapter.h"
 
 // The host of the standalone program: constant answers, apart from the host
-// kind, learnt once from how the program was started.
+// kind and the host string, learnt once from the process that started it.
 class StandaloneHostAdapter : public IHostAdapter
 {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     bool canOutputToNewLayer() override { return false; }
     bool isTransparencyMask() override { return false; }
     bool isWholeImageSelected() override { return true; }
-    bool isStandalone() override { return true; }
+    bool isStandalone() override { return m_hostKind == Standalone; }
     QString hostVersionString() override { return m_hostString; }
     bool hasScriptParameters() override { return false; }
     bool isInSmartLayer() override { return false; }
@@ -26,12 +27,22 @@ public:
     int32_t hostKind() override { return m_hostKind; }
     int32_t bytesPerSample() override { return 0; }
 
-    // Host kind 2 (external editor, which writes images back in place) only
-    // when the parent process is a known photo manager or when the starter
-    // says so explicitly with LUMETRA_EXTERNAL_EDITOR=1; never from where the
-    // program happens to be installed.
-    static int32_t detectHostKind(const QString& parentName, const QByteArray& explicitFlag);
-    static QString parentProcessName();
+    // Host kind 2 (external editor, which writes images back in place) when
+    // the starter says so with LUMETRA_EXTERNAL_EDITOR=1, when the parent is
+    // the photo manager ("lightroom.exe", case-sensitive), or when it is a
+    // Windows program installed under Program Files (run through Wine); a
+    // debugger parent (devenv.exe, msvsmon.exe) makes it 1 again. A native
+    // parent is never judged by where it is installed: every shell lives in
+    // /usr/bin, and a wrong 2 would overwrite the user's originals.
+    static int32_t detectHostKind(const QString& parentPath, const QByteArray& explicitFlag);
+    // The parent's name and version when it has a version record (the photo
+    // manager as "LR"); otherwise, for a native parent, which tells nothing
+    // of its version, this program's own name and version.
+    static QString hostString(const HostProgram& parent, const QString& ownProgram);
+    // "lumetra 6.0": this program's executable and version.
+    static QString ownProgramString();
+
+    HostProgram parentProgram() const { return m_parent; }
 
 public slots:
     void onOK() override {}
@@ -41,4 +52,5 @@ public slots:
 private:
     int32_t m_hostKind = Standalone;
     QString m_hostString;
+    HostProgram m_parent;
 };
