@@ -107,7 +107,9 @@ std::int32_t StratofixPlugin::startup(HostMessageData*)
     if (started)
         return 0;
     HostActionControlSuite& control = controlSuite();
-    m_idleNotifier = control.AddNotify(m_self, kIdleEvent, onHostEvent, this) == 0;
+    // A start-up that failed before may have left its idle notifier.
+    if (!m_idleNotifier)
+        m_idleNotifier = control.AddNotify(m_self, kIdleEvent, onHostEvent, this) == 0;
     if (std::int32_t err = control.AddNotify(m_self, kAllEvents, onHostEvent, this))
         return err;
     m_allNotifier = true;
