@@ -216,6 +216,17 @@ TEST_F(Automation, UnloadDeletesTheObjectAndReleasesTheSuites)
     EXPECT_EQ(actions->suiteBalance[HOST_ACTION_CONTROL_SUITE "/2"], 1);
 }
 
+TEST_F(Automation, StalePointerAfterUnloadIsRefusedUntouched)
+{
+    ASSERT_EQ(actions->startup(copy), 0);
+    void* old = actions->globalsOf(copy);
+    ASSERT_EQ(actions->send(copy, "SP Access", "Unload"), 0);
+    actions->setGlobals(copy, old);
+    EXPECT_EQ(actions->send(copy, "SP Interface", "Shutdown"), 0x5041524D); // 'PARM'
+    EXPECT_EQ(actions->globalsOf(copy), old);
+    actions->setGlobals(copy, nullptr);
+}
+
 TEST_F(Automation, StartupTwiceRegistersOnce)
 {
     ASSERT_EQ(actions->startup(copy), 0);
@@ -237,9 +248,12 @@ TEST_F(Automation, RefusedAllNotifierIsTheStartupResultAndStoresNothing)
     actions->errors.push_back({"AddNotify 'All '", -108});
     EXPECT_EQ(actions->startup(copy), -108);
     EXPECT_EQ(host->registry().count(kPresence), 0u);
-    // Not started: the next start-up tries again.
+    // Not started: the next start-up tries again, without a second idle
+    // notifier.
     EXPECT_EQ(actions->startup(copy), 0);
     EXPECT_EQ(host->registry().count(kPresence), 1u);
+    EXPECT_EQ(actions->notifierCount(copy, hostCode("Idle")), 1);
+    EXPECT_EQ(actions->notifierCount(copy, hostCode("All ")), 1);
 }
 
 TEST_F(Automation, RefusedStoreIsTheStartupResult)
@@ -494,6 +508,25 @@ TEST_F(Automation, SmartObjectGetsTheFilterAndLosesTheOldestEntry)
         s = std::uint8_t(255 - s);
     EXPECT_EQ(after.smartFilters[0].rendered.samples, inverted.samples);
     EXPECT_EQ(after.pixels.samples, smallLayer(false).samples);
+}
+
+TEST_F(Automation, SuiteMissingDuringTheReplayGivesFbar)
+{
+    useInvertFilter();
+    ASSERT_EQ(actions->startup(copy), 0);
+    actions->setBackgroundDocument(smallLayer(false));
+    SimLayer smart;
+    smart.name = "Photo";
+    smart.smartObject = true;
+    smart.pixels = smallLayer(false);
+    actions->layers.push_back(smart);
+    actions->target = 1;
+    // The list suite is first needed to count the smart filters.
+    actions->errors.push_back({"suite " HOST_ACTION_LIST_SUITE, -1});
+    sendRecorded(recordedEvent(true, false));
+    EXPECT_EQ(actions->lastHistoryStatus, 0x66626172); // 'fbar'
+    EXPECT_EQ(actions->plays(), (std::vector<std::string>{REPLAY_SMART}));
+    EXPECT_EQ(host->registry().count(kMarker), 0u);
 }
 
 TEST_F(Automation, EventsThatAreNotTheFiltersAreIgnored)

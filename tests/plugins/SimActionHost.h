@@ -80,6 +80,8 @@ public:
     // registered by it are dropped and counted in danglingNotifiers.
     std::int32_t unloadCopy(int copy);
     void* globalsOf(int copy) const { return m_copies.at(std::size_t(copy)).message.globals; }
+    // What the host hands back as the plug-in's pointer (a stale one, say).
+    void setGlobals(int copy, void* globals) { m_copies.at(std::size_t(copy)).message.globals = globals; }
 
     // The document: layers bottom first, the target layer and selection.
     std::vector<SimLayer> layers;
