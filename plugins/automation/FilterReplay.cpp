@@ -147,6 +147,18 @@ void StratofixPlugin::onRecordedEvent(std::uint32_t event, HostDescriptor descri
     HostZString historyName = nullptr;
     if (zstringSuite().MakeFromUnicode(name.data(), name.size(), &historyName) != 0 || !historyName)
         return;
+    // Released however the rest ends.
+    struct ReleaseName
+    {
+        HostZString z;
+        ~ReleaseName()
+        {
+            try {
+                zstringSuite().Release(z);
+            } catch (const SuiteFailure&) {
+            }
+        }
+    } releaseName{historyName};
     ScopedDescriptor marker;
     if (descriptorSuite().Make(marker.out()) == 0 &&
         descriptorSuite().PutBoolean(marker.get(), hostCode("1234"), true) == 0)
@@ -157,7 +169,6 @@ void StratofixPlugin::onRecordedEvent(std::uint32_t event, HostDescriptor descri
 
     registrySuite().Erase(kReplayMarkerId);
     g_replayStatus = 0;
-    zstringSuite().Release(historyName);
 }
 
 std::int32_t StratofixPlugin::record(std::int32_t error)
