@@ -161,6 +161,9 @@ struct HostDescriptorParameters {
 struct HostSPBasicSuite {
     std::int32_t (*AcquireSuite)(const char* name, std::int32_t version, const void** suite);
     std::int32_t (*ReleaseSuite)(const char* name, std::int32_t version);
+    // Non-zero when the two strings are equal (the automation plug-in's
+    // caller and selector test); the filter plug-in never calls it.
+    std::int32_t (*IsEqual)(const char* a, const char* b);
 };
 
 struct FilterRecord {
@@ -233,8 +236,21 @@ constexpr std::int32_t HostTypeText = hostCode("TEXT");
 constexpr std::int32_t HostTypeInteger = hostCode("long");
 constexpr std::int32_t HostTypeFloat = hostCode("doub");
 constexpr std::int32_t HostTypeBoolean = hostCode("bool");
+constexpr std::int32_t HostTypeUnitFloat = hostCode("UntF");
+constexpr std::int32_t HostTypeEnumerated = hostCode("enum");
+constexpr std::int32_t HostTypeObject = hostCode("Objc");
+constexpr std::int32_t HostTypeGlobalObject = hostCode("GlbO");
+constexpr std::int32_t HostTypeList = hostCode("VlLs");
+constexpr std::int32_t HostTypeReference = hostCode("obj ");
+constexpr std::int32_t HostTypeClass = hostCode("type");
+constexpr std::int32_t HostTypeGlobalClass = hostCode("GlbC");
+constexpr std::int32_t HostTypeAlias = hostCode("alis");
+constexpr std::int32_t HostTypePath = hostCode("Pth ");
+constexpr std::int32_t HostTypeLargeInteger = hostCode("comp");
 
 typedef struct HostZStringRecord* HostZString;
+typedef struct HostReferenceRecord* HostReference;
+typedef struct HostListRecord* HostList;
 
 // Names and versions the plug-in acquires.
 #define HOST_CHANNEL_PORTS_SUITE "Photoshop ChannelPorts Suite for Plug-ins"
@@ -277,6 +293,30 @@ struct HostActionDescriptorSuite {
     std::int32_t (*PutString)(HostDescriptor descriptor, std::int32_t key, const char* value);
     std::int32_t (*PutZString)(HostDescriptor descriptor, std::int32_t key, HostZString value);
     std::int32_t (*GetZString)(HostDescriptor descriptor, std::int32_t key, HostZString* value);
+
+    // The rest of the suite: only the automation plug-in calls these.
+    std::int32_t (*PutUnitFloat)(HostDescriptor descriptor, std::int32_t key, std::int32_t unit, double value);
+    std::int32_t (*PutEnumerated)(HostDescriptor descriptor, std::int32_t key, std::int32_t type, std::int32_t value);
+    std::int32_t (*PutReference)(HostDescriptor descriptor, std::int32_t key, HostReference reference);
+    // Copies the object; the caller still frees its own.
+    std::int32_t (*PutObject)(HostDescriptor descriptor, std::int32_t key, std::int32_t classId, HostDescriptor object);
+    // Zero-terminated, at most maxLength bytes including the terminator.
+    std::int32_t (*GetString)(HostDescriptor descriptor, std::int32_t key, char* value, std::uint32_t maxLength);
+    // Bytes without the terminator.
+    std::int32_t (*GetStringLength)(HostDescriptor descriptor, std::int32_t key, std::uint32_t* length);
+    std::int32_t (*GetUnitFloat)(HostDescriptor descriptor, std::int32_t key, std::int32_t* unit, double* value);
+    std::int32_t (*GetEnumerated)(HostDescriptor descriptor, std::int32_t key, std::int32_t* type,
+                                  std::int32_t* value);
+    // Objects, lists and references are handed out new: the caller frees them.
+    std::int32_t (*GetObject)(HostDescriptor descriptor, std::int32_t key, std::int32_t* classId,
+                              HostDescriptor* object);
+    std::int32_t (*GetGlobalObject)(HostDescriptor descriptor, std::int32_t key, std::int32_t* classId,
+                                    HostDescriptor* object);
+    std::int32_t (*GetClass)(HostDescriptor descriptor, std::int32_t key, std::int32_t* classId);
+    std::int32_t (*GetList)(HostDescriptor descriptor, std::int32_t key, HostList* list);
+    std::int32_t (*GetReference)(HostDescriptor descriptor, std::int32_t key, HostReference* reference);
+    std::int32_t (*GetAlias)(HostDescriptor descriptor, std::int32_t key, HostHandle* alias);
+    std::int32_t (*GetInteger64)(HostDescriptor descriptor, std::int32_t key, std::int64_t* value);
 };
 
 struct HostZStringSuite {

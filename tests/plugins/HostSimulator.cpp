@@ -1,4 +1,5 @@
 #include "HostSimulator.h"
+#include "SimActionSuites.h"
 
 #include <algorithm>
 #include <cstring>
@@ -337,7 +338,13 @@ HostActionDescriptorSuite g_descriptorSuite{descMake,       descFree,       desc
                                             descCount,      descKey,        descHasKey,     descType,
                                             descPutInteger, descGetInteger, descPutFloat,   descGetFloat,
                                             descPutBoolean, descGetBoolean, descPutString,  descPutZString,
-                                            descGetZString};
+                                            descGetZString,
+                                            // The automation plug-in's part (SimActionHost.cpp).
+                                            simDescPutUnitFloat, simDescPutEnumerated, simDescPutReference,
+                                            simDescPutObject, simDescGetString, simDescGetStringLength,
+                                            simDescGetUnitFloat, simDescGetEnumerated, simDescGetObject,
+                                            simDescGetGlobalObject, simDescGetClass, simDescGetList,
+                                            simDescGetReference, simDescGetAlias, simDescGetInteger64};
 HostDescriptorRegistrySuite g_registrySuite{regRegister, regErase, regGet};
 HostZStringSuite g_zstringSuite{zMake, zLength, zAsUnicode, zRelease};
 HostHandleSuite g_handleSuite{newHandle, disposeHandle};
@@ -384,7 +391,7 @@ std::int32_t releaseSuite(const char* name, std::int32_t version)
     --(*g_balance)[std::string(name) + "/" + std::to_string(version)];
     return 0;
 }
-HostSPBasicSuite g_basic{acquireSuite, releaseSuite};
+HostSPBasicSuite g_basic{acquireSuite, releaseSuite, nullptr}; // filters never compare strings
 
 HostRect16 to16(const HostRect32& r)
 {
@@ -409,6 +416,36 @@ std::uint16_t fromHost16(std::uint16_t h)
 }
 
 } // namespace
+
+HostDescriptor simMakeDescriptor(const SimDescriptorData& data)
+{
+    HostDescriptor d = nullptr;
+    descMake(&d);
+    d->data = data;
+    return d;
+}
+
+SimDescriptorData* simDescriptorData(HostDescriptor d)
+{
+    return d && g_descriptors.count(d) ? &d->data : nullptr;
+}
+
+HostZString simMakeZString(const std::u16string& text)
+{
+    auto* z = new HostZStringRecord{text};
+    g_zstrings.insert(z);
+    return z;
+}
+
+const std::u16string* simZStringText(HostZString z) { return z && g_zstrings.count(z) ? &z->text : nullptr; }
+
+const void* simFilterSuite(const char* name, std::int32_t version)
+{
+    for (const SuiteEntry& e : g_suites)
+        if (name && std::strcmp(e.name, name) == 0 && e.version == version)
+            return e.suite;
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Descriptor data
@@ -738,7 +775,8 @@ int HostSimulator::liveHandleCount() const { return int(g_handles.size()); }
 int HostSimulator::leakedHandleCount() const
 {
     int kept = m_iccProfile ? 1 : 0;
-    return int(g_handles.size()) - kept + int(g_descriptors.size()) + int(g_zstrings.size());
+    return int(g_handles.size()) - kept + int(g_descriptors.size()) + int(g_zstrings.size()) +
+           simLiveActionHandles();
 }
 
 bool HostSimulator::suitesBalanced() const

@@ -37,14 +37,38 @@ bool readTiffDocument(const std::string& path, SimDocument& document, std::strin
 bool writeTiffDocument(const std::string& path, const SimDocument& document, std::string& error);
 bool readTiffMask(const std::string& path, SimMask& mask, std::string& error);
 
+struct SimDescriptorData;
+struct SimValue;
+
+// An action reference: its forms in the order they were put.
+struct SimReferenceForm
+{
+    enum Kind { Class, Index, Enumerated, Property } kind = Class;
+    std::int32_t desiredClass = 0;
+    std::uint32_t index = 0;   // Index
+    std::int32_t enumType = 0; // Enumerated
+    std::int32_t enumValue = 0;
+    std::int32_t key = 0;      // Property
+};
+struct SimReferenceData
+{
+    std::vector<SimReferenceForm> forms;
+};
+
 // A descriptor value as the simulator stores it.
 struct SimValue
 {
-    std::int32_t type = 0; // HostTypeText, HostTypeInteger, HostTypeFloat, HostTypeBoolean
-    std::int64_t integer = 0;
-    double real = 0.0;
+    std::int32_t type = 0; // HostTypeText, HostTypeInteger, HostTypeFloat, HostTypeBoolean and the action types
+    std::int64_t integer = 0; // also the enumerated value
+    double real = 0.0;        // also the unit float's value
     std::u16string text;
     bool zstring = false; // text stored through PutZString rather than PutString
+    // The class of an object or class value, the unit of a unit float, the
+    // type of an enumerated value.
+    std::int32_t classId = 0;
+    std::shared_ptr<SimDescriptorData> object;
+    std::shared_ptr<std::vector<SimValue>> list;
+    std::shared_ptr<SimReferenceData> reference;
 };
 struct SimDescriptorData
 {
@@ -56,6 +80,17 @@ struct SimDescriptorData
     bool saveFile(const std::string& path) const;
     static bool loadFile(const std::string& path, SimDescriptorData& out);
 };
+
+// Host memory shared with the automation suites (SimActionHost.cpp).
+HostDescriptor simMakeDescriptor(const SimDescriptorData& data);
+// Null when the descriptor is not one the host handed out and still holds.
+SimDescriptorData* simDescriptorData(HostDescriptor descriptor);
+HostZString simMakeZString(const std::u16string& text);
+const std::u16string* simZStringText(HostZString zstring);
+// The suites the filter plug-in acquires, found without counting.
+const void* simFilterSuite(const char* name, std::int32_t version);
+// Live automation handles (references and lists), for the leak count.
+int simLiveActionHandles();
 
 // Plays the image editor for one plug-in: loads it, builds the filter record
 // from a document and an optional selection, and runs the selectors in the

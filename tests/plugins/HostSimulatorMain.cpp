@@ -4,10 +4,17 @@
 //   lumetra_host_sim --plugin P|none --in IN.tif --out OUT.tif [--mask M.tif]
 //                    [--big] [--runs N] [--descriptor-in F] [--descriptor-out F]
 //                    [--no-dialog] [--fail-advance N] [--abort-after N]
+//                    [--automation A.so]
 //
 // Prints one line per run: "run <n> result <code> leaks <n> suites <balanced|unbalanced>".
+// With --automation the automation plug-in is started first and each run is
+// the user's own (recorded) run of the filter on the document's target
+// layer; a new-layer run is then replayed by the automation plug-in. Every
+// play is printed as "play ..." and the layers are written next to OUT as
+// OUT-layer<n>.tif, bottom first (smart objects: their newest smart filter).
 
 #include "HostSimulator.h"
+#include "SimActionHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    std::string plugin, in, out, mask, descriptorIn, descriptorOut;
+    std::string plugin, in, out, mask, descriptorIn, descriptorOut, automation;
     bool big = false, noDialog = false;
     int runs = 1, failAdvance = 0, abortAfter = 0;
     for (int i = 1; i < argc; ++i) {
@@ -50,6 +57,8 @@ int main(int argc, char** argv)
             failAdvance = std::atoi(next().c_str());
         else if (a == "--abort-after")
             abortAfter = std::atoi(next().c_str());
+        else if (a == "--automation")
+            automation = next();
         else {
             std::fprintf(stderr, "Unknown argument %s\n", a.c_str());
             return 2;
@@ -89,6 +98,58 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
+    if (!automation.empty() && plugin != "none") {
+        SimActionHost actions(host);
+        actions.setBackgroundDocument(document);
+        if (!mask.empty())
+            actions.selection = selection;
+        const int copy = actions.loadCopy(automation, error);
+        if (copy < 0 || !host.loadPlugin(plugin, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (const std::int32_t r = actions.startup(copy)) {
+            std::fprintf(stderr, "The automation plug-in did not start: %d\n", int(r));
+            return 1;
+        }
+        for (int n = 1; n <= runs; ++n) {
+            actions.log.clear();
+            const int result = actions.runFilterAsUser();
+            std::printf("run %d result %d history %d status %d\n", n, result, actions.historyStates,
+                        int(actions.lastHistoryStatus));
+            for (const std::string& line : actions.plays())
+                std::printf("%s\n", line.c_str());
+            for (const auto& m : actions.messages)
+                std::printf("message %s: %s\n", m.first.c_str(), m.second.c_str());
+            actions.messages.clear();
+            std::fflush(stdout);
+            if (result != 0 || actions.lastHistoryStatus != 0)
+                status = 1;
+        }
+        const std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".tif") == 0
+                                     ? out.substr(0, out.size() - 4)
+                                     : out;
+        for (std::size_t i = 0; i < actions.layers.size(); ++i) {
+            const SimLayer& layer = actions.layers[i];
+            const SimDocument& pixels =
+                layer.smartObject && !layer.smartFilters.empty() ? layer.smartFilters.front().rendered : layer.pixels;
+            const std::string path = base + "-layer" + std::to_string(i) + ".tif";
+            if (!writeTiffDocument(path, pixels, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            std::printf("layer %zu \"%s\" opacity %g%s -> %s\n", i, layer.name.c_str(), layer.opacity,
+                        int(i) == actions.target ? " target" : "", path.c_str());
+        }
+        actions.shutdown(copy);
+        actions.unloadCopy(copy);
+        host.unloadPlugin();
+        if (!writeTiffDocument(out, actions.layers[0].pixels, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return status;
+    }
     if (plugin != "none") {
         if (!host.loadPlugin(plugin, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
