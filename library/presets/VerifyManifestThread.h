@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+// What the manifest check needs of the library, copied on the GUI thread
+// before the check starts, so the check never reads the live entries.
+struct ManifestSnapshot
+{
+    QString factoryRoot;
+    QString userRoot;
+    QSet<QString> keys;
+    QList<QPair<QString, QString>> files; // key and absolute path, in key order
+};
+
+// What the check found; acted upon on the GUI thread after it finished.
+struct ManifestFindings
+{
+    bool manifestStale = false;   // a factory file is unknown or a listed file is gone
+    bool unknownUserFiles = false; // the user root holds files the library does not know
+};
+
+// Checks the folders against the library the manifest gave: lists folders
+// and tests whether files exist; reads no setting document.
+ManifestFindings verifyManifest(const ManifestSnapshot& snapshot);
+
+class VerifyManifestThread : public QThread {
+public:
+    VerifyManifestThread(ManifestSnapshot snapshot, QObject* parent);
+    const ManifestFindings& findings() const { return m_findings; }
+
+protected:
+    void run() override;
+
+private:
+    ManifestSnapshot m_snapshot;
+    ManifestFindings m_findings;
+};
