@@ -120,7 +120,7 @@ void SettingsManager::refreshRoots()
         const IFilterHost& host = filterHost();
         user = QDir::cleanPath(host.userFolder() + QLatin1Char('/') + GeneralFilter::folderName());
     }
-    QWriteLocker lock(&m_entriesLock);
+    std::unique_lock<std::shared_mutex> lock(m_entriesLock);
     m_factoryRoot = factory + QLatin1Char('/') + name;
     m_userRoot = user + QLatin1Char('/') + name;
 }
@@ -132,13 +132,13 @@ QString SettingsManager::filterName() const
 
 QString SettingsManager::UserSettingsRoot() const
 {
-    QReadLocker lock(&m_entriesLock);
+    std::shared_lock<std::shared_mutex> lock(m_entriesLock);
     return m_userRoot;
 }
 
 QString SettingsManager::FactorySettingsRoot() const
 {
-    QReadLocker lock(&m_entriesLock);
+    std::shared_lock<std::shared_mutex> lock(m_entriesLock);
     return m_factoryRoot;
 }
 
@@ -159,7 +159,7 @@ QString SettingsManager::relativeToRoot(const QString& path, const QString& root
 void SettingsManager::clearEntries()
 {
     {
-        QWriteLocker lock(&m_entriesLock);
+        std::unique_lock<std::shared_mutex> lock(m_entriesLock);
         m_entries.clear();
     }
     m_order.clear();
@@ -169,7 +169,7 @@ void SettingsManager::clearEntries()
 
 void SettingsManager::removeEntry(const QString& key)
 {
-    QWriteLocker lock(&m_entriesLock);
+    std::unique_lock<std::shared_mutex> lock(m_entriesLock);
     m_entries.remove(key);
 }
 
@@ -205,7 +205,7 @@ QString SettingsManager::RegisterSetting(const QString& category, const QString&
     entry->category = category;
     entry->name = name;
     const QString key = SettingKey(relativePath, user, recent);
-    QWriteLocker lock(&m_entriesLock);
+    std::unique_lock<std::shared_mutex> lock(m_entriesLock);
     m_entries.insert(key, entry);
     return key;
 }
@@ -1033,7 +1033,7 @@ void SettingsManager::GetSettingParams(const QString& key, MediaParams& params) 
     QString path;
     bool user = false;
     {
-        QReadLocker lock(&m_entriesLock);
+        std::shared_lock<std::shared_mutex> lock(m_entriesLock);
         const auto it = m_entries.constFind(key);
         if (it == m_entries.constEnd())
             return; // deleted while the request ran: the caller renders what it has

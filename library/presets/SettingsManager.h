@@ -1,11 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <shared_mutex>
 
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QReadWriteLock>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -144,7 +144,8 @@ private:
     // Changes of m_entries and the roots happen on the GUI thread under the
     // write lock; readers on other threads take the read lock. The GUI
     // thread reads without it.
-    mutable QReadWriteLock m_entriesLock;
+    // (std::shared_mutex, which the thread checker sees, unlike Qt's own locks.)
+    mutable std::shared_mutex m_entriesLock;
     QString m_userRoot;
     QString m_factoryRoot;
     VerifyManifestThread* m_verifyThread = nullptr; // our child while it runs

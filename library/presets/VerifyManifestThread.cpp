@@ -68,7 +68,20 @@ VerifyManifestThread::VerifyManifestThread(ManifestSnapshot snapshot, QObject* p
 {
 }
 
+VerifyManifestThread::~VerifyManifestThread()
+{
+    wait();
+    std::lock_guard<std::mutex> lock(m_mutex);
+}
+
+ManifestFindings VerifyManifestThread::findings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_findings;
+}
+
 void VerifyManifestThread::run()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_findings = verifyManifest(m_snapshot);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -30,12 +32,17 @@ ManifestFindings verifyManifest(const ManifestSnapshot& snapshot);
 class VerifyManifestThread : public QThread {
 public:
     VerifyManifestThread(ManifestSnapshot snapshot, QObject* parent);
-    const ManifestFindings& findings() const { return m_findings; }
+    ~VerifyManifestThread() override;
+    // Valid once the thread has finished.
+    ManifestFindings findings() const;
 
 protected:
     void run() override;
 
 private:
+    // Held while the check runs: hands snapshot and findings between the
+    // threads in a way the thread checker sees (Qt's wait() it does not).
+    mutable std::mutex m_mutex;
     ManifestSnapshot m_snapshot;
     ManifestFindings m_findings;
 };
