@@ -95,6 +95,19 @@ TEST_F(SettingsLibraryTest, FirstStartWritesManifestAndSecondStartReadsNoDocumen
     }
     EXPECT_EQ(xmllint({"--noout", manifest}), QString());
     EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", manifest}), "4");
+    // Every entry, rebuilt into its key from path and flags, is a fixture.
+    QSet<QString> listed;
+    const QPair<QString, QString> kinds[] = {{"<", "@user='YES' or @recent='YES'"},
+                                             {">", "@user='NO' and @recent='NO'"}};
+    for (const auto& kind : kinds) {
+        const QString paths = xmllint({"--xpath", "//s[" + kind.second + "]/@path", manifest});
+        for (QString line : paths.split('\n', Qt::SkipEmptyParts)) {
+            line = line.trimmed().mid(6); // path="..."
+            line.chop(1);
+            listed.insert(kind.first + line);
+        }
+    }
+    EXPECT_EQ(listed, fixtureKeys);
     EXPECT_EQ(xmllint({"--xpath", "string(/en-us/s[@set='Kodak']/@tooltip)", manifest}),
               "First line\n\nSecond & <third>");
     EXPECT_EQ(xmllint({"--xpath", "string(/en-us/s[@path='/Mine__Warm.f1s']/@user)", manifest}), "YES");
