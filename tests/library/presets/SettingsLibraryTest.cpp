@@ -174,6 +174,25 @@ TEST_F(SettingsLibraryTest, ALookCopiedIntoTheUserRootAppearsWithoutAFullReload)
     EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", f.userRoot + "/manifest.xml"}), "5");
 }
 
+TEST_F(SettingsLibraryTest, AnImportFoundBeforeTheBrowserExistsRunsOnceItIsAttached)
+{
+    {
+        RecordingScene scene;
+        start(scene);
+    }
+    writeLook(f.userRoot + "/Copied__Early.f1s", "Early", "Copied");
+    SettingsManager manager;
+    manager.waitForVerification(); // finds the new file while no scene exists
+    EXPECT_FALSE(manager.entry("</Copied__Early.f1s"));
+    RecordingScene scene;
+    manager.SetSettingsScene(&scene);
+    EXPECT_FALSE(manager.entry("</Copied__Early.f1s")) << "the scan waits for its timer";
+    settle();
+    EXPECT_TRUE(manager.entry("</Copied__Early.f1s"));
+    EXPECT_TRUE(scene.shown.contains("</Copied__Early.f1s"));
+    EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", f.userRoot + "/manifest.xml"}), "5");
+}
+
 TEST_F(SettingsLibraryTest, ManifestEntriesOutsideTheirRootOrNotSettingsMakeARebuild)
 {
     const char* badPaths[] = {"/../../../../etc/passwd.f1s", "/Mine__Warm.txt", "Mine__Warm.f1s",
