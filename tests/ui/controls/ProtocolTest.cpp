@@ -5,6 +5,10 @@
 
 #include "params/ParameterRegistry.h"
 #include "ui/controls/CheckboxControl.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/DoubleSliderControl.h"
+#include "ui/controls/IntSliderControl.h"
+#include "ui/controls/SliderEditBox.h"
 #include "ui/panels/VxRollUpControl.h"
 
 #include <QCheckBox>
@@ -51,9 +55,28 @@ QString switchState(ParameterControl* c)
                                                                             : QStringLiteral("disabled"));
 }
 
+QString boxText(ParameterControl* c)
+{
+    return static_cast<SliderControl*>(c)->EditBox()->text();
+}
+
+void clickSliderAt(ParameterControl* c, int position)
+{
+    CustomSlider* slider = static_cast<SliderControl*>(c)->Slider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->PointForValue(position));
+}
+
 std::vector<ControlCase> allControlCases()
 {
     std::vector<ControlCase> cases;
+    // A slider reset is an edit of its own: one undo step.
+    cases.push_back({"IntSliderControl", [] { return new IntSliderControl(kTestIntKey, "Int", "tip", 0, 100, 0); },
+                     {kTestIntKey}, 70, boxText, "70", [](ParameterControl* c) { clickSliderAt(c, 10); }, false,
+                     1});
+    cases.push_back({"DoubleSliderControl",
+                     [] { return new DoubleSliderControl(kTestDoubleKey, "Real", "tip", 0, 2, 0.1, 0); },
+                     {kTestDoubleKey}, 1.25, boxText, "1.25", [](ParameterControl* c) { clickSliderAt(c, 100); },
+                     false, 1});
     cases.push_back({"CheckboxControl", [] { return new CheckboxControl(kTestBoolKey, "Box", "tip"); },
                      {kTestBoolKey}, false, checkState, "off",
                      [](ParameterControl* c) {
