@@ -194,6 +194,13 @@ TEST(RollUpTest, TitleStyleUsesTheSizeClassOfTheOptions)
     EXPECT_EQ(section.TitleButton()->styleSheet(),
               QStringLiteral("* { font-size:12.75pt; border:none; background:transparent;}"));
     EXPECT_EQ(section.StateKey(), QStringLiteral("Lumetra::Sized::visible"));
+
+    // An ampersand in a title is shown, not taken as a mnemonic marker.
+    VxRollUpControl bw("B&W Conversion", "BW", nullptr);
+    EXPECT_EQ(bw.StateKey(), QStringLiteral("Lumetra::B&W Conversion::visible"));
+    const QImage withAmpersand = bw.TitleButton()->grab().toImage();
+    VxRollUpControl plain("BW Conversion", "BW", nullptr);
+    EXPECT_GT(withAmpersand.width(), plain.TitleButton()->grab().toImage().width());
 }
 
 } // namespace
