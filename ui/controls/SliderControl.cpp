@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QAbstractSpinBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -24,6 +27,15 @@ int roundHalfUp(double x)
 double zeroIfNan(double x)
 {
     return std::isnan(x) ? 0.0 : x;
+}
+
+// The arrows of a hovered slider must not take the caret keys of a field
+// the user is typing in.
+bool typingInAField()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+           || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
 }
 
 } // namespace
@@ -293,7 +305,7 @@ void SliderControl::stepBox(int direction)
 
 bool SliderControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (filterInstalled && event->type() == QEvent::KeyPress) {
+    if (filterInstalled && event->type() == QEvent::KeyPress && !typingInAField()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Left) {
             stepBox(-1);

@@ -5,7 +5,10 @@
 #include "ui/controls/IntSliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,78 @@ TEST(SliderTest, RangeOfARealSliderCanChange)
     control->SetValueAndNotify(1.5);
     EXPECT_EQ(spy.events.mid(2), QStringList({valueEvent(kTestDoubleKey, 1.5), "U"}));
     EXPECT_EQ(control->EditBox()->text(), QStringLiteral("1.50"));
+}
+
+} // namespace
+
+namespace {
+
+class KeyRecorder : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+};
+
+TEST(SliderKeysTest, HoveredSliderStepsWithTheArrowsUnlessAFieldHasTheFocus)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* control = new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0);
+    auto* field = new QLineEdit("text");
+    column->addWidget(control);
+    column->addWidget(field);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    // Keys go to the window, as when the pointer rests on a slider.
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.setFocus();
+    control->SetValueWithKey(kTestIntKey, 10);
+    ControlSpy spy(control);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(control, &enter);
+    QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 11), "U", valueEvent(kTestIntKey, 10), "U",
+                                       valueEvent(kTestIntKey, 9), "U"}));
+
+    // Typing in another field keeps its caret keys.
+    spy.clear();
+    field->setFocus();
+    field->setCursorPosition(4);
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_TRUE(spy.events.isEmpty());
+
+    // After leaving, the arrows are nobody's.
+    window.setFocus();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(control, &leave);
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_TRUE(spy.events.isEmpty());
+}
+
+TEST(SliderKeysTest, ShortcutKeysPassFromTheEditBoxToThePanel)
+{
+    KeyRecorder panel;
+    auto* control = new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0);
+    (new QVBoxLayout(&panel))->addWidget(control);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    control->SetValueWithKey(kTestIntKey, 10);
+    SliderEditBox* box = control->EditBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Z);
+    QTest::keyClick(box, Qt::Key_BracketLeft);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_5);
+    EXPECT_EQ(panel.keys, QList<int>({Qt::Key_Z, Qt::Key_BracketLeft, Qt::Key_Y}));
+    EXPECT_EQ(box->text(), QStringLiteral("105")) << "digits are typed";
 }
 
 } // namespace
