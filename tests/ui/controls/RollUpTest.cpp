@@ -204,3 +204,31 @@ TEST(RollUpTest, TitleStyleUsesTheSizeClassOfTheOptions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RollUpTest, FramesCarryTheNamesTheStyleSheetDrawsBy)
+{
+    RollUpOptions options;
+    options.frameObjectName = QStringLiteral("RollUpFrameStyleDarker");
+    options.hasResetButton = false;
+    VxRollUpControl navigator("Navigator", "Navigator", nullptr, options);
+    EXPECT_EQ(navigator.ResetButton(), nullptr);
+    EXPECT_EQ(navigator.ContentFrame()->objectName(), QStringLiteral("RollUpFrameStyleDarker"));
+    EXPECT_EQ(navigator.SeparatorLine()->objectName(), QStringLiteral("RollUpFrameStyleDarker"));
+    EXPECT_NE(navigator.ContentFrame()->findChild<QWidget*>("RollUpFrameStyleDarkerWidget"), nullptr);
+    auto* zoom = new QToolButton;
+    EXPECT_NE(navigator.AddToolBarWidget(zoom), nullptr);
+    EXPECT_TRUE(navigator.isAncestorOf(zoom));
+
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(5, 5, 5, 5);
+    std::unique_ptr<QFrame> frame(wrapLayoutInFrame("RollUpFrame", layout));
+    EXPECT_EQ(frame->objectName(), QStringLiteral("RollUpFrame"));
+    QWidget* inner = frame->findChild<QWidget*>("RollUpFrameWidget");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->layout(), layout);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
+}
+
+} // namespace
