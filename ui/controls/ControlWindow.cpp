@@ -36,9 +36,14 @@ int measuredLabelColumnWidth(const QStringList& texts)
     int widest = 0;
     for (const QString& text : texts)
         widest = qMax(widest, metrics.horizontalAdvance(text));
+    return int(scaledForDpi(widest) * 1.15);
+}
+
+int scaledForDpi(int pixels)
+{
     if (auto* app = qobject_cast<BaseGraphicsApplication*>(qApp))
-        widest = app->scaleForDpi(widest);
-    return int(widest * 1.15);
+        return app->scaleForDpi(pixels);
+    return pixels;
 }
 
 int labelColumnWidth(const QStringList& texts)

@@ -30,3 +30,6 @@ void setControlWindow(IControlWindow* window);
 int measuredLabelColumnWidth(const QStringList& texts);
 // labelColumnWidth of the registered window, else the measured width.
 int labelColumnWidth(const QStringList& texts);
+// A pixel size scaled for the screen through the application object; as
+// given when the application is not the program's own (tests).
+int scaledForDpi(int pixels);

@@ -155,7 +155,8 @@ VxRollUpControl::VxRollUpControl(const QString& title, const QString& analyticsN
     }
 
     titleButton = new QToolButton;
-    titleButton->setText(title);
+    // A button reads "&" as a mnemonic marker: "B&W Conversion" must show as written.
+    titleButton->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     titleButton->setObjectName(QStringLiteral("RollUpButton"));
     titleButton->setContentsMargins(0, 0, 0, 0);
     titleStyleSheet = InterfaceFont::fontSizeStyleSheet(QStringLiteral("*"), titleSizeClass,

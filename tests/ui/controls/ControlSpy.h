@@ -7,6 +7,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <ostream>
+
+// Readable failures for lists of recorded events.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 class QWidget;
 
 // Keys the tests register, with their defaults.

@@ -5,10 +5,22 @@
 
 #include "params/ParameterRegistry.h"
 #include "ui/controls/CheckboxControl.h"
+#include "ui/controls/ColorConverterControl.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ListBoxControl.h"
+#include "ui/controls/RandomSeedControl.h"
+#include "ui/controls/RotationControl.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/DoubleSliderControl.h"
+#include "ui/controls/IntSliderControl.h"
+#include "ui/controls/SliderEditBox.h"
 #include "ui/panels/VxRollUpControl.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,9 +63,55 @@ QString switchState(ParameterControl* c)
                                                                             : QStringLiteral("disabled"));
 }
 
+QString boxText(ParameterControl* c)
+{
+    return static_cast<SliderControl*>(c)->EditBox()->text();
+}
+
+void clickSliderAt(ParameterControl* c, int position)
+{
+    CustomSlider* slider = static_cast<SliderControl*>(c)->Slider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->PointForValue(position));
+}
+
+QString bandsShown(ParameterControl* c)
+{
+    auto* converter = static_cast<ColorConverterControl*>(c);
+    QStringList parts;
+    for (int i = 0; i < ColorConverterControl::kChannels; ++i)
+        parts << static_cast<SliderControl*>(converter->Slider(i))->EditBox()->text();
+    return parts.join(' ');
+}
+
+QString dialShown(ParameterControl* c)
+{
+    auto* rotation = static_cast<RotationControl*>(c);
+    return QStringLiteral("%1 %2").arg(rotation->Canvas()->angle).arg(rotation->EditBox()->text());
+}
+
+void turnDial(ParameterControl* c)
+{
+    RotationCanvas* canvas = static_cast<RotationControl*>(c)->Canvas();
+    const QPoint global = canvas->PivotGlobal() + QPoint(0, -10);
+    QMouseEvent press(QEvent::MouseButtonPress, canvas->mapFromGlobal(global), global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, canvas->mapFromGlobal(global), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+}
+
 std::vector<ControlCase> allControlCases()
 {
     std::vector<ControlCase> cases;
+    // A slider reset is an edit of its own: one undo step.
+    cases.push_back({"IntSliderControl", [] { return new IntSliderControl(kTestIntKey, "Int", "tip", 0, 100, 0); },
+                     {kTestIntKey}, 70, boxText, "70", [](ParameterControl* c) { clickSliderAt(c, 10); }, false,
+                     1});
+    cases.push_back({"DoubleSliderControl",
+                     [] { return new DoubleSliderControl(kTestDoubleKey, "Real", "tip", 0, 2, 0.1, 0); },
+                     {kTestDoubleKey}, 1.25, boxText, "1.25", [](ParameterControl* c) { clickSliderAt(c, 100); },
+                     false, 1});
     cases.push_back({"CheckboxControl", [] { return new CheckboxControl(kTestBoolKey, "Box", "tip"); },
                      {kTestBoolKey}, false, checkState, "off",
                      [](ParameterControl* c) {
@@ -83,6 +141,39 @@ std::vector<ControlCase> allControlCases()
                          QTest::mouseClick(section->OnOffSwitch()->toolButtonWidget(), Qt::LeftButton);
                      },
                      true, 1});
+    cases.push_back({"ListBoxControl",
+                     [] {
+                         auto* list = new ListBoxControl(kTestListKey, "Film", "tip");
+                         list->AddItem(kModeColorFilm, "Colour");
+                         list->AddItem(kModeBlackAndWhite, "Black and White");
+                         list->AddItem(fourCharCode("l4ir"), "Infrared");
+                         return list;
+                     },
+                     {kTestListKey}, fourCharCode("l4ir"),
+                     [](ParameterControl* c) { return static_cast<ListBoxControl*>(c)->List()->currentText(); },
+                     "Infrared",
+                     [](ParameterControl* c) {
+                         ComboBoxKeyReject* list = static_cast<ListBoxControl*>(c)->List();
+                         list->setFocus();
+                         QTest::keyClick(list, Qt::Key_Up);
+                     },
+                     false, 0});
+    cases.push_back({"RandomSeedControl", [] { return new RandomSeedControl(kSeedKey, 0); }, {kSeedKey}, 4242,
+                     [](ParameterControl* c) { return static_cast<RandomSeedControl*>(c)->Field()->text(); },
+                     "4242",
+                     [](ParameterControl* c) {
+                         QTest::mouseClick(static_cast<RandomSeedControl*>(c)->Button(), Qt::LeftButton);
+                     },
+                     false, 0});
+    cases.push_back({"ColorConverterControl", [] { return new ColorConverterControl(kConverterKey); },
+                     {kConverterKey}, QString("10 20 30 40 50 60"), bandsShown, "10 20 30 40 50 60",
+                     [](ParameterControl* c) {
+                         auto* band = static_cast<SliderControl*>(static_cast<ColorConverterControl*>(c)->Slider(3));
+                         clickSliderAt(band, -70);
+                     },
+                     false, 0});
+    cases.push_back({"RotationControl", [] { return new RotationControl(kRotationKey, "Rotation", "tip", false); },
+                     {kRotationKey}, 120, dialShown, "120 120", turnDial, false, 0});
     return cases;
 }
 

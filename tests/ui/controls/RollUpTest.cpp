@@ -194,6 +194,41 @@ TEST(RollUpTest, TitleStyleUsesTheSizeClassOfTheOptions)
     EXPECT_EQ(section.TitleButton()->styleSheet(),
               QStringLiteral("* { font-size:12.75pt; border:none; background:transparent;}"));
     EXPECT_EQ(section.StateKey(), QStringLiteral("Lumetra::Sized::visible"));
+
+    // An ampersand in a title is shown, not taken as a mnemonic marker.
+    VxRollUpControl bw("B&W Conversion", "BW", nullptr);
+    EXPECT_EQ(bw.StateKey(), QStringLiteral("Lumetra::B&W Conversion::visible"));
+    const QImage withAmpersand = bw.TitleButton()->grab().toImage();
+    VxRollUpControl plain("BW Conversion", "BW", nullptr);
+    EXPECT_GT(withAmpersand.width(), plain.TitleButton()->grab().toImage().width());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RollUpTest, FramesCarryTheNamesTheStyleSheetDrawsBy)
+{
+    RollUpOptions options;
+    options.frameObjectName = QStringLiteral("RollUpFrameStyleDarker");
+    options.hasResetButton = false;
+    VxRollUpControl navigator("Navigator", "Navigator", nullptr, options);
+    EXPECT_EQ(navigator.ResetButton(), nullptr);
+    EXPECT_EQ(navigator.ContentFrame()->objectName(), QStringLiteral("RollUpFrameStyleDarker"));
+    EXPECT_EQ(navigator.SeparatorLine()->objectName(), QStringLiteral("RollUpFrameStyleDarker"));
+    EXPECT_NE(navigator.ContentFrame()->findChild<QWidget*>("RollUpFrameStyleDarkerWidget"), nullptr);
+    auto* zoom = new QToolButton;
+    EXPECT_NE(navigator.AddToolBarWidget(zoom), nullptr);
+    EXPECT_TRUE(navigator.isAncestorOf(zoom));
+
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(5, 5, 5, 5);
+    std::unique_ptr<QFrame> frame(wrapLayoutInFrame("RollUpFrame", layout));
+    EXPECT_EQ(frame->objectName(), QStringLiteral("RollUpFrame"));
+    QWidget* inner = frame->findChild<QWidget*>("RollUpFrameWidget");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->layout(), layout);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
 }
 
 } // namespace
