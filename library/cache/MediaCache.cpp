@@ -621,7 +621,7 @@ bool MediaCache::GetTexture(const QString& name, const int size[2], std::shared_
         int readSize[2] = {size[0], size[1]};
         ReadImageResult sizeResult;
         int fileSize[2] = {0, 0};
-        reader->getSize(sizeResult, fileSize);
+        getUprightSize(*reader, sizeResult, fileSize);
         if (sizeResult.succeeded() && fileSize[1] > 0 && size[1] > 0) {
             const float fileRatio = float(fileSize[0]) / float(fileSize[1]);
             const float requestRatio = float(size[0]) / float(size[1]);

@@ -290,6 +290,14 @@ def tiff(name, width, height, spp, bits, photometric=2, pixels=None, strip_offse
 
 
 tiff("spp5.tif", 16, 12, 5, 8, extra_tags=[(338, 3, 1, 2)])
+# The same 6 x 4 picture in every orientation through both TIFF read paths:
+# three samples (scanlines) and five (libtiff's RGBA reader).
+for o in range(1, 9):
+    rgb = [(x * 40, y * 60, 200 - x * 30) for y in range(4) for x in range(6)]
+    tiff("rgb3_orient%d.tif" % o, 6, 4, 3, 8, pixels=bytes(v for px in rgb for v in px),
+         extra_tags=[(274, 3, 1, o)])
+    tiff("spp5_orient%d.tif" % o, 6, 4, 5, 8, pixels=bytes(v for px in rgb for v in px + (255, 9)),
+         extra_tags=[(274, 3, 1, o), (338, 3, 1, 2)])
 tiff("bits12.tif", 16, 12, 3, 12, pixels=b"\0" * (16 * 12 * 3 * 2))
 tiff("rgb_spp2.tif", 16, 12, 2, 8)
 tiff("huge.tif", 1000000, 1000000, 3, 8, pixels=b"\0" * 64)
