@@ -240,6 +240,28 @@ with open(p("large.jpg"), "rb") as f:
 write("truncated.jpg", jpeg[: len(jpeg) // 2])
 write("truncated_header.jpg", jpeg[:120])
 write("empty.jpg", b"")
+# A header that claims 60000 x 60000 pixels over about 100 KB of data.
+run("convert", "-size", "380x380", "-seed", "5", "plasma:fractal", "-quality", "95", p("forged_base.jpg"))
+patch_sof("forged_base.jpg", "forged_60000.jpg", 60000, 60000)
+patch_sof("forged_base.jpg", "forged_20000.jpg", 20000, 20000)  # a size the readers would allocate
+
+
+def scan_start(data):
+    i = 2
+    while data[i + 1] != 0xDA:
+        i += 2 + struct.unpack(">H", data[i + 2:i + 4])[0]
+    return i + 2 + struct.unpack(">H", data[i + 2:i + 4])[0]
+
+
+# Damage in the middle of the compressed data: a stray restart marker, which
+# libjpeg reports as "premature end of data segment"; and, harmless, stray
+# bytes before the end marker, as many cameras write.
+start = scan_start(jpeg)
+middle = start + (len(jpeg) - start) // 2
+while jpeg[middle - 1] == 0xFF:
+    middle += 1
+write("corrupt_scan.jpg", jpeg[:middle] + b"\xff\xd3" + jpeg[middle:])
+write("extraneous_bytes.jpg", jpeg[:-2] + b"\x00\x00\x00" + jpeg[-2:])
 write("garbage.jpg", b"This is not a JPEG file at all." * 20)
 
 # ---------------------------------------------------------------- TIFF files
