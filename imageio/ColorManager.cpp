@@ -1,6 +1,7 @@
 #include "imageio/ColorManager.h"
 
 #include "base/core/PixelFormat.h"
+#include "imageio/X11DisplayProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,15 +48,19 @@ ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
 
 std::shared_ptr<ColorManager::ColorProfileWrapper> ColorManager::getMonitorProfile()
 {
-    // Read afresh on every call: the user may change the preference or the
-    // profile file while the program runs.
+    // Read afresh on every call: the user may change the preference, the
+    // profile file or the display's calibration while the program runs.
     QSettings settings;
     if (settings.value("Force sRGB Default Color Space", false).toBool())
         return std::make_shared<ColorProfileWrapper>(cmsCreate_sRGBProfile());
 
-    // Linux has no single system call for the display profile; the
-    // preference names the file, and sRGB stands in when it is unset or
-    // unreadable.
+    // The profile the desktop's colour management gives the display, then
+    // the file the preference names, then sRGB.
+    const QByteArray display = readX11DisplayProfile();
+    if (!display.isEmpty()) {
+        if (cmsHPROFILE handle = cmsOpenProfileFromMem(display.constData(), cmsUInt32Number(display.size())))
+            return std::make_shared<ColorProfileWrapper>(handle);
+    }
     const QString path = settings.value("Monitor Profile").toString();
     if (!path.isEmpty()) {
         const QByteArray name = QFile::encodeName(path);
@@ -65,12 +70,49 @@ std::shared_ptr<ColorManager::ColorProfileWrapper> ColorManager::getMonitorProfi
     return std::make_shared<ColorProfileWrapper>(cmsCreate_sRGBProfile());
 }
 
+cmsHPROFILE ColorManager::createAdobeRgbProfile()
+{
+    // Adobe RGB (1998): D65 white, its published primaries, gamma 563/256.
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}};
+    return createRgbProfile(white, primaries, 563.0 / 256.0, "Adobe RGB (1998)");
+}
+
+cmsHPROFILE ColorManager::createProPhotoRgbProfile()
+{
+    // ProPhoto RGB (ROMM RGB): D50 white, its published primaries, gamma 1.8.
+    const cmsCIExyY white = {0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    return createRgbProfile(white, primaries, 1.8, "ProPhoto RGB");
+}
+
+cmsHPROFILE ColorManager::createRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma,
+                                           const char* description)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    if (!curve)
+        return nullptr;
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    if (!profile)
+        return nullptr;
+    // The name the working-space naming and other programs show.
+    if (cmsMLU* text = cmsMLUalloc(nullptr, 1)) {
+        cmsMLUsetASCII(text, "en", "US", description);
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+        cmsMLUfree(text);
+    }
+    return profile;
+}
+
 std::shared_ptr<ColorManager::ColorProfileWrapper> ColorManager::getProfileForFormat(const PixelFormat& format)
 {
     switch (format.workingSpace) {
     case kAdobeRGB:
+        return std::make_shared<ColorProfileWrapper>(createAdobeRgbProfile());
     case kProPhotoRGB:
-        return std::make_shared<ColorProfileWrapper>();
+        return std::make_shared<ColorProfileWrapper>(createProPhotoRgbProfile());
     case kEmbeddedProfile:
         return std::make_shared<ColorProfileWrapper>(openFromBytes(format.iccProfile));
     default:

@@ -64,15 +64,21 @@ public:
     // Colour models of the picker colour values.
     enum ColorModel { kModelRGB = 0, kModelHSB = 1, kModelCMYK = 2, kModelLab = 3, kModelGray = 4 };
 
-    // The display profile; never empty (built-in sRGB as fallback). On Linux
-    // it is the file named by the "Monitor Profile" preference when set and
-    // readable, else sRGB; "Force sRGB Default Color Space" forces sRGB.
+    // The display profile; never empty (built-in sRGB as fallback): the X
+    // display's _ICC_PROFILE when it has one, else the file named by the
+    // "Monitor Profile" preference when set and readable, else sRGB.
+    // "Force sRGB Default Color Space" forces sRGB.
     static std::shared_ptr<ColorProfileWrapper> getMonitorProfile();
 
     // The profile of the format's working space. The wrapper is always there;
-    // its handle is empty for Adobe RGB, ProPhoto RGB and unreadable embedded
-    // bytes.
+    // its handle is empty only for embedded bytes that are missing or do not
+    // open.
     static std::shared_ptr<ColorProfileWrapper> getProfileForFormat(const PixelFormat& format);
+
+    // New profiles of the two standard wide working spaces, built from their
+    // published primaries, white points and tone curves; the caller owns them.
+    static cmsHPROFILE createAdobeRgbProfile();
+    static cmsHPROFILE createProPhotoRgbProfile();
 
     // A perceptual transform for interleaved RGB (alpha 0) or RGBA (alpha 1,
     // passed through) pixels of 1 or 2 bytes per sample, same layout on both
@@ -92,4 +98,8 @@ public:
     // Converts one picker colour value; leaves out unchanged for pairs it does
     // not handle.
     static void convertColorModel(int fromModel, const short in[4], int toModel, short out[4]);
+
+private:
+    static cmsHPROFILE createRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double gamma,
+                                        const char* description);
 };

@@ -319,6 +319,57 @@ ImageIO2::BufferPtr ImageIO2::orientAndResample(BufferPtr source, const IntRect&
     }
 }
 
+QString describeReadResult(const ReadImageResult& result)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("ImageIO2", text); };
+    if (result.succeeded())
+        return QString();
+    if (result.code == GenericResultCode::Aborted)
+        return tr("reading was cancelled");
+    switch (result.failInfo) {
+    case ReadImageFailInfo::LayoutNotSupported:
+        return tr("pixel layout not supported");
+    case ReadImageFailInfo::HeaderUnreadable:
+        return result.failReason == ReadImageFailReason::SourceUnavailable ? tr("basic tag unreadable")
+                                                                            : tr("header unreadable");
+    case ReadImageFailInfo::PixelsUnreadable:
+        return tr("pixel data unreadable: the file is damaged or cut short");
+    case ReadImageFailInfo::FileDoesNotOpen:
+        return tr("file does not open");
+    case ReadImageFailInfo::PermissionDenied:
+        return tr("file does not open: permission denied");
+    case ReadImageFailInfo::QtCannotLoad:
+        return tr("the file cannot be loaded");
+    case ReadImageFailInfo::NoBytes:
+        return tr("the loaded image holds no bytes");
+    case ReadImageFailInfo::ZeroSize:
+        return tr("width or height is zero");
+    case ReadImageFailInfo::OutOfMemory:
+        return tr("out of memory for the pixel buffer");
+    default:
+        break;
+    }
+    if (result.failReason == ReadImageFailReason::SourceUnavailable)
+        return tr("source not available");
+    return tr("not a file this program can read");
+}
+
+QString describeWriteResult(const WriteImageResult& result)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("ImageIO2", text); };
+    if (result.succeeded())
+        return QString();
+    if (result.code == GenericResultCode::Aborted)
+        return tr("writing was cancelled");
+    if (result.failReason == WriteImageFailReason::Processing)
+        return result.failInfo == WriteImageFailInfo::CompressorFailed
+                   ? tr("the encoder failed")
+                   : tr("the image cannot be encoded in this file format");
+    if (result.failInfo == WriteImageFailInfo::AccessOrWrite)
+        return tr("no access to the location, or writing the file failed");
+    return tr("the file cannot be created");
+}
+
 std::shared_ptr<QImage> imageBufferToQImage(std::shared_ptr<VxImageBuffer> buffer)
 {
     if (!buffer || buffer->format.colorModel != PixelFormat::ModelRGB || buffer->rect.isEmpty())

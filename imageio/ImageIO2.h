@@ -154,6 +154,11 @@ public:
     static void recordUsage(const QString& category, const QString& key, const QString& value);
 };
 
+// A failed read or write in words for messages, such as "pixel layout not
+// supported"; empty for a success.
+QString describeReadResult(const ReadImageResult& result);
+QString describeWriteResult(const WriteImageResult& result);
+
 // The preview bridge: an RGB QImage of the buffer; 8-bit RGB without alpha
 // shares the buffer's memory (keep the buffer alive while the image is used).
 std::shared_ptr<QImage> imageBufferToQImage(std::shared_ptr<VxImageBuffer> buffer);

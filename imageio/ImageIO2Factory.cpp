@@ -35,3 +35,12 @@ std::shared_ptr<ImageIO2> createImageIO2(const QString& path)
         return std::make_shared<QImageIO2>(path);
     return nullptr;
 }
+
+void getUprightSize(ImageIO2& reader, ReadImageResult& result, int size[2])
+{
+    if (auto* tiff = dynamic_cast<TiffImageIO2*>(&reader)) {
+        tiff->getUprightSize(result, size);
+        return;
+    }
+    reader.getSize(result, size);
+}

@@ -18,3 +18,9 @@ std::shared_ptr<ImageIO2> createImageIO2(const QString& path);
 // Lets the plug-in link supply the host document reader.
 using HostImageIO2Maker = std::shared_ptr<ImageIO2> (*)();
 void setHostImageIO2Maker(HostImageIO2Maker maker);
+
+// The size of the picture as the reader delivers it at full size, upright.
+// A JPEG's header size is upright already, a TIFF's is the stored one; every
+// caller that asks a reader for a size (readScaled gives exactly the size
+// asked for) takes it from here.
+void getUprightSize(ImageIO2& reader, ReadImageResult& result, int size[2]);

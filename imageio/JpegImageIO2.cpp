@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <csetjmp>
@@ -32,6 +33,9 @@ struct ErrorManager
     std::jmp_buf jump;
     void (*standardEmit)(j_common_ptr, int);
     bool truncated;
+    // Set once the header is read: damage in the compressed data then ends
+    // the read at once instead of decoding grey for the rest of the picture.
+    bool stopOnDamage;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -42,14 +46,28 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
+// Warnings that mean the compressed data is cut short or corrupt. Stray
+// bytes before a marker (JWRN_EXTRANEOUS_DATA), which many cameras write, and
+// the other warnings leave the picture intact and do not count.
+bool isDamage(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+           code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC;
+}
+
 void emitMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     // A file that ends early decodes as grey below the cut; that is damage,
     // not a picture.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const bool damage = level < 0 && isDamage(cinfo->err->msg_code);
+    if (damage)
         err->truncated = true;
     err->standardEmit(cinfo, level);
+    if (damage && err->stopOnDamage) {
+        (*cinfo->err->format_message)(cinfo, err->message);
+        std::longjmp(err->jump, 1);
+    }
 }
 
 void initErrorManager(ErrorManager& err)
@@ -140,6 +158,24 @@ struct Encoder
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 };
+
+// Whether the compressed data after the header can hold the picture the
+// header claims. Huffman coding spends at least one bit on every block of a
+// component (its DC code), so fewer bytes than an eighth of the largest
+// component's blocks is a file cut short or a forged header; it fails here,
+// before a buffer for the claimed size is made. Arithmetic coding can spend
+// less than a bit on a flat block and is not judged.
+bool dataCanFill(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.arith_code || !cinfo.src)
+        return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        blocks = std::max<uint64_t>(blocks, uint64_t(component.width_in_blocks) * component.height_in_blocks);
+    }
+    return uint64_t(cinfo.src->bytes_in_buffer) * 8 >= blocks;
+}
 
 enum class FileOpen { Ok, PermissionDenied, Failed, TooLarge };
 
@@ -353,12 +389,17 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
         result.fail(ReadImageFailReason::EmptyImage, ReadImageFailInfo::ZeroSize);
         return;
     }
+    if (!dataCanFill(cinfo)) {
+        result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+        return;
+    }
     if (!ImageIO2::sizeIsAcceptable(outW, outH, 3, 1)) {
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
         return;
     }
 
     cinfo.dct_method = JDCT_IFAST;
+    decoder.err.stopOnDamage = true;
     if (!guarded(decoder.err, [&] { jpeg_start_decompress(&cinfo); })) {
         const bool outOfMemory = decoder.err.pub.msg_code == JERR_OUT_OF_MEMORY ||
                                  decoder.err.pub.msg_code == JERR_NO_BACKING_STORE;

@@ -235,6 +235,32 @@ void TiffImageIO2::getSize(ReadImageResult& result, int size[2])
     result.code = GenericResultCode::Success;
 }
 
+void TiffImageIO2::getUprightSize(ReadImageResult& result, int size[2])
+{
+    result = ReadImageResult(GenericResultCode::Failure);
+    QFile file(m_path);
+    TiffStream stream{&file, nullptr};
+    TiffHandle h;
+    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
+        result.failReason = ReadImageFailReason::SourceUnavailable;
+        return;
+    }
+    uint32_t w = 0, ht = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &ht) != 1 ||
+        w > 0x7fffffff || ht > 0x7fffffff) {
+        result.failReason = ReadImageFailReason::SourceUnavailable;
+        return;
+    }
+    TIFFGetFieldDefaulted(h.tif, TIFFTAG_ORIENTATION, &orientation);
+    // Orientations 5 to 8 store the picture on its side: the reader delivers
+    // it with width and height exchanged.
+    const bool onItsSide = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+    size[0] = int(onItsSide ? ht : w);
+    size[1] = int(onItsSide ? w : ht);
+    result.code = GenericResultCode::Success;
+}
+
 void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort)
 {
     result = ReadImageResult(GenericResultCode::Failure);
@@ -314,7 +340,15 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         return;
     }
 
-    PixelFormat format(0, channels, alpha, gamma, rgbaPath ? 1 : orientation, ColorManager::kSRGB, 1, 1);
+    // libtiff's RGBA reader undoes only the mirroring of an orientation; one
+    // stored on its side (5 to 8) comes out mirrored back to 5 or 7, which is
+    // then a transpose away from upright.
+    int bufferOrientation = orientation;
+    if (rgbaPath)
+        bufferOrientation = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT
+                                ? (orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTBOT ? 5 : 7)
+                                : 1;
+    PixelFormat format(0, channels, alpha, gamma, bufferOrientation, ColorManager::kSRGB, 1, 1);
     uint32_t iccCount = 0;
     void* iccData = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccCount, &iccData) == 1 && iccData && iccCount > 0) {

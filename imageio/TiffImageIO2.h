@@ -19,6 +19,10 @@ public:
     void write(WriteImageResult& result, BufferPtr image, QString targetPath, QString sourcePath,
                AbortPtr abort) override;
 
+    // The size readScaled(-1, -1) delivers: the stored size with width and
+    // height exchanged for orientations 5 to 8. getSize stays the stored size.
+    void getUprightSize(ReadImageResult& result, int size[2]);
+
     const QString& path() const { return m_path; }
 
     // The private tag that carries a floating-point gamma.

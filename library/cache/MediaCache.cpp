@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 
 static void initLibraryResources()
 {
@@ -385,6 +386,42 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
                                  std::shared_ptr<VxImageBuffer>& imageOut, std::shared_ptr<VxImageBuffer>& maskOut,
                                  std::shared_ptr<ProgressAbortDelegate> delegate)
 {
+    // Every lock of the fetch is scoped, so none is held once an exception
+    // has left it; the outputs keep what was assigned before.
+    try {
+        fetchImage(std::move(item), loadRect, extent, kind, imageOut, maskOut, std::move(delegate));
+    } catch (const std::bad_alloc&) {
+        showOutOfMemoryMessage();
+    } catch (...) {
+    }
+}
+
+void MediaCache::showOutOfMemoryMessage()
+{
+    if (MediaCacheServices::instance().outOfMemory)
+        QMetaObject::invokeMethod(qApp, MediaCacheServices::instance().outOfMemory, Qt::QueuedConnection);
+}
+
+void MediaCache::recordReadResult(int cacheId, const ReadImageResult& result)
+{
+    std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
+    if (result.succeeded())
+        m_readFailures.remove(cacheId);
+    else
+        m_readFailures.insert(cacheId, result);
+}
+
+ReadImageResult MediaCache::LastReadFailure(int cacheId) const
+{
+    std::shared_lock<std::shared_timed_mutex> locker(m_cacheLock);
+    const auto found = m_readFailures.constFind(cacheId);
+    return found == m_readFailures.constEnd() ? ReadImageResult(GenericResultCode::Success) : *found;
+}
+
+void MediaCache::fetchImage(MediaItemPtr item, const IntRect& loadRect, const IntRect& extent, int kind,
+                            std::shared_ptr<VxImageBuffer>& imageOut, std::shared_ptr<VxImageBuffer>& maskOut,
+                            std::shared_ptr<ProgressAbortDelegate> delegate)
+{
     if (lookUpVariant(item->id, loadRect, &extent, imageOut, maskOut))
         return;
 
@@ -402,6 +439,12 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
         } else {
             ReadImageResult result;
             reader->read(result, image, delegate);
+            if (result.code != GenericResultCode::Aborted) {
+                if (result.succeeded())
+                    m_readFailures.remove(item->id);
+                else
+                    m_readFailures.insert(item->id, result);
+            }
             if (result.succeeded()) {
                 ReadImageResult maskResult;
                 reader->readMask(maskResult, mask, delegate);
@@ -417,8 +460,8 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
                 image = readPlaceholderImage();
                 item->SetImageSize({image->width(), image->height()});
                 mask.reset();
-                if (result.failInfo == ReadImageFailInfo::OutOfMemory && MediaCacheServices::instance().outOfMemory)
-                    QMetaObject::invokeMethod(qApp, MediaCacheServices::instance().outOfMemory, Qt::QueuedConnection);
+                if (result.failInfo == ReadImageFailInfo::OutOfMemory)
+                    showOutOfMemoryMessage();
                 m_currentItem = item;
                 m_currentImage = image;
                 m_currentMask.reset();
@@ -429,6 +472,8 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
         reader->readScaled(result, image, loadRect.width(), loadRect.height(), delegate);
         ReadImageResult maskResult;
         reader->readMaskScaled(maskResult, mask, loadRect.width(), loadRect.height(), delegate);
+        if (result.code != GenericResultCode::Aborted)
+            recordReadResult(item->id, result);
         if (result.succeeded()) {
             if (image && image->rect != loadRect) {
                 const IntRect source = image->rect;
@@ -442,6 +487,10 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
             item->status = MediaItem::Unreadable;
             std::shared_ptr<VxImageBuffer> placeholder = readPlaceholderImage();
             item->SetImageSize({placeholder->width(), placeholder->height()});
+            // An export never writes the placeholder, and scaling it to the
+            // size a damaged or forged header claims could take gigabytes.
+            if (kind == MediaCacheRequest::Export)
+                return;
             const IntRect source = placeholder->rect;
             image = renderInputImage(placeholder, source, extent, loadRect, QThread::idealThreadCount(), delegate);
             if (image)
@@ -621,7 +670,7 @@ bool MediaCache::GetTexture(const QString& name, const int size[2], std::shared_
         int readSize[2] = {size[0], size[1]};
         ReadImageResult sizeResult;
         int fileSize[2] = {0, 0};
-        reader->getSize(sizeResult, fileSize);
+        getUprightSize(*reader, sizeResult, fileSize);
         if (sizeResult.succeeded() && fileSize[1] > 0 && size[1] > 0) {
             const float fileRatio = float(fileSize[0]) / float(fileSize[1]);
             const float requestRatio = float(size[0]) / float(size[1]);

@@ -6,6 +6,7 @@
 
 #include "base/core/PixelFormat.h"
 #include "imageio/ColorManager.h"
+#include "imageio/ImageIO2.h"
 
 #include <QHash>
 #include <QList>
@@ -49,6 +50,9 @@ public:
                          std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask,
                          std::shared_ptr<ProgressAbortDelegate> delegate);
     void Prune();
+    // Why the last read of a cache id failed (code 0 when it did not, or when
+    // nothing was read yet): the exporter names it when a file cannot be read.
+    ReadImageResult LastReadFailure(int cacheId) const;
     std::shared_ptr<VxImageBuffer> GetBestCachedImage(MediaItemPtr item, const MediaCacheRequest& request);
     bool GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image);
 
@@ -70,6 +74,11 @@ private:
     MediaCache();
     ~MediaCache() override;
 
+    void fetchImage(MediaItemPtr item, const IntRect& loadRect, const IntRect& extent, int kind,
+                    std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask,
+                    std::shared_ptr<ProgressAbortDelegate> delegate);
+    void recordReadResult(int cacheId, const ReadImageResult& result);
+    static void showOutOfMemoryMessage();
     void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                       std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
     bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
@@ -93,6 +102,7 @@ private:
     std::shared_ptr<VxImageBuffer> m_currentImage;
     std::shared_ptr<VxImageBuffer> m_currentMask;
     QHash<int, CacheEntry> m_images;
+    QHash<int, ReadImageResult> m_readFailures;
     std::atomic<int64_t> m_totalBytes{0};
     PruneCache* m_pruner = nullptr;
 

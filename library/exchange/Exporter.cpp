@@ -51,6 +51,31 @@ bool haveWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Why the source of an item cannot be read, in words: the media cache's last
+// read of it, else what its reader says of the header; empty when unknown.
+QString readFailureReason(const MediaItemPtr& item, const QString& source)
+{
+    if (item) {
+        const ReadImageResult failure = MediaCache::instance()->LastReadFailure(item->id);
+        if (!failure.succeeded())
+            return describeReadResult(failure);
+    }
+    if (!QFileInfo::exists(source))
+        return Exporter::tr("the file does not exist");
+    std::shared_ptr<ImageIO2> reader = createImageIO2(source);
+    if (!reader)
+        return Exporter::tr("no reader for this kind of file");
+    ReadImageResult result;
+    int size[2] = {0, 0};
+    reader->getSize(result, size);
+    return describeReadResult(result);
+}
+
+QString withReason(const QString& what, const QString& reason)
+{
+    return reason.isEmpty() ? what + "." : what + ": " + reason + ".";
+}
+
 } // namespace
 
 Exporter::Exporter() = default;
@@ -130,7 +155,8 @@ void Exporter::Run(MediaListPtr items)
         if (item->status == MediaItem::Unreadable || size.first < 1 || size.second < 1) {
             --m_total;
             ++m_failed;
-            reportFailure(tr("Cannot read %1.").arg(source));
+            reportFailure(tr("Cannot read %1.").arg(source),
+                          withReason(tr("Cannot read %1").arg(source), readFailureReason(item, source)));
             continue;
         }
         // A headless run has nobody to confirm an overwrite, and outside the
@@ -140,8 +166,10 @@ void Exporter::Run(MediaListPtr items)
             if (isSource || QFileInfo::exists(target)) {
                 --m_total;
                 ++m_failed;
-                reportFailure(isSource ? tr("Skipped %1: the result would replace the original.").arg(source)
-                                       : tr("Skipped %1: %2 exists already.").arg(source, target));
+                const QString message = isSource
+                                            ? tr("Skipped %1: the result would replace the original.").arg(source)
+                                            : tr("Skipped %1: %2 exists already.").arg(source, target);
+                reportFailure(message, message);
                 continue;
             }
         }
@@ -190,29 +218,32 @@ void Exporter::showCurrentImage()
     if (size_t(m_done) >= m_queued.size())
         return;
     // The name of the image rendering now, also after skipped ones.
-    const QString target = m_jobs[size_t(m_queued[size_t(m_done)])].at(1).toString();
+    const int position = m_queued[size_t(m_done)];
+    const QString target = m_jobs[size_t(position)].at(1).toString();
+    // A batch counts the images it was given, so its lines agree with the
+    // final count also when some were skipped; the dialog counts the renders.
     if (m_reporter)
-        m_reporter->currentImage(m_done, m_total, target);
+        m_reporter->currentImage(position, int(m_jobs.size()), target);
     else if (m_dialog)
         m_dialog->SetCurrentImage(m_done, target);
 }
 
-void Exporter::reportFailure(const QString& message)
+void Exporter::reportFailure(const QString& boxText, const QString& line)
 {
     if (m_reporter) {
-        m_reporter->failure(message);
+        m_reporter->failure(line);
         return;
     }
     // In a plug-in session the host hears of the failure through the
     // finished-rendering result; a modal box here would hold the link.
     if (hostKind() == IHostAdapter::PluginSession) {
-        qWarning("%s", qPrintable(message));
+        qWarning("%s", qPrintable(line));
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, productWord(), message, QMessageBox::Ok);
+        QMessageBox::critical(nullptr, productWord(), boxText, QMessageBox::Ok);
     else
-        qWarning("%s", qPrintable(message));
+        qWarning("%s", qPrintable(line));
 }
 
 void Exporter::deliver(QVariant result, QVariant tag)
@@ -238,7 +269,11 @@ void Exporter::deliver(QVariant result, QVariant tag)
     }
     if (!fits) {
         ++m_failed;
-        reportFailure(tr("Cannot process %1").arg(target));
+        const QString readReason = item ? describeReadResult(MediaCache::instance()->LastReadFailure(item->id))
+                                        : QString();
+        reportFailure(tr("Cannot process %1").arg(target),
+                      readReason.isEmpty() ? withReason(tr("Cannot process %1").arg(source), tr("the render failed"))
+                                           : withReason(tr("Cannot read %1").arg(source), readReason));
     } else {
         WriteImageResult written;
         std::shared_ptr<ImageIO2> writer = createImageIO2(target);
@@ -246,14 +281,19 @@ void Exporter::deliver(QVariant result, QVariant tag)
             writer->write(written, image, target, source, m_delegate);
         if (!writer || !written.succeeded()) {
             ++m_failed;
+            const QString line =
+                withReason(tr("Cannot write %1 from %2").arg(target, source),
+                           writer ? describeWriteResult(written) : tr("no writer for this kind of file"));
             if (writer && written.failReason == WriteImageFailReason::Processing)
                 reportFailure(tr("Cannot process %1.\n\n Please make sure you have access to the location where "
                                  "the file will be written.")
-                                  .arg(target));
+                                  .arg(target),
+                              line);
             else
                 reportFailure(tr("Cannot write %1.\n\n Please make sure you have access to the location where the "
                                  "file will be written.")
-                                  .arg(target));
+                                  .arg(target),
+                              line);
         } else {
             ++m_written;
             if (item && hostKind() != IHostAdapter::PluginSession)

@@ -23,8 +23,10 @@ class ExportReporter
 {
 public:
     virtual ~ExportReporter() = default;
-    // index counts the images handled so far, target is the one rendering now.
+    // index is the position (from 0) among the count images of the run of
+    // the image rendering now, target the file it goes to.
     virtual void currentImage(int index, int count, const QString& target) = 0;
+    // One line that names the source and the reason.
     virtual void failure(const QString& message) = 0;
 };
 
@@ -79,7 +81,9 @@ private:
     int hostKind() const;
     std::vector<QVariantList> PrepareJobs(MediaListPtr& items);
     void FinishExport();
-    void reportFailure(const QString& message);
+    // The box of the windowed program shows boxText; a reporter or the log
+    // gets line, which names the source and the reason.
+    void reportFailure(const QString& boxText, const QString& line);
     void showCurrentImage();
     std::shared_ptr<ProgressAbortDelegate> CreateProgressDelegate(int count);
 

@@ -9,7 +9,7 @@ ImageSizeQuery queryImageSize(const QString& path, int& width, int& height)
         return ImageSizeQuery::NoReader;
     ReadImageResult result;
     int size[2] = {-1, -1};
-    reader->getSize(result, size);
+    getUprightSize(*reader, result, size);
     width = size[0];
     height = size[1];
     return result.succeeded() ? ImageSizeQuery::Succeeded : ImageSizeQuery::Failed;

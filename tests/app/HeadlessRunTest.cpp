@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -177,4 +178,61 @@ TEST(HeadlessRun, AnUnreadableImageFailsTheRunWithoutWritingAPlaceholder)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(QFile::exists(home.filePath("broken-Lumetra.jpg")));
     EXPECT_FALSE(run.errors.trimmed().isEmpty());
+}
+
+// A failed image's line names its source and why it failed, in words; the
+// progress lines count the images given, as the closing line does, also
+// when some fail before they are rendered.
+TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
+{
+    QTemporaryDir home;
+    const QString grey = home.filePath("grey.tif");
+    int code = -1;
+    runTool("convert", {"-size", "40x30", "gradient:", "-colorspace", "Gray", "-depth", "8", grey}, &code);
+    ASSERT_EQ(code, 0) << "ImageMagick is needed";
+    const QString plain = home.filePath("plain.jpg");
+    runTool("convert", {"-size", "380x380", "-seed", "5", "plasma:fractal", "-quality", "95", plain}, &code);
+    ASSERT_EQ(code, 0);
+    const QString forged = home.filePath("forged.jpg");
+    runTool(QDir(LUMETRA_SOURCE_DIR).filePath("tests/imageio/forge_jpeg_size.py"),
+            {plain, forged, "60000", "60000"}, &code);
+    ASSERT_EQ(code, 0);
+    const QString good = home.filePath("good.tif");
+    runTool("convert", {"-size", "40x30", "gradient:red-blue", "-type", "TrueColor", good}, &code);
+    ASSERT_EQ(code, 0);
+    const QString junk = home.filePath("junk.jpg");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photograph");
+    file.close();
+
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look, grey, forged, good, junk, plain});
+    EXPECT_NE(run.exitCode, 0);
+    const std::string errors = run.errors.toStdString();
+    for (const QString& line : {"Cannot read " + grey + ": pixel layout not supported.",
+                                "Cannot read " + forged + ": pixel data unreadable: the file is damaged or cut short.",
+                                "Cannot read " + junk + ": header unreadable.",
+                                QString("Image 3 of 5: good-Lumetra.tif"), QString("Image 5 of 5: plain-Lumetra.jpg"),
+                                QString("2 of 5 images written.")})
+        EXPECT_TRUE(run.errors.contains(line)) << line.toStdString() << "\n" << errors;
+    EXPECT_FALSE(run.errors.contains("Cannot process")) << errors;
+    EXPECT_FALSE(QFile::exists(home.filePath("grey-Lumetra.tif")));
+    EXPECT_FALSE(QFile::exists(home.filePath("forged-Lumetra.jpg")));
+
+    // A save folder that cannot exist: the writer's reason, with the source.
+    QFile blocker(home.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", home.filePath("blocker/out"));
+    }
+    const ProgramRun blocked = ProgramRun::run(home, {"-no-ui", "-s:" + look, good});
+    EXPECT_NE(blocked.exitCode, 0);
+    EXPECT_TRUE(blocked.errors.contains("Cannot write " + home.filePath("blocker/out/good-Lumetra.tif") + " from " +
+                                        good + ": no access to the location, or writing the file failed."))
+        << blocked.errors.toStdString();
+    EXPECT_TRUE(blocked.errors.contains("0 of 1 images written.")) << blocked.errors.toStdString();
 }

@@ -1,10 +1,20 @@
 #include "ImageIOTestSupport.h"
 
 #include "imageio/ColorManager.h"
+#include "imageio/X11DisplayProfile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -70,11 +80,14 @@ TEST(ColorManager, ProfileForFormat)
 {
     PixelFormat f(0, 3, false, 2.2f, 0, 1000, 1, 1);
     EXPECT_FALSE(ColorManager::getProfileForFormat(f)->isEmpty());
-    for (int space : {1002, 1003}) {
-        f.workingSpace = space;
+    // The wide working spaces have profiles of their own, so their images
+    // are converted for the display like any other.
+    for (auto space : {std::make_pair(1002, "Adobe RGB (1998)"), std::make_pair(1003, "ProPhoto RGB")}) {
+        f.workingSpace = space.first;
         auto p = ColorManager::getProfileForFormat(f);
-        ASSERT_TRUE(p);
-        EXPECT_TRUE(p->isEmpty());
+        ASSERT_TRUE(p && !p->isEmpty()) << space.first;
+        EXPECT_EQ(profileDescription(p), QString::fromLatin1(space.second));
+        EXPECT_EQ(cmsGetColorSpace(p->handle()), cmsSigRgbData);
     }
     f.workingSpace = 5000;
     f.iccProfile.reset();
@@ -85,6 +98,42 @@ TEST(ColorManager, ProfileForFormat)
     EXPECT_EQ(profileDescription(p), QStringLiteral("Display P3"));
     f.workingSpace = 9999;
     EXPECT_FALSE(ColorManager::getProfileForFormat(f)->isEmpty());
+}
+
+// Our Adobe RGB (1998) and ProPhoto RGB profiles convert as the standard
+// profiles Debian ships (colord-data) do, to within a count at 8 bits, and
+// the conversion is far from the identity on saturated colours.
+TEST(ColorManager, WideWorkingSpacesConvertAsTheStandardProfiles)
+{
+    struct Case { int space; const char* file; };
+    const Case cases[] = {{1002, "/usr/share/color/icc/colord/AdobeRGB1998.icc"},
+                          {1003, "/usr/share/color/icc/colord/ProPhotoRGB.icc"}};
+    std::vector<uint8_t> colours;
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17)
+                colours.insert(colours.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+    const cmsUInt32Number n = cmsUInt32Number(colours.size() / 3);
+    for (const Case& c : cases) {
+        auto reference = std::make_shared<ColorManager::ColorProfileWrapper>(cmsOpenProfileFromFile(c.file, "r"));
+        ASSERT_FALSE(reference->isEmpty()) << c.file << " (Debian package colord-data)";
+        PixelFormat format(0, 3, false, 2.2f, 0, c.space, 1, 1);
+        auto ours = ColorManager::getProfileForFormat(format);
+        auto srgb = std::make_shared<ColorManager::ColorProfileWrapper>(cmsCreate_sRGBProfile());
+        auto mine = ColorManager::createTransform(ours, srgb, 1, 0);
+        auto theirs = ColorManager::createTransform(reference, srgb, 1, 0);
+        ASSERT_FALSE(mine->isEmpty() || theirs->isEmpty()) << c.space;
+        std::vector<uint8_t> a(colours.size()), b(colours.size());
+        cmsDoTransform(mine->handle(), colours.data(), a.data(), n);
+        cmsDoTransform(theirs->handle(), colours.data(), b.data(), n);
+        int worst = 0, moved = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+            moved = std::max(moved, std::abs(int(a[i]) - int(colours[i])));
+        }
+        EXPECT_LE(worst, 1) << c.space;
+        EXPECT_GT(moved, 40) << c.space;
+    }
 }
 
 TEST(ColorManager, TransformsByLayout)
@@ -107,8 +156,96 @@ TEST(ColorManager, TransformsByLayout)
         EXPECT_NEAR(out[i], in[i], 1) << i;
 }
 
+namespace {
+
+// An X server of the test's own, on a display number it picks itself; it
+// keeps the root window's properties when its last client leaves.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
+        if (!m_process.waitForStarted(10000))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < 20000)
+            m_process.waitForReadyRead(200);
+        const QByteArray number = m_process.readLine().trimmed();
+        if (!number.isEmpty())
+            display = ":" + number;
+    }
+    ~OwnXServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Sets (or, with empty bytes, deletes) the root window's _ICC_PROFILE.
+    bool setRootProfile(const QByteArray& bytes)
+    {
+        xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c)
+                xcb_disconnect(c);
+            return false;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
+        if (bytes.isEmpty())
+            xcb_delete_property(c, root, atom->atom);
+        else
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
+                                uint32_t(bytes.size()), bytes.constData());
+        std::free(atom);
+        // A round trip, so the server has taken the change before we go on.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+        return true;
+    }
+
+    QByteArray display;
+
+private:
+    QProcess m_process;
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
 TEST(ColorManager, MonitorProfileFollowsPreferences)
 {
+    // The display's own profile would come first; this is about the rest.
+    ScopedEnvironment noDisplay("DISPLAY", QByteArray());
     QSettings settings;
     settings.remove(QStringLiteral("Monitor Profile"));
     settings.setValue(QStringLiteral("Force sRGB Default Color Space"), false);
@@ -133,6 +270,47 @@ TEST(ColorManager, MonitorProfileFollowsPreferences)
     auto missing = ColorManager::getMonitorProfile();
     ASSERT_FALSE(missing->isEmpty());
     EXPECT_TRUE(profileDescription(missing).startsWith(QLatin1String("sRGB")));
+    settings.remove(QStringLiteral("Monitor Profile"));
+    settings.remove(QStringLiteral("Force sRGB Default Color Space"));
+}
+
+// The display's own profile comes first, then the preference's file, then
+// sRGB; forcing sRGB wins over all. Without a display nothing is asked.
+TEST(ColorManager, MonitorProfileComesFromTheXDisplay)
+{
+    OwnXServer server;
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb (Debian package xvfb) did not start";
+    const QByteArray displayProfile = fileBytes(corpusPath("p3-named.icc"));
+    ASSERT_TRUE(server.setRootProfile(displayProfile));
+
+    QSettings settings;
+    settings.setValue(QStringLiteral("Force sRGB Default Color Space"), false);
+    settings.setValue(QStringLiteral("Monitor Profile"), corpusPath("adobe-named.icc"));
+    settings.sync();
+    {
+        ScopedEnvironment display("DISPLAY", server.display);
+        EXPECT_EQ(readX11DisplayProfile(), displayProfile);
+        EXPECT_EQ(profileDescription(ColorManager::getMonitorProfile()), QStringLiteral("Display P3"));
+
+        settings.setValue(QStringLiteral("Force sRGB Default Color Space"), true);
+        settings.sync();
+        EXPECT_TRUE(profileDescription(ColorManager::getMonitorProfile()).startsWith(QLatin1String("sRGB")));
+        settings.setValue(QStringLiteral("Force sRGB Default Color Space"), false);
+        settings.sync();
+
+        // Bytes that are no profile count as none.
+        ASSERT_TRUE(server.setRootProfile(QByteArray(300, 'x')));
+        EXPECT_EQ(profileDescription(ColorManager::getMonitorProfile()), QStringLiteral("Adobe RGB (1998)"));
+        ASSERT_TRUE(server.setRootProfile(QByteArray()));
+        EXPECT_TRUE(readX11DisplayProfile().isEmpty());
+        EXPECT_EQ(profileDescription(ColorManager::getMonitorProfile()), QStringLiteral("Adobe RGB (1998)"));
+        ASSERT_TRUE(server.setRootProfile(displayProfile));
+    }
+    {
+        ScopedEnvironment noDisplay("DISPLAY", QByteArray());
+        EXPECT_TRUE(readX11DisplayProfile().isEmpty());
+        EXPECT_EQ(profileDescription(ColorManager::getMonitorProfile()), QStringLiteral("Adobe RGB (1998)"));
+    }
     settings.remove(QStringLiteral("Monitor Profile"));
     settings.remove(QStringLiteral("Force sRGB Default Color Space"));
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace {
@@ -170,7 +172,11 @@ TEST(JpegImageIO2, ReadErrorsGiveTheirCodes)
     struct Case { const char* file; int reason, info; };
     const Case cases[] = {
         {"missing.jpg", 34, 51}, {"empty.jpg", 33, 49}, {"garbage.jpg", 33, 49}, {"truncated_header.jpg", 33, 49},
-        {"truncated.jpg", 33, 50}, {"huge.jpg", 34, 56}, {"huge_progressive.jpg", 34, 56}, {"zero_height.jpg", 33, 49},
+        {"truncated.jpg", 33, 50}, {"zero_height.jpg", 33, 49}, {"corrupt_scan.jpg", 33, 50},
+        // Headers that claim far more pixels than their data can hold read
+        // as the truncated files they are, not as a lack of memory.
+        {"huge.jpg", 33, 50}, {"huge_progressive.jpg", 33, 50}, {"forged_60000.jpg", 33, 50},
+        {"forged_20000.jpg", 33, 50},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -188,6 +194,34 @@ TEST(JpegImageIO2, ReadErrorsGiveTheirCodes)
     JpegImageIO2(corpusPath("garbage.jpg")).getSize(r, size);
     EXPECT_EQ(r.failReason, 33);
     EXPECT_EQ(r.failInfo, 49);
+}
+
+// A forged header fails before a buffer of the claimed size is made, at
+// every requested size; only the small stand-in of the asked size is left.
+// Stray bytes before a marker, which cameras write, leave the picture intact.
+TEST(JpegImageIO2, DamagedDataStopsTheReadAndStrayBytesDoNot)
+{
+    for (const char* name : {"forged_60000.jpg", "forged_20000.jpg"}) {
+        for (const int side : {-1, 160, 4000}) {
+            ReadImageResult r;
+            ImageIO2::BufferPtr image;
+            JpegImageIO2(corpusPath(name)).readScaled(r, image, side, side, nullptr);
+            EXPECT_EQ(r.failReason, 33) << name << " at " << side;
+            EXPECT_EQ(r.failInfo, 50) << name << " at " << side;
+            ASSERT_TRUE(image) << name;
+            EXPECT_EQ(image->rect, side < 0 ? IntRect(0, 0, 64, 64) : IntRect(0, 0, side, side)) << name;
+        }
+    }
+
+    ReadImageResult r;
+    auto original = readJpeg(corpusPath("large.jpg"), r);
+    ASSERT_EQ(r.code, GenericResultCode::Success);
+    auto stray = readJpeg(corpusPath("extraneous_bytes.jpg"), r);
+    ASSERT_EQ(r.code, GenericResultCode::Success);
+    ASSERT_EQ(stray->rect, original->rect);
+    for (int y = 0; y < original->height(); ++y)
+        ASSERT_EQ(std::memcmp(stray->pixelAddress(0, y), original->pixelAddress(0, y), size_t(original->width()) * 3), 0)
+            << "row " << y;
 }
 
 class JpegRoundTrip : public ::testing::TestWithParam<bool>

@@ -1,5 +1,6 @@
 #include "ImageIOTestSupport.h"
 
+#include "imageio/ImageIO2Factory.h"
 #include "imageio/TiffImageIO2.h"
 
 #include <QDir>
@@ -77,6 +78,56 @@ TEST(TiffImageIO2, OrientationIsAppliedButNotReportedBySize)
     auto scaled = readTiff(corpusPath("rgb8.tif"), r, 30, 30);
     EXPECT_EQ(scaled->width(), 30);
     EXPECT_EQ(scaled->height(), 30);
+}
+
+// Callers ask readScaled for an exact size, so the size they compute from must
+// be the one the full-size read delivers: upright. Both read paths, the
+// scanlines and libtiff's RGBA reader (more than four samples), turn every
+// orientation the same way.
+TEST(TiffImageIO2, UprightSizeAndPixelsOfEveryOrientation)
+{
+    for (int o = 1; o <= 8; ++o) {
+        const QString scanlines = corpusPath(QStringLiteral("rgb3_orient%1.tif").arg(o));
+        const QString rgba = corpusPath(QStringLiteral("spp5_orient%1.tif").arg(o));
+        const bool onItsSide = o >= 5;
+        for (const QString& path : {scanlines, rgba}) {
+            ReadImageResult r;
+            int stored[2] = {0, 0}, upright[2] = {0, 0};
+            TiffImageIO2 reader(path);
+            reader.getSize(r, stored);
+            ASSERT_TRUE(r.succeeded()) << path.toStdString();
+            EXPECT_EQ(stored[0], 6);
+            EXPECT_EQ(stored[1], 4);
+            getUprightSize(reader, r, upright);
+            ASSERT_TRUE(r.succeeded()) << path.toStdString();
+            EXPECT_EQ(upright[0], onItsSide ? 4 : 6) << path.toStdString();
+            EXPECT_EQ(upright[1], onItsSide ? 6 : 4) << path.toStdString();
+            auto image = readTiff(path, r);
+            ASSERT_TRUE(image) << path.toStdString();
+            EXPECT_EQ(image->width(), upright[0]) << path.toStdString();
+            EXPECT_EQ(image->height(), upright[1]) << path.toStdString();
+        }
+        ReadImageResult r;
+        auto fromScanlines = readTiff(scanlines, r);
+        auto fromRgba = readTiff(rgba, r);
+        ASSERT_TRUE(fromScanlines && fromRgba);
+        for (int y = 0; y < fromScanlines->height(); ++y)
+            for (int x = 0; x < fromScanlines->width(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(fromRgba->pixelAddress(x, y)[c], fromScanlines->pixelAddress(x, y)[c])
+                        << "orientation " << o << " at " << x << "," << y;
+    }
+    // The top-left stored pixel (0, 0, 200) lands where each orientation puts it.
+    const int corner[9][2] = {{0, 0}, {0, 0}, {5, 0}, {5, 3}, {0, 3}, {0, 0}, {3, 0}, {3, 5}, {0, 5}};
+    for (int o = 1; o <= 8; ++o) {
+        ReadImageResult r;
+        auto image = readTiff(corpusPath(QStringLiteral("rgb3_orient%1.tif").arg(o)), r);
+        ASSERT_TRUE(image);
+        const unsigned char* p = image->pixelAddress(corner[o][0], corner[o][1]);
+        EXPECT_EQ(p[0], 0) << o;
+        EXPECT_EQ(p[1], 0) << o;
+        EXPECT_EQ(p[2], 200) << o;
+    }
 }
 
 TEST(TiffImageIO2, RefusesWhatItCannotRead)

@@ -240,6 +240,28 @@ with open(p("large.jpg"), "rb") as f:
 write("truncated.jpg", jpeg[: len(jpeg) // 2])
 write("truncated_header.jpg", jpeg[:120])
 write("empty.jpg", b"")
+# A header that claims 60000 x 60000 pixels over about 100 KB of data.
+run("convert", "-size", "380x380", "-seed", "5", "plasma:fractal", "-quality", "95", p("forged_base.jpg"))
+patch_sof("forged_base.jpg", "forged_60000.jpg", 60000, 60000)
+patch_sof("forged_base.jpg", "forged_20000.jpg", 20000, 20000)  # a size the readers would allocate
+
+
+def scan_start(data):
+    i = 2
+    while data[i + 1] != 0xDA:
+        i += 2 + struct.unpack(">H", data[i + 2:i + 4])[0]
+    return i + 2 + struct.unpack(">H", data[i + 2:i + 4])[0]
+
+
+# Damage in the middle of the compressed data: a stray restart marker, which
+# libjpeg reports as "premature end of data segment"; and, harmless, stray
+# bytes before the end marker, as many cameras write.
+start = scan_start(jpeg)
+middle = start + (len(jpeg) - start) // 2
+while jpeg[middle - 1] == 0xFF:
+    middle += 1
+write("corrupt_scan.jpg", jpeg[:middle] + b"\xff\xd3" + jpeg[middle:])
+write("extraneous_bytes.jpg", jpeg[:-2] + b"\x00\x00\x00" + jpeg[-2:])
 write("garbage.jpg", b"This is not a JPEG file at all." * 20)
 
 # ---------------------------------------------------------------- TIFF files
@@ -290,6 +312,14 @@ def tiff(name, width, height, spp, bits, photometric=2, pixels=None, strip_offse
 
 
 tiff("spp5.tif", 16, 12, 5, 8, extra_tags=[(338, 3, 1, 2)])
+# The same 6 x 4 picture in every orientation through both TIFF read paths:
+# three samples (scanlines) and five (libtiff's RGBA reader).
+for o in range(1, 9):
+    rgb = [(x * 40, y * 60, 200 - x * 30) for y in range(4) for x in range(6)]
+    tiff("rgb3_orient%d.tif" % o, 6, 4, 3, 8, pixels=bytes(v for px in rgb for v in px),
+         extra_tags=[(274, 3, 1, o)])
+    tiff("spp5_orient%d.tif" % o, 6, 4, 5, 8, pixels=bytes(v for px in rgb for v in px + (255, 9)),
+         extra_tags=[(274, 3, 1, o), (338, 3, 1, 2)])
 tiff("bits12.tif", 16, 12, 3, 12, pixels=b"\0" * (16 * 12 * 3 * 2))
 tiff("rgb_spp2.tif", 16, 12, 2, 8)
 tiff("huge.tif", 1000000, 1000000, 3, 8, pixels=b"\0" * 64)

@@ -1,3 +1,5 @@
+#include "MediaCacheTestSupport.h"
+
 #include "library/cache/MediaCache.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/cache/RequestClient.h"
@@ -13,62 +15,6 @@
 #include <QThread>
 
 #include <functional>
-
-namespace {
-
-// Records every delivery with the thread it arrived on.
-class Recorder : public RequestClient
-{
-public:
-    struct Delivery
-    {
-        std::shared_ptr<VxImageBuffer> image;
-        QVariant tag;
-        bool onGuiThread;
-    };
-
-    Recorder() { MediaCache::instance()->AddClient(this); }
-
-    void deliver(QVariant result, QVariant tag) override
-    {
-        deliveries.append({result.value<std::shared_ptr<VxImageBuffer>>(), tag,
-                           QThread::currentThread() == QCoreApplication::instance()->thread()});
-    }
-
-    QList<Delivery> deliveries;
-};
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-std::shared_ptr<ImageMediaItem> itemFor(const QString& path, int id)
-{
-    auto item = std::make_shared<ImageMediaItem>();
-    item->SetPath(path);
-    item->id = id; // the cache keys its store by id; the library is not needed here
-    return item;
-}
-
-QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, int h, Qt::GlobalColor colour)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(colour);
-    const QString path = dir.filePath(name);
-    image.save(path, "JPEG", 90);
-    return path;
-}
-
-} // namespace
 
 TEST(MediaCache, ThumbnailsAndPreviewArriveOnTheGuiThreadWithTheirTags)
 {

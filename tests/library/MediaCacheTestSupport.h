@@ -1,0 +1,71 @@
+#pragma once
+
+// What the media cache tests share: a client that records its deliveries,
+// a wait that keeps the event loop turning, and small fixtures.
+
+#include "library/cache/MediaCache.h"
+#include "library/cache/RequestClient.h"
+#include "library/media/ImageMediaItem.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+// Records every delivery with the thread it arrived on.
+class Recorder : public RequestClient
+{
+public:
+    struct Delivery
+    {
+        std::shared_ptr<VxImageBuffer> image;
+        QVariant tag;
+        bool onGuiThread;
+    };
+
+    Recorder() { MediaCache::instance()->AddClient(this); }
+
+    void deliver(QVariant result, QVariant tag) override
+    {
+        deliveries.append({result.value<std::shared_ptr<VxImageBuffer>>(), tag,
+                           QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+
+    QList<Delivery> deliveries;
+};
+
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline std::shared_ptr<ImageMediaItem> itemFor(const QString& path, int id)
+{
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(path);
+    item->id = id; // the cache keys its store by id; the library is not needed here
+    return item;
+}
+
+inline QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, int h, Qt::GlobalColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
