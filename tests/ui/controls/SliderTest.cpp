@@ -1,0 +1,305 @@
+#include "tests/ui/controls/ControlSpy.h"
+
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/DoubleSliderControl.h"
+#include "ui/controls/IntSliderControl.h"
+#include "ui/controls/SliderEditBox.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<SliderControl> shownSlider(SliderControl* control)
+{
+    std::unique_ptr<SliderControl> owned(control);
+    owned->resize(360, 40);
+    owned->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(owned.get()));
+    return owned;
+}
+
+// Value and slider position, both ways, through the control's real paths:
+// SetValueWithKey moves the handle, a handle position announces a value.
+struct MappingCase {
+    const char* name;
+    std::function<SliderControl*()> make;
+    bool forward;   // check that `value` is shown at `position`
+    double value;
+    int position;
+    double valueBack; // the value announced for `position`
+};
+
+TEST(SliderTest, MapsValuesAndPositions)
+{
+    auto real = [](double min, double max, double c, double d) {
+        return [=] { return new DoubleSliderControl(kTestUnregisteredKey, "", "", min, max, c, d, 0.1, 0); };
+    };
+    auto integer = [](int min, int max, double c, double d) {
+        return [=] { return new IntSliderControl(kTestUnregisteredKey, "", "", min, max, c, d, 0); };
+    };
+    const MappingCase cases[] = {
+        {"real -100..100 centre .75: min", real(-100, 100, 0.75, 0), true, -100, 0, -100},
+        {"real -100..100 centre .75: default", real(-100, 100, 0.75, 0), true, 0, 750, 0},
+        {"real -100..100 centre .75: half way up", real(-100, 100, 0.75, 0), true, 50, 875, 50},
+        {"real -100..100 centre .75: max", real(-100, 100, 0.75, 0), true, 100, 1000, 100},
+        {"real -1..1 centre .5: 0.5", real(-1, 1, 0.5, 0), true, 0.5, 750, 0.5},
+        {"real -1..1 centre .5: -0.5", real(-1, 1, 0.5, 0), true, -0.5, 250, -0.5},
+        {"real linear 0..2", real(0, 2, 0, 0), true, 0.5, 250, 0.5},
+        {"int 10..20, default outside: anchor 10", integer(10, 20, 0.5, 0), true, 10, 10, 10},
+        {"int 10..20: above the anchor", integer(10, 20, 0.5, 0), true, 12, 16, 12},
+        {"int 10..20: top", integer(10, 20, 0.5, 0), true, 20, 20, 20},
+        {"int 10..20: positions up to 15 give 10", integer(10, 20, 0.5, 0), false, 0, 15, 10},
+        {"int 10..20: position 13 gives 10", integer(10, 20, 0.5, 0), false, 0, 13, 10},
+        {"int 0..100 above range clamps", integer(0, 100, 0, 0), true, 150, 100, 100},
+        {"int NaN counts as 0", integer(-10, 10, 0, 0), true, std::nan(""), 0, 0},
+        // A centre so near the end that the lower half has no width: its one
+        // position is the end value, not 0/0.
+        {"int 0..100 zero-width lower half", integer(0, 100, 0.001, 50), true, 0, 0, 0},
+        {"int 0..100 zero-width lower half, above", integer(0, 100, 0.001, 50), false, 0, 100, 100},
+        {"real zero-width lower half", real(2, 4, 0.0005, 3), true, 2, 0, 2},
+        {"real centre at the top end", real(2, 4, 1.0, 3), true, 3, 1000, 3},
+    };
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SliderControl> control(c.make());
+        ControlSpy spy(control.get());
+        if (c.forward) {
+            control->SetValueWithKey(kTestUnregisteredKey, c.value);
+            EXPECT_EQ(control->Slider()->value(), c.position);
+            EXPECT_TRUE(spy.events.isEmpty());
+        }
+        // Start from the far end so that the position is a new value.
+        const bool lowHalf = c.valueBack - control->ValueMin() < control->ValueMax() - c.valueBack;
+        control->SetValueWithKey(kTestUnregisteredKey, lowHalf ? control->ValueMax() : control->ValueMin());
+        control->Slider()->setValue(c.position);
+        ASSERT_EQ(spy.values().size(), 1);
+        const double announced = spy.values().last().toDouble();
+        EXPECT_FALSE(std::isnan(announced));
+        EXPECT_NEAR(announced, c.valueBack, 1e-9);
+    }
+}
+
+TEST(SliderTest, ShowingAValueClampsItAndEmitsNothing)
+{
+    auto control = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));
+    ControlSpy spy(control.get());
+    control->SetValueWithKey(kTestIntKey, 150);
+    EXPECT_EQ(control->Slider()->value(), control->Slider()->maximum());
+    EXPECT_EQ(control->EditBox()->text(), QStringLiteral("100"));
+    EXPECT_TRUE(spy.events.isEmpty());
+}
+
+// One gesture on the slider: press, the positions it passes, release.
+struct GestureCase {
+    const char* name;
+    bool isInt;
+    int start;
+    std::vector<int> moves;
+    int values;
+    int undoSteps;
+};
+
+TEST(SliderTest, AGestureThatAnnouncedValuesEndsWithOneUndoStep)
+{
+    const GestureCase cases[] = {
+        // Every movement that announced a value is an edit, also a fiftieth
+        // of the range or less.
+        {"real: press 400, release 420", false, 400, {420}, 1, 1},
+        {"real: press 400, release 421", false, 400, {421}, 1, 1},
+        {"real: out and back", false, 400, {410, 400}, 2, 1},
+        {"real: press without movement", false, 400, {}, 0, 0},
+        {"int 0..10: one position", true, 5, {6}, 1, 1},
+        {"int 0..10: no movement", true, 5, {}, 0, 0},
+    };
+    for (const GestureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SliderControl> control(
+            c.isInt ? static_cast<SliderControl*>(new IntSliderControl(kTestIntKey, "", "", 0, 10, 0))
+                    : new DoubleSliderControl(kTestDoubleKey, "", "", 0, 1, 0.1, 0));
+        const int key = c.isInt ? kTestIntKey : kTestDoubleKey;
+        control->SetValueWithKey(key, control->ValueForPosition(c.start));
+        ControlSpy spy(control.get());
+        CustomSlider* slider = control->Slider();
+        emit slider->mouseWentDown();
+        for (int p : c.moves)
+            slider->setValue(p);
+        emit slider->mouseWasReleased();
+        EXPECT_EQ(spy.valueCount(), c.values) << spy.events.join(", ").toStdString();
+        EXPECT_EQ(spy.undoCount(), c.undoSteps) << spy.events.join(", ").toStdString();
+        if (c.undoSteps)
+            EXPECT_EQ(spy.events.last(), QStringLiteral("U"));
+    }
+}
+
+TEST(SliderTest, ClickBesideTheHandleJumpsAndIsOneEdit)
+{
+    auto control = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));
+    control->SetValueWithKey(kTestIntKey, 10);
+    CustomSlider* slider = control->Slider();
+    ControlSpy spy(control.get());
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->PointForValue(12));
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 12), "U"}));
+
+    // A click on the handle that moves nothing is no edit.
+    spy.clear();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->PointForValue(12));
+    EXPECT_TRUE(spy.events.isEmpty()) << spy.events.join(", ").toStdString();
+}
+
+TEST(SliderTest, ScriptedDragAnnouncesEachValueOnceAndEndsWithOneUndoStep)
+{
+    auto control = shownSlider(new IntSliderControl(kTestIntKey, "Drag", "", 0, 100, 0));
+    control->SetValueWithKey(kTestIntKey, 0);
+    CustomSlider* slider = control->Slider();
+    ControlSpy spy(control.get());
+
+    const QPoint from = slider->PointForValue(0);
+    const QPoint to = slider->PointForValue(50);
+    QTest::mousePress(slider, Qt::LeftButton, {}, from);
+    for (int x = from.x(); x <= to.x(); ++x) {
+        // QTest::mouseMove carries no button state to widgets; a drag needs it.
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, from.y()), slider->mapToGlobal(QPoint(x, from.y())),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
+
+    QStringList expected;
+    for (int v = 1; v <= 50; ++v)
+        expected << valueEvent(kTestIntKey, v);
+    expected << "U";
+    EXPECT_EQ(spy.events, expected);
+    EXPECT_EQ(control->EditBox()->text(), QStringLiteral("50"));
+}
+
+TEST(SliderTest, CentreLineOnlyForRangesSymmetricAboutZero)
+{
+    IntSliderControl symmetric(kTestIntKey, "", "", -100, 100, 0);
+    IntSliderControl positive(kTestIntKey, "", "", 0, 100, 0);
+    DoubleSliderControl real(kTestDoubleKey, "", "", -1, 1, 0.1, 0);
+    EXPECT_TRUE(symmetric.Slider()->ShowsCentreLine());
+    EXPECT_FALSE(positive.Slider()->ShowsCentreLine());
+    EXPECT_FALSE(real.Slider()->ShowsCentreLine());
+
+    // And the line is really painted: black pixels above the groove's middle
+    // (with the handle away from the middle, where it would hide the line).
+    for (auto* s : {symmetric.Slider(), positive.Slider()}) {
+        s->setValue(s->maximum());
+        const QImage image = s->grab().toImage();
+        int black = 0;
+        for (int y = 3; y <= image.height() / 2 - 5; ++y)
+            black += image.pixelColor(image.width() / 2 - 1, y) == Qt::black;
+        EXPECT_EQ(black > 0, s->ShowsCentreLine());
+    }
+}
+
+TEST(SliderTest, ResetAnnouncesTheDefaultWithOneUndoStep)
+{
+    auto control = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));
+    control->SetValueWithKey(kTestIntKey, 80);
+    ControlSpy spy(control.get());
+    QTest::mouseDClick(control->Slider(), Qt::LeftButton, {}, control->Slider()->PointForValue(80));
+    ASSERT_FALSE(spy.events.isEmpty());
+    EXPECT_EQ(spy.events.mid(spy.events.lastIndexOf(valueEvent(kTestIntKey, 25))),
+              QStringList({valueEvent(kTestIntKey, 25), "U"}));
+    EXPECT_EQ(control->Slider()->value(), 25);
+    EXPECT_EQ(control->EditBox()->text(), QStringLiteral("25"));
+
+    // Without a registry entry: the fallback, announced only when it moves.
+    IntSliderControl inner(kTestUnregisteredKey, "", "", -100, 100, 0);
+    inner.SetFallbackDefault(0);
+    inner.SetValueWithKey(kTestUnregisteredKey, 0);
+    ControlSpy innerSpy(&inner);
+    inner.ResetToDefaults();
+    EXPECT_TRUE(innerSpy.events.isEmpty());
+    inner.SetValueWithKey(kTestUnregisteredKey, 30);
+    inner.ResetToDefaults();
+    EXPECT_EQ(innerSpy.events, QStringList({valueEvent(kTestUnregisteredKey, 0), "U"}));
+}
+
+void typeAndLeave(SliderControl* control, const QString& keys)
+{
+    SliderEditBox* box = control->EditBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, keys);
+    box->CommitText();
+}
+
+TEST(SliderTest, EditBoxCommitsTypedValues)
+{
+    auto intSlider = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));
+    intSlider->SetValueWithKey(kTestIntKey, 40);
+    ControlSpy spy(intSlider.get());
+
+    // Letters cannot be typed, so the box is left empty.
+    typeAndLeave(intSlider.get(), "abc");
+    EXPECT_EQ(intSlider->EditBox()->text(), QStringLiteral("40"));
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 40), "U"})) << "letters restore and re-emit";
+
+    spy.clear();
+    typeAndLeave(intSlider.get(), "40");
+    EXPECT_TRUE(spy.events.isEmpty()) << "the same value commits nothing";
+
+    spy.clear();
+    typeAndLeave(intSlider.get(), "64");
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 64), "U"}));
+    EXPECT_EQ(intSlider->Slider()->value(), 64);
+
+    auto real = shownSlider(new DoubleSliderControl(kTestDoubleKey, "Real", "", -50, 100, 1, 0));
+    real->SetValueWithKey(kTestDoubleKey, 10);
+    ControlSpy realSpy(real.get());
+    real->EditBox()->setFocus();
+    real->EditBox()->selectAll();
+    QTest::keyClicks(real->EditBox(), "150");
+    EXPECT_EQ(real->EditBox()->text(), QStringLiteral("15")) << "a value above the top cannot be typed";
+    real->EditBox()->selectAll();
+    QTest::keyClicks(real->EditBox(), "-60");
+    EXPECT_EQ(real->EditBox()->text(), QStringLiteral("-60")) << "below the bottom is typed";
+    real->EditBox()->CommitText();
+    EXPECT_EQ(real->EditBox()->text(), QStringLiteral("-50.00"));
+    EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2),
+              QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
+}
+
+TEST(SliderTest, ArrowStepsAreEditsAndLeavingCommitsOnceMore)
+{
+    auto control = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));
+    control->SetValueWithKey(kTestIntKey, 10);
+    ControlSpy spy(control.get());
+    SliderEditBox* box = control->EditBox();
+    box->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 11), "U", valueEvent(kTestIntKey, 12), "U",
+                                       valueEvent(kTestIntKey, 13), "U"}));
+    QTest::keyClick(box, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(spy.events.at(6), valueEvent(kTestIntKey, 23));
+    spy.clear();
+    // Steps leave the committed value behind, so leaving commits the text.
+    box->CommitText();
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestIntKey, 23), "U"}));
+    EXPECT_EQ(control->Slider()->value(), 23);
+}
+
+TEST(SliderTest, RangeOfARealSliderCanChange)
+{
+    auto control = shownSlider(new DoubleSliderControl(kTestDoubleKey, "Real", "", 0, 1, 0.1, 0));
+    control->SetValueWithKey(kTestDoubleKey, 0.8);
+    ControlSpy spy(control.get());
+    control->SetRange(0, 2, true);
+    EXPECT_TRUE(spy.events.isEmpty());
+    control->SetRange(0, 2, false);
+    EXPECT_EQ(spy.events, QStringList({valueEvent(kTestDoubleKey, 0.5), "U"}));
+    control->SetValueAndNotify(1.5);
+    EXPECT_EQ(spy.events.mid(2), QStringList({valueEvent(kTestDoubleKey, 1.5), "U"}));
+    EXPECT_EQ(control->EditBox()->text(), QStringLiteral("1.50"));
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+#include "ui/controls/SliderEditBox.h"
+
+#include "library/exchange/InterfaceFont.h"
+#include "ui/controls/DoubleMaxValidator.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QIntValidator>
+#include <QKeyEvent>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Size level of the edit boxes' text.
+constexpr int kEditBoxFontLevel = 4;
+
+int roundHalfUp(double x)
+{
+    return int(std::floor(x + 0.5));
+}
+
+} // namespace
+
+SliderEditBox::SliderEditBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("SliderLineEdit"));
+    setAlignment(Qt::AlignRight);
+    setFocusPolicy(Qt::StrongFocus);
+    const QFontMetrics metrics(InterfaceFont::font(kEditBoxFontLevel));
+    setMaximumWidth(metrics.horizontalAdvance(QStringLiteral(" 999.99")));
+}
+
+bool SliderEditBox::isShortcutKey(const QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Z:
+    case Qt::Key_BracketLeft:
+    case Qt::Key_Backslash:
+    case Qt::Key_BracketRight:
+        return true;
+    case Qt::Key_Y:
+        return event->modifiers() & Qt::ControlModifier;
+    default:
+        return false;
+    }
+}
+
+void SliderEditBox::SetIntRange(int min, int max)
+{
+    isInt = true;
+    delete validator();
+    setValidator(new QIntValidator(min, max, this));
+}
+
+void SliderEditBox::SetDoubleRange(double min, double max)
+{
+    isInt = false;
+    delete validator();
+    setValidator(new DoubleMaxValidator(min, max, 2, this));
+}
+
+void SliderEditBox::intBounds(int& bottom, int& top) const
+{
+    bottom = INT_MIN;
+    top = INT_MAX;
+    if (auto* v = qobject_cast<const QIntValidator*>(validator())) {
+        bottom = v->bottom();
+        top = v->top();
+    } else if (auto* d = qobject_cast<const QDoubleValidator*>(validator())) {
+        bottom = roundHalfUp(d->bottom());
+        top = roundHalfUp(d->top());
+    }
+}
+
+void SliderEditBox::doubleBounds(double& bottom, double& top) const
+{
+    bottom = -1e300;
+    top = 1e300;
+    if (auto* d = qobject_cast<const QDoubleValidator*>(validator())) {
+        bottom = d->bottom();
+        top = d->top();
+    } else if (auto* v = qobject_cast<const QIntValidator*>(validator())) {
+        bottom = v->bottom();
+        top = v->top();
+    }
+}
+
+void SliderEditBox::SetIntValue(int n)
+{
+    int bottom, top;
+    intBounds(bottom, top);
+    n = qBound(bottom, n, top);
+    QString text = QString::number(n);
+    int pos = 0;
+    if (validator() && validator()->validate(text, pos) != QValidator::Acceptable)
+        return;
+    setText(text);
+    lastInt = n;
+}
+
+void SliderEditBox::SetDoubleValue(double x)
+{
+    double bottom, top;
+    doubleBounds(bottom, top);
+    if (std::isnan(x))
+        x = 0.0;
+    x = qBound(bottom, x, top);
+    QString text = QString::number(x, 'f', 2);
+    int pos = 0;
+    if (validator() && validator()->validate(text, pos) != QValidator::Acceptable)
+        return;
+    setText(text);
+    lastDouble = x;
+}
+
+int SliderEditBox::IntValue() const
+{
+    return isInt ? lastInt : int(lastDouble);
+}
+
+void SliderEditBox::CommitText()
+{
+    QString current = text();
+    int pos = 0;
+    const QValidator::State state = validator() ? validator()->validate(current, pos) : QValidator::Acceptable;
+    const bool judged = state == QValidator::Acceptable || state == QValidator::Intermediate;
+    if (isInt) {
+        bool ok = false;
+        int n = current.toInt(&ok, 10);
+        int bottom, top;
+        intBounds(bottom, top);
+        n = qBound(bottom, n, top);
+        if (current.isEmpty() || !ok || !judged) {
+            SetIntValue(lastInt);
+            emit valueChanged(lastInt);
+        } else {
+            if (n != lastInt)
+                emit valueChanged(n);
+            lastInt = n;
+            SetIntValue(n);
+        }
+    } else {
+        bool ok = false;
+        double x = current.toDouble(&ok);
+        double bottom, top;
+        doubleBounds(bottom, top);
+        if (ok)
+            x = qBound(bottom, x, top);
+        if (current.isEmpty() || !ok || !judged) {
+            SetDoubleValue(lastDouble);
+            emit valueChanged(lastDouble);
+        } else {
+            if (std::fabs(lastDouble - x) >= 0.01)
+                emit valueChanged(x);
+            lastDouble = x;
+            SetDoubleValue(x);
+        }
+    }
+    deselect();
+}
+
+void SliderEditBox::StepIntValue(int delta)
+{
+    int bottom, top;
+    intBounds(bottom, top);
+    const int n = qBound(bottom, text().toInt() + delta, top);
+    QString stepped = QString::number(n);
+    int pos = 0;
+    if (validator() && validator()->validate(stepped, pos) != QValidator::Acceptable)
+        return;
+    setText(stepped);
+    emit valueChanged(n);
+}
+
+void SliderEditBox::StepDoubleValue(double delta)
+{
+    double bottom, top;
+    doubleBounds(bottom, top);
+    const double x = qBound(bottom, text().toDouble() + delta, top);
+    QString stepped = QString::number(x, 'f', 2);
+    int pos = 0;
+    if (validator() && validator()->validate(stepped, pos) != QValidator::Acceptable)
+        return;
+    setText(stepped);
+    emit valueChanged(x);
+}
+
+void SliderEditBox::step(int count)
+{
+    if (isInt)
+        StepIntValue(count * intStep);
+    else
+        StepDoubleValue(count * doubleStep);
+}
+
+void SliderEditBox::keyPressEvent(QKeyEvent* event)
+{
+    if (isShortcutKey(event)) {
+        QWidget* parent = parentWidget();
+        if (parent && parent->parentWidget())
+            QCoreApplication::sendEvent(parent->parentWidget(), event);
+        event->accept();
+        return;
+    }
+    const int tens = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        step(tens);
+        return;
+    case Qt::Key_Down:
+        step(-tens);
+        return;
+    case Qt::Key_PageUp:
+        step(10);
+        return;
+    case Qt::Key_PageDown:
+        step(-10);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Return commits as leaving the box does; the base then reports
+        // editingFinished.
+        CommitText();
+        break;
+    default:
+        break;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SliderEditBox::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        emit editingFinished();
+        break;
+    default:
+        break;
+    }
+}
+
+void SliderEditBox::focusInEvent(QFocusEvent* event)
+{
+    selectAll();
+    update();
+    QLineEdit::focusInEvent(event);
+}
+
+void SliderEditBox::focusOutEvent(QFocusEvent* event)
+{
+    CommitText();
+    QLineEdit::focusOutEvent(event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLineEdit>
+
+// The small numeric box beside a slider (also used alone by the rotation
+// control and the preferences dialog). It keeps the last committed value:
+// committing text that is empty, not a number or refused brings that value
+// back and emits it again; committing the same value emits nothing.
+//
+// Up/Down step by one step (ten with Shift), PageUp/PageDown by ten; every
+// step emits valueChanged at once. Return and the loss of focus commit.
+class SliderEditBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SliderEditBox(QWidget* parent = nullptr);
+
+    void SetIntRange(int min, int max);
+    // Real mode with two decimals; values above max cannot be typed.
+    void SetDoubleRange(double min, double max);
+    void SetIntValue(int n);
+    void SetDoubleValue(double x);
+    int IntValue() const;
+    double DoubleValue() const { return lastDouble; }
+    void CommitText();
+    void StepIntValue(int delta);
+    void StepDoubleValue(double delta);
+
+    bool IsIntMode() const { return isInt; }
+    void SetIntStep(int step) { intStep = step; }
+    void SetDoubleStep(double step) { doubleStep = step; }
+    int IntStep() const { return intStep; }
+    double DoubleStep() const { return doubleStep; }
+
+    // The window's one-key shortcuts, which the box passes on instead of
+    // typing them.
+    static bool isShortcutKey(const class QKeyEvent* event);
+
+signals:
+    void valueChanged(int val);
+    void valueChanged(double val);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void step(int count);
+    void intBounds(int& bottom, int& top) const;
+    void doubleBounds(double& bottom, double& top) const;
+
+    bool isInt = true;
+    int lastInt = 65535;
+    double lastDouble = 0.0;
+    double doubleStep = 0.1;
+    int intStep = 1;
+};
