@@ -1,5 +1,6 @@
 #include "render/film/VxColor.h"
 
+#include "base/core/ColorConversion.h"
 #include "base/core/PixelFormat.h"
 
 #include <QColor>
@@ -19,10 +20,15 @@ int countFor(int32_t model)
     return 3;
 }
 
-// The conversion the filter module installs: components pass only between
-// equal models; other pairs leave the output untouched.
+// Through the hook the filter module installs, so a CMYK colour from the
+// colour dialog or an HSB text in a document gets its real RGB. Before the
+// module exists (some tools and tests) only equal models pass.
 void convertComponents(int32_t fromModel, const int16_t in[4], int32_t toModel, int16_t out[4])
 {
+    if (colorConversionHook) {
+        colorConversionHook(fromModel, in, toModel, out);
+        return;
+    }
     if (fromModel != toModel)
         return;
     for (int i = 0; i < 4; ++i)
