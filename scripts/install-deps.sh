@@ -12,6 +12,8 @@ packages=(
   # outside tools the tests let judge our output
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth
   python3 binutils liblcms2-utils libjpeg-turbo-progs
+  # the translation compiler and the Japanese catalogue of Qt's own texts
+  qttools5-dev-tools qttranslations5-l10n
 )
 
 missing=()
