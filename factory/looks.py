@@ -81,7 +81,7 @@ STOCKS = [
            _neg(CFbc=8, **TONE_CURVES["Soft"], **GRAIN["Fine Mono Grain"])),
     _stock("High-Contrast Pan 100", "高コントラスト パン 100", "Black and White",
            "Hard blacks and bright whites.", "硬い黒と明るい白。", "l4bw",
-           _neg(CFbc=35, CFcl=15, BWcc="50 50 0 -30 -50 0", **TONE_CURVES["Very Strong Contrast"], **GRAIN["ISO 100"])),
+           _neg(CFbc=22, CFcl=15, BWcc="40 40 0 -30 -50 0", **TONE_CURVES["Very Strong Contrast"], **GRAIN["ISO 100"])),
     _stock("Soft Pan 50", "ソフト パン 50", "Black and White",
            "Low contrast and silky midtones for portraits.", "低コントラストで絹のような中間調。", "l4bw",
            _neg(CFbc=-10, CFch=-10, BWcc="40 30 -10 -10 -10 20", **TONE_CURVES["Soft"], **GRAIN["ISO 50"])),
@@ -103,7 +103,7 @@ STOCKS = [
     # Infrared.
     _stock("Infrared Mono 200", "赤外モノクロ 200", "Infrared",
            "White foliage, black skies and a soft glow.", "白い木の葉、黒い空、柔らかい光。", "l4bw",
-           _neg(CFbc=20, IRco=80, IRho=35, IRhg=20, BWcc="40 60 80 -40 -80 0", **TONE_CURVES["Medium Contrast"], **GRAIN["ISO 200"])),
+           _neg(CFbc=15, IRco=65, IRho=35, IRhg=20, BWcc="20 35 45 -30 -60 0", **TONE_CURVES["Medium Contrast"], **GRAIN["ISO 200"])),
     _stock("Infrared Dream 400", "赤外ドリーム 400", "Infrared",
            "Strong halation for a dreamlike infrared print.", "夢のような赤外プリントの強いハレーション。", "l4bw",
            _neg(CFbc=10, IRco=60, IRho=70, IRhg=40, **TONE_CURVES["Soft"], **GRAIN["ISO 400"])),
@@ -134,7 +134,7 @@ STOCKS = [
            _neg(CFvb=25, BAsa=10, **TONE_CURVES["Cross Curve"], **GRAIN["ISO 100"])),
     _stock("Cross-Processed Green 200", "クロス現像グリーン 200", "Cross Processed",
            "Green-yellow cast with punchy contrast.", "黄緑のかぶりと力強いコントラスト。", "l4cf",
-           _neg(CFvb=20, CFfd=20, CFfc=rgb(150, 230, 60),
+           _neg(CFvb=15, CFfd=12, CFfc=rgb(150, 230, 60),
                 **tone([(0, 0), (0.25, 0.18), (0.75, 0.84), (1, 1)], green=[(0, 0.04), (0.5, 0.58), (1, 1)],
                        blue=[(0, 0.05), (0.5, 0.42), (1, 0.82)]), **GRAIN["ISO 200"])),
     _stock("Cross-Processed Magenta 400", "クロス現像マゼンタ 400", "Cross Processed",
@@ -147,7 +147,7 @@ STOCKS = [
 BORDER = "FilmFrame35_1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
 PRINT_BORDER = "InstantFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
 DUST = "dust6_rgb.jpg*^*2*^*0*^*0.6*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
-LEAK = "LightLeak_CornerBlob_rgb.jpg*^*2*^*1*^*0.8*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
+LEAK = "LightLeak_CornerBlob_rgb.jpg*^*2*^*1*^*0.55*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
 
 
 def _scale_grain(v, factor):
@@ -180,18 +180,36 @@ def _v_pull(v):
     _scale_grain(v, 0.75)
 
 
+def _lift_blacks(text, floor=0.1, ceiling=0.96):
+    """The stock's own RGB curve with its output squeezed into [floor, ceiling]:
+    faded blacks and dulled whites, the stock's contrast shape kept."""
+    head, numbers = text.split(": ", 1)
+    parts = numbers.split()
+    count = int(parts[0])
+    points = [(float(parts[5 + 2 * i]), float(parts[6 + 2 * i])) for i in range(count)]
+    squeezed = [(x, round(floor + y * (ceiling - floor), 4)) for x, y in points]
+    return "%s: %d %s %s" % (head, count, " ".join(parts[1:5]), " ".join("%g %g" % p for p in squeezed))
+
+
 def _v_faded(v):
-    v.update(TONE_CURVES["Faded Blacks"])
+    v["CErg"] = _lift_blacks(v.get("CErg", TONE_CURVES["Soft"]["CErg"]))
     v["BAsa"] = v.get("BAsa", 0) - 20
     v["CFwa"] = v.get("CFwa", 0) + 10
 
 
 def _v_warm(v):
-    v["CFwa"] = v.get("CFwa", 0) + 30
+    # Black and white warms by toning; a colour filter would only shift the greys.
+    if v["FiMO"] == "l4bw":
+        v.update(SPLIT["Warm Tone"])
+    else:
+        v["CFwa"] = v.get("CFwa", 0) + 30
 
 
 def _v_cool(v):
-    v["CFwa"] = v.get("CFwa", 0) - 30
+    if v["FiMO"] == "l4bw":
+        v.update(SPLIT["Cold Blue"])
+    else:
+        v["CFwa"] = v.get("CFwa", 0) - 30
 
 
 def _v_vignette(v):

@@ -2,7 +2,7 @@
 """Makes the factory data folder: the complete looks, the panel presets and
 the overlay textures with their descriptors.
 
-Usage: make_factory.py SOURCE_ROOT OUTPUT_FOLDER [--jobs N] [--no-textures]
+Usage: make_factory.py SOURCE_ROOT OUTPUT_FOLDER [--jobs N] [--only documents|images]
 
 OUTPUT_FOLDER becomes the factory data folder (installed as
 <prefix>/share/Quarrow/Lumetra 6). Everything is made from the tables in
@@ -105,18 +105,20 @@ def main():
     parser.add_argument("source_root")
     parser.add_argument("output")
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--no-textures", action="store_true", help="documents only (for quick checks)")
+    parser.add_argument("--only", choices=("documents", "images"),
+                        help="the setting documents alone (quick), or the texture images alone (slow)")
     args = parser.parse_args()
-    table = settingdoc.load_table(args.source_root)
     root = args.output
-    for sub in list(presets.PANEL_KEYS) + ["Lumetra"]:
-        shutil.rmtree(os.path.join(root, sub), ignore_errors=True)
-    made = write_presets(table, root)
-    write_looks(table, root, made)
     texture_folder = os.path.join(root, "Textures")
     os.makedirs(texture_folder, exist_ok=True)
-    write_texture_descriptors(table, texture_folder)
-    if not args.no_textures:
+    if args.only != "images":
+        table = settingdoc.load_table(args.source_root)
+        for sub in list(presets.PANEL_KEYS) + ["Lumetra"]:
+            shutil.rmtree(os.path.join(root, sub), ignore_errors=True)
+        made = write_presets(table, root)
+        write_looks(table, root, made)
+        write_texture_descriptors(table, texture_folder)
+    if args.only != "documents":
         draw_textures(texture_folder, args.jobs)
 
 
