@@ -1,5 +1,6 @@
 #include "params/DefaultFilterHost.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QSettings>
@@ -46,6 +47,17 @@ QString DefaultFilterHost::systemUiLanguage()
 
 QString DefaultFilterHost::commonAppDataPath() const
 {
+#if defined(LUMETRA_BUILD_ROOT) && defined(LUMETRA_BUILD_DATA_ROOT)
+    // A program started from its build tree finds the factory data made there,
+    // so a build runs without installing; an installed program never looks.
+    if (QCoreApplication::instance()) {
+        const QString buildRoot = QDir::cleanPath(QStringLiteral(LUMETRA_BUILD_ROOT)) + QLatin1Char('/');
+        const QString buildData = QStringLiteral(LUMETRA_BUILD_DATA_ROOT);
+        if (QDir::cleanPath(QCoreApplication::applicationDirPath()).startsWith(buildRoot) &&
+            QDir(buildData + QStringLiteral("/Quarrow/Lumetra 6")).exists())
+            return buildData;
+    }
+#endif
     return QDir::fromNativeSeparators(QStringLiteral(LUMETRA_INSTALL_DATA_ROOT));
 }
 

@@ -15,6 +15,8 @@ packages=(
   # the display profile of the X server, and the standard profiles the
   # colour tests compare against
   libxcb1-dev colord-data
+  # the translation compiler and the Japanese catalogue of Qt's own texts
+  qttools5-dev-tools qttranslations5-l10n
 )
 
 missing=()

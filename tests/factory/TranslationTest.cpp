@@ -1,0 +1,38 @@
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Started from the build tree without LUMETRA_FACTORY_DIR, the program finds
+// the factory folder built beside it and, under a Japanese locale, speaks
+// Japanese from the compiled catalogue there.
+TEST(FactoryTranslation, TheProgramSpeaksJapaneseUnderAJapaneseLocale)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString photo = home.filePath("photo.jpg");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    const struct {
+        const char* locale;
+        const char* expected;
+    } cases[] = {{"ja_JP.UTF-8", "画面なしで起動するには設定ファイルが必要です"},
+                 {"C.UTF-8", "A start without interface needs a setting document"}};
+    for (const auto& c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("LUMETRA_FACTORY_DIR");
+        env.remove("LANGUAGE");
+        env.insert("LC_ALL", c.locale);
+        env.insert("LANG", c.locale);
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(LUMETRA_PROGRAM, {"-no-ui", photo}); // no setting document
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_NE(program.exitCode(), 0);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.expected))) << c.locale << ": " << errors.toStdString();
+    }
+}
