@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "tests/support/ScopedRestore.h"
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/RequestClient.h"
@@ -137,6 +138,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
     // The program's pixels are the library's pixels.
     IGeneralFilter* module = createGeneralFilter(0);
     setPipelineSeedOverride(0); // the seed of a headless batch
+    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));
