@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 #include "tests/support/ScopedRestore.h"
+#include "tests/support/OutsideTools.h"
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/RequestClient.h"
@@ -21,11 +22,6 @@
 #include <QThread>
 
 namespace {
-
-bool haveTool(const char* tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
 
 QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
 {
@@ -110,8 +106,7 @@ public:
 
 TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 {
-    if (!haveTool("exiftool") || !haveTool("tiffinfo") || !haveTool("compare") || !haveTool("convert"))
-        GTEST_SKIP() << "needs exiftool, tiffinfo and ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("exiftool", "tiffinfo", "compare", "convert");
     QTemporaryDir home;
     const QString a = writeCameraJpeg(home, "a.jpg");
     const QString b = home.filePath("b.tif");
@@ -155,8 +150,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
 TEST(HeadlessRun, SixteenBitExportsKeepTheFullRangeOfTheFile)
 {
-    if (!haveTool("convert"))
-        GTEST_SKIP() << "needs ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
     const QString source = home.filePath("g.tif");
     runTool("convert", {"-size", "64x32", "gradient:black-white", "-type", "TrueColor", "-depth", "16", source});
