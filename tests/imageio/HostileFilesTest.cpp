@@ -249,6 +249,11 @@ TEST(HostileFiles, EachFileHasItsOutcome)
         expectOutcome(kept + "/" + c.file, c);
     // Every kept file is in the table.
     EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), int(sizeof(hostile) / sizeof(hostile[0])));
+    // A PNG that claims 100000 x 100000 pixels is refused from its header,
+    // before the decoder allocates 40 GB for it.
+    const Outcome lie = readEveryWay(kept + "/png_size_lie.png");
+    for (const ReadImageResult* r : {&lie.size, &lie.whole, &lie.scaled})
+        EXPECT_EQ(r->failInfo, ReadImageFailInfo::OutOfMemory) << describe(lie);
 }
 
 // Mutated copies of good files: whatever a reader makes of them, the
