@@ -169,9 +169,13 @@ MediaCache::~MediaCache()
     // go with the cache; a worker still busy is left alone.
     if (m_busyWorkers->load() == 0) {
         VxThreadPool::instance()->shutdown();
-        qDeleteAll(m_allWorkers);
+        for (LoadAndResize* worker : m_allWorkers) {
+            handOverAcquire(worker);
+            delete worker;
+        }
         m_allWorkers.clear();
         m_idleWorkers.clear();
+        handOverAcquire(m_pruner);
         delete m_pruner;
         m_pruner = nullptr;
     }
