@@ -7,6 +7,7 @@
 #include "plugins/filter/ParameterMap.h"
 #include "plugins/filter/ScriptParameters.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,22 @@ extern char** environ;
 using namespace simtest;
 
 namespace {
+
+// Sets an environment variable for the rest of the scope; what was there
+// before comes back however the test leaves.
+ScopedRestore temporaryEnv(const char* name, const std::string& value)
+{
+    const char* old = std::getenv(name);
+    const bool had = old != nullptr;
+    const std::string saved = had ? old : "";
+    ::setenv(name, value.c_str(), 1);
+    return ScopedRestore([=] {
+        if (had)
+            ::setenv(name, saved.c_str(), 1);
+        else
+            ::unsetenv(name);
+    });
+}
 
 std::string readAll(const std::string& path)
 {
@@ -385,7 +402,7 @@ TEST_F(FilterRoad, RealProgramWritesBackInsideTheSelectionOnly)
     const std::string program = realProgram();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     load("rgb8.tif");
     // The program offers output to a new layer by default; an action run
@@ -393,7 +410,6 @@ TEST_F(FilterRoad, RealProgramWritesBackInsideTheSelectionOnly)
     host.options().playedInAction = 1;
     host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
     const int result = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
     ASSERT_EQ(result, 0);
     EXPECT_TRUE(host.suitesBalanced());
     EXPECT_EQ(host.leakedHandleCount(), 0);
@@ -471,7 +487,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
     const std::string program = realProgram();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "hold", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "hold");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     auto findProgram = [](pid_t sim) {
         for (int i = 0; i < 200; ++i) {
@@ -509,7 +525,6 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         ::waitpid(sim, &status, 0);
         EXPECT_TRUE(processGone(prog, 8000));
     }
-    ::unsetenv("LUMETRA_TEST_WINDOW");
 }
 #endif
 
@@ -580,9 +595,7 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
     const std::string dir = fixtureDir() + "/headless";
     const std::string home = dir + "/home";
     ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const ScopedRestore ownHome = temporaryEnv("HOME", home);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // One parameter: the filter mode key and value of a look document.
     const std::int32_t modeKey = kModeKey, modeValue = kModeValue;
@@ -601,12 +614,10 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
               0);
 
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     host.options().playedInAction = 1;
     host.setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
     const int result = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
-    ::setenv("HOME", savedHome.c_str(), 1);
     ASSERT_EQ(result, 0);
     std::string error;
     ASSERT_TRUE(writeTiffDocument(dir + "/result.tif", host.document(), error));
@@ -641,7 +652,7 @@ TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
     const std::string program = realProgram();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     load("rgb8.tif");
     host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
@@ -667,7 +678,6 @@ TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
     host.options().playedInAction = 1; // the automation plug-in plays it back
     host.setDocument(doc);
     const int replay = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
     EXPECT_EQ(replay, 0);
     // Bands were read and written: more host calls than the mask read, and
     // the kept program rendered the first run's look through the selection.
@@ -689,16 +699,10 @@ TEST_F(FilterRoad, ConfigurationFileNamesTheProgram)
         std::ofstream f(config + "/Quarrow/Lumetra 6.conf");
         f << "[General]\nServerPath = " << LUMETRA_FAKE_PROGRAM << "\n";
     }
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const ScopedRestore ownConfig = temporaryEnv("XDG_CONFIG_HOME", config);
     ::unsetenv("LUMETRA_SERVER_PATH");
     load("rgb8.tif");
     const int result = host.run();
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(logShows("exit"));
 }
