@@ -1,4 +1,6 @@
 #include "ProgramRun.h"
+#include "tests/support/ScopedRestore.h"
+#include "tests/support/OutsideTools.h"
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/RequestClient.h"
@@ -21,11 +23,6 @@
 #include <QThread>
 
 namespace {
-
-bool haveTool(const char* tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
 
 QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
 {
@@ -110,8 +107,7 @@ public:
 
 TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 {
-    if (!haveTool("exiftool") || !haveTool("tiffinfo") || !haveTool("compare") || !haveTool("convert"))
-        GTEST_SKIP() << "needs exiftool, tiffinfo and ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("exiftool", "tiffinfo", "compare", "convert");
     QTemporaryDir home;
     const QString a = writeCameraJpeg(home, "a.jpg");
     const QString b = home.filePath("b.tif");
@@ -138,6 +134,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
     // The program's pixels are the library's pixels.
     IGeneralFilter* module = createGeneralFilter(0);
     setPipelineSeedOverride(0); // the seed of a headless batch
+    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));
@@ -154,8 +151,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
 TEST(HeadlessRun, SixteenBitExportsKeepTheFullRangeOfTheFile)
 {
-    if (!haveTool("convert"))
-        GTEST_SKIP() << "needs ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
     const QString source = home.filePath("g.tif");
     runTool("convert", {"-size", "64x32", "gradient:black-white", "-type", "TrueColor", "-depth", "16", source});

@@ -8,6 +8,7 @@
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/SetupRenderStage.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,15 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         registered = true;
     }
     setDisableGrainPreferenceSource([] { return false; });
+    const ScopedRestore grain([] { setDisableGrainPreferenceSource({}); });
     auto textures = std::make_shared<Textures>();
     textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = texture(260, 170, 3, true, 1);
     textures->images[QStringLiteral("dust6_rgb.jpg")] = texture(90, 140, 1, false, 2); // grey, portrait
     textures->images[QStringLiteral("LightLeak_CornerBlob_rgb.jpg")] = texture(300, 200, 3, false, 3);
     setTextureSource(textures);
+    const ScopedRestore noTextures([] { setTextureSource(nullptr); });
+    setPipelineSeedOverride(77);
+    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
 
     const struct { const char* name; int32_t code; } modes[] = {{"colour film", fourCharCode("l4cf")},
                                                                  {"black and white", fourCharCode("l4bw")}};
@@ -97,10 +102,8 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         p.setValue(key("TDLy"), QStringLiteral("dust6_rgb.jpg*^*2*^*0*^*0.6*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*1"));
         p.setValue(key("TBLy"), QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"));
         auto src = source8(301, 203);
-        setPipelineSeedOverride(77);
         auto one = render(p, src, 1);
         auto sixteen = render(p, src, 16);
-        setPipelineSeedOverride(-1);
         ASSERT_TRUE(one && sixteen) << mode;
         EXPECT_TRUE(sameBytes(*one, *sixteen)) << mode;
         // The look did something (grain, vignette and layers are all on).
@@ -110,13 +113,10 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         EXPECT_TRUE(changed) << mode;
         // The layers take part: without them the picture differs.
         p.setValue(key("TXen"), false);
-        setPipelineSeedOverride(77);
         auto bare = render(p, src, 16);
-        setPipelineSeedOverride(-1);
         ASSERT_TRUE(bare);
         EXPECT_FALSE(sameBytes(*one, *bare)) << mode;
     }
-    setTextureSource(nullptr);
 }
 
 TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
@@ -127,9 +127,11 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
         registered = true;
     }
     setDisableGrainPreferenceSource([] { return false; });
+    const ScopedRestore grain([] { setDisableGrainPreferenceSource({}); });
     auto textures = std::make_shared<Textures>();
     textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = texture(500, 300, 3, true, 4);
     setTextureSource(textures);
+    const ScopedRestore noTextures([] { setTextureSource(nullptr); });
     MediaParams p;
     p.setValue(key("FiMO"), int(fourCharCode("l4cf")));
     p.setValue(key("Lxva"), -40);
@@ -138,15 +140,14 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
     p.setValue(key("TBLy"), QStringLiteral("GrungeFrame1_rgb.jpg*^*1*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*1*^*1*^*1.3"));
     auto src = source8(1100, 600);
     setPipelineSeedOverride(5);
+    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
     auto whole = render(p, src, 4);
     // Little memory makes small blocks.
     setPhysicalMemorySource([] { return uint64_t(32) << 20; });
+    const ScopedRestore machineMemory([] { setPhysicalMemorySource({}); });
     LumetraRenderPipeline probe;
     EXPECT_GT(probe.splitIntoBlocks(src->rect, p).size(), 1u);
     auto blocks = render(p, src, 4);
-    setPhysicalMemorySource({});
-    setPipelineSeedOverride(-1);
-    setTextureSource(nullptr);
     ASSERT_TRUE(whole && blocks);
     EXPECT_TRUE(sameBytes(*whole, *blocks));
 }

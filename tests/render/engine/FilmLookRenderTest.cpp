@@ -6,6 +6,7 @@
 #include "render/pipeline/SetupRenderStage.h"
 #include "render/pipeline/BlockDriver.h"
 #include "base/core/ProgressAbortDelegate.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,7 @@ TEST(FilmLookRenderTest, OutputIntensityZeroKeepsThePhotograph)
 TEST_F(TiledRenderTest, FullLookJoinsWithoutSeamsAcrossBlocks)
 {
     setPipelineSeedOverride(17);
+    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
     auto source = makeRandomImage(1100, 700, 1, false, 21);
     for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
         MediaParams params = mode(m);
@@ -192,7 +194,6 @@ TEST_F(TiledRenderTest, FullLookJoinsWithoutSeamsAcrossBlocks)
         EXPECT_FALSE(samePixels(*whole, *source));
         EXPECT_LE(maxDifference(*whole, *blocks), 0) << m;
     }
-    setPipelineSeedOverride(-1);
 }
 
 TEST(FilmLookRenderTest, GrainFollowsThePipelineSeed)
