@@ -185,6 +185,7 @@ TEST(HostileFiles, EachFileHasItsOutcome)
         // leave the picture readable.
         {"truncated.jpg", Expect::SizeOnly, 1000, 750},
         {"truncated_header.jpg", Expect::Refused},
+        {"huge.jpg", Expect::SizeOnly, 65000, 65000},
         {"huge_progressive.jpg", Expect::SizeOnly, 30000, 30000},
         {"zero_height.jpg", Expect::Refused},
         {"empty.jpg", Expect::Refused},

@@ -24,6 +24,12 @@ struct InvertCase
     bool big;
 };
 
+// Test listings name the case, not its bytes.
+void PrintTo(const InvertCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class InvertThroughSimulator : public ::testing::TestWithParam<InvertCase>
 {
 };

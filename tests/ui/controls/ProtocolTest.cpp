@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -175,6 +176,12 @@ std::vector<ControlCase> allControlCases()
     cases.push_back({"RotationControl", [] { return new RotationControl(kRotationKey, "Rotation", "tip", false); },
                      {kRotationKey}, 120, dialShown, "120 120", turnDial, false, 0});
     return cases;
+}
+
+// Test listings name the control, not the bytes of its case.
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class ProtocolTest : public ::testing::TestWithParam<ControlCase> {};
