@@ -10,7 +10,7 @@ packages=(
   qtbase5-dev libqt5opengl5-dev liblcms2-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
   libminizip-dev libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests let judge our output
-  imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth
+  imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth xdotool
   python3 binutils liblcms2-utils libjpeg-turbo-progs
 )
 

@@ -4,6 +4,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsPixmapItem>
+#include <QMetaType>
 
 // One cell of the film strip or grid: a frame that shows the selection and
 // the thumbnail picture inside a 6-pixel margin.
@@ -42,3 +43,5 @@ private:
     QSize imageSize() const;
     bool rendered = false;
 };
+
+Q_DECLARE_METATYPE(BrowserImageItem*)

@@ -55,6 +55,7 @@ BrowserItem::BrowserItem(IBrowserRenderServer* renderServer)
     : server(renderServer)
     , flatList(std::make_shared<MediaList>())
 {
+    qRegisterMetaType<BrowserImageItem*>("BrowserImageItem*");
     connect(&thumbUpdateTimer, &QTimer::timeout, this, &BrowserItem::updateVisibleThumbnails);
     setFlag(QGraphicsItem::ItemSendsScenePositionChanges);
 
@@ -418,21 +419,21 @@ void BrowserItem::FillInVisiblePages()
     const QRectF v = mapRectFromScene(sceneRectangle());
     for (int i = 0; i < pages.size(); ++i) {
         const PageInfo& p = pages[i];
-        if (!p.needsFill)
-            continue;
+        // A visible page filled earlier (it holds the selection or the
+        // anchor) still counts for the range, so its neighbours fill too.
         bool touches;
         double start;
         if (stripMode) {
             touches = (p.left >= v.x() && p.left <= v.x() + v.width()) ||
                       (p.right >= v.x() && p.right <= v.x() + v.width());
             start = p.left;
-            if (start > v.x() + v.width())
+            if (start > v.x() + v.width() && p.needsFill)
                 break;
         } else {
             touches = (p.top >= v.y() && p.top <= v.y() + v.height()) ||
                       (p.top + pageExtent >= v.y() && p.top + pageExtent <= v.y() + v.height());
             start = p.top;
-            if (start > v.y() + v.height())
+            if (start > v.y() + v.height() && p.needsFill)
                 break;
         }
         if (touches) {
@@ -563,28 +564,45 @@ void BrowserItem::updateAlmostVisibleThumbnails()
 
 void BrowserItem::releaseFarThumbnails()
 {
-    // The visible range is known once the pages in view were filled; a
-    // picture outside it by more than kKeptPages pages goes back to the
-    // shared placeholder and is requested again when it comes near.
-    if (firstVisiblePage == -1 || lastVisiblePage == -1)
+    // Pictures of cells more than kKeptPages pages away from the view go
+    // back to the shared placeholder and are asked for again when they come
+    // near; the cells themselves stay.
+    if (pages.isEmpty() || !scene())
         return;
-    const int low = firstVisiblePage - kKeptPages;
-    const int high = lastVisiblePage + kKeptPages;
+    const QRectF v = mapRectFromScene(sceneRectangle());
+    int low = -1;
+    int high = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        const double start = stripMode ? pages[i].left : pages[i].top;
+        const double end = i + 1 < pages.size() ? (stripMode ? pages[i + 1].left : pages[i + 1].top) : 1e12;
+        const double viewStart = stripMode ? v.left() : v.top();
+        const double viewEnd = stripMode ? v.right() : v.bottom();
+        if (end > viewStart && start < viewEnd) {
+            if (low == -1)
+                low = i;
+            high = i;
+        }
+    }
+    if (low == -1)
+        return;
+    low -= kKeptPages;
+    high += kKeptPages;
+    BrowserImageItem* current = currentImage();
     for (int i = 0; i < pages.size(); ++i) {
         if (i >= low && i <= high)
             continue;
         const int end = i + 1 < pages.size() ? pages[i + 1].firstIndex : items.size();
         for (int k = pages[i].firstIndex; k < end; ++k) {
             auto* t = dynamic_cast<BrowserImageItem*>(items[k]);
-            if (t && t->hasRenderedThumbnail() && t != currentImage()) {
+            if (t && t->hasRenderedThumbnail() && t != current) {
                 server->requestServer()->CancelRequest(this, pointerTag(t));
                 t->releaseThumbnail();
             }
         }
     }
-    // Cells parked by the last layout (not on any page now) hold nothing either.
+    // Cells parked by the last layout (on no page now) hold nothing either.
     for (BrowserImageItem* t : liveThumbnails)
-        if (!t->isVisible() && t->hasRenderedThumbnail() && !selection.contains(t))
+        if (!t->isVisible() && t->hasRenderedThumbnail() && t != current)
             t->releaseThumbnail();
 }
 

@@ -1211,7 +1211,8 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void MainScene::singleClickDetector()
 {
-    if (preview && singleClickPending && pressCount == 0) {
+    // A double click that closed the preview in the meantime leaves no zoom behind.
+    if (preview && singleClickPending && pressCount == 0 && state == Preview) {
         const qreal one = oneToOneScale();
         if (qFuzzyCompare(preview->scale(), one)) {
             zoomAnimating = true;
