@@ -218,6 +218,7 @@ void MainScene::layoutScene()
         scrollBar->setGeometry(int(r.x() + r.width() - scrollBar->width()), int(r.y()),
                                scrollBar->sizeHint().width(), std::max(0, int(r.height() - tb)));
         const int viewHeight = theView ? theView->height() : int(r.height());
+        const bool barWasVisible = scrollBar->isVisible();
         if (browser->boundingRect().height() > r.height() && viewHeight > 0) {
             const int maximum = std::max(0, int(browser->boundingRect().height() - viewHeight + tb));
             scrollBar->setRange(0, maximum);
@@ -227,6 +228,10 @@ void MainScene::layoutScene()
             // Also a zero-high (minimised) view: no range, no page to step by.
             scrollBar->hide();
         }
+        // The columns leave room for the scroll bar once it shows (and take
+        // it back when it goes).
+        if (scrollBar->isVisible() != barWasVisible)
+            browser->recalculateLayout(mediaList);
         if (toolBar) {
             const int t = toolBarHintHeight();
             toolBar->setGeometry(0, int(r.height() - t), int(r.width()), t);
@@ -255,6 +260,10 @@ void MainScene::layoutScene()
                 QPointF p;
                 computeFit(s, p);
                 preview->setPosAndScale(p, s);
+                // A fit animation still running ends at the new fit, not at
+                // the one of the layout it started from.
+                zoomToPos = QPointF(qRound(p.x()), qRound(p.y()));
+                toScale = s;
             } else {
                 if (recentrePending) {
                     const QPointF now = preview->mapFromScene(sceneRect().center());

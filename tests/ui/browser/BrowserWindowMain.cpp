@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -81,26 +82,19 @@ int main(int argc, char** argv)
             scene->OnUIParameterChanged(key, look.value(key));
         report(QStringLiteral("look-applied"));
     });
-    QObject::connect(scene, &MainScene::currentStateChanged, [&] {
-        report(QStringLiteral("state %1").arg(scene->currentState()));
-        if (scene->currentState() == MainScene::Grid) {
-            // Where a thumbnail lies, for the double click back.
-            BrowserImageItem* t = scene->browserItem()->thumbnailAt(4);
-            if (t) {
-                const QPoint c = view->mapToGlobal(view->mapFromScene(t->mapToScene(t->boundingRect().center())));
-                report(QStringLiteral("thumb 4 %1 %2").arg(c.x()).arg(c.y()));
-            }
-        }
-    });
     int serial = 0;
-    QObject::connect(scene, &MainScene::NewRenderedImageOfSelectedItem, [&] {
+    auto reportRender = [&] {
         PreviewItem* p = scene->previewItem();
         if (scene->currentState() != MainScene::Preview || !p)
             return;
         const QRectF onScene = p->mapRectToScene(p->boundingRect());
         const QPoint topLeft = view->mapToGlobal(view->mapFromScene(onScene.topLeft()));
         const QRect previewRect = scene->PreviewRect();
-        report(QStringLiteral("rendered %1 %2 %3 %4 %5 %6 %7 %8 fit=%9 view=%10x%11 image=%12x%13 button=%14 path=%15")
+        qreal fitScale;
+        QPointF fitPos;
+        scene->computeFit(fitScale, fitPos);
+        report(QStringLiteral("rendered %1 %2 %3 %4 %5 %6 %7 %8 fit=%9 view=%10x%11 image=%12x%13 button=%14 "
+                              "fitnow=%15 path=%16")
                    .arg(++serial)
                    .arg(topLeft.x())
                    .arg(topLeft.y())
@@ -115,7 +109,29 @@ int main(int argc, char** argv)
                    .arg(p->imageSize().width())
                    .arg(p->imageSize().height())
                    .arg(globalCentre(apply).replace(' ', ','))
+                   .arg(fitScale, 0, 'f', 6)
                    .arg(p->media()->GetPath()));
+    };
+    QObject::connect(scene, &MainScene::NewRenderedImageOfSelectedItem, reportRender);
+    QObject::connect(scene, &MainScene::currentStateChanged, [&] {
+        report(QStringLiteral("state %1").arg(scene->currentState()));
+        if (scene->currentState() == MainScene::Grid) {
+            // Where a thumbnail lies once the grid has settled, for the
+            // double click back.
+            QTimer::singleShot(300, [&] {
+                BrowserImageItem* t = scene->browserItem()->thumbnailAt(4);
+                if (t) {
+                    const QPoint c =
+                        view->mapToGlobal(view->mapFromScene(t->mapToScene(t->boundingRect().center())));
+                    report(QStringLiteral("thumb 4 %1 %2 %3").arg(c.x()).arg(c.y()).arg(t->media->GetPath()));
+                }
+            });
+        }
+        // A render that arrived during the transition is on screen now.
+        PreviewItem* p = scene->previewItem();
+        if (scene->currentState() == MainScene::Preview && p && p->isVisible() &&
+            p->processedWholePixmap().size() == p->mapRectToScene(p->boundingRect()).size().toSize())
+            reportRender();
     });
 
     window->resize(1400, 950);

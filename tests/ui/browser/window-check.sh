@@ -22,7 +22,7 @@ if [[ "${1:-}" != --inside ]]; then
 fi
 
 win="$2"; lumetra="$3"; out="$4"
-look="$here/../../../examples/looks/warm-colour-film.f1s"
+look="${LOOK:-$here/../../../examples/looks/warm-colour-film.f1s}"
 status="$out/status.txt"
 : > "$status"
 export QT_QPA_PLATFORM=xcb
@@ -30,7 +30,10 @@ export QT_QPA_PLATFORM=xcb
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-fail() { echo "FAIL: $*"; echo "--- status"; cat "$status"; echo "--- log"; tail -20 "$out/window.log"; exit 1; }
+fail() {
+  { echo "FAIL: $*"; echo "--- status"; grep -v '^state 2$' "$status"; echo "--- log"; tail -20 "$out/window.log"; } >&2
+  exit 1
+}
 
 # Waits until the status file has a line matching the pattern after line
 # number $2 (default 0) and prints it.
@@ -49,7 +52,9 @@ field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
 shot() { sleep 0.4; import -window root "$out/$1"; }
 
 # 1. The first image opens fitted.
-first="$(wait_for '^rendered ')"
+wait_for '^rendered ' > /dev/null
+sleep 1.5 # the window settles its final size; the preview follows
+first="$(grep '^rendered ' "$status" | tail -1)"
 read -r _ _ x y w h pw ph scale _ <<< "$first"
 [[ "$(field fit "$first")" == 1 ]] || fail "the first preview is not fitted: $first"
 [[ "$(field path "$first")" == */photo-01.jpg ]] || fail "the first preview is not photo-01: $first"
@@ -64,7 +69,8 @@ n="$(lines)"
 xdotool mousemove "$((x + pw / 2))" "$((y + ph / 2))" click --repeat 2 --delay 60 1
 wait_for '^state 0' "$n" > /dev/null
 thumb="$(wait_for '^thumb 4 ' "$n")"
-read -r _ _ tx ty <<< "$thumb"
+read -r _ _ tx ty fifth <<< "$thumb"
+name="$(basename "$fifth")"
 sleep 1.5 # the thumbnails render
 shot 02-grid.png
 
@@ -72,7 +78,7 @@ shot 02-grid.png
 n="$(lines)"
 xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 60 1
 wait_for '^state 2' "$n" > /dev/null
-again="$(wait_for '^rendered .*photo-05' "$n")"
+again="$(wait_for "^rendered .*$name" "$n")"
 read -r _ _ x y w h pw ph scale _ <<< "$again"
 [[ "$(field fit "$again")" == 1 ]] || fail "the reopened preview is not fitted: $again"
 shot 03-preview-of-fifth.png
@@ -84,21 +90,27 @@ button="$(field button "$again")"
 n="$(lines)"
 xdotool mousemove "${button%,*}" "${button#*,}" click 1
 wait_for '^look-applied' "$n" > /dev/null
-after="$(wait_for '^rendered .*photo-05' "$n")"
+after="$(wait_for "^rendered .*$name" "$n")"
 read -r _ _ x y w h pw ph scale _ <<< "$after"
 shot 04-preview-with-look.png
 convert "$out/04-preview-with-look.png" -crop "${pw}x${ph}+${x}+${y}" +repage "$out/preview.png"
 
 # The reference: the photograph first scaled to the preview's size, then
 # rendered with the same look by the headless program (sRGB display).
-convert "$out/photos/photo-05.jpg" -filter Triangle -resize "${pw}x${ph}!" -compress none "$out/reference-source.tif"
+convert "$fifth" -filter Triangle -resize "${pw}x${ph}!" -compress none "$out/reference-source.tif"
 "$lumetra" -no-ui "-s:$look" "$out/reference-source.tif" > "$out/headless.log" 2>&1 || fail "headless render failed"
 convert "$out/reference-source-Lumetra.tif" "$out/reference.png"
 
-rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'; }
+# compare exits 1 when the images differ at all; the figure is what counts.
+rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'; }
 changed="$(rmse "$out/before-look.png" "$out/preview.png")"
 match="$(rmse "$out/reference.png" "$out/preview.png")"
-echo "preview ${pw}x${ph} at ${x},${y}; look changed it by RMSE $changed; preview vs reference RMSE $match"
-awk -v c="$changed" 'BEGIN { exit !(c > 0.03) }' || fail "the look did not change the preview (RMSE $changed)"
-awk -v m="$match" 'BEGIN { exit !(m < 0.02) }' || fail "the preview differs from the reference (RMSE $match)"
+unchanged="$(rmse "$out/reference.png" "$out/before-look.png")"
+echo "preview ${pw}x${ph} at ${x},${y}: look changed it by RMSE $changed;" \
+     "reference vs preview RMSE $match, vs the preview before the look $unchanged"
+# Within about 2.5 levels of 255, and the reference is clearly closer to the
+# new preview than to the one without the look.
+awk -v m="$match" 'BEGIN { exit !(m < 0.01) }' || fail "the preview differs from the reference (RMSE $match)"
+awk -v m="$match" -v u="$unchanged" 'BEGIN { exit !(u > 2 * m) }' ||
+  fail "the reference is not closer to the new preview ($match) than to the old one ($unchanged)"
 echo "PASS"
