@@ -84,6 +84,7 @@ MainScene::MainScene(IBrowserRenderServer* renderServer)
     scrollBar->hide();
 
     setItemIndexMethod(QGraphicsScene::NoIndex);
+    redrawTimer.setTimerType(Qt::PreciseTimer);
     connect(&redrawTimer, &QTimer::timeout, this, &MainScene::triggerRedraw);
 
     QSettings settings;
@@ -945,7 +946,9 @@ void MainScene::triggerRedraw()
         redrawClock.start();
         if (!redrawTimer.isActive())
             redrawTimer.start(10);
-    } else if (redrawClock.elapsed() > 10) {
+    } else if (redrawClock.nsecsElapsed() > 10 * 1000 * 1000) {
+        // Measured in nanoseconds: whole milliseconds would read the first
+        // 10 ms tick as "not yet" and cost every burst a second tick.
         redrawTimer.stop();
         redrawClock.invalidate();
         if (preview) {

@@ -468,6 +468,7 @@ void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         draw(bounds, unprocessedWhole);
         if (detailNeeded && !unprocessedDetail.isNull())
             draw(processedDetailRect, unprocessedDetail);
+    } else if (!detailNeeded && drawnUnscaled(painter, processedWhole)) {
     } else {
         draw(bounds, processedWhole);
         if (detailNeeded && !processedDetail.isNull())
@@ -503,6 +504,25 @@ void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     }
     if (smooth)
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+bool PreviewItem::drawnUnscaled(QPainter* painter, const QPixmap& pixmap) const
+{
+    // A render made for the on-screen size goes to the screen pixel for
+    // pixel: resampling it by a fraction of a pixel would only blur it.
+    if (pixmap.isNull())
+        return false;
+    const QRectF device = painter->worldTransform().mapRect(boundingRect());
+    const double dpr = pixmap.devicePixelRatio();
+    const QSizeF logical = device.size();
+    if (std::abs(logical.width() * dpr - pixmap.width()) > 1.0 ||
+        std::abs(logical.height() * dpr - pixmap.height()) > 1.0)
+        return false;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(QPointF(std::round(device.left()), std::round(device.top())), pixmap);
+    painter->restore();
+    return true;
 }
 
 void PreviewItem::activityDisplay()

@@ -80,6 +80,7 @@ private:
     void stopActivity();
     void requestUnprocessed();
     QPixmap toPixmap(const std::shared_ptr<VxImageBuffer>& buffer) const;
+    bool drawnUnscaled(QPainter* painter, const QPixmap& pixmap) const;
 
     IBrowserRenderServer* server;
     QTimer geometryTimer;

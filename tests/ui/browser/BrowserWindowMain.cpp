@@ -127,11 +127,14 @@ int main(int argc, char** argv)
                 }
             });
         }
-        // A render that arrived during the transition is on screen now.
-        PreviewItem* p = scene->previewItem();
-        if (scene->currentState() == MainScene::Preview && p && p->isVisible() &&
-            p->processedWholePixmap().size() == p->mapRectToScene(p->boundingRect()).size().toSize())
-            reportRender();
+        // A render that arrived during the transition is on screen once
+        // the scene has laid itself out for the new state.
+        QTimer::singleShot(100, [&] {
+            PreviewItem* p = scene->previewItem();
+            if (scene->currentState() == MainScene::Preview && p && p->isVisible() &&
+                p->processedWholePixmap().size() == p->mapRectToScene(p->boundingRect()).size().toSize())
+                reportRender();
+        });
     });
 
     window->resize(1400, 950);
