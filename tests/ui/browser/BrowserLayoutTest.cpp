@@ -101,7 +101,6 @@ TEST_F(BrowserLayoutTest, ZeroSizedViewLaysOutWithoutScrollRanges)
     settle(0);
     scene()->viewResized();
     EXPECT_TRUE(browser()->isStripMode());
-    SUCCEED();
 }
 
 TEST_F(BrowserLayoutTest, FlatListListsImagesBeforeSubfoldersDepthFirst)
@@ -210,6 +209,10 @@ TEST_F(BrowserLayoutTest, BrowsingTenThousandImagesKeepsPicturesBounded)
     }
     EXPECT_GT(browser()->thumbnailItemCount(), 2000); // cells were made all the way down
     EXPECT_LE(maxRendered, bound);
+    RecordProperty("max_rendered_pictures", maxRendered);
+    RecordProperty("bound", bound);
+    std::cout << "at most " << maxRendered << " rendered pictures held (bound " << bound << ") of "
+              << browser()->thumbnailItemCount() << " cells\n";
     EXPECT_GT(maxRendered, 0);
     // The first cells, far above the view now, hold the placeholder again
     // (the current image, at index 0, keeps its picture for the navigator).

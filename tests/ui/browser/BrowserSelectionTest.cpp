@@ -177,6 +177,33 @@ TEST_F(BrowserSelectionTest, ArrowKeysMoveTheCurrentImageWithoutWrapping)
     }
 }
 
+// Shift grows a range away from the master and shrinks it back, silently
+// and without scrolling; the first scroll request after it is dropped.
+TEST_F(BrowserSelectionTest, ShiftArrowsGrowAndShrinkTheRange)
+{
+    browser()->makeSelected(t(1));
+    spy->clear();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
+        QTest::keyPress(view()->viewport(), k, mods);
+        QTest::keyRelease(view()->viewport(), k, mods);
+    };
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(browser()->selectedThumbnails().size(), 2);
+    EXPECT_EQ(browser()->masterItem(), t(1));
+    EXPECT_TRUE(signalled().isEmpty());
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(browser()->selectedThumbnails(), QList<BrowserImageItem*>{t(1)});
+    EXPECT_EQ(browser()->masterItem(), nullptr);
+
+    // Shift+Down adds the row below; a plain Right then moves the master
+    // inside the selection, which stays.
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(browser()->selectedThumbnails().size(), 4); // 1, 2, 3, 4
+    key(Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(browser()->selectedThumbnails().size(), 4);
+    EXPECT_EQ(browser()->masterItem(), t(2));
+}
+
 TEST_F(BrowserSelectionTest, SceneArrowKeysMapUpAndDownByState)
 {
     browser()->makeSelected(t(1));
