@@ -19,7 +19,7 @@
 #include "params/FourCharCode.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGuiApplication>
@@ -73,7 +73,8 @@ BrowserItem::BrowserItem(IBrowserRenderServer* renderServer)
 
     QSettings settings;
     filterDialogSettings(settings);
-    const QRect screen = QApplication::desktop()->screenGeometry(0);
+    QScreen* first = QGuiApplication::screens().value(0);
+    const QRect screen = first ? first->geometry() : QRect(0, 0, 1000, 1000);
     minStripHeight = std::max(1, int((screen.bottom() - screen.top() + 1) * 0.06));
     stripHeight = settings.value(QStringLiteral("FilmStripHeight"), minStripHeight).toInt();
 

@@ -162,8 +162,9 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
     // Every cell in view was asked for.
     for (QGraphicsItem* item : scene()->items(visible)) {
         auto* cell = dynamic_cast<BrowserImageItem*>(item);
-        if (cell && cell->isVisible())
+        if (cell && cell->isVisible()) {
             EXPECT_TRUE(tags.contains(cell));
+        }
     }
 }
 

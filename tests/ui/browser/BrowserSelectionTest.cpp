@@ -172,8 +172,9 @@ TEST_F(BrowserSelectionTest, ArrowKeysMoveTheCurrentImageWithoutWrapping)
         for (int i : c.afterSelection)
             expected.append(t(i));
         EXPECT_EQ(browser()->selectedThumbnails(), expected);
-        if (c.afterMaster >= 0)
+        if (c.afterMaster >= 0) {
             EXPECT_EQ(browser()->masterItem(), t(c.afterMaster));
+        }
     }
 }
 
