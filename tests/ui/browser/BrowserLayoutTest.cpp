@@ -242,6 +242,30 @@ TEST_F(BrowserLayoutTest, BrowsingTenThousandImagesKeepsPicturesBounded)
     EXPECT_TRUE(first->needsThumbnail);
 }
 
+// A look pasted onto every image of a large folder renders the cells near
+// the view only; the others are asked for when they come near.
+TEST_F(BrowserLayoutTest, PasteOntoTenThousandImagesRendersOnlyNearTheView)
+{
+    makeGrid(10000, 1500, 1000, 200);
+    renderThumbnails();
+    browser()->selectAll();
+    ASSERT_EQ(browser()->selectedThumbnails().size(), 10000);
+    server.posted.clear();
+    scene()->copySetting();
+    scene()->pasteSetting();
+    const int requested = server.postedOfKind(MediaCacheRequest::FilmStrip).size();
+    EXPECT_GT(requested, 0);
+    EXPECT_LT(requested, 500);
+    server.deliverAll();
+    EXPECT_LT(browser()->renderedThumbnailCount(), 500);
+    // Scrolling to the end asks for the cells there.
+    server.posted.clear();
+    scene()->gridScrollBar()->setValue(scene()->gridScrollBar()->maximum());
+    renderThumbnails();
+    EXPECT_GT(server.postedOfKind(MediaCacheRequest::FilmStrip).size(), 0);
+    EXPECT_TRUE(browser()->thumbnailAt(9999)->hasRenderedThumbnail());
+}
+
 // Jobs for cells that were removed meanwhile are dropped, never written.
 TEST_F(BrowserLayoutTest, ResultsForRemovedThumbnailsAreDropped)
 {
