@@ -141,6 +141,7 @@ MediaCache::MediaCache()
     initLibraryResources();
     qRegisterMetaType<MediaCacheJobEntry>("MediaCacheJobEntry");
     qRegisterMetaType<std::shared_ptr<VxImageBuffer>>("std::shared_ptr<VxImageBuffer>");
+    connect(this, &MediaCache::outOfMemoryReported, this, &MediaCache::onOutOfMemoryReported, Qt::QueuedConnection);
 
     for (int i = 0; i < std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1); ++i) {
         auto* worker = new LoadAndResize(m_busyWorkers);
@@ -414,8 +415,15 @@ void MediaCache::LoadImageCached(MediaItemPtr item, const IntRect& loadRect, con
 
 void MediaCache::showOutOfMemoryMessage()
 {
+    // A queued signal without arguments: nothing of the worker's crosses
+    // over, and the service is touched only on the GUI thread.
+    emit outOfMemoryReported();
+}
+
+void MediaCache::onOutOfMemoryReported()
+{
     if (MediaCacheServices::instance().outOfMemory)
-        QMetaObject::invokeMethod(qApp, MediaCacheServices::instance().outOfMemory, Qt::QueuedConnection);
+        MediaCacheServices::instance().outOfMemory();
 }
 
 void MediaCache::recordReadResult(int cacheId, const ReadImageResult& result)

@@ -65,6 +65,11 @@ public:
     // dispatched. Called at application quit, and by the destructor.
     void shutdown();
 
+signals:
+    // Raised on a worker thread; heard on the GUI thread, where the message
+    // service is read and called.
+    void outOfMemoryReported();
+
 public slots:
     void ProcessQueue();
     void LoadResizeAndProcessDone(const MediaCacheJobEntry& entry, const std::shared_ptr<VxImageBuffer>& result);
@@ -78,7 +83,8 @@ private:
                     std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask,
                     std::shared_ptr<ProgressAbortDelegate> delegate);
     void recordReadResult(int cacheId, const ReadImageResult& result);
-    static void showOutOfMemoryMessage();
+    void showOutOfMemoryMessage();
+    void onOutOfMemoryReported();
     void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                       std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
     bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
