@@ -45,6 +45,20 @@ function(lumetra_add_library name)
   add_library(${name} STATIC ${sources})
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    # The moc step reruns only when a file it already knows changes, so a
+    # header the glob finds later would go unseen in an incremental build
+    # (and its class would not link). When the list of sources changes,
+    # drop the step's time stamp so that it runs again.
+    set(source_list "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
+    string(REPLACE ";" "\n" source_lines "${sources}")
+    set(previous_lines "")
+    if(EXISTS "${source_list}")
+      file(READ "${source_list}" previous_lines)
+    endif()
+    if(NOT previous_lines STREQUAL source_lines)
+      file(WRITE "${source_list}" "${source_lines}")
+      file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp")
+    endif()
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
