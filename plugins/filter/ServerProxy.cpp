@@ -1,12 +1,12 @@
 #include "plugins/filter/ServerProxy.h"
 
 #include "ipc/core/IpcPlatform.h"
+#include "ipc/core/LinkLog.h"
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/ProxyChannel.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -65,7 +65,7 @@ void trace(const msgBase& request)
 {
     static const bool on = std::getenv("LUMETRA_FILTER_TRACE") != nullptr;
     if (on)
-        std::fprintf(stderr, "filter: request %d\n", int(request.selector()));
+        linkLog("filter: request %d", int(request.selector()));
 }
 
 std::string trim(const std::string& s)
