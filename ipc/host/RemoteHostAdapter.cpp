@@ -1,5 +1,6 @@
 #include "ipc/host/RemoteHostAdapter.h"
 
+#include "base/core/PreferenceKeys.h"
 #include "ipc/core/BandPixels.h"
 #include "ipc/core/IPCMemoryBuffer.h"
 #include "ipc/core/InterProcessException.h"
@@ -481,7 +482,9 @@ QByteArray RemoteHostAdapter::blobForPlugin()
     ParameterValues values;
     if (m_services.parametersForPlugin)
         values = m_services.parametersForPlugin();
-    values.insert(kNewLayerKey, QSettings().value(QStringLiteral("FilterDialog/Output On New Layer"), 1).toInt());
+    const QString newLayerKey =
+        QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + QLatin1String(Preferences::kOutputOnNewLayer);
+    values.insert(kNewLayerKey, QSettings().value(newLayerKey, 1).toInt());
     return ParameterBlob::write(values);
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/filter/ServerProxy.h"
 
+#include "base/core/PreferenceKeys.h"
 #include "ipc/core/IpcPlatform.h"
 #include "ipc/core/LinkLog.h"
 #include "ipc/core/LinkProtocol.h"
@@ -112,7 +113,7 @@ std::string ServerProxy::findServerPath()
         std::string line;
         while (std::getline(in, line)) {
             line = trim(line);
-            const std::string key = "ServerPath";
+            const std::string key = Preferences::kServerPath;
             if (line.compare(0, key.size(), key) == 0) {
                 std::string rest = trim(line.substr(key.size()));
                 if (!rest.empty() && rest[0] == '=')
