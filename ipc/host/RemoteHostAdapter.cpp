@@ -27,6 +27,18 @@ constexpr int kNewLayerKey = ('N' << 24) | ('L' << 16) | ('n' << 8) | 'l';
 constexpr std::int32_t kMaxProfileBytes = 64 << 20;
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
+// An RGB colour of the host information at `offset` (into the copy of its
+// bytes 4 to 33); without host information the arguments stay as they are.
+void readHostColor(const std::array<std::uint8_t, 30>* hostInfo, int offset, int32_t& model,
+                   uint16_t components[4])
+{
+    if (!hostInfo)
+        return;
+    model = 0;
+    for (int i = 0; i < 4; ++i)
+        components[i] = get16(hostInfo->data() + offset + 2 * i);
+}
+
 // Severity of a render result, so results fold the same in any order.
 int severity(std::int32_t code)
 {
@@ -155,20 +167,12 @@ bool RemoteHostAdapter::hostFlag(int offset) const
 
 void RemoteHostAdapter::getBackgroundColor(int32_t& model, uint16_t components[4])
 {
-    if (!m_hostInfo)
-        return;
-    model = 0;
-    for (int i = 0; i < 4; ++i)
-        components[i] = get16(m_hostInfo->data() + 14 + 2 * i);
+    readHostColor(m_hostInfo.get(), 14, model, components);
 }
 
 void RemoteHostAdapter::getForegroundColor(int32_t& model, uint16_t components[4])
 {
-    if (!m_hostInfo)
-        return;
-    model = 0;
-    for (int i = 0; i < 4; ++i)
-        components[i] = get16(m_hostInfo->data() + 22 + 2 * i);
+    readHostColor(m_hostInfo.get(), 22, model, components);
 }
 
 QString RemoteHostAdapter::hostVersionString()
