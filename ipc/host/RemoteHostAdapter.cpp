@@ -486,8 +486,8 @@ QByteArray RemoteHostAdapter::blobForPlugin()
     ParameterValues values;
     if (m_services.parametersForPlugin)
         values = m_services.parametersForPlugin();
-    const QString newLayerKey =
-        QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + QLatin1String(Preferences::kOutputOnNewLayer);
+    const QString newLayerKey = QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/')
+                                + QLatin1String(Preferences::kOutputOnNewLayer);
     values.insert(kNewLayerKey, QSettings().value(newLayerKey, 1).toInt());
     return ParameterBlob::write(values);
 }

@@ -448,7 +448,9 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
             }
         }
     }
-    if (status != LinkResult::ok && (worstWriteStatus == LinkResult::ok || worstWriteStatus == LinkResult::userCancelled))
+    // The first failure is kept; a cancel gives way to a later failure.
+    if (status != LinkResult::ok
+        && (worstWriteStatus == LinkResult::ok || worstWriteStatus == LinkResult::userCancelled))
         worstWriteStatus = status;
     msgIntValue result;
     result.selector = LinkSelector::WriteOutputPixelsResult;
