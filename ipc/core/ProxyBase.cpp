@@ -5,6 +5,7 @@
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/Mutex.h"
 #include "ipc/core/ProxyChannel.h"
+#include "ipc/core/UnknownSelectorError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +102,7 @@ void ProxyBase::handleRequest(const msgBase* message)
 {
     auto it = m_handlers.find(message->selector());
     if (it == m_handlers.end() || !it->second)
-        throw std::runtime_error("Unknown selector in handleRequest.");
+        throw UnknownSelectorError(message->selector());
     // A copy: the handler may replace itself or others while it runs.
     Handler handler = it->second;
     handler(message);

@@ -37,6 +37,7 @@ public:
     // Takes at most one request of the peer and runs its handler; false when
     // none came within the time-out.
     bool processOne(int timeoutMs);
+    // Throws UnknownSelectorError for a selector without a handler.
     void handleRequest(const msgBase* message);
     // Answers the peer's request; takes no lock, so a handler may answer
     // while another thread waits in postMessage.

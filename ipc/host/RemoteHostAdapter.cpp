@@ -1,20 +1,22 @@
 #include "ipc/host/RemoteHostAdapter.h"
 
+#include "base/core/PreferenceKeys.h"
+#include "ipc/core/BandPixels.h"
 #include "ipc/core/IPCMemoryBuffer.h"
 #include "ipc/core/InterProcessException.h"
 #include "ipc/core/IpcPlatform.h"
 #include "ipc/core/LinkProtocol.h"
+#include "ipc/core/LinkResult.h"
 #include "ipc/core/ProxyChannel.h"
+#include "ipc/host/LinkLogging.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -23,72 +25,32 @@ constexpr int kNewLayerKey = ('N' << 24) | ('L' << 16) | ('n' << 8) | 'l';
 // Largest profile the program takes from the plug-in; real ones are a few
 // hundred kilobytes at most.
 constexpr std::int32_t kMaxProfileBytes = 64 << 20;
-// Documents larger than this are refused before anything is allocated.
-constexpr std::int64_t kMaxDocumentPixels = std::int64_t(1) << 30;
-constexpr std::int64_t kMaxDocumentBytes = std::int64_t(1) << 33;
-
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
-std::int64_t paddedRowBytes(std::int64_t width, int bytesPerSample, int samplesPerPixel)
+// An RGB colour of the host information at `offset` (into the copy of its
+// bytes 4 to 33); without host information the arguments stay as they are.
+void readHostColor(const std::array<std::uint8_t, 30>* hostInfo, int offset, int32_t& model,
+                   uint16_t components[4])
 {
-    return (width * bytesPerSample * samplesPerPixel + 3) / 4 * 4;
+    if (!hostInfo)
+        return;
+    model = 0;
+    for (int i = 0; i < 4; ++i)
+        components[i] = get16(hostInfo->data() + offset + 2 * i);
 }
 
 // Severity of a render result, so results fold the same in any order.
 int severity(std::int32_t code)
 {
     switch (code) {
-    case 0: return 0;
-    case 1: return 1;
-    case -108: return 3;
+    case LinkResult::ok: return 0;
+    case LinkResult::stopped: return 1;
+    case LinkResult::memoryFull: return 3;
     default: return 2;
     }
 }
 
 std::int32_t fold(std::int32_t a, std::int32_t b) { return severity(b) > severity(a) ? b : a; }
-
-void zeroFill(VxImageBuffer& buffer)
-{
-    if (!buffer.data || buffer.rect.isEmpty())
-        return;
-    const std::size_t rowLength = std::size_t(buffer.width()) * std::size_t(buffer.pixelBytes);
-    for (int y = buffer.rect.top; y < buffer.rect.bottom; ++y)
-        std::memset(buffer.pixelAddress(buffer.rect.left, y), 0, rowLength);
-}
-
-// Copies one tile from its transfer layout in a block into the destination.
-void copyTileFromBlock(VxImageBuffer& destination, const IntRect& tile, const unsigned char* payload,
-                       std::int32_t rowBytes)
-{
-    const IntRect overlap = tile.intersected(destination.rect);
-    if (overlap.isEmpty())
-        return;
-    const std::size_t length = std::size_t(overlap.width()) * std::size_t(destination.pixelBytes);
-    for (int y = overlap.top; y < overlap.bottom; ++y) {
-        const unsigned char* from = payload + std::int64_t(y - tile.top) * rowBytes
-                                    + std::int64_t(overlap.left - tile.left) * destination.pixelBytes;
-        std::memcpy(destination.pixelAddress(overlap.left, y), from, length);
-    }
-}
-
-void fillFullySelected(VxImageBuffer& mask)
-{
-    for (int y = mask.rect.top; y < mask.rect.bottom; ++y) {
-        unsigned char* row = mask.pixelAddress(mask.rect.left, y);
-        const int count = mask.width() * (mask.pixelBytes / std::max(1, mask.bytesPerSample));
-        if (mask.bytesPerSample == 1) {
-            std::memset(row, 255, std::size_t(count));
-        } else if (mask.bytesPerSample == 2) {
-            const std::uint16_t full = 32768;
-            for (int i = 0; i < count; ++i)
-                std::memcpy(row + 2 * i, &full, 2);
-        } else if (mask.bytesPerSample == 4) {
-            const float full = 1.0f;
-            for (int i = 0; i < count; ++i)
-                std::memcpy(row + 4 * i, &full, 4);
-        }
-    }
-}
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -106,19 +68,23 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, 
     , m_clientPid(clientPid)
     , m_services(std::move(services))
     , m_timings(timings)
+    , m_guard(*this)
+    , m_transfer(*this, sessionName.toStdString())
 {
-    m_outputBlock = std::make_unique<IPCMemoryBuffer>(LinkConstants::outputBlockPrefix, sessionName.toStdString(),
-                                                      LinkConstants::outputBlockInitialSize, true);
-
+    // Exit, keep-alive, a new session or render wait for a delivery in
+    // progress to return.
+    const auto deferrable = [this](std::int32_t selector, void (RemoteHostAdapter::*handler)(const msgBase*)) {
+        registerHandler(selector, m_guard.deferrable([this, handler](const msgBase* m) { (this->*handler)(m); }));
+    };
     registerHandler(LinkSelector::HostInfo, [this](const msgBase* m) { onHostInfo(m); });
-    registerDeferrable(LinkSelector::ShowUI, &RemoteHostAdapter::onShowUI);
-    registerDeferrable(LinkSelector::HideUI, &RemoteHostAdapter::onHideUI);
+    deferrable(LinkSelector::ShowUI, &RemoteHostAdapter::onShowUI);
+    deferrable(LinkSelector::HideUI, &RemoteHostAdapter::onHideUI);
     registerHandler(LinkSelector::BringToFront, [this](const msgBase* m) { onBringToFront(m); });
-    registerDeferrable(LinkSelector::Exit, &RemoteHostAdapter::onExit);
-    registerDeferrable(LinkSelector::KeepAlive, &RemoteHostAdapter::onKeepAlive);
-    registerDeferrable(LinkSelector::SessionInfoStart, &RemoteHostAdapter::onSessionStart);
-    registerDeferrable(LinkSelector::SessionInfoUpdate, &RemoteHostAdapter::onSessionUpdate);
-    registerDeferrable(LinkSelector::Render, &RemoteHostAdapter::onRender);
+    deferrable(LinkSelector::Exit, &RemoteHostAdapter::onExit);
+    deferrable(LinkSelector::KeepAlive, &RemoteHostAdapter::onKeepAlive);
+    deferrable(LinkSelector::SessionInfoStart, &RemoteHostAdapter::onSessionStart);
+    deferrable(LinkSelector::SessionInfoUpdate, &RemoteHostAdapter::onSessionUpdate);
+    deferrable(LinkSelector::Render, &RemoteHostAdapter::onRender);
     registerHandler(LinkSelector::SetApplyDirectly, [this](const msgBase* m) { onSetApplyDirectly(m); });
     registerHandler(LinkSelector::SetParameters, [this](const msgBase* m) { onSetParameters(m); });
     registerHandler(LinkSelector::GetParameters, [this](const msgBase* m) { onGetParameters(m); });
@@ -135,66 +101,11 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, 
 
 RemoteHostAdapter::~RemoteHostAdapter() = default;
 
-void RemoteHostAdapter::registerDeferrable(std::int32_t selector, void (RemoteHostAdapter::*handler)(const msgBase*))
-{
-    registerHandler(selector, [this, handler](const msgBase* m) {
-        // While the exporter delivers a result, exit or a new render would
-        // pull the ground from under it: they run once it has returned.
-        if (m_deliveryDepth > 0) {
-            m_deferred.push_back(*m);
-            return;
-        }
-        (this->*handler)(m);
-    });
-}
-
-void RemoteHostAdapter::refuse(const char* what)
-{
-    std::fprintf(stderr, "lumetra: refused a malformed %s message from the plug-in\n", what);
-}
-
-// Link failures end the session the way a dead plug-in does; a request we
-// do not know is refused and the session goes on.
-void RemoteHostAdapter::handleSafely(const msgBase* message)
-{
-    try {
-        handleRequest(message);
-    } catch (const std::runtime_error& e) {
-        if (std::strcmp(e.what(), "Unknown selector in handleRequest.") == 0) {
-            refuse("unknown");
-            return;
-        }
-        throw;
-    }
-}
-
-bool RemoteHostAdapter::processOneGuarded(int timeoutMs)
-{
-    try {
-        return processOne(timeoutMs);
-    } catch (const std::runtime_error& e) {
-        if (std::strcmp(e.what(), "Unknown selector in handleRequest.") == 0) {
-            refuse("unknown");
-            return true;
-        }
-        throw;
-    }
-}
-
 void RemoteHostAdapter::processClientMessage()
 {
     try {
         const bool hadDeadline = m_keepAliveSet;
-        bool handled = false;
-        if (m_deliveryDepth == 0 && !m_deferred.empty()) {
-            const msgBase message = m_deferred.front();
-            m_deferred.pop_front();
-            handleSafely(&message);
-            handled = true;
-        } else {
-            handled = processOneGuarded(0);
-        }
-        if (handled) {
+        if (m_guard.serveOne(0)) {
             m_activity.restart();
             if (hadDeadline || !m_keepAliveSet)
                 m_keepAliveSet = false;
@@ -213,7 +124,7 @@ void RemoteHostAdapter::processClientMessage()
         endAfterClientDeath();
     } catch (const std::exception& e) {
         // Never let an exception unwind through the event loop.
-        std::fprintf(stderr, "lumetra: the link to the plug-in failed: %s\n", e.what());
+        qCWarning(lcLink, "the link to the plug-in failed: %s", e.what());
         m_pollTimer.stop();
         m_cancel = true;
         if (m_services.quit)
@@ -256,20 +167,12 @@ bool RemoteHostAdapter::hostFlag(int offset) const
 
 void RemoteHostAdapter::getBackgroundColor(int32_t& model, uint16_t components[4])
 {
-    if (!m_hostInfo)
-        return;
-    model = 0;
-    for (int i = 0; i < 4; ++i)
-        components[i] = get16(m_hostInfo->data() + 14 + 2 * i);
+    readHostColor(m_hostInfo.get(), 14, model, components);
 }
 
 void RemoteHostAdapter::getForegroundColor(int32_t& model, uint16_t components[4])
 {
-    if (!m_hostInfo)
-        return;
-    model = 0;
-    for (int i = 0; i < 4; ++i)
-        components[i] = get16(m_hostInfo->data() + 22 + 2 * i);
+    readHostColor(m_hostInfo.get(), 22, model, components);
 }
 
 QString RemoteHostAdapter::hostVersionString()
@@ -290,67 +193,45 @@ QString RemoteHostAdapter::describeHost(const HostProgram& host)
 
 bool RemoteHostAdapter::sessionValid() const
 {
-    QMutexLocker lock(&m_sessionLock);
-    return m_session.bytesPerChannel != 0 && m_session.colorModel != -1;
+    return m_session.current().valid();
 }
 
 bool RemoteHostAdapter::hasSelection()
 {
-    QMutexLocker lock(&m_sessionLock);
-    return m_session.bytesPerChannel != 0 && m_session.colorModel != -1 && m_session.selectionCase != 0;
+    return m_session.current().selectionCase != 0;
 }
 
 int32_t RemoteHostAdapter::bytesPerSample()
 {
-    QMutexLocker lock(&m_sessionLock);
-    return m_session.bytesPerChannel != 0 && m_session.colorModel != -1 ? m_session.bytesPerChannel : 0;
+    return m_session.current().bytesPerChannel;
 }
 
 IntRect RemoteHostAdapter::selectionRect()
 {
-    QMutexLocker lock(&m_sessionLock);
-    if (m_session.bytesPerChannel == 0 || m_session.colorModel == -1)
-        return IntRect(0, 0, 0, 0);
-    return m_session.selectionBounds;
+    return m_session.current().selectionBounds;
 }
 
 IntRect RemoteHostAdapter::getHostImageRect()
 {
-    QMutexLocker lock(&m_sessionLock);
-    if (m_session.bytesPerChannel == 0 || m_session.colorModel == -1)
-        return IntRect(0, 0, 0, 0);
-    return m_session.imageRect;
+    return m_session.current().imageRect;
 }
 
 bool RemoteHostAdapter::hasHostMask()
 {
-    QMutexLocker lock(&m_sessionLock);
-    return m_session.bytesPerChannel != 0 && m_session.colorModel != -1 && m_session.maskRead;
+    return m_session.current().maskRead;
 }
 
 PixelFormat RemoteHostAdapter::getPixelFormat()
 {
-    QMutexLocker lock(&m_sessionLock);
-    if (m_session.bytesPerChannel == 0 || m_session.colorModel == -1) {
-        PixelFormat none(PixelFormat::ModelUnspecified, 0, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
-        none.samplesPerPixel = 0;
-        return none;
-    }
-    PixelFormat format(m_session.colorModel, m_session.channels, m_session.alpha != 0, 2.2f, 0,
-                       PixelFormat::SpaceSRGB, 1, 1);
-    format.recomputeSamplesPerPixel();
-    if (!m_session.iccProfile.empty()) {
-        format.iccProfile = std::make_shared<IccProfileBytes>(m_session.iccProfile);
-        format.workingSpace = PixelFormat::SpaceEmbeddedProfile;
-        if (m_services.gammaForProfile)
-            format.gamma = m_services.gammaForProfile(format.iccProfile);
-    }
+    PixelFormat format = m_session.current().pixelFormat();
+    if (format.iccProfile && m_services.gammaForProfile)
+        format.gamma = m_services.gammaForProfile(format.iccProfile);
     return format;
 }
 
 std::string RemoteHostAdapter::outputBlockName() const
 {
-    return m_outputBlock ? m_outputBlock->name() : std::string();
+    return m_transfer.outputBlockName();
 }
 
 // --- senders ---------------------------------------------------------------
@@ -371,19 +252,9 @@ void RemoteHostAdapter::requestCancel()
     onCancel();
 }
 
-bool RemoteHostAdapter::waitForAcknowledgment()
+bool RemoteHostAdapter::awaitAcknowledgment()
 {
-    ++m_deliveryDepth;
-    struct Leave { int& depth; ~Leave() { --depth; } } leave{m_deliveryDepth};
-    processOneGuarded(0);
-    QElapsedTimer waited;
-    waited.start();
-    while (m_outputPending) {
-        if (waited.elapsed() > m_timings.ackTimeoutMs)
-            return false;
-        processOneGuarded(m_timings.ackWaitStepMs);
-    }
-    return true;
+    return m_guard.awaitCleared(m_outputPending, m_timings.ackWaitStepMs, m_timings.ackTimeoutMs);
 }
 
 void RemoteHostAdapter::onFinishedRendering(int32_t imageId, int32_t result)
@@ -396,18 +267,18 @@ void RemoteHostAdapter::onFinishedRendering(int32_t imageId, int32_t result)
     try {
         // The last band's acknowledgment decides whether the host really
         // has the result.
-        if (m_outputPending && !waitForAcknowledgment())
+        if (m_outputPending && !awaitAcknowledgment())
             m_writeFailed = true;
     } catch (const std::exception&) {
         m_writeFailed = true;
     }
     const std::int32_t ack = m_lastAck;
-    if (ack == -128)
-        folded = fold(folded, 1);
-    else if (ack != 0)
-        folded = fold(folded, -1);
+    if (ack == LinkResult::userCancelled)
+        folded = fold(folded, LinkResult::stopped);
+    else if (ack != LinkResult::ok)
+        folded = fold(folded, LinkResult::failed);
     if (m_writeFailed)
-        folded = fold(folded, -1);
+        folded = fold(folded, LinkResult::failed);
     m_writeFailed = false;
     m_lastAck = 0;
     msgFinishedRendering finished;
@@ -449,7 +320,7 @@ void RemoteHostAdapter::onHostInfo(const msgBase* m)
 {
     msgHostInfo info;
     if (!msgHostInfo::read(*m, info)) {
-        refuse("host information");
+        MessageGuard::refuse("host information");
         return;
     }
     auto copy = std::make_unique<std::array<std::uint8_t, 30>>();
@@ -485,7 +356,7 @@ void RemoteHostAdapter::onKeepAlive(const msgBase* m)
 {
     msgIntValue value;
     if (!msgIntValue::read(*m, LinkSelector::KeepAlive, value)) {
-        refuse("keep-alive");
+        MessageGuard::refuse("keep-alive");
         return;
     }
     if (peerChannel())
@@ -503,63 +374,35 @@ void RemoteHostAdapter::onSessionStart(const msgBase* m)
 {
     msgSessionInfo info;
     if (!msgSessionInfo::read(*m, info)) {
-        refuse("session information");
+        MessageGuard::refuse("session information");
         return;
     }
-    const int model = info.colorModel;
-    if (model != PixelFormat::ModelRGB && model != PixelFormat::ModelCMYK && model != PixelFormat::ModelLab
-        && model != PixelFormat::ModelGray) {
-        refuse("session information (colour model)");
-        return;
-    }
-    // The document's size decides the one big allocation and the size of
-    // the input block: both must be possible before anything is made.
-    const int samples = info.channelCount + (info.alpha ? 1 : 0);
-    const std::int64_t width = std::int64_t(info.imageRect.right) - info.imageRect.left;
-    const std::int64_t height = std::int64_t(info.imageRect.bottom) - info.imageRect.top;
-    const std::int64_t rowBytes = paddedRowBytes(width, info.bytesPerSample, samples);
-    if (width * height > kMaxDocumentPixels || rowBytes * height > kMaxDocumentBytes
-        || rowBytes * LinkConstants::bandRows > std::numeric_limits<std::int32_t>::max()) {
-        refuse("session information (document size)");
-        return;
-    }
-    if (info.hasSelectionMask && !LinkBand::insideImage(info.selectionBounds, info.imageRect)) {
-        refuse("session information (selection bounds)");
+    if (const char* refusal = RemoteSession::refusalOf(info)) {
+        MessageGuard::refuse(refusal);
         return;
     }
     IccProfileBytes profile;
     if (!info.profileBlockName.empty()) {
         // The profile block is the plug-in's, named by its process id.
         if (!startsWith(info.profileBlockName, std::to_string(peerProcessId()))) {
-            refuse("session information (profile block name)");
+            MessageGuard::refuse("session information (profile block name)");
             return;
         }
         try {
             IPCMemoryBuffer block(false);
             block.open(info.profileBlockName);
             if (block.size() > kMaxProfileBytes) {
-                refuse("session information (profile size)");
+                MessageGuard::refuse("session information (profile size)");
                 return;
             }
             profile.assign(block.data(), block.data() + block.size());
         } catch (const InterProcessException&) {
-            refuse("session information (profile block)");
+            MessageGuard::refuse("session information (profile block)");
             return;
         }
     }
-    {
-        QMutexLocker lock(&m_sessionLock);
-        m_session.bytesPerChannel = info.bytesPerSample;
-        m_session.channels = info.channelCount;
-        m_session.imageRect = info.imageRect;
-        m_session.alpha = info.alpha ? 1 : 0;
-        m_session.maskRead = info.hasSelectionMask;
-        m_session.selectionBounds = info.selectionBounds;
-        m_session.selectionCase = info.filterCaseWithSelection ? 1 : 0;
-        m_session.colorModel = model;
-        // A repeated start replaces the profile; it never grows by copies.
-        m_session.iccProfile = std::move(profile);
-    }
+    // A repeated start replaces the profile; it never grows by copies.
+    m_session.start(RemoteSession::fromMessage(info, std::move(profile)));
     {
         // Pixels of an earlier start belong to that document.
         QMutexLocker lock(&m_imageLock);
@@ -575,7 +418,7 @@ void RemoteHostAdapter::onSessionUpdate(const msgBase* m)
 {
     msgSessionInfo info;
     if (!msgSessionInfo::read(*m, info))
-        refuse("session update");
+        MessageGuard::refuse("session update");
     // Only filters that put their result on a layer of their own (new-layer
     // modes 1 and 2) take anything from an update; this one reports 4.
 }
@@ -591,14 +434,14 @@ void RemoteHostAdapter::onRender(const msgBase*)
     // The plug-in waits for the end of the render: a render that never
     // started must still end, as a failure.
     if (!started && !m_finishedSent)
-        onFinishedRendering(0, -1);
+        onFinishedRendering(0, LinkResult::failed);
 }
 
 void RemoteHostAdapter::onSetApplyDirectly(const msgBase* m)
 {
     msgSetApplyDirectly message;
     if (!msgSetApplyDirectly::read(*m, message)) {
-        refuse("apply-directly");
+        MessageGuard::refuse("apply-directly");
         return;
     }
     m_applyDirectly = message.applyDirectly;
@@ -612,7 +455,7 @@ void RemoteHostAdapter::onSetParameters(const msgBase* m)
     msgParameterBlock request;
     const std::string expected = std::string(LinkConstants::setParamsBlockPrefix) + std::to_string(peerProcessId());
     if (!msgParameterBlock::read(*m, request) || !startsWith(request.blockName, expected)) {
-        refuse("set-parameters");
+        MessageGuard::refuse("set-parameters");
         sendResponse(reply.write());
         return;
     }
@@ -622,13 +465,13 @@ void RemoteHostAdapter::onSetParameters(const msgBase* m)
         block.open(request.blockName);
         blob = QByteArray(reinterpret_cast<const char*>(block.data()), block.size());
     } catch (const InterProcessException&) {
-        refuse("set-parameters (block)");
+        MessageGuard::refuse("set-parameters (block)");
         sendResponse(reply.write());
         return;
     }
     ParameterValues values;
     if (!ParameterBlob::read(blob, values)) {
-        refuse("set-parameters (blob)");
+        MessageGuard::refuse("set-parameters (blob)");
         sendResponse(reply.write());
         return;
     }
@@ -643,7 +486,9 @@ QByteArray RemoteHostAdapter::blobForPlugin()
     ParameterValues values;
     if (m_services.parametersForPlugin)
         values = m_services.parametersForPlugin();
-    values.insert(kNewLayerKey, QSettings().value(QStringLiteral("FilterDialog/Output On New Layer"), 1).toInt());
+    const QString newLayerKey = QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/')
+                                + QLatin1String(Preferences::kOutputOnNewLayer);
+    values.insert(kNewLayerKey, QSettings().value(newLayerKey, 1).toInt());
     return ParameterBlob::write(values);
 }
 
@@ -664,7 +509,7 @@ void RemoteHostAdapter::onGetParameters(const msgBase* m)
     const std::string expected = std::string(LinkConstants::getParamsBlockPrefix) + std::to_string(peerProcessId());
     if (!msgParameterBlock::read(*m, request) || request.selector != LinkSelector::GetParameters
         || !startsWith(request.blockName, expected)) {
-        refuse("get-parameters");
+        MessageGuard::refuse("get-parameters");
         sendResponse(reply.write());
         return;
     }
@@ -679,7 +524,7 @@ void RemoteHostAdapter::onGetParameters(const msgBase* m)
             reply.value = 0;
         }
     } catch (const InterProcessException&) {
-        refuse("get-parameters (block)");
+        MessageGuard::refuse("get-parameters (block)");
     }
     sendResponse(reply.write());
 }
@@ -709,7 +554,7 @@ void RemoteHostAdapter::onWriteOutputPixelsResult(const msgBase* m)
             m_cancel = true;
         }
     } else {
-        refuse("write result");
+        MessageGuard::refuse("write result");
     }
     m_outputPending = false;
 }
@@ -743,60 +588,12 @@ std::shared_ptr<VxImageBuffer> RemoteHostAdapter::getHostImage()
 
 int RemoteHostAdapter::readScaledInputPixels(VxImageBuffer& destination, int samplingRate)
 {
-    const IntRect rect = destination.rect;
-    if (rect.isEmpty())
-        return 0;
-    std::unique_ptr<IPCMemoryBuffer> block;
-    const std::int64_t payload = std::int64_t(destination.rowBytes) * LinkConstants::bandRows;
-    try {
-        if (payload > std::numeric_limits<std::int32_t>::max())
-            throw InterProcessException("IPC cannot create file mapping");
-        block = std::make_unique<IPCMemoryBuffer>(LinkConstants::inputBlockPrefix, m_sessionName.toStdString(),
-                                                  std::int32_t(payload), true);
-    } catch (const InterProcessException&) {
-        zeroFill(destination);
-        return -1;
-    }
-    bool first = true;
-    for (const IntRect& tile : rect.splitIntoSquares(LinkConstants::bandRows)) {
-        msgReadScaledInputPixels request;
-        request.band = tile;
-        request.samplingRate = samplingRate;
-        request.firstBand = first;
-        request.rowBytes = destination.rowBytes;
-        request.bytesPerSample = destination.bytesPerSample;
-        request.samplesPerPixel = destination.format.samplesPerPixel;
-        request.colorModel = std::uint8_t(destination.format.colorModel);
-        request.channelCount = std::uint8_t(destination.format.channels);
-        request.alpha = destination.format.hasAlpha;
-        request.blockName = block->name();
-        msgIntValue reply;
-        try {
-            const std::shared_ptr<msgBase> answer =
-                postMessage(request.write(), LinkSelector::ReadScaledInputPixelsResponse, msgIntValue::size);
-            if (!msgIntValue::read(*answer, LinkSelector::ReadScaledInputPixelsResponse, reply))
-                reply.value = -1;
-        } catch (const std::exception&) {
-            zeroFill(destination);
-            return -1;
-        }
-        if (first)
-            block->unlinkName(); // the plug-in holds the block from its first band on
-        first = false;
-        if (reply.value == -128) {
-            QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
-            zeroFill(destination);
-            return 1;
-        }
-        if (reply.value != 0) {
-            zeroFill(destination);
-            return -1;
-        }
-        copyTileFromBlock(destination, tile, block->data(), destination.rowBytes);
-        if (destination.bytesPerSample == 2)
-            destination.maxValue = 32768;
-    }
-    return 0;
+    const int result = m_transfer.readInput(destination, samplingRate);
+    // The user cancelled in the host: the session ends as a cancel, on the
+    // GUI thread.
+    if (result == LinkResult::stopped)
+        QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+    return result;
 }
 
 std::shared_ptr<VxImageBuffer> RemoteHostAdapter::getHostMask()
@@ -814,114 +611,45 @@ void RemoteHostAdapter::readScaledMaskPixels()
     }
     if (m_hostMask)
         return;
-    PixelFormat format(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
-    format.samplesPerPixel = 1;
-    auto mask = std::make_shared<VxImageBuffer>(format, selectionRect(), bytesPerSample());
-    // Tiles a failed read did not reach stay unselected, not undefined.
-    zeroFill(*mask);
+    auto mask = std::make_shared<VxImageBuffer>(selectionMaskFormat(), selectionRect(), bytesPerSample());
     m_hostMask = mask;
-    std::unique_ptr<IPCMemoryBuffer> block;
-    const std::int64_t payload = std::int64_t(mask->rowBytes) * LinkConstants::bandRows;
-    try {
-        if (payload > std::numeric_limits<std::int32_t>::max())
-            return;
-        block = std::make_unique<IPCMemoryBuffer>(LinkConstants::maskBlockPrefix, m_sessionName.toStdString(),
-                                                  std::int32_t(payload), true);
-    } catch (const InterProcessException&) {
-        return;
-    }
-    bool first = true;
-    for (const IntRect& tile : mask->rect.splitIntoSquares(LinkConstants::bandRows)) {
-        msgReadScaledMaskPixels request;
-        request.band = tile;
-        request.firstBand = first;
-        request.rowBytes = mask->rowBytes;
-        request.bytesPerSample = mask->bytesPerSample;
-        request.samplesPerPixel = 1;
-        request.blockName = block->name();
-        msgReadScaledMaskPixelsResponse reply;
-        try {
-            const std::shared_ptr<msgBase> answer = postMessage(
-                request.write(), LinkSelector::ReadScaledMaskPixelsResponse, msgReadScaledMaskPixelsResponse::size);
-            if (!msgReadScaledMaskPixelsResponse::read(*answer, reply))
-                return;
-        } catch (const std::exception&) {
-            return;
-        }
-        if (first)
-            block->unlinkName();
-        first = false;
-        if (!reply.hasMask) {
-            fillFullySelected(*mask);
-            return;
-        }
-        copyTileFromBlock(*mask, tile, block->data(), mask->rowBytes);
-    }
+    m_transfer.readMask(*mask);
 }
 
 int RemoteHostAdapter::writeOutputPixels(std::shared_ptr<VxImageBuffer> buffer)
 {
     if (m_cancel)
-        return 0;
-    ++m_deliveryDepth;
-    struct Leave { int& depth; ~Leave() { --depth; } } leave{m_deliveryDepth};
+        return LinkResult::ok;
     try {
-        processOneGuarded(0);
-        QElapsedTimer waited;
-        waited.start();
-        while (m_outputPending) {
-            if (waited.elapsed() > m_timings.ackTimeoutMs) {
-                m_writeFailed = true;
-                return -1;
-            }
-            processOneGuarded(m_timings.ackWaitStepMs);
+        if (!awaitAcknowledgment()) {
+            m_writeFailed = true;
+            return LinkResult::failed;
         }
         // The previous band's acknowledgment may have cancelled the run.
         if (m_cancel)
-            return 0;
-        const PixelFormat host = getPixelFormat();
+            return LinkResult::ok;
+        const RemoteSession::Record session = m_session.current();
+        const PixelFormat host = session.pixelFormat();
         if (!buffer || !buffer->data || buffer->rect.isEmpty() || !LinkBand::validBytesPerSample(buffer->bytesPerSample)
-            || buffer->bytesPerSample != bytesPerSample() || buffer->format.samplesPerPixel != host.samplesPerPixel
-            || !LinkBand::insideImage(buffer->rect, getHostImageRect())) {
-            std::fprintf(stderr, "lumetra: the rendered band does not match the host document\n");
+            || buffer->bytesPerSample != session.bytesPerChannel
+            || buffer->format.samplesPerPixel != host.samplesPerPixel
+            || !LinkBand::insideImage(buffer->rect, session.imageRect)) {
+            qCWarning(lcLink, "the rendered band does not match the host document");
             m_writeFailed = true;
-            return -1;
+            return LinkResult::failed;
         }
-        // The block holds packed rows (padded to 4 bytes), whatever the
-        // buffer's own row step: that is the layout the message announces.
-        const std::int64_t rowBytes =
-            paddedRowBytes(buffer->width(), buffer->bytesPerSample, buffer->format.samplesPerPixel);
-        const std::int64_t size = rowBytes * buffer->height();
-        if (size > std::numeric_limits<std::int32_t>::max()) {
+        msgWriteOutputPixels announcement;
+        if (!m_transfer.packOutput(announcement, *buffer, host)) {
             m_writeFailed = true;
-            return -1;
-        }
-        const bool recreated = m_outputBlock->grow(std::int32_t(size));
-        msgWriteOutputPixels request;
-        request.band = buffer->rect;
-        request.rowBytes = std::int32_t(rowBytes);
-        request.bytesPerSample = buffer->bytesPerSample;
-        request.samplesPerPixel = buffer->format.samplesPerPixel;
-        request.colorModel = host.colorModel;
-        request.channelCount = host.channels;
-        request.alpha = host.hasAlpha;
-        request.blockName = m_outputBlock->name();
-        request.recreated = recreated;
-        const std::size_t copy = std::size_t(buffer->width()) * std::size_t(buffer->pixelBytes);
-        unsigned char* to = m_outputBlock->data();
-        for (int y = buffer->rect.top; y < buffer->rect.bottom; ++y) {
-            std::memcpy(to, buffer->pixelAddress(buffer->rect.left, y), copy);
-            if (std::size_t(rowBytes) > copy)
-                std::memset(to + copy, 0, std::size_t(rowBytes) - copy);
-            to += rowBytes;
+            return LinkResult::failed;
         }
         m_outputPending = true;
-        sendMessage(request.write());
-        return 0;
+        sendMessage(announcement.write());
+        return LinkResult::ok;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumetra: cannot send the rendered band to the plug-in: %s\n", e.what());
+        qCWarning(lcLink, "cannot send the rendered band to the plug-in: %s", e.what());
         m_writeFailed = true;
-        return -1;
+        return LinkResult::failed;
     }
 }
 
@@ -949,14 +677,7 @@ RemoteHostAdapter* createRemoteHostAdapter(const QString& serverName, int client
         setError(QStringLiteral("The client process %1 belongs to another user.").arg(clientPid));
         return nullptr;
     }
-    RemoteHostTimings timings;
-    bool ok = false;
-    const int watch = qEnvironmentVariableIntValue("LUMETRA_LINK_WATCH_MS", &ok);
-    if (ok && watch > 0)
-        timings.watchIdleMs = watch;
-    const int ack = qEnvironmentVariableIntValue("LUMETRA_LINK_ACK_TIMEOUT_MS", &ok);
-    if (ok && ack > 0)
-        timings.ackTimeoutMs = ack;
+    const RemoteHostTimings timings = RemoteHostTimings().withEnvironment();
     try {
         return new RemoteHostAdapter(serverName, clientPid, std::move(services), timings, parent);
     } catch (const std::exception& e) {

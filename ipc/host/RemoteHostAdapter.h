@@ -4,33 +4,20 @@
 #include "ipc/core/ClientProxy.h"
 #include "ipc/host/HostProgram.h"
 #include "ipc/host/IHostAdapter.h"
+#include "ipc/host/HostBandTransfer.h"
+#include "ipc/host/MessageGuard.h"
 #include "ipc/host/RemoteHostServices.h"
+#include "ipc/host/RemoteHostTimings.h"
+#include "ipc/host/RemoteSession.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <vector>
-
-class IPCMemoryBuffer;
-
-// Times of the session guard; tests shorten them, the defaults are the
-// link's.
-struct RemoteHostTimings
-{
-    // Idle time after which the plug-in's process is checked.
-    int watchIdleMs = 3000;
-    // Wait for the previous band's acknowledgment: per step and in all.
-    int ackWaitStepMs = 1000;
-    int ackTimeoutMs = 10000;
-    // Poll intervals while setting up and while the window or a render runs.
-    int fastPollMs = 10;
-    int slowPollMs = 100;
-};
 
 // The program's side of one run of the filter plug-in: its host adapter,
 // its end of the link, the host document's pixels and the guard that ends
@@ -101,26 +88,9 @@ public slots:
     void requestCancel();
 
 private:
-    struct Session
-    {
-        std::uint8_t bytesPerChannel = 0;
-        bool maskRead = false;
-        std::uint8_t selectionCase = 0;
-        IntRect imageRect;
-        IntRect selectionBounds;
-        std::int32_t colorModel = -1;
-        std::uint8_t channels = 0;
-        std::uint8_t alpha = 0;
-        IccProfileBytes iccProfile;
-    };
-
     bool hostFlag(int offset) const;
-    // Registers a handler that a delivery in progress holds back.
-    void registerDeferrable(std::int32_t selector, void (RemoteHostAdapter::*handler)(const msgBase*));
-    void handleSafely(const msgBase* message);
-    bool processOneGuarded(int timeoutMs);
-    void refuse(const char* what);
-    bool waitForAcknowledgment();
+    // Waits for the plug-in's answer to the band sent last.
+    bool awaitAcknowledgment();
     void endAfterClientDeath();
     void exitForKeepAlive();
 
@@ -149,7 +119,6 @@ private:
     QElapsedTimer m_activity;
     QString m_sessionName;
     int m_clientPid;
-    std::unique_ptr<IPCMemoryBuffer> m_outputBlock;
     std::shared_ptr<VxImageBuffer> m_hostImage;
     std::shared_ptr<VxImageBuffer> m_hostMask;
     bool m_keepAliveSet = false;
@@ -160,15 +129,12 @@ private:
     std::atomic<bool> m_outputPending{false};
     bool m_sessionActive = false;
     QMutex m_imageLock;
-    Session m_session;
-    mutable QMutex m_sessionLock; // render threads read the session
+    RemoteSession m_session;
 
     RemoteHostServices m_services;
     RemoteHostTimings m_timings;
-    // Deliveries in progress (the exporter writing back); messages that
-    // change the session wait until they return.
-    int m_deliveryDepth = 0;
-    std::deque<msgBase> m_deferred;
+    MessageGuard m_guard;
+    HostBandTransfer m_transfer;
     // Folded into the finished-rendering result.
     bool m_writeFailed = false;
     bool m_finishedSent = false;
@@ -179,7 +145,7 @@ private:
 
 // The factory the application's server start calls: null, with the reason
 // in `error`, when the plug-in's channel cannot be opened or the client
-// process is not the user's. LUMETRA_LINK_WATCH_MS and
-// LUMETRA_LINK_ACK_TIMEOUT_MS override the guard's times.
+// process is not the user's. The guard's times are the defaults with the
+// environment's overrides (RemoteHostTimings::withEnvironment).
 RemoteHostAdapter* createRemoteHostAdapter(const QString& serverName, int clientPid, RemoteHostServices services,
                                            QObject* parent, QString* error = nullptr);

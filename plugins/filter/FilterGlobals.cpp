@@ -1,5 +1,7 @@
 #include "plugins/filter/FilterGlobals.h"
 
+#include "ipc/core/BandPixels.h"
+#include "ipc/core/LinkResult.h"
 #include "plugins/filter/FilterRecordAccess.h"
 #include "plugins/filter/HostPixelReaders.h"
 #include "plugins/filter/PluginState.h"
@@ -28,27 +30,6 @@ bool openBlock(IPCMemoryBuffer& block, const std::string& name, bool forceOpen)
 
 // Status of a failed host call or a refused request, widened to int32.
 std::int32_t hostStatus(int v) { return std::int32_t(std::int16_t(v)); }
-
-// Copies the overlap of two row-addressed regions, pixel bytes per pixel
-// being the smaller of the two sides'.
-void copyOverlap(const std::uint8_t* src, std::int64_t srcRowBytes, int srcPixelBytes, const IntRect& srcRect,
-                 std::uint8_t* dst, std::int64_t dstRowBytes, int dstPixelBytes, const IntRect& dstRect)
-{
-    const IntRect overlap = srcRect.intersected(dstRect);
-    if (overlap.isEmpty())
-        return;
-    const int pixelBytes = std::min(srcPixelBytes, dstPixelBytes);
-    for (int y = overlap.top; y < overlap.bottom; ++y) {
-        const std::uint8_t* s = src + (y - srcRect.top) * srcRowBytes + std::int64_t(overlap.left - srcRect.left) * srcPixelBytes;
-        std::uint8_t* d = dst + (y - dstRect.top) * dstRowBytes + std::int64_t(overlap.left - dstRect.left) * dstPixelBytes;
-        if (srcPixelBytes == dstPixelBytes) {
-            std::memcpy(d, s, std::size_t(overlap.width()) * std::size_t(pixelBytes));
-        } else {
-            for (int x = 0; x < overlap.width(); ++x)
-                std::memcpy(d + std::int64_t(x) * dstPixelBytes, s + std::int64_t(x) * srcPixelBytes, std::size_t(pixelBytes));
-        }
-    }
-}
 
 // Selection weight of a document pixel, 0 (unselected) to 1 (selected);
 // pixels outside the selection mask's rectangle are unselected.
@@ -364,8 +345,9 @@ void FilterGlobals::onReadScaledInputPixels(const msgBase* message)
     const IntRect host = inRect();
     const int hostPixelBytes = (filterRecord->inHiPlane - filterRecord->inLoPlane + 1) * bytesPerSample();
     if (filterRecord->inData)
-        copyOverlap(static_cast<const std::uint8_t*>(filterRecord->inData), filterRecord->inRowBytes, hostPixelBytes,
-                    host, inputBlock.data(), r.rowBytes, transferPixelBytes, r.band);
+        copyRegion(inputBlock.data(), r.rowBytes, transferPixelBytes, r.band,
+                   static_cast<const std::uint8_t*>(filterRecord->inData), filterRecord->inRowBytes, hostPixelBytes,
+                   host);
     resetRequests();
     status = advanceState();
     answer.value = hostStatus(status);
@@ -395,8 +377,8 @@ void FilterGlobals::onReadScaledMaskPixels(const msgBase* message)
     // Float masks are copied like the others; the mask's sample size is the
     // document's and so the program's.
     if (r.bytesPerSample == selectionMask->bytesPerSample)
-        copyOverlap(selectionMask->bytes(), selectionMask->rowBytes, selectionMask->pixelBytes, selectionMask->rect,
-                    maskBlock.data(), r.rowBytes, r.bytesPerSample * r.samplesPerPixel, r.band);
+        copyRegion(maskBlock.data(), r.rowBytes, r.bytesPerSample * r.samplesPerPixel, r.band, selectionMask->bytes(),
+                   selectionMask->rowBytes, selectionMask->pixelBytes, selectionMask->rect);
     answer.hasMask = true;
     sendResponse(answer.write());
 }
@@ -454,8 +436,8 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
                                             std::size_t(std::min(colourBytes, transferPixelBytes)));
                         }
                     } else if (hostSamples == transferSamples) {
-                        copyOverlap(outputBlock.data(), r.rowBytes, transferPixelBytes, r.band, out,
-                                    filterRecord->outRowBytes, hostSamples * bps, host);
+                        copyRegion(out, filterRecord->outRowBytes, hostSamples * bps, host, outputBlock.data(),
+                                   r.rowBytes, transferPixelBytes, r.band);
                     }
                     if (masking)
                         applySelection(*selectionMask, out, filterRecord->outRowBytes, hostSamples * bps, host, written,
@@ -466,7 +448,9 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
             }
         }
     }
-    if (status != 0 && (worstWriteStatus == 0 || worstWriteStatus == -128))
+    // The first failure is kept; a cancel gives way to a later failure.
+    if (status != LinkResult::ok
+        && (worstWriteStatus == LinkResult::ok || worstWriteStatus == LinkResult::userCancelled))
         worstWriteStatus = status;
     msgIntValue result;
     result.selector = LinkSelector::WriteOutputPixelsResult;

@@ -1,5 +1,6 @@
 #include "plugins/filter/FilterSelectors.h"
 
+#include "ipc/core/LinkLog.h"
 #include "plugins/filter/FilterGlobals.h"
 #include "plugins/filter/FilterRecordAccess.h"
 #include "plugins/filter/HostPixelReaders.h"
@@ -42,7 +43,7 @@ void showErrorBox(const std::string& message)
     if (errorSink())
         errorSink()(message);
     else
-        std::fprintf(stderr, "Error: %s\n", message.c_str());
+        linkLog("Error: %s", message.c_str());
 }
 
 bool dialogWanted()

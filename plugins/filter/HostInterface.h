@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ipc/core/LinkResult.h"
+
 // The image editor's side of a filter plug-in as this plug-in uses it: the
 // record the host hands over at every selector, its callbacks and the suites
 // the plug-in acquires. The editor does not exist on Linux; this layer is
@@ -30,10 +32,10 @@ enum HostSelector : std::int16_t {
 
 // Host result codes the plug-in meets.
 enum HostResult : std::int16_t {
-    HostNoError = 0,
-    HostUserCanceled = -128,
-    HostMemoryFull = -108,
-    HostOutOfMemory = -12100,
+    HostNoError = LinkResult::ok,
+    HostUserCanceled = LinkResult::userCancelled,
+    HostMemoryFull = LinkResult::memoryFull,
+    HostOutOfMemory = LinkResult::hostOutOfMemory,
 };
 
 // Filter cases: what the host is filtering.

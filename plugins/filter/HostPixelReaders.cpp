@@ -1,18 +1,13 @@
 #include "plugins/filter/HostPixelReaders.h"
 
+#include "ipc/core/BandPixels.h"
+#include "ipc/core/LinkResult.h"
 #include "plugins/filter/FilterRecordAccess.h"
 #include "plugins/filter/PluginState.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-PixelFormat selectionMaskFormat()
-{
-    PixelFormat f(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
-    f.samplesPerPixel = 1;
-    return f;
-}
 
 int readHostMask(std::unique_ptr<VxImageBuffer>& view, const IntRect& rect)
 {
@@ -23,7 +18,7 @@ int readHostMask(std::unique_ptr<VxImageBuffer>& view, const IntRect& rect)
     if (status != 0) {
         result = mapHostResult(status);
     } else if (!filterRecord->maskData) {
-        result = -1; // a host that says yes but hands over nothing
+        result = LinkResult::failed; // a host that says yes but hands over nothing
     } else {
         const int rowBytes = std::max<int>(filterRecord->maskRowBytes, rect.width());
         view.reset(new VxImageBuffer(filterRecord->maskData, rect, rowBytes, 1, selectionMaskFormat()));
@@ -50,24 +45,6 @@ template <>
 float convertMaskSample<float>(std::uint8_t v)
 {
     return float(v) / 255.0f;
-}
-
-template <typename T>
-T fullValue();
-template <>
-std::uint8_t fullValue<std::uint8_t>()
-{
-    return 255;
-}
-template <>
-std::uint16_t fullValue<std::uint16_t>()
-{
-    return 32768;
-}
-template <>
-float fullValue<float>()
-{
-    return 1.0f;
 }
 
 template <typename T>
@@ -103,7 +80,7 @@ int buildMask(std::unique_ptr<VxImageBuffer>& selectionMask, const VxImageBuffer
     for (int y = region.top; y < region.bottom && fullySelected && !region.isEmpty(); ++y) {
         const T* row = selectionMask->samplesAt<T>(region.left, y);
         for (int x = 0; x < region.width(); ++x)
-            if (row[x] != fullValue<T>()) {
+            if (row[x] != fullySelectedSample<T>()) {
                 fullySelected = false;
                 break;
             }
@@ -117,13 +94,7 @@ int fillMask(std::unique_ptr<VxImageBuffer>& selectionMask, const IntRect& rect)
     if (rect == imageRect())
         return 0;
     selectionMask.reset(new VxImageBuffer(selectionMaskFormat(), rect, int(sizeof(T))));
-    if (rect.isEmpty())
-        return 0;
-    T* first = selectionMask->samplesAt<T>(rect.left, rect.top);
-    for (int x = 0; x < rect.width(); ++x)
-        first[x] = fullValue<T>();
-    for (int y = rect.top + 1; y < rect.bottom; ++y)
-        std::memcpy(selectionMask->pixelAddress(rect.left, y), first, std::size_t(rect.width()) * sizeof(T));
+    fillFullySelected(*selectionMask);
     return 0;
 }
 
@@ -141,11 +112,11 @@ int buildSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const VxIm
         case 4:
             return buildMask<float>(selectionMask, view, selectionFullySelected);
         default:
-            return -1;
+            return LinkResult::failed;
         }
     } catch (const std::bad_alloc&) {
         selectionMask.reset();
-        return -108;
+        return LinkResult::memoryFull;
     }
 }
 
@@ -160,11 +131,11 @@ int fillSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const IntRe
         case 4:
             return fillMask<float>(selectionMask, rect);
         default:
-            return -1;
+            return LinkResult::failed;
         }
     } catch (const std::bad_alloc&) {
         selectionMask.reset();
-        return -108;
+        return LinkResult::memoryFull;
     }
 }
 
@@ -184,7 +155,7 @@ int readSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, bool& selec
     selectionMask.reset();
     const int bps = bytesPerSample();
     if (bps != 1 && bps != 2 && bps != 4)
-        return -1;
+        return LinkResult::failed;
     return fillSelectionMask(selectionMask, filterRect(), bps);
 }
 

@@ -3,6 +3,7 @@
 #include "base/core/IntRect.h"
 #include "base/core/PixelFormat.h"
 #include "base/core/VxImageBuffer.h"
+#include "ipc/core/BandPixels.h" // selectionMaskFormat, the format of the masks made here
 
 #include <memory>
 
@@ -17,4 +18,3 @@ int buildSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const VxIm
                        bool& selectionFullySelected, int bytesPerSample);
 int fillSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const IntRect& rect, int bytesPerSample);
 PixelFormat hostPixelFormat();
-PixelFormat selectionMaskFormat();

@@ -1,5 +1,6 @@
 #include "plugins/filter/PluginState.h"
 
+#include "ipc/core/LinkResult.h"
 #include "plugins/filter/FilterGlobals.h"
 
 FilterRecord* filterRecord = nullptr;
@@ -75,16 +76,16 @@ void releaseSuites()
 int mapHostResult(int hostResult)
 {
     switch (hostResult) {
-    case -1:
-    case 0:
-    case 1:
-    case -108:
+    case LinkResult::failed:
+    case LinkResult::ok:
+    case LinkResult::stopped:
+    case LinkResult::memoryFull:
         return hostResult;
-    case -128:
-        return 1;
-    case -12100:
-        return -108;
+    case LinkResult::userCancelled:
+        return LinkResult::stopped;
+    case LinkResult::hostOutOfMemory:
+        return LinkResult::memoryFull;
     default:
-        return -1;
+        return LinkResult::failed;
     }
 }

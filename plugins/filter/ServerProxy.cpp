@@ -1,12 +1,13 @@
 #include "plugins/filter/ServerProxy.h"
 
+#include "base/core/PreferenceKeys.h"
 #include "ipc/core/IpcPlatform.h"
+#include "ipc/core/LinkLog.h"
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/ProxyChannel.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -65,7 +66,7 @@ void trace(const msgBase& request)
 {
     static const bool on = std::getenv("LUMETRA_FILTER_TRACE") != nullptr;
     if (on)
-        std::fprintf(stderr, "filter: request %d\n", int(request.selector()));
+        linkLog("filter: request %d", int(request.selector()));
 }
 
 std::string trim(const std::string& s)
@@ -112,7 +113,7 @@ std::string ServerProxy::findServerPath()
         std::string line;
         while (std::getline(in, line)) {
             line = trim(line);
-            const std::string key = "ServerPath";
+            const std::string key = Preferences::kServerPath;
             if (line.compare(0, key.size(), key) == 0) {
                 std::string rest = trim(line.substr(key.size()));
                 if (!rest.empty() && rest[0] == '=')

@@ -6,6 +6,7 @@
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/MessageQueue.h"
 #include "ipc/core/ProxyChannel.h"
+#include "ipc/core/UnknownSelectorError.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,23 @@ TEST(LinkEndpoint, UnknownSelectorIsAnErrorAndAnEmptyQueueIsNot)
     std::int64_t t0 = IpcPlatform::monotonicMs();
     EXPECT_FALSE(s.program->processOne(0));
     EXPECT_LT(IpcPlatform::monotonicMs() - t0, 200);
+}
+
+TEST(LinkEndpoint, UnknownSelectorHasItsOwnTypeAndNamesTheSelector)
+{
+    ProxyBase endpoint;
+    endpoint.registerHandler(LinkSelector::Ping, [](const msgBase*) {});
+    const msgBase request(LinkSelector::Render, 4);
+    try {
+        endpoint.handleRequest(&request);
+        FAIL() << "no exception";
+    } catch (const UnknownSelectorError& e) {
+        EXPECT_EQ(e.selector(), LinkSelector::Render);
+        EXPECT_STREQ(e.what(), "Unknown selector in handleRequest.");
+    }
+    // An empty handler is no handler.
+    endpoint.registerHandler(LinkSelector::Render, ProxyBase::Handler());
+    EXPECT_THROW(endpoint.handleRequest(&request), UnknownSelectorError);
 }
 
 TEST(LinkEndpoint, AReplyWithAnotherSelectorIsRefused)

@@ -1,0 +1,50 @@
+#pragma once
+
+// Names of the per-user preferences (the QSettings store, on Linux
+// ~/.config/Quarrow/Lumetra 6.conf) that more than one folder reads or
+// writes. Plain text constants without Qt, so every folder may include
+// them, the filter plug-in too; app/shell/Preferences.h adds the program's
+// helpers around them. Keys used by a single module stay literals of that
+// module. The stored spellings are what existing stores hold: never change
+// one.
+namespace Preferences {
+
+// Groups. The filter group is the filter's name ("Lumetra") inside FilterDialog.
+inline constexpr const char* kGroupFilterDialog = "FilterDialog";
+inline constexpr const char* kGroupRSSFeed = "RSSFeed";
+inline constexpr const char* kGroupColorHistory = "ColorHistory";
+inline constexpr const char* kGroupNotificationDismiss = "NotificationDismiss";
+
+// Root group.
+inline constexpr const char* kFontSizeGroup = "FontSizeGroup";  // int, 0
+inline constexpr const char* kFavorSpeedFactor = "Favor Speed Factor";  // int 0-100, 50
+inline constexpr const char* kJpegCompressionLevel = "JPEG Compression Level";  // int 0-100, 80
+inline constexpr const char* kUserFolder = "User Folder";  // string, roaming data folder
+inline constexpr const char* kForceSrgbDefaultColorSpace = "Force sRGB Default Color Space";  // bool, false
+// RSSFeed.
+inline constexpr const char* kAllowNetworkConnection = "Allow Network Connection";  // bool, true
+// FilterDialog.
+inline constexpr const char* kEnableHighDpi = "Enable High DPI";  // bool, written false at start
+inline constexpr const char* kAnalyticsEnabled = "AnalyticsEnabled";  // bool, absent = never asked
+// Historical spelling, kept: existing stores use it.
+inline constexpr const char* kUnsavedWarningEnabled = "UnavedWarningEnabled";  // bool, true
+inline constexpr const char* kTooltipsEnabled = "TooltipsEnabled";  // bool, true
+inline constexpr const char* kHoverWholePreviewEnabled = "hoverWholePreviewEnabled";  // bool, true
+inline constexpr const char* kCustomMatteColor = "Custom Matte Color";  // colour text, "RGB: 0 255 255 "
+inline constexpr const char* kPreviewCheckerboardColor1 = "Preview Checkerboard Color 1";
+inline constexpr const char* kPreviewCheckerboardColor2 = "Preview Checkerboard Color 2";
+inline constexpr const char* kPreviewMatte = "Preview Matte";  // int, 0
+inline constexpr const char* kPreviewCheckerboardSize = "Preview Checkerboard Size";  // int 2-30, 8
+inline constexpr const char* kOutputOnNewLayer = "Output On New Layer";  // int, 1
+inline constexpr const char* kUserSettingsImported = "User Settings Imported";  // bool, false
+inline constexpr const char* kBrowserThumbnailSize = "Browser Thumbnail Size";  // int, 400
+// Filter group.
+inline constexpr const char* kUseProgressivePreview = "Use Progressive Preview";  // bool, true
+inline constexpr const char* kDisableGrain = "Disable Grain";  // bool, false
+inline constexpr const char* kExportFolder = "Export Folder";  // string, ""
+
+// General group: the program the filter plug-in starts when no link to it
+// lies next to the plug-in.
+inline constexpr const char* kServerPath = "ServerPath";
+
+} // namespace Preferences
