@@ -399,4 +399,51 @@ TEST(InPreviewRegionsControlTest, ActivationAnimation)
     EXPECT_DOUBLE_EQ(p.control.progress(), 1.0);
 }
 
+// Hovering marks the zone under the pointer and repaints only when the
+// (region, zone) pair changes; a press on nothing dims the regions and is
+// left to what lies below.
+TEST(InPreviewRegionsControlTest, HoverAndPressOnNothing)
+{
+    Preview p;
+    p.control.SetValueWithKey(kRegions, "2 0 1 0 0 0.2 0.2 0 0.4 1 0.3 0.2 0.05 0.05 0 0.4");
+    auto hover = [&p](QPointF pos) {
+        QGraphicsSceneHoverEvent e(QEvent::GraphicsSceneHoverMove);
+        e.setPos(pos);
+        p.scene.sendEvent(p.item(), &e);
+    };
+    const QPointF c = p.centre(0);
+    struct Case
+    {
+        QPointF offset;
+        int zone;
+        const char* tip;
+    };
+    // Radii 100, feather 0.4 (inner 60, outer 140), zoom 1: 20 item units of reach.
+    for (const Case& k : {Case{QPointF(0, 0), 2, "Click to drag this region"},
+                          Case{QPointF(60, 0), 5, "Drag to stretch and rotate this region"},
+                          Case{QPointF(42.4, 42.4), 3, "Drag to stretch or shrink the region"},
+                          Case{QPointF(0, 138), 4, "Drag to increase or decrease feathering"}}) {
+        hover(c + k.offset);
+        EXPECT_EQ(p.control.regionSet().at(0)->hoverZone, k.zone) << k.tip;
+        EXPECT_EQ(p.item()->toolTip(), QString(k.tip));
+    }
+    hover(p.centre(1));
+    EXPECT_EQ(p.control.regionSet().at(1)->hoverZone, 1);
+    EXPECT_EQ(p.control.regionSet().at(0)->hoverZone, 0);
+    EXPECT_EQ(p.item()->toolTip(), "Click to expand this collapsed region");
+
+    // Inside the shape but on no zone (the marker square's corner).
+    p.events.clear();
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setPos(p.centre(1) + QPointF(45, 45));
+    press.setButton(Qt::LeftButton);
+    press.setButtons(Qt::LeftButton);
+    press.setAccepted(true);
+    p.scene.sendEvent(p.item(), &press);
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_DOUBLE_EQ(p.item()->opacity(), 0.3);
+    EXPECT_TRUE(p.events.isEmpty());
+    EXPECT_FALSE(p.control.isDragging());
+}
+
 } // namespace
