@@ -314,10 +314,40 @@ TEST(ToneCurveControlTest, UndoKeyInAFieldGoesToTheWindow)
     edit->setText("4");
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "4");
+    EXPECT_EQ(window.undoKeys, 1);
     QKeyEvent shiftUp(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
     field->setValue(42);
     QApplication::sendEvent(field, &shiftUp);
     EXPECT_DOUBLE_EQ(field->value(), 52);
+}
+
+// A pick swallows the mouse until the next release anywhere; released
+// outside the preview it ends without a colour, restoring the cursor.
+TEST(ToneCurveControlTest, EyedropperOutsideThePreviewPicksNothing)
+{
+    Shown s;
+    ColorPickButton* white = s.control.eyedropper(1);
+    QStringList shows;
+    QObject::connect(&s.control, &ToneCurveControl::ChangeShowOriginal, &s.control,
+                     [&shows](bool v) { shows << (v ? "on" : "off"); });
+    int picked = 0;
+    QObject::connect(white, &ColorPickButton::colorSelected, &s.control, [&picked] { ++picked; });
+    white->click();
+    EXPECT_TRUE(white->isPicking());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.canvas, &press);
+    EXPECT_EQ(s.control.curveSet().points(0).size(), 2u); // the canvas never saw it
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(s.canvas, &release);
+    EXPECT_FALSE(white->isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(shows, QStringList({"on", "off"}));
+    EXPECT_EQ(picked, 0);
+    // Afterwards the canvas gets its clicks again.
+    QApplication::sendEvent(s.canvas, &press);
+    QApplication::sendEvent(s.canvas, &release);
+    EXPECT_EQ(s.control.curveSet().points(0).size(), 3u);
 }
 
 } // namespace
