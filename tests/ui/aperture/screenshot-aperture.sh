@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Shows the aperture selector and its shape dialog under Xvfb, takes a
+# screenshot, then clicks the "6 Blades" shape with the pointer and checks
+# that the selector sent the new shape and one undo step, and closed the
+# dialog.
+#   screenshot-aperture.sh <ui_aperture_demo> <out.png>
+set -euo pipefail
+demo="$1"
+out="$2"
+
+if [ "${3:-}" != "--inside" ]; then
+  for tool in xvfb-run xauth import xdotool identify; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
+  done
+  exec xvfb-run -a -s "-screen 0 640x560x24" bash "$0" "$demo" "$out" --inside
+fi
+
+log="$(mktemp)"
+trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
+QT_QPA_PLATFORM=xcb "$demo" >"$log" 2>/dev/null &
+pid=$!
+for _ in $(seq 100); do
+  grep -q '^ready ' "$log" && break
+  sleep 0.1
+done
+grep -q '^ready ' "$log" || { echo "the shape dialog did not come up" >&2; exit 1; }
+sleep 0.3
+import -window root "$out"
+
+read -r _ x y < <(grep '^ready ' "$log")
+xdotool mousemove "$x" "$y" click 1
+for _ in $(seq 50); do
+  grep -q '^dialog closed$' "$log" && break
+  sleep 0.1
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+events="$(grep -v '^ready ' "$log")"
+expected="$(printf 'ValueChanged BKas Internal&Heart\nValueChanged BKas Internal&6 Blades\nAddUndoStep\ndialog closed')"
+if [ "$events" != "$expected" ]; then
+  echo "the selector sent:" >&2
+  echo "$events" >&2
+  exit 1
+fi
+colours=$(identify -format '%k' "$out")
+[ "$colours" -gt 20 ] || { echo "$out shows only $colours colours" >&2; exit 1; }
+echo "the click chose 6 Blades with one undo step; screenshot $out"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Shows the tone-curve, split-toning and regions editors under Xvfb, takes a
+# screenshot, then drags ink 1 to the left end of the ramp with real
+# pointer events and checks that the last position (0) came before the one
+# undo step of the release.
+#   screenshot-editors.sh <ui_editors_demo> <out.png>
+set -euo pipefail
+demo="$1"
+out="$2"
+
+if [ "${3:-}" != "--inside" ]; then
+  for tool in xvfb-run xauth import xdotool identify; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
+  done
+  exec xvfb-run -a -s "-screen 0 800x720x24" bash "$0" "$demo" "$out" --inside
+fi
+
+log="$(mktemp)"
+trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
+QT_QPA_PLATFORM=xcb "$demo" >"$log" 2>/dev/null &
+pid=$!
+for _ in $(seq 100); do
+  grep -q '^ready ' "$log" && break
+  sleep 0.1
+done
+grep -q '^ready ' "$log" || { echo "the editors did not come up" >&2; exit 1; }
+sleep 0.3
+import -window root "$out"
+
+read -r _ hx hy left _ < <(grep '^ready ' "$log")
+start=$(wc -l <"$log")
+xdotool mousemove "$hx" "$hy" mousedown 1
+end=$(( left > 30 ? left - 30 : 0 ))
+for ((x = hx; x >= end; x -= 7)); do
+  xdotool mousemove "$x" "$hy"
+done
+xdotool mouseup 1
+sleep 0.5
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+events="$(tail -n +"$((start + 1))" "$log")"
+last_two="$(echo "$events" | tail -n 2)"
+if [ "$last_two" != "$(printf 'ValueChanged BW1p 0\nAddUndoStep')" ] \
+   || [ "$(echo "$events" | grep -c '^AddUndoStep$')" != 1 ] \
+   || [ "$(echo "$events" | grep -vc '^ValueChanged BW1p \|^AddUndoStep$')" != 0 ]; then
+  echo "the drag sent:" >&2
+  echo "$events" >&2
+  exit 1
+fi
+colours=$(identify -format '%k' "$out")
+[ "$colours" -gt 200 ] || { echo "$out shows only $colours colours" >&2; exit 1; }
+echo "ink 1 dragged to 0 before its undo step; screenshot $out"
