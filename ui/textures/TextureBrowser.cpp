@@ -88,7 +88,7 @@ void TextureBrowser::updateProtectEnabled()
         placeControl->setEnabled(on);
 }
 
-void TextureBrowser::showConfig(LayerUi& ui, const QString& text)
+void TextureBrowser::showConfig(LayerUi& ui, const QString& text, bool report)
 {
     if (!suppressUndo)
         ui.saved = text;
@@ -99,7 +99,8 @@ void TextureBrowser::showConfig(LayerUi& ui, const QString& text)
     ui.layer.enabled = ui.group->isChecked();
     setLayerWidgetsEnabled(ui, ui.layer.enabled);
     updateProtectEnabled();
-    applyLayer(ui.key, !suppressUndo);
+    if (report)
+        applyLayer(ui.key, !suppressUndo);
 }
 
 void TextureBrowser::SetValueWithKey(int key, QVariant value)
@@ -108,7 +109,7 @@ void TextureBrowser::SetValueWithKey(int key, QVariant value)
     if (text.isEmpty())
         return;
     if (LayerUi* ui = layerFor(key)) {
-        showConfig(*ui, text);
+        showConfig(*ui, text, true);
         ui->zoomSlider->SetValueAndNotify(double(ui->layer.zoom));
         if (ui->opacitySlider)
             ui->opacitySlider->SetValueAndNotify(double(ui->layer.opacity) * 100.0);
@@ -123,11 +124,14 @@ void TextureBrowser::applyTextureConfig(int key, const QString& text)
     LayerUi* ui = layerFor(key);
     if (!ui || text.isEmpty())
         return;
-    showConfig(*ui, text);
-    // A newly chosen texture keeps the zoom and opacity the user set.
+    showConfig(*ui, text, false);
+    // A newly chosen texture keeps the zoom and opacity the user set. The
+    // layer is reported once, as it ends up, so that one choice is one undo
+    // step and the window never holds a zoom the panel does not show.
     ui->layer.zoom = float(ui->zoom);
     if (ui->opacitySlider)
         ui->layer.opacity = float(ui->opacity / 100.0);
+    applyLayer(key, !suppressUndo && !randomApplying);
 }
 
 void TextureBrowser::onTextureSelected(int key, const QString& configStr, bool addUndo)
@@ -135,7 +139,10 @@ void TextureBrowser::onTextureSelected(int key, const QString& configStr, bool a
     suppressUndo = !addUndo;
     applyTextureConfig(key, configStr);
     suppressUndo = false;
-    applyLayer(key, addUndo && !randomApplying);
+    // A texture without a layer text for this key changes nothing; the
+    // layer is reported as it is.
+    if (configStr.isEmpty())
+        applyLayer(key, false);
 }
 
 void TextureBrowser::onSaveCurrentState(int key)

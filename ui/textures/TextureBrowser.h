@@ -99,7 +99,7 @@ private:
     void buildLayerGroup(LayerIndex index, const QString& title, const QString& slotToolTip,
                          const QString& textureType, const QString& randomToolTip, int labelWidth);
     LayerUi* layerFor(int key);
-    void showConfig(LayerUi& ui, const QString& text);
+    void showConfig(LayerUi& ui, const QString& text, bool report);
     bool textureListed(const LayerUi& ui, const QString& name) const;
     void setLayerWidgetsEnabled(LayerUi& ui, bool enabled);
     void updateProtectEnabled();

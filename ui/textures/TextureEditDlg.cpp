@@ -257,8 +257,10 @@ bool TextureEditDlg::chooseFile(const QString& path)
 
 void TextureEditDlg::fillBlendModes()
 {
-    m_autoRotate->setChecked(m_layerKey != kKeyLightLeakLayer);
+    // The caller sends one preview when the list is filled.
+    const QSignalBlocker rotateBlocker(m_autoRotate);
     const QSignalBlocker blocker(m_blendList);
+    m_autoRotate->setChecked(m_layerKey != kKeyLightLeakLayer);
     m_blendList->clear();
     const std::shared_ptr<VxImageBuffer> picture =
         m_previewBuffer && !m_editMode ? m_previewBuffer : readPreview(m_chosenFile);

@@ -35,7 +35,7 @@ const QStringList& suffixOrder(bool isUser)
 
 // "_%1" with r1 * 32767 + r2 in hexadecimal: two draws of 0..32767 each, so
 // that the tag keeps the form of the tags already on users' disks.
-QString drawTag()
+QString drawRandomTag()
 {
     QRandomGenerator* random = QRandomGenerator::global();
     const quint32 r1 = random->bounded(32768u);
@@ -253,7 +253,7 @@ TextureDefPtr importTexture(const ImportRequest& request, QString& error)
             error = tr("Cannot import %1: no free file name in %2.").arg(request.fileName, folder);
             return nullptr;
         }
-        taggedBase = base + drawTag();
+        taggedBase = base + (request.drawTag ? request.drawTag() : drawRandomTag());
         imagePath = folder + taggedBase + extension;
         descriptorPath = folder + taggedBase + QStringLiteral(".f1s");
         thumbnailPath = folder + taggedBase + QStringLiteral("_thumb.png");

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class VxImageBuffer;
 
 // The overlay textures on disk: the two folders, the scan of one folder for
@@ -67,6 +69,8 @@ struct ImportRequest
     int blendMode = 0;
     bool autoRotate = true;
     std::shared_ptr<VxImageBuffer> preview; // the chosen image at 100 x 100, may be empty
+    // Draws the "_<hex>" tag; empty: two pseudo-random draws of 0..32767.
+    std::function<QString()> drawTag;
 };
 
 // "Photo.JPEG" -> base "Photo", extension ".jpg"; ".tif" becomes ".tiff".

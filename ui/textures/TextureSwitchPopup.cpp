@@ -97,7 +97,8 @@ TextureDefPtr TextureSwitchPopup::firstSelectedTexture() const
 
 void TextureSwitchPopup::DoSetup()
 {
-    if (!m_setupDone) {
+    const bool firstBuild = !m_setupDone;
+    if (firstBuild) {
         m_lastSelected = nullptr;
         auto* layout = new QHBoxLayout(this);
         auto* left = new QVBoxLayout;
@@ -134,7 +135,7 @@ void TextureSwitchPopup::DoSetup()
         m_setupDone = true;
     }
 
-    if (m_catalog.newTextures.isEmpty() && !m_catalog.rescanPending)
+    if (!firstBuild && m_catalog.newTextures.isEmpty() && !m_catalog.rescanPending)
         return;
     if (m_catalog.rescanPending) {
         m_catalog.rescanPending = false;
@@ -267,8 +268,18 @@ void TextureSwitchPopup::showAt(const QPoint& topLeft, const QPoint& bottomRight
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int w = width();
-    const int h = height();
+    move(placement(a, size(), topLeft, bottomRight));
+
+    if (m_lastSelected)
+        setCurrentTexture(m_lastSelected);
+    fade(0.0, 1.0);
+}
+
+QPoint TextureSwitchPopup::placement(const QRect& a, const QSize& size, const QPoint& topLeft,
+                                     const QPoint& bottomRight)
+{
+    const int w = size.width();
+    const int h = size.height();
 
     int x = 0;
     int y = 0;
@@ -304,11 +315,7 @@ void TextureSwitchPopup::showAt(const QPoint& topLeft, const QPoint& bottomRight
             y = a.bottom() - h;
         }
     }
-    move(x, y);
-
-    if (m_lastSelected)
-        setCurrentTexture(m_lastSelected);
-    fade(0.0, 1.0);
+    return QPoint(x, y);
 }
 
 void TextureSwitchPopup::fade(double from, double to)

@@ -33,6 +33,10 @@ public:
     TextureDefPtr pickRandomSimilar();
     void showAt(const QPoint& topLeft, const QPoint& bottomRight);
     static void countTextureUsage(int layerKey, const QString& event);
+    // Where the popup of size goes for a slot rectangle (global, bottomRight
+    // inclusive) on a screen area a: below, else above, else beside the
+    // slot, else into the area's bottom-right corner.
+    static QPoint placement(const QRect& a, const QSize& size, const QPoint& topLeft, const QPoint& bottomRight);
 
     const QList<TextureDefPtr>& textures() const { return m_catalog.textures; }
     const QStringList& categories() const { return m_categories; }
