@@ -2,6 +2,7 @@
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/MediaCacheServices.h"
+#include "library/cache/PreviewTextures.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/ImageMediaItem.h"
 
@@ -188,4 +189,25 @@ TEST(MediaCache, TextureIdsOrientationAndOpacity)
 
     services.factoryDataFolder = savedFactory;
     services.userTexturesFolder = savedUser;
+}
+
+TEST(MediaCache, PreviewTexturesAreServedOnlyWhileTheyLive)
+{
+    QTemporaryDir outside;
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(Qt::gray);
+    const QString path = outside.filePath("import me.jpg");
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+
+    const int size[2] = {40, 30};
+    std::shared_ptr<VxImageBuffer> image;
+    EXPECT_FALSE(MediaCache::instance()->GetTexture(path, size, image)) << "a full path is never served";
+    const QString name = PreviewTextures::add(path);
+    ASSERT_TRUE(MediaCache::instance()->GetTexture(name, size, image));
+    ASSERT_TRUE(image);
+    PreviewTextures::remove(name);
+    std::shared_ptr<VxImageBuffer> after;
+    EXPECT_FALSE(MediaCache::instance()->GetTexture(name, size, after)) << "not even from the store";
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(MediaCache::instance()->GetTexture("preview:/00000000-0000-0000-0000-000000000000", size, after));
 }
