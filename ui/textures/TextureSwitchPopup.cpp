@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -409,7 +408,7 @@ bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::ContextMenu) {
         m_contextTexture = nullptr;
-        const QPoint global = QCursor::pos();
+        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
         QListWidgetItem* item = m_iconList->itemAt(m_iconList->viewport()->mapFromGlobal(global));
         const TextureDefPtr def = textureOfItem(item);
         if (def && def->isUser()) {

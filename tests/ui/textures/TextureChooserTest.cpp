@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -204,4 +206,49 @@ TEST(TextureChooser, DeleteAsksAndCountsAndCancelKeepsEverything)
     EXPECT_EQ(uiUsageCounts().value(QStringLiteral("TextureDeleted-Border")), before + 1);
     EXPECT_EQ(selected.count(), 0) << "a rescan announces no texture";
     EXPECT_EQ(mine->name(), QStringLiteral("Mine")) << "a held record outlives its rescan";
+}
+
+TEST(TextureChooser, OnlyUserTexturesOfferEditAndDelete)
+{
+    BorderLibrary library;
+    writeTexture(library.folders.user, QStringLiteral("mine_b"), kKeyBorderLayer, QStringLiteral("Mine"),
+                 QStringLiteral("Mine"), QStringLiteral(".png"));
+    TextureSwitchControl slot(kKeyBorderLayer, QStringLiteral("Choose"), QStringLiteral("Border"));
+    TextureSwitchPopup* popup = slot.popup();
+    QTest::qWait(320);
+    slot.OnChangeTextureClicked();
+    QListWidget* list = popup->iconList();
+    list->doItemsLayout();
+    auto rightClick = [list](const QString& name) {
+        const QPoint local = list->visualItemRect(itemNamed(list, name)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, list->viewport()->mapToGlobal(local));
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    QStringList offered;
+    // Records and closes the menu a right click opens; it keeps looking
+    // until one does.
+    auto readMenu = [&offered] {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &offered] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        });
+        timer->start();
+        return QPointer<QTimer>(timer);
+    };
+    readMenu();
+    rightClick(QStringLiteral("Mine"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete")}));
+    offered.clear();
+    const QPointer<QTimer> watching = readMenu();
+    rightClick(QStringLiteral("Grunge 1"));
+    QTest::qWait(50);
+    EXPECT_TRUE(offered.isEmpty()) << "a factory texture offers no menu";
+    delete watching.data();
 }

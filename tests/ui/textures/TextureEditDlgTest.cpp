@@ -7,6 +7,7 @@
 #include "ui/textures/TextureLibrary.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -147,4 +148,24 @@ TEST(TextureEditDlg, EditShowsTheTexturesOwnSettings)
     EXPECT_FALSE(dialog.autoRotateBox()->isChecked());
     EXPECT_TRUE(dialog.okButton()->isEnabled());
     EXPECT_FALSE(dialog.fileEdit()) << "no File row when editing";
+}
+
+TEST(TextureEditDlg, AFailedImportSaysSoAndLeavesNothing)
+{
+    TextureFolders folders;
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("vanishing.png"));
+    writePicture(png, 40, 40, true);
+    TextureEditDlg dialog(nullptr, kKeyBorderLayer, {}, false, nullptr);
+    ASSERT_TRUE(dialog.chooseFile(png));
+    QFile::remove(png); // gone before OK copies it
+    QString message;
+    whenModal<QMessageBox>([&message](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    dialog.okButton()->click();
+    EXPECT_FALSE(dialog.texture());
+    EXPECT_TRUE(message.contains(QStringLiteral("vanishing.png"))) << message.toStdString();
+    EXPECT_TRUE(QDir(folders.user).entryList(QDir::Files).isEmpty());
 }
