@@ -1,14 +1,17 @@
 #include "library/cache/PreviewTextures.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <mutex>
 
 namespace {
 
-// A slash keeps the name from ever being a bare texture file name.
-const QString kPrefix = QStringLiteral("preview:/");
+// A bare file name, so that the render fetches it like any texture, but one
+// without a suffix: no texture file (always an image with its suffix) is
+// ever named like it.
+const QString kPrefix = QStringLiteral("lumetra-preview-");
 
 std::mutex& lock()
 {
@@ -50,7 +53,9 @@ QString resolve(const QString& name)
 
 bool isPreviewName(const QString& name)
 {
-    return name.startsWith(kPrefix);
+    static const QRegularExpression form(
+        QStringLiteral("^lumetra-preview-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return name.startsWith(kPrefix) && form.match(name).hasMatch();
 }
 
 } // namespace PreviewTextures

@@ -3,8 +3,10 @@
 #include <QString>
 
 // Textures shown only as a live preview (an image the user is about to
-// import), by a name no setting document can carry: the names are random,
-// live in this process only and stop resolving when the preview ends.
+// import, which lies outside the textures folders), by a name that no
+// texture file has: the names are random, live in this process only and
+// stop resolving when the preview ends, so a document naming one gets
+// nothing.
 // GUI thread registers; the media cache's workers resolve.
 namespace PreviewTextures {
 
@@ -13,8 +15,8 @@ QString add(const QString& path);
 void remove(const QString& name);
 // The file behind a live preview name; empty for any other name.
 QString resolve(const QString& name);
-// True for names of the preview form (live or not): such names never
-// reach the textures folders.
+// True for names of the preview form (live or not): such names are never
+// looked for in the textures folders.
 bool isPreviewName(const QString& name);
 
 } // namespace PreviewTextures

@@ -5,6 +5,8 @@
 #include "library/cache/PreviewTextures.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/ImageMediaItem.h"
+#include "render/overlay/SingleLayer.h"
+#include "render/overlay/SingleLayerList.h"
 
 #include <gtest/gtest.h>
 
@@ -205,9 +207,15 @@ TEST(MediaCache, PreviewTexturesAreServedOnlyWhileTheyLive)
     const QString name = PreviewTextures::add(path);
     ASSERT_TRUE(MediaCache::instance()->GetTexture(name, size, image));
     ASSERT_TRUE(image);
+    // The render's own fetch takes it like any texture.
+    SingleLayerList layers;
+    layers.appendLayer();
+    layers.at(0)->setName(name);
+    EXPECT_TRUE(layers.loadTextures(IntRect(0, 0, 80, 60)).isEmpty());
+    EXPECT_TRUE(layers.at(0)->enabled);
     PreviewTextures::remove(name);
     std::shared_ptr<VxImageBuffer> after;
     EXPECT_FALSE(MediaCache::instance()->GetTexture(name, size, after)) << "not even from the store";
     EXPECT_FALSE(after);
-    EXPECT_FALSE(MediaCache::instance()->GetTexture("preview:/00000000-0000-0000-0000-000000000000", size, after));
+    EXPECT_FALSE(MediaCache::instance()->GetTexture("lumetra-preview-00000000-0000-0000-0000-000000000000", size, after));
 }

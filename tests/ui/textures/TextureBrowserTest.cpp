@@ -170,7 +170,7 @@ TEST_F(OverlayPanel, ImportingAndChoosingABorderRecordsOneStep)
     EXPECT_EQ(layerField(text, 12), QStringLiteral("1.4"));
     EXPECT_EQ(window.undo.size(), steps + 1);
     EXPECT_EQ(uiUsageCounts().value(QStringLiteral("TextureImported-Border")), imported + 1);
-    EXPECT_FALSE(window.events.filter(QStringLiteral("V TBLy preview:/")).isEmpty()) << "the dialog previewed";
+    EXPECT_FALSE(window.events.filter(QStringLiteral("V TBLy lumetra-preview-")).isEmpty()) << "the dialog previewed";
     EXPECT_TRUE(window.events.filter(QStringLiteral("V TBLy g1_rgb.jpg")).isEmpty())
         << "the rescan must not switch the layer to the first texture";
 

@@ -119,7 +119,7 @@ TEST(TextureEditDlg, ThePreviewNamesTheFileOnlyThroughAPreviewName)
         previewName = layerField(text, 0);
         EXPECT_EQ(layerField(text, 4), QStringLiteral("1"));
         EXPECT_FALSE(previewName.contains(png)) << "no full path travels as a layer text";
-        EXPECT_FALSE(isBareTextureName(previewName)) << "never a name a document could resolve";
+        EXPECT_TRUE(isBareTextureName(previewName)) << "the render fetches it like any texture";
         EXPECT_EQ(PreviewTextures::resolve(previewName), QFileInfo(png).absoluteFilePath());
 
         dialog.blendList()->setCurrentIndex(1);
