@@ -3,6 +3,7 @@
 #include "base/core/HandOver.h"
 #include "library/cache/LoadAndResize.h"
 #include "library/cache/MediaCacheServices.h"
+#include "library/cache/PreviewTextures.h"
 #include "library/cache/PruneCache.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/ImageMediaItem.h"
@@ -676,13 +677,18 @@ QString resolveTexturePath(const QString& name)
 
 bool MediaCache::GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image)
 {
+    // A preview's texture is served only while the preview lives, cached or not.
+    const bool preview = PreviewTextures::isPreviewName(name);
+    const QString previewPath = preview ? PreviewTextures::resolve(name) : QString();
+    if (preview && previewPath.isEmpty())
+        return false;
     const int id = textureId(name);
     const IntRect requested(0, 0, size[0], size[1]);
     std::shared_ptr<VxImageBuffer> unusedMask;
     if (lookUpVariant(id, requested, nullptr, image, unusedMask))
         return true;
 
-    const QString path = resolveTexturePath(name);
+    const QString path = preview ? previewPath : resolveTexturePath(name);
     if (path.isEmpty())
         return false;
 

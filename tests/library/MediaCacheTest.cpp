@@ -2,8 +2,11 @@
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/MediaCacheServices.h"
+#include "library/cache/PreviewTextures.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/ImageMediaItem.h"
+#include "render/overlay/SingleLayer.h"
+#include "render/overlay/SingleLayerList.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +191,31 @@ TEST(MediaCache, TextureIdsOrientationAndOpacity)
 
     services.factoryDataFolder = savedFactory;
     services.userTexturesFolder = savedUser;
+}
+
+TEST(MediaCache, PreviewTexturesAreServedOnlyWhileTheyLive)
+{
+    QTemporaryDir outside;
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(Qt::gray);
+    const QString path = outside.filePath("import me.jpg");
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+
+    const int size[2] = {40, 30};
+    std::shared_ptr<VxImageBuffer> image;
+    EXPECT_FALSE(MediaCache::instance()->GetTexture(path, size, image)) << "a full path is never served";
+    const QString name = PreviewTextures::add(path);
+    ASSERT_TRUE(MediaCache::instance()->GetTexture(name, size, image));
+    ASSERT_TRUE(image);
+    // The render's own fetch takes it like any texture.
+    SingleLayerList layers;
+    layers.appendLayer();
+    layers.at(0)->setName(name);
+    EXPECT_TRUE(layers.loadTextures(IntRect(0, 0, 80, 60)).isEmpty());
+    EXPECT_TRUE(layers.at(0)->enabled);
+    PreviewTextures::remove(name);
+    std::shared_ptr<VxImageBuffer> after;
+    EXPECT_FALSE(MediaCache::instance()->GetTexture(name, size, after)) << "not even from the store";
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(MediaCache::instance()->GetTexture("lumetra-preview-00000000-0000-0000-0000-000000000000", size, after));
 }
