@@ -55,14 +55,23 @@ bool InstallRecord::insideInstallRoots(const QString& path) const
     if (p.isEmpty() || p.count(QLatin1Char('/')) < 2)
         return false;   // never "/" or a top-level folder
     const QString root = m_env.root();
-    if (root != QLatin1String("/") && !p.startsWith(root + QLatin1Char('/')))
+    // The folder a user lives in is never ours to remove.
+    if (clean(m_env.userHome()) == p || clean(root) == p)
         return false;
-    // Folders a user lives in are never ours to remove.
-    for (const QString& kept : {root, m_env.userHome(), m_env.configHome(), m_env.dataHome()}) {
-        if (!kept.isEmpty() && clean(kept) == p)
-            return false;
+    if (root == QLatin1String("/") || p.startsWith(root + QLatin1Char('/')))
+        return true;
+    for (const QString& extra : m_extraRoots) {
+        if (p.startsWith(extra + QLatin1Char('/')))
+            return true;
     }
-    return true;
+    return false;
+}
+
+void InstallRecord::addInstallRoot(const QString& folder)
+{
+    const QString p = clean(folder);
+    if (!p.isEmpty() && p.count(QLatin1Char('/')) >= 2 && !m_extraRoots.contains(p))
+        m_extraRoots.append(p);
 }
 
 namespace RemovalOperations {

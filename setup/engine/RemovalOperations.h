@@ -22,6 +22,8 @@ public:
     // A logged folder inside the install roots.
     bool mayRemoveFolder(const QString& path) const { return listsFolder(path) && insideInstallRoots(path); }
     QString logFolder() const { return m_logFolder; }
+    // A folder outside the root the install also wrote into (a chosen plug-in folder).
+    void addInstallRoot(const QString& folder);
 
     static QString clean(const QString& path);
 
@@ -31,6 +33,7 @@ private:
     QStringList m_fileList;
     QSet<QString> m_files;
     QSet<QString> m_folders;
+    QStringList m_extraRoots;
 };
 
 namespace RemovalOperations {

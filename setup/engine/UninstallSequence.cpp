@@ -1,5 +1,6 @@
 #include "setup/engine/UninstallSequence.h"
 
+#include "setup/engine/PathComponents.h"
 #include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SystemUtilities.h"
@@ -66,7 +67,20 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         return EINVAL;
     const SetupContext context(product);
     const QString logFolder = env.makerProgramFolder() + QLatin1Char('/') + product;
-    const InstallRecord record(env, logFolder);
+    InstallRecord record(env, logFolder);
+    // A plug-in folder chosen outside the root counts as an install root
+    // when the install logged the product folder it made inside it.
+    for (const QString& host : registry.subkeys(RegistryRoot::User, context.hostsKey())) {
+        const QString folder = registry.read(RegistryRoot::User, context.hostsKey() + QLatin1Char('\\') + host, QStringLiteral("PluginPath"));
+        const PathComponents parts(folder);
+        if (record.listsFolder(folder) && parts.components().size() >= 3 &&
+            parts.components().mid(parts.components().size() - 2) == QStringList{QStringLiteral("Quarrow"), context.product}) {
+            PathComponents chosen = parts;
+            chosen.RemoveLast();
+            chosen.RemoveLast();
+            record.addInstallRoot(chosen.ToString());
+        }
+    }
 
     // 1. Every file the install logged.
     for (const QString& file : record.files())
