@@ -194,11 +194,19 @@ void InstallerWindow::confirmAndUninstall()
     if (QMessageBox::question(this, QStringLiteral("Uninstall"), QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
         QMessageBox::Yes)
         return;
-    QString reason;
-    if (UninstallSequence::UninstallProduct(m_env, *m_registry, product, &reason) != 0)
+    const QString reason = uninstallNow();
+    if (!reason.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Uninstall"), reason);
     else
         QMessageBox::information(this, QStringLiteral("Uninstall"), QStringLiteral("Uninstall has completed. "));
+}
+
+QString InstallerWindow::uninstallNow()
+{
+    QString reason;
+    if (UninstallSequence::UninstallProduct(m_env, *m_registry, SetupContext().product, &reason) != 0)
+        return reason;
+    return QString();
 }
 
 void InstallerWindow::showBillOfMaterials()

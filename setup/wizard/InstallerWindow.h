@@ -42,6 +42,9 @@ public:
 
     void enableCustomInstall();       // Alt+C
     void confirmAndUninstall();       // Alt+U
+    // The removal behind Alt+U, reading the logs where the install wrote
+    // them; "" when done, else why nothing was removed.
+    QString uninstallNow();
     void showBillOfMaterials();       // Alt+B
 
 private:

@@ -76,3 +76,24 @@ TEST(SystemUtilitiesTest, ReadOnlyFilesAreDeleted)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetupEnvironmentTest, UnderSudoUserValuesGoToTheDesktopUsersHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root sees SUDO_USER";
+    const QByteArray saved = qgetenv("SUDO_USER");
+    qputenv("SUDO_USER", "nobody");
+    qputenv("XDG_CONFIG_HOME", "/root/.config");
+    const SetupEnvironment env = SetupEnvironment::fromSystem(QStringLiteral("/tmp/some-root"));
+    qunsetenv("XDG_CONFIG_HOME");
+    if (saved.isEmpty()) qunsetenv("SUDO_USER"); else qputenv("SUDO_USER", saved);
+    EXPECT_EQ(env.userHome(), QStringLiteral("/nonexistent"));
+    EXPECT_EQ(env.userConfigFile(), QStringLiteral("/nonexistent/.config/Quarrow/Lumetra 6.conf"));
+    EXPECT_EQ(env.desktopFolder(), QStringLiteral("/nonexistent/Desktop"));
+    EXPECT_EQ(env.desktopUid(), 65534);
+    EXPECT_EQ(env.programFolder(), QStringLiteral("/tmp/some-root/opt/Quarrow/Lumetra 6"));
+}
+
+} // namespace

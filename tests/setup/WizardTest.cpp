@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -104,6 +105,25 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
     wizard.remove(userStore);
     command.remove(userStore);
     EXPECT_EQ(wizard, command);
+}
+
+TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
+{
+    app();
+    SetupSandbox s;
+    prepare(s);
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = FixturePayload();
+    InstallerWindow window(options);
+    EXPECT_FALSE(window.uninstallNow().isEmpty());   // nothing installed yet: refused
+    ASSERT_TRUE(s.install());
+    const QString program = s.programFolder() + QStringLiteral("/Quarrow Lumetra 6");
+    ASSERT_TRUE(QFileInfo::exists(program));
+    EXPECT_EQ(window.uninstallNow(), QString());
+    EXPECT_FALSE(QFileInfo::exists(program));
+    EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
+    EXPECT_EQ(window.stateController().GetState(), StateLicense);   // the wizard stays where it was
 }
 
 TEST(WizardTest, CustomInstallAfterAltC)

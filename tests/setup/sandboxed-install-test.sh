@@ -84,6 +84,13 @@ while IFS= read -r -d '' file; do
 done < <(find "$root" -type f -newer "$work/stamp" -print0; find "$root/opt" "$root/srv" "$root/usr/share/Quarrow" -type f -print0)
 echo "files.log: $(wc -l < "$logs/files.log") files, directories.log: $(wc -l < "$logs/directories.log") folders"
 
+# Names without an installation record are refused and change nothing.
+snapshot > "$work/installed.txt"
+for name in "" ".." "../Lumetra 6" "Lumetra 7"; do
+  if sandbox "$logs/lumetra-uninstall" --yes "$name" 2>/dev/null; then fail "the uninstaller accepted \"$name\""; fi
+done
+snapshot | diff -q "$work/installed.txt" - >/dev/null || fail "a refused uninstall changed the root"
+
 sandbox "$logs/lumetra-uninstall" --yes || fail "uninstall exited with $?"
 [ "$(query filetype "$work/x.f1s")" != "application/x-quarrow-setting-document" ] || fail "the association outlived the uninstall"
 
