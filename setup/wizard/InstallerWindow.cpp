@@ -117,6 +117,18 @@ InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent
     connect(new QShortcut(QKeySequence(QStringLiteral("Alt+C")), this), &QShortcut::activated, this, &InstallerWindow::enableCustomInstall);
     connect(new QShortcut(QKeySequence(QStringLiteral("Alt+B")), this), &QShortcut::activated, this, &InstallerWindow::showBillOfMaterials);
 
+    // Enter goes on where Next could, Shift+Enter goes back where Back could.
+    for (const char* key : {"Return", "Enter"}) {
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated, this, [this] {
+            if (CanGoNext(*m_model, m_states))
+                m_states.Next(*m_model);
+        });
+    }
+    connect(new QShortcut(QKeySequence(QStringLiteral("Shift+Return")), this), &QShortcut::activated, this, [this] {
+        if (m_states.GetState() != StateInstall && m_states.GetState() != StateNotAdmin)
+            m_states.Previous(*m_model);
+    });
+
     m_states.Next(*m_model);
 }
 

@@ -60,10 +60,16 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
     {
         InstallerWindow window(options);
         window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         EXPECT_EQ(window.stateController().GetState(), StateLicense);
         EXPECT_FALSE(window.nextButton()->isEnabled());
         EXPECT_EQ(window.backButton()->text(), QStringLiteral("Quit"));
         click(window.page(StateLicense)->findChild<QCheckBox*>(QStringLiteral("agree")));
+        QTest::keyClick(&window, Qt::Key_Return);
+        ASSERT_EQ(window.stateController().GetState(), StateChooseHost);
+        QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+        ASSERT_EQ(window.stateController().GetState(), StateLicense);
         click(window.nextButton());
         ASSERT_EQ(window.stateController().GetState(), StateChooseHost);
         auto* hosts = window.page(StateChooseHost)->findChild<QListWidget*>(QStringLiteral("hosts"));
