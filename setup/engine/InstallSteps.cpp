@@ -99,6 +99,9 @@ bool SetConfigValue(const QString& file, const QString& key, const QString& valu
         lines.prepend(entry);
         lines.prepend("[General]");
     } else {
+        // Inside the group, before the blank line that ends it.
+        while (groupEnd > general + 1 && lines[groupEnd - 1].trimmed().isEmpty())
+            --groupEnd;
         lines.insert(groupEnd, entry);
     }
     return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n');
