@@ -89,6 +89,7 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         InstallSteps::InstallPlugins(host, *this, sink, &extracted);
         if (extracted && !presetsDone)
             presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
+        InstallSteps::WriteLightroomPreset(host, *this);
         if (sink)
             sink->OnInstallEvent(Progress);
     }

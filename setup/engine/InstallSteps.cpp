@@ -328,6 +328,26 @@ int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSin
     return result;
 }
 
+int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job)
+{
+    const QString folder = host->GetPath(PresetsFolder);
+    if (folder.size() < 4)
+        return ENOENT;
+    const QString path = folder + QStringLiteral("/Lumetra 6.lrtemplate");
+    // The preset is source text in which the backslash escapes.
+    const QString program = ReplaceAll(job.env.programFolder() + QStringLiteral("/Quarrow Lumetra 6"), QStringLiteral("\\"), QStringLiteral("\\\\"));
+    const QString text = ApplyPlaceholders(host->GetInfo(PresetTemplate),
+                                           {{QStringLiteral("$id$"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                                            {QStringLiteral("$internalname$"), SetupContext().product},
+                                            {QStringLiteral("$title$"), SetupContext().product},
+                                            {QStringLiteral("$fullpath$"), program}});
+    if (!SystemUtilities::WriteFileAtomically(path, text.toUtf8()))
+        return EACCES;
+    job.env.giveToDesktopUser(path);
+    job.logFile(path);
+    return 0;
+}
+
 int CreateShortcuts(InstallJob& job, InstallModel* model)
 {
     if (!model)

@@ -18,6 +18,7 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink);
 int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink);
 int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink);
 int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSink* sink, bool* extracted);
+int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job);
 int CreateShortcuts(InstallJob& job, InstallModel* model);
 void WriteInstallLogs(InstallJob& job);
 

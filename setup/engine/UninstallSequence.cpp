@@ -1,5 +1,6 @@
 #include "setup/engine/UninstallSequence.h"
 
+#include "setup/engine/Hosts.h"
 #include "setup/engine/PathComponents.h"
 #include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
@@ -38,8 +39,30 @@ bool IsAcceptableProductName(const SetupEnvironment& env, const QString& name, Q
 
 namespace {
 
-// The automation plug-in copies another product still lists stay.
-void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record)
+// Older products kept their automation plug-in records flat in
+// "Stratofix 4" (named by "Stratofix 3") or under "Stratofix 3\Pictavo 3":
+// moved into a product key each, they count as other products' references.
+void MigrateLegacyStratofixReferences(RegistryStore& registry)
+{
+    const QString current = SetupContext::stratofixKey();
+    const QString older = QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 3");
+    for (const QString& name : registry.valueNames(RegistryRoot::User, older)) {
+        const QString data = registry.read(RegistryRoot::User, current, name);
+        registry.write(RegistryRoot::User, current + QStringLiteral("\\Lumetra 3"), name, data);
+        registry.deleteValue(RegistryRoot::User, current, name);
+    }
+    const QString pictavo = older + QStringLiteral("\\Pictavo 3");
+    const QStringList names = registry.valueNames(RegistryRoot::User, pictavo);
+    if (names.isEmpty())
+        return;
+    for (const QString& name : names)
+        registry.write(RegistryRoot::User, current + QStringLiteral("\\Pictavo 3"), name,
+                       ReplaceAll(registry.read(RegistryRoot::User, pictavo, name), QStringLiteral("\\\\"), QStringLiteral("\\")));
+    registry.deleteTree(RegistryRoot::User, older, QStringLiteral("Pictavo 3"));
+}
+
+// Files another product's automation plug-in record still lists.
+QStringList OtherStratofixReferences(const RegistryStore& registry, const QString& product)
 {
     const QString key = SetupContext::stratofixKey();
     QStringList others;
@@ -49,6 +72,13 @@ void ReleaseStratofixReferences(RegistryStore& registry, const QString& product,
         for (const QString& value : registry.valueNames(RegistryRoot::User, key + QLatin1Char('\\') + sub))
             others.append(registry.read(RegistryRoot::User, key + QLatin1Char('\\') + sub, value));
     }
+    return others;
+}
+
+// The automation plug-in copies only this product lists go.
+void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record, const QStringList& others)
+{
+    const QString key = SetupContext::stratofixKey();
     const QString mine = key + QLatin1Char('\\') + product;
     for (const QString& value : registry.valueNames(RegistryRoot::User, mine)) {
         const QString path = registry.read(RegistryRoot::User, mine, value);
@@ -82,9 +112,14 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         }
     }
 
-    // 1. Every file the install logged.
-    for (const QString& file : record.files())
-        RemovalOperations::DeleteFileAndEmptyParents(file, record);
+    MigrateLegacyStratofixReferences(registry);
+    const QStringList sharedFiles = OtherStratofixReferences(registry, product);
+
+    // 1. Every file the install logged, but a shared copy another product still lists.
+    for (const QString& file : record.files()) {
+        if (!sharedFiles.contains(file))
+            RemovalOperations::DeleteFileAndEmptyParents(file, record);
+    }
 
     // 2. Factory documents left in the factory folder, when the install made it.
     const QString factory = env.makerDataFolder() + QLatin1Char('/') + product;
@@ -97,7 +132,7 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     RemovalOperations::ReleaseTallyhubReference(registry, product);
 
     // 4. Automation plug-in references.
-    ReleaseStratofixReferences(registry, product, record);
+    ReleaseStratofixReferences(registry, product, record, sharedFiles);
 
     // 5. Shortcuts: the records only point at files the log lists.
     for (const QString& value : registry.valueNames(RegistryRoot::User, context.shortcutsKey())) {

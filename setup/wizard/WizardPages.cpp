@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 LicenseView::LicenseView(InstallModel& model, QWidget* parent) : QWidget(parent)
@@ -157,6 +158,22 @@ HostIsRunningView::HostIsRunningView(InstallModel& model, QWidget* parent) : QWi
     m_text->setWordWrap(true);
     layout->addWidget(m_text);
     layout->addStretch();
+    // Looks again while shown, so Next comes alive once the programs quit.
+    m_poll = new QTimer(this);
+    m_poll->setInterval(1000);
+    connect(m_poll, &QTimer::timeout, this, &HostIsRunningView::refresh);
+}
+
+void HostIsRunningView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_poll->start();
+}
+
+void HostIsRunningView::hideEvent(QHideEvent* event)
+{
+    m_poll->stop();
+    QWidget::hideEvent(event);
 }
 
 void HostIsRunningView::refresh()

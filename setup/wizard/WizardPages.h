@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QTextBrowser;
+class QTimer;
 
 // The licence agreement and its agree box.
 class LicenseView : public QWidget {
@@ -81,9 +82,14 @@ public:
     HostIsRunningView(InstallModel& model, QWidget* parent = nullptr);
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     InstallModel& m_model;
     QLabel* m_text;
+    QTimer* m_poll;
 };
 
 // Runs the installation and shows its progress.

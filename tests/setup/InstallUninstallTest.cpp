@@ -261,3 +261,55 @@ TEST(InstallUninstallTest, MissingRuntimePackageStopsBeforeAnyFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstallUninstallTest, PhotoOrganiserGetsAnExternalEditorPreset)
+{
+    SetupSandbox s;
+    const QString presets = s.home() + QStringLiteral("/.config/Adobe/Lightroom/External Editor Presets");
+    QDir().mkpath(presets);
+    ASSERT_TRUE(s.install());
+    const QString preset = presets + QStringLiteral("/Lumetra 6.lrtemplate");
+    const QString text = QString::fromUtf8(ReadAll(preset));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("id = \"\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\",")).match(text).hasMatch()) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("externalEditorFullPath  = \"") + s.programFolder() + QStringLiteral("/Quarrow Lumetra 6\",")));
+    EXPECT_TRUE(text.contains(QStringLiteral("title = \"Lumetra 6\",")));
+    EXPECT_TRUE(s.logged.contains(preset));
+    const QString firstId = text.section(QLatin1Char('"'), 1, 1);
+    ASSERT_TRUE(s.install());
+    EXPECT_NE(QString::fromUtf8(ReadAll(preset)).section(QLatin1Char('"'), 1, 1), firstId);   // a new identifier each time
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_FALSE(QFileInfo::exists(preset));
+    EXPECT_TRUE(QFileInfo(presets).isDir());
+}
+
+TEST(InstallUninstallTest, AutomationPluginCopiesOtherProductsListStay)
+{
+    SetupSandbox s;
+    ASSERT_TRUE(s.install());
+    const QString shared = s.root() + QStringLiteral("/opt/editor/Plug-ins/Quarrow/Stratofix.so");
+    const QString mineOnly = s.root() + QStringLiteral("/opt/editor/Plug-ins/Quarrow/Mine.so");
+    WriteText(shared, "x");
+    WriteText(mineOnly, "x");
+    // The files count as installed by this product.
+    WriteText(s.programFolder() + QStringLiteral("/files.log"),
+              ReadAll(s.programFolder() + QStringLiteral("/files.log")) + shared.toUtf8() + "\n" + mineOnly.toUtf8() + "\n");
+    RegistryStore registry(s.env());
+    const QString key = QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 4");
+    registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("a"), shared);
+    registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("b"), mineOnly);
+    // An older product's flat record in the previous layout.
+    registry.write(RegistryRoot::User, QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 3"), QStringLiteral("plugin"), QString());
+    registry.write(RegistryRoot::User, key, QStringLiteral("plugin"), shared);
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    EXPECT_FALSE(QFileInfo::exists(mineOnly));
+    EXPECT_EQ(registry.read(RegistryRoot::User, key + QStringLiteral("\\Lumetra 3"), QStringLiteral("plugin")), shared);
+    EXPECT_FALSE(registry.keyExists(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6")));
+    EXPECT_TRUE(registry.valueNames(RegistryRoot::User, key).isEmpty());
+}
+
+} // namespace
