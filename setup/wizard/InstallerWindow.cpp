@@ -1,5 +1,6 @@
 #include "setup/wizard/InstallerWindow.h"
 
+#include "setup/engine/BillOfMaterials.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SystemUtilities.h"
 #include "setup/engine/UninstallSequence.h"
@@ -225,17 +226,6 @@ void InstallerWindow::showBillOfMaterials()
 {
     QByteArray bom;
     m_payload->read(PayloadNames::billOfMaterials(), &bom);
-    QString text;
-    for (const QByteArray& line : bom.split('\n')) {
-        const int colon = line.indexOf(':');
-        const QList<QByteArray> numbers = line.mid(colon + 1).trimmed().split(' ');
-        if (line.size() < 5 || colon < 0 || numbers.size() < 2)
-            continue;
-        const quint32 ms = quint32(numbers[0].toLongLong());
-        const quint32 ls = quint32(numbers[1].toLongLong());
-        text += QStringLiteral("%1 version %2.%3.%4.%5\n")
-                    .arg(QString::fromUtf8(line.left(colon)))
-                    .arg(ms >> 16).arg(ms & 0xffff).arg(ls >> 16).arg(ls & 0xffff);
-    }
+    const QString text = FormatBillOfMaterials(bom);
     QMessageBox::information(this, QStringLiteral("Bill of Materials"), text);
 }

@@ -135,3 +135,34 @@ TEST(PayloadTest, ReadOnlyTargetIsReplaced)
 }
 
 } // namespace
+
+#include "setup/engine/BillOfMaterials.h"
+
+namespace {
+
+TEST(PayloadTest, BillOfMaterialsVersionList)
+{
+    EXPECT_EQ(FormatBillOfMaterials("vcredist_x86.exe:655360 -1659174911\nQuarrow Lumetra 6:393216 1170\nshort\nno-line-end:1 1"),
+              QStringLiteral("vcredist_x86.exe version 10.0.40219.1\nQuarrow Lumetra 6 version 6.0.0.1170\n"));
+    EXPECT_EQ(FormatBillOfMaterials(QByteArray()), QString());
+}
+
+TEST(PayloadTest, ProgressTotalCountsHostsAndFactoryEntries)
+{
+    PayloadFixture f;
+    PayloadSource fixture(FixturePayload());
+    InstallJob job(f.env, f.registry, fixture);
+    job.Init(nullptr);
+    CustomHost a(true);
+    CustomHost b(false);
+    job.hosts = {&a, &b};
+    job.ComputeTotalSteps();
+    EXPECT_EQ(job.totalSteps, 8 + 8 + 80 + 80);   // 8 factory entries in the fixture
+    InstallJob none(f.env, f.registry, f.payload);  // no settings archive: 4 per host
+    none.Init(nullptr);
+    none.hosts = {&a};
+    none.ComputeTotalSteps();
+    EXPECT_EQ(none.totalSteps, 4);
+}
+
+} // namespace
