@@ -12,6 +12,9 @@ packages=(
   # outside tools the tests let judge our output
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth xdotool
   python3 binutils liblcms2-utils libjpeg-turbo-progs
+  # the setup tests: a sandbox that lets only the install root be written,
+  # and the desktop tools that judge and index what the installer wrote
+  bubblewrap desktop-file-utils shared-mime-info xdg-utils
   # the display profile of the X server, and the standard profiles the
   # colour tests compare against
   libxcb1-dev colord-data

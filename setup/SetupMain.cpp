@@ -1,0 +1,40 @@
+#include "setup/engine/HeadlessSetup.h"
+#include "setup/wizard/InstallerWindow.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // Headless runs must not need a display.
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || QByteArray(argv[i]) == "install" || QByteArray(argv[i]) == "uninstall" ||
+                   QByteArray(argv[i]) == "--help";
+    if (headless) {
+        QCoreApplication app(argc, argv);
+        if (app.arguments().contains(QStringLiteral("--help"))) {
+            std::fputs(qUtf8Printable(SetupUsage()), stdout);
+            return 0;
+        }
+        HeadlessOptions options;
+        QString error;
+        if (!ParseSetupArguments(app.arguments(), &options, &error)) {
+            std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(error), qUtf8Printable(SetupUsage()));
+            return 2;
+        }
+        return RunHeadless(options);
+    }
+    QApplication app(argc, argv);
+    HeadlessOptions options;
+    QString error;
+    if (!ParseSetupArguments(app.arguments(), &options, &error)) {
+        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(error), qUtf8Printable(SetupUsage()));
+        return 2;
+    }
+    InstallerWindow window(options);
+    window.show();
+    app.exec();
+    return 0;
+}

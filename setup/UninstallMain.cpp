@@ -1,0 +1,66 @@
+#include "setup/engine/SetupContext.h"
+#include "setup/engine/UninstallSequence.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <unistd.h>
+
+// lumetra-uninstall [--root DIR] [--yes] [PRODUCT]: removes what the install
+// of PRODUCT (default "Lumetra 6") recorded. Installed next to the logs it reads.
+int main(int argc, char** argv)
+{
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i)
+        quiet = quiet || QByteArray(argv[i]) == "--yes";
+    std::unique_ptr<QCoreApplication> app;
+    if (quiet)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+
+    QString root;
+    QString product;
+    const QStringList args = app->arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--root") && i + 1 < args.size())
+            root = args[++i];
+        else if (args[i] != QLatin1String("--yes") && product.isNull())
+            product = args[i];
+    }
+    if (product.isNull())
+        product = SetupContext::defaultProduct();
+    if (root.isEmpty()) {
+        // Installed as <root>/opt/Quarrow/<product>/lumetra-uninstall.
+        QDir dir(QCoreApplication::applicationDirPath());
+        root = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../..")));
+    }
+    const QString caption = QStringLiteral("Uninstall");
+    SetupEnvironment env = SetupEnvironment::fromSystem(root);
+    RegistryStore registry(env);
+    QString reason;
+    if (!UninstallSequence::IsAcceptableProductName(env, product, &reason)) {
+        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(reason));
+        if (!quiet)
+            QMessageBox::critical(nullptr, caption, reason);
+        return 2;
+    }
+    if (::access(QFile::encodeName(env.programFolder()).constData(), W_OK) != 0 && QFileInfo::exists(env.programFolder())) {
+        const QString text = QStringLiteral("Uninstall cannot proceed without the rights to change %1. Run it again with sudo.")
+                                 .arg(env.programFolder());
+        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(text));
+        if (!quiet)
+            QMessageBox::critical(nullptr, caption, text);
+        return 13;
+    }
+    if (!quiet &&
+        QMessageBox::question(nullptr, caption, QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) != QMessageBox::Yes)
+        return 0;
+    UninstallSequence::UninstallProduct(env, registry, product);
+    if (!quiet)
+        QMessageBox::information(nullptr, caption, QStringLiteral("Uninstall Complete"));
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "setup/engine/Hosts.h"
+#include "setup/engine/RegistryStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class InstallModel;
+class PayloadSource;
+
+enum InstallProgressEvent { ItemStarted = 0, ItemDone = 1, Finished = 2, OperationFailed = 3, Progress = 4, StatusChanged = 5 };
+
+class IInstallProgressEventSink {
+public:
+    virtual ~IInstallProgressEventSink() = default;
+    virtual void OnInstallEvent(int code) = 0;
+};
+
+// The record one installation run works on.
+class InstallJob {
+public:
+    InstallJob(const SetupEnvironment& env, RegistryStore& registry, const PayloadSource& payload);
+
+    void Init(InstallModel* model);
+    void ComputeTotalSteps();
+    // Runs the whole installation and writes the install logs, however it ended.
+    void Run(IInstallProgressEventSink* sink);
+
+    // Appends only paths not listed yet.
+    void logFile(const QString& path);
+    void logFolder(const QString& path);
+
+    QString currentItem;
+    QList<IQuarrowHost*> hosts;
+    int totalSteps = 0;
+    int position = 0;
+    int lastArchiveError = 0;
+    QString statusText;
+    QString errorText;
+    QString programPath;
+    bool abort = false;
+    bool finished = false;
+    QList<QByteArray> createdFolders;
+    QList<QByteArray> installedFiles;
+    InstallModel* model = nullptr;
+
+    const SetupEnvironment& env;
+    RegistryStore& registry;
+    const PayloadSource& payload;
+
+private:
+    void runSequence(IInstallProgressEventSink* sink);
+};

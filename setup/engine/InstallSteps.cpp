@@ -1,0 +1,415 @@
+#include "setup/engine/InstallSteps.h"
+
+#include "setup/engine/InstallJob.h"
+#include "setup/engine/InstallModel.h"
+#include "setup/engine/Payload.h"
+#include "setup/engine/RemovalOperations.h"
+#include "setup/engine/SetupContext.h"
+#include "setup/engine/SystemUtilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cerrno>
+
+namespace InstallSteps {
+
+namespace {
+
+void report(InstallJob& job, IInstallProgressEventSink* sink, const QString& item, const QString& text)
+{
+    job.currentItem = item;
+    job.errorText = text;
+    if (sink)
+        sink->OnInstallEvent(OperationFailed);
+}
+
+// Desktop entries quote the program path so blanks in folders survive.
+QString execQuoted(const QString& path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    escaped.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString desktopValue(const QString& text)
+{
+    // Desktop-entry values must escape backslashes; Exec values are escaped twice.
+    QString v = text;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return v;
+}
+
+QByteArray programDesktopEntry(const QString& programPath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Version=1.0\n"
+                          "Name=Lumetra 6\n"
+                          "GenericName=Film Look Editor\n"
+                          "Comment=Give photographs the look of analogue film\n"
+                          "Exec=%1 %F\n"
+                          "Terminal=false\n"
+                          "Categories=Graphics;Photography;\n"
+                          "MimeType=image/jpeg;image/tiff;\n")
+        .arg(desktopValue(execQuoted(programPath)))
+        .toUtf8();
+}
+
+} // namespace
+
+QString SettingDocumentMimeType() { return QStringLiteral("application/x-quarrow-setting-document"); }
+QString MimePackageFile(const QString& mimeFolder) { return mimeFolder + QStringLiteral("/packages/quarrow-setting-document.xml"); }
+QString HandlerDesktopFile(const QString& applicationsFolder) { return applicationsFolder + QStringLiteral("/quarrow-tallyhub.desktop"); }
+
+bool SetConfigValue(const QString& file, const QString& key, const QString& value)
+{
+    QFile in(file);
+    QList<QByteArray> lines;
+    if (in.open(QIODevice::ReadOnly))
+        lines = in.readAll().split('\n');
+    in.close();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QByteArray entry = key.toUtf8() + '=' + value.toUtf8();
+    int general = -1;
+    int groupEnd = lines.size();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray t = lines[i].trimmed();
+        if (t.startsWith('[')) {
+            if (general >= 0 && groupEnd == lines.size())
+                groupEnd = i;
+            if (t == "[General]")
+                general = i;
+            continue;
+        }
+        if (general >= 0 && groupEnd == lines.size() && t.startsWith(key.toUtf8() + '=')) {
+            lines[i] = entry;
+            return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n');
+        }
+    }
+    if (general < 0) {
+        lines.prepend(QByteArray());
+        lines.prepend(entry);
+        lines.prepend("[General]");
+    } else {
+        // Inside the group, before the blank line that ends it.
+        while (groupEnd > general + 1 && lines[groupEnd - 1].trimmed().isEmpty())
+            --groupEnd;
+        lines.insert(groupEnd, entry);
+    }
+    return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n');
+}
+
+int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder)
+{
+    int result = 0;
+    if (QFileInfo(mimeFolder + QStringLiteral("/packages")).isDir()) {
+        const auto r = SystemUtilities::RunTool(QStringLiteral("update-mime-database"), {mimeFolder});
+        if (r.exitCode != 0) {
+            result = r.exitCode == -1 ? ENOENT : r.exitCode;
+            if (job)
+                job->errorText = QStringLiteral("update-mime-database %1 failed: %2").arg(mimeFolder, QString::fromLocal8Bit(r.output));
+        }
+    }
+    if (QFileInfo(applicationsFolder).isDir()) {
+        const auto r = SystemUtilities::RunTool(QStringLiteral("update-desktop-database"), {applicationsFolder});
+        if (r.exitCode != 0 && result == 0) {
+            result = r.exitCode == -1 ? ENOENT : r.exitCode;
+            if (job)
+                job->errorText = QStringLiteral("update-desktop-database %1 failed: %2").arg(applicationsFolder, QString::fromLocal8Bit(r.output));
+        }
+    }
+    return result;
+}
+
+int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    job.statusText = QStringLiteral("Checking the runtime libraries");
+    if (sink)
+        sink->OnInstallEvent(StatusChanged);
+    QByteArray list;
+    if (!job.payload.read(PayloadNames::runtimePackages(), &list))
+        return 0;   // the payload needs nothing of the system
+    QStringList packages;
+    for (const QByteArray& line : list.split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
+            packages.append(name);
+    }
+    if (packages.isEmpty())
+        return 0;
+    const auto r = SystemUtilities::RunTool(QStringLiteral("dpkg-query"),
+                                            QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Status}\\n")} + packages);
+    QStringList missing = packages;
+    for (const QByteArray& line : r.output.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.endsWith(QLatin1String("install ok installed")))
+            missing.removeAll(text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0));
+    }
+    if (missing.isEmpty())
+        return 0;
+    report(job, sink, QStringLiteral("runtime libraries"),
+           QStringLiteral("These packages are missing: %1 (install them with apt-get)").arg(missing.join(QLatin1Char(' '))));
+    return ENOENT;
+}
+
+int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QString folder = job.env.factoryDataFolder();
+    const int r = CreateLoggedFolder(job, folder);
+    if (r != 0) {
+        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+        return r;
+    }
+    return ExtractZipResource(PayloadNames::translations(), sink, job, folder, nullptr, 0);
+}
+
+int WriteInstallationId(InstallJob& job)
+{
+    const QString folder = job.env.makerDataFolder();
+    const QString path = folder + QLatin1Char('/') + SetupContext().installationIdFileName;
+    if (QFileInfo::exists(path))
+        return EEXIST;
+    if (CreateLoggedFolder(job, folder) != 0)
+        return EACCES;
+    const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1() + '\n';
+    return SystemUtilities::WriteFileAtomically(path, text) ? 0 : EACCES;
+}
+
+int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* installed)
+{
+    bool wrote = false;
+    const QString folder = job.env.programFolder();
+    int result = CreateLoggedFolder(job, folder);
+    if (result != 0) {
+        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(result)));
+        if (installed)
+            *installed = false;
+        return result;
+    }
+    result = ExtractZipResource(PayloadNames::program(), sink, job, folder, &wrote, 0);
+    job.programPath = folder + QLatin1Char('/') + job.currentItem;
+    if (installed)
+        *installed = wrote;
+    if (!wrote)
+        return result;
+    const SetupContext context;
+    job.registry.write(RegistryRoot::User, context.installationKey,
+                       job.env.is64BitSystem() ? QStringLiteral("StandalonePath64") : QStringLiteral("StandalonePath32"), folder);
+    if (job.env.is64BitSystem())
+        job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 2);
+    job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 0);
+    // The filter plug-in finds the program through the user's preferences.
+    const QString config = job.env.userConfigFile();
+    const bool existed = QFileInfo::exists(QFileInfo(config).path());
+    QDir().mkpath(QFileInfo(config).path());
+    if (!existed)
+        job.env.giveToDesktopUser(QFileInfo(config).path());
+    if (!SetConfigValue(config, context.serverPathValueName, job.programPath))
+        report(job, sink, config, QStringLiteral("Cannot write %1").arg(config));
+    job.env.giveToDesktopUser(config);
+    return result;
+}
+
+int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QString key = SetupContext::tallyhubKey();
+    const bool keyExisted = job.registry.keyExists(RegistryRoot::Machine, key);
+    const QString folder = job.env.tallyhubFolder();
+    const bool folderExisted = QFileInfo(folder).isDir();
+    QDir().mkpath(folder);   // the shared copy is counted by reference, never logged
+    const int result = ExtractZipResource(PayloadNames::tallyhub(), sink, job, folder, nullptr, ExtractDoNotLog);
+    if (folderExisted && !keyExisted)
+        job.registry.write(RegistryRoot::Machine, key, QStringLiteral("Legacy"), folder);
+    if (result != 0)
+        return result;
+    job.registry.write(RegistryRoot::Machine, key, SetupContext().product, folder);
+
+    const QString handler = folder + QLatin1Char('/') + job.currentItem;
+    const QString mimeFolder = job.env.mimeFolder();
+    const QString applications = job.env.applicationsFolder();
+    QDir().mkpath(mimeFolder + QStringLiteral("/packages"));
+    QDir().mkpath(applications);
+    const QByteArray mime =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" + SettingDocumentMimeType().toUtf8() + "\">\n"
+        "    <comment>Quarrow Setting File</comment>\n"
+        "    <sub-class-of type=\"application/xml\"/>\n"
+        "    <glob pattern=\"*.f1s\" weight=\"80\"/>\n"
+        "  </mime-type>\n"
+        "</mime-info>\n";
+    const QByteArray entry = QStringLiteral("[Desktop Entry]\n"
+                                            "Type=Application\n"
+                                            "Version=1.0\n"
+                                            "Name=Quarrow Setting File\n"
+                                            "Comment=Opens Quarrow setting documents\n"
+                                            "Exec=%1 %f\n"
+                                            "NoDisplay=true\n"
+                                            "Terminal=false\n"
+                                            "MimeType=%2;\n")
+                                 .arg(desktopValue(execQuoted(handler)), SettingDocumentMimeType())
+                                 .toUtf8();
+    QString error;
+    if (!SystemUtilities::WriteFileAtomically(MimePackageFile(mimeFolder), mime, &error) ||
+        !SystemUtilities::WriteFileAtomically(HandlerDesktopFile(applications), entry, &error)) {
+        report(job, sink, SettingDocumentMimeType(), error);
+        return EACCES;
+    }
+    if (RefreshAssociationCaches(&job, mimeFolder, applications) != 0)
+        report(job, sink, SettingDocumentMimeType(), job.errorText);
+    return 0;
+}
+
+int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QString folder = job.env.factoryDataFolder();
+    if (QFileInfo(folder).isDir())
+        RemovalOperations::RemoveFactorySettingFiles(folder);
+    const int r = CreateLoggedFolder(job, folder);
+    if (r != 0) {
+        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+        return r;
+    }
+    return ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
+}
+
+int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QString folder = job.env.programFolder();
+    CreateLoggedFolder(job, folder);
+    const int r = ExtractZipResource(PayloadNames::uninstaller(), sink, job, folder, nullptr, 0);
+    if (r != 0)
+        return r;
+    const SetupContext context;
+    QString command = execQuoted(folder + QLatin1Char('/') + job.currentItem);
+    if (job.env.root() != QLatin1String("/"))
+        command += QStringLiteral(" --root ") + execQuoted(job.env.root());
+    command += QLatin1Char(' ') + execQuoted(context.product);
+    const QByteArray entry = QStringLiteral("[Uninstall Entry]\n"
+                                            "DisplayName=%1\n"
+                                            "UninstallString=%2\n"
+                                            "Publisher=%3\n"
+                                            "DisplayIcon=%4\n")
+                                 .arg(context.uninstallEntryName(), command, context.maker, execQuoted(job.programPath))
+                                 .toUtf8();
+    const QString entriesFolder = job.env.uninstallEntriesFolder();
+    CreateLoggedFolder(job, entriesFolder);
+    const QString path = entriesFolder + QLatin1Char('/') + context.uninstallEntryName() + QStringLiteral(".ini");
+    QString error;
+    if (!SystemUtilities::WriteFileAtomically(path, entry, &error)) {
+        report(job, sink, path, error);
+        return EACCES;
+    }
+    job.logFile(path);
+    return 0;
+}
+
+int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSink* sink, bool* extracted)
+{
+    QString folder = host->GetPath(PluginFolder);
+    if (folder.size() <= 1)
+        return 0;
+    folder = QDir::cleanPath(folder) + QStringLiteral("/Quarrow");
+    CreateLoggedFolder(job, folder);
+    folder += QStringLiteral("/Lumetra 6");
+    CreateLoggedFolder(job, folder);
+    const int result = ExtractZipResource(PayloadNames::plugins(), sink, job, folder, extracted, 0);
+    if (result == 0)
+        job.registry.write(RegistryRoot::User, SetupContext().hostsKey() + QLatin1Char('\\') + host->GetName(),
+                           QStringLiteral("PluginPath"), folder);
+    return result;
+}
+
+int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job)
+{
+    const QString folder = host->GetPath(PresetsFolder);
+    if (folder.size() < 4)
+        return ENOENT;
+    const QString path = folder + QStringLiteral("/Lumetra 6.lrtemplate");
+    // The preset is source text in which the backslash escapes.
+    const QString program = ReplaceAll(job.env.programFolder() + QStringLiteral("/Quarrow Lumetra 6"), QStringLiteral("\\"), QStringLiteral("\\\\"));
+    const QString text = ApplyPlaceholders(host->GetInfo(PresetTemplate),
+                                           {{QStringLiteral("$id$"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                                            {QStringLiteral("$internalname$"), SetupContext().product},
+                                            {QStringLiteral("$title$"), SetupContext().product},
+                                            {QStringLiteral("$fullpath$"), program}});
+    if (!SystemUtilities::WriteFileAtomically(path, text.toUtf8()))
+        return EACCES;
+    job.env.giveToDesktopUser(path);
+    job.logFile(path);
+    return 0;
+}
+
+int CreateShortcuts(InstallJob& job, InstallModel* model)
+{
+    if (!model)
+        return EINVAL;
+    auto isSet = [&](int key) {
+        const QString v = model->GetInfo(key);
+        return !(v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("FALSE"));
+    };
+    const QByteArray entry = programDesktopEntry(job.programPath);
+    const QString key = SetupContext().shortcutsKey();
+    int result = 0;
+    struct Kind {
+        int key;
+        QString folder;
+        QString file;
+        QString value;
+    };
+    // A quick-launch bar does not exist on the desktops this runs on.
+    const QList<Kind> kinds{
+        {DesktopShortcut, job.env.desktopFolder(), QStringLiteral("Lumetra 6.desktop"), QStringLiteral("desktop")},
+        {StartMenuShortcut, job.env.userApplicationsFolder(), QStringLiteral("quarrow-lumetra-6.desktop"), QStringLiteral("start_menu")},
+    };
+    for (const Kind& kind : kinds) {
+        if (!isSet(kind.key) || kind.folder.isEmpty())
+            continue;
+        CreateLoggedFolder(job, kind.folder);
+        const QString path = kind.folder + QLatin1Char('/') + kind.file;
+        if (!SystemUtilities::WriteFileAtomically(path, entry))
+            result = EACCES;
+        QFile::setPermissions(path, QFileDevice::Permissions(0x7755));   // desktops trust executable entries
+        job.env.giveToDesktopUser(path);
+        job.logFile(path);
+        job.registry.write(RegistryRoot::User, key, kind.value, path);
+    }
+    return result;
+}
+
+void WriteInstallLogs(InstallJob& job)
+{
+    const QString folder = job.env.logFolder();
+    if (!QFileInfo(folder).isDir())
+        return;
+    const QString versions = folder + QStringLiteral("/versions.ini");
+    if (QFileInfo::exists(versions))
+        job.logFile(versions);
+    // A reinstall keeps what the earlier run recorded: files kept because a
+    // newer copy was there, and folders an earlier run created.
+    auto merged = [](const QString& path, const QList<QByteArray>& added) {
+        QList<QByteArray> lines = SystemUtilities::ReadLogLines(path);
+        for (const QByteArray& line : added) {
+            if (!lines.contains(line))
+                lines.append(line);
+        }
+        QByteArray bytes;
+        for (const QByteArray& line : lines)
+            bytes += line + '\n';
+        return bytes;
+    };
+    const QString directories = folder + QStringLiteral("/directories.log");
+    const QString files = folder + QStringLiteral("/files.log");
+    SystemUtilities::WriteFileAtomically(directories, merged(directories, job.createdFolders));
+    SystemUtilities::WriteFileAtomically(files, merged(files, job.installedFiles));
+}
+
+} // namespace InstallSteps

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class InstallJob;
+class InstallModel;
+class IQuarrowHost;
+class IInstallProgressEventSink;
+
+// The steps of the install sequence, in the order it runs them.
+namespace InstallSteps {
+
+int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink);
+int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink);
+int WriteInstallationId(InstallJob& job);
+int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* installed);
+int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink);
+int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink);
+int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink);
+int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSink* sink, bool* extracted);
+int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job);
+int CreateShortcuts(InstallJob& job, InstallModel* model);
+void WriteInstallLogs(InstallJob& job);
+
+// Writes key=value into the [General] group of an INI file the way the
+// program's preferences keep it, leaving every other line as it was.
+bool SetConfigValue(const QString& file, const QString& key, const QString& value);
+
+// The shared-mime-info type of setting documents and the handler's entry.
+QString SettingDocumentMimeType();
+QString MimePackageFile(const QString& mimeFolder);
+QString HandlerDesktopFile(const QString& applicationsFolder);
+// Rebuilds the MIME database and the desktop-entry cache; 0 or the first failure.
+int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder);
+
+} // namespace InstallSteps

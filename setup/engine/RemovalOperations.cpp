@@ -1,0 +1,169 @@
+#include "setup/engine/RemovalOperations.h"
+
+#include "setup/engine/InstallSteps.h"
+#include "setup/engine/PathComponents.h"
+#include "setup/engine/SetupContext.h"
+#include "setup/engine/SystemUtilities.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+InstallRecord::InstallRecord(const SetupEnvironment& env, const QString& logFolder) : m_env(env), m_logFolder(logFolder)
+{
+    for (const QByteArray& line : SystemUtilities::ReadLogLines(logFolder + QStringLiteral("/files.log"))) {
+        const QString path = clean(QString::fromUtf8(line));
+        if (!path.isEmpty() && !m_files.contains(path)) {
+            m_files.insert(path);
+            m_fileList.append(path);
+        }
+    }
+    for (const QByteArray& line : SystemUtilities::ReadLogLines(logFolder + QStringLiteral("/directories.log"))) {
+        const QString path = clean(QString::fromUtf8(line));
+        if (!path.isEmpty())
+            m_folders.insert(path);
+    }
+}
+
+QString InstallRecord::clean(const QString& path)
+{
+    const PathComponents parts(path);
+    if (!parts.isAbsolute() || parts.hasDotComponent() || parts.components().isEmpty())
+        return QString();
+    return parts.ToString();
+}
+
+QStringList InstallRecord::foldersDeepestFirst() const
+{
+    QStringList folders(m_folders.begin(), m_folders.end());
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        const int da = a.count(QLatin1Char('/'));
+        const int db = b.count(QLatin1Char('/'));
+        return da != db ? da > db : a < b;
+    });
+    return folders;
+}
+
+bool InstallRecord::insideInstallRoots(const QString& path) const
+{
+    const QString p = clean(path);
+    if (p.isEmpty() || p.count(QLatin1Char('/')) < 2)
+        return false;   // never "/" or a top-level folder
+    const QString root = m_env.root();
+    // The folder a user lives in is never ours to remove.
+    if (clean(m_env.userHome()) == p || clean(root) == p)
+        return false;
+    if (root == QLatin1String("/") || p.startsWith(root + QLatin1Char('/')))
+        return true;
+    for (const QString& extra : m_extraRoots) {
+        if (p.startsWith(extra + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+void InstallRecord::addInstallRoot(const QString& folder)
+{
+    const QString p = clean(folder);
+    if (!p.isEmpty() && p.count(QLatin1Char('/')) >= 2 && !m_extraRoots.contains(p))
+        m_extraRoots.append(p);
+}
+
+namespace RemovalOperations {
+
+int ClearReadOnly(const QString& path)
+{
+    return SystemUtilities::ClearReadOnly(path);
+}
+
+int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record)
+{
+    const int r = SystemUtilities::DeleteFileBounded(path);
+    if (r != 0 && r != ENOENT)
+        return r;
+    for (QString folder = QFileInfo(path).path(); record.mayRemoveFolder(folder); folder = QFileInfo(folder).path()) {
+        if (::rmdir(QFile::encodeName(folder).constData()) != 0)
+            break;
+    }
+    return r;
+}
+
+int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter)
+{
+    if (folder.size() < 5)
+        return EINVAL;
+    int result = ENOENT;
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::System);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        const int r = SystemUtilities::DeleteFileBounded(file.absoluteFilePath());
+        if (r == 0) {
+            result = 0;
+            if (counter)
+                ++*counter;
+        } else if (result != 0) {
+            result = r;
+        }
+    }
+    return result;
+}
+
+int RemoveFactorySettingFiles(const QString& folder)
+{
+    const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& sub : subs) {
+        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
+            continue;
+        int count = 0;
+        for (const char* pattern : {"*.f1s", "*.png", "*.jpg", "*.jpeg", "*.txt"})
+            DeleteFilesMatching(sub.absoluteFilePath(), QString::fromLatin1(pattern), &count);
+        if (count > 0)
+            QDir().rmdir(sub.absoluteFilePath());
+        else
+            RemoveFactorySettingFiles(sub.absoluteFilePath());
+    }
+    return 0;
+}
+
+int DeleteFolderTree(const QString& folder)
+{
+    const QString clean = InstallRecord::clean(folder);
+    if (clean.size() < 4 || clean.count(QLatin1Char('/')) < 2)
+        return EINVAL;
+    QDirIterator it(clean, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isDir() && !entry.isSymLink())
+            DeleteFolderTree(entry.absoluteFilePath());
+        else
+            SystemUtilities::DeleteFileBounded(entry.absoluteFilePath());
+    }
+    return QDir().rmdir(clean) ? 0 : errno;
+}
+
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product)
+{
+    const QString key = SetupContext::tallyhubKey();
+    const QStringList names = registry.valueNames(RegistryRoot::Machine, key);
+    if (names.size() == 1 && names.first() == product) {
+        // The last reference: the shared copy and the association go.
+        const SetupEnvironment& env = registry.environment();
+        const QString folder = registry.read(RegistryRoot::Machine, key, product);
+        if (InstallRecord::clean(folder) == InstallRecord::clean(env.tallyhubFolder()))
+            DeleteFolderTree(folder);
+        SystemUtilities::DeleteFileBounded(InstallSteps::MimePackageFile(env.mimeFolder()));
+        SystemUtilities::DeleteFileBounded(InstallSteps::HandlerDesktopFile(env.applicationsFolder()));
+        InstallSteps::RefreshAssociationCaches(nullptr, env.mimeFolder(), env.applicationsFolder());
+        registry.deleteTree(RegistryRoot::Machine, key, QString());
+    }
+    registry.deleteValue(RegistryRoot::Machine, key, product);
+    return 0;
+}
+
+} // namespace RemovalOperations

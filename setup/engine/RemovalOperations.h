@@ -1,0 +1,51 @@
+#pragma once
+
+#include "setup/engine/RegistryStore.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What an install recorded, and the rules for taking it away again: only
+// logged files are deleted, and a folder only when the install logged it as
+// created and it lies inside the install roots.
+class InstallRecord {
+public:
+    InstallRecord(const SetupEnvironment& env, const QString& logFolder);
+
+    bool listsFile(const QString& path) const { return m_files.contains(clean(path)); }
+    bool listsFolder(const QString& path) const { return m_folders.contains(clean(path)); }
+    const QStringList& files() const { return m_fileList; }
+    // Logged folders, deepest first.
+    QStringList foldersDeepestFirst() const;
+    bool insideInstallRoots(const QString& path) const;
+    // A logged folder inside the install roots.
+    bool mayRemoveFolder(const QString& path) const { return listsFolder(path) && insideInstallRoots(path); }
+    QString logFolder() const { return m_logFolder; }
+    // A folder outside the root the install also wrote into (a chosen plug-in folder).
+    void addInstallRoot(const QString& folder);
+
+    static QString clean(const QString& path);
+
+private:
+    const SetupEnvironment& m_env;
+    QString m_logFolder;
+    QStringList m_fileList;
+    QSet<QString> m_files;
+    QSet<QString> m_folders;
+    QStringList m_extraRoots;
+};
+
+namespace RemovalOperations {
+
+int ClearReadOnly(const QString& path);
+// Deletes the file, then its empty parent folders upwards for as long as the
+// record lists them as created.
+int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record);
+int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter);
+int RemoveFactorySettingFiles(const QString& folder);
+// Deletes folder with everything in it; refuses short paths and "/".
+int DeleteFolderTree(const QString& folder);
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product);
+
+} // namespace RemovalOperations

@@ -1,0 +1,198 @@
+#include "setup/engine/SystemUtilities.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace SystemUtilities {
+
+namespace {
+
+QString fileNamePart(const QString& path)
+{
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+} // namespace
+
+bool IsProcessRunning(const QString& pathOrName)
+{
+    const QString name = fileNamePart(pathOrName);
+    if (name.isEmpty())
+        return false;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        pid.toInt(&numeric);
+        if (!numeric)
+            continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+        if (!exe.isEmpty() && fileNamePart(exe) == name)
+            return true;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QByteArray all = cmdline.read(4096);
+            const QByteArray first = all.left(all.indexOf('\0') < 0 ? all.size() : all.indexOf('\0'));
+            if (!first.isEmpty() && fileNamePart(QString::fromLocal8Bit(first)) == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString SystemErrorText(int code)
+{
+    const QString hex = QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
+    const char* text = (code > 0 && code < 4096) ? std::strerror(code) : nullptr;
+    const QString message = text ? QString::fromLocal8Bit(text) : QString();
+    if (message.isEmpty() || message.startsWith(QLatin1String("Unknown error")))
+        return QStringLiteral("Error # %1 (%2)").arg(code).arg(hex);
+    return QStringLiteral("%1 (Error # %2 = %3)").arg(message).arg(code).arg(hex);
+}
+
+QString TrimWhitespace(const QString& text)
+{
+    auto isSpace = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\v') ||
+               c == QLatin1Char('\f') || c == QLatin1Char('\r');
+    };
+    int end = text.size();
+    while (end > 0 && isSpace(text.at(end - 1)))
+        --end;
+    while (end > 0 && text.at(end - 1) == QChar(0))
+        --end;
+    int start = 0;
+    while (start < end && isSpace(text.at(start)))
+        ++start;
+    return text.mid(start, end - start);
+}
+
+QList<QByteArray> ReadLogLines(const QString& path)
+{
+    QList<QByteArray> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > 1)
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+ToolResult RunTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
+{
+    ToolResult result;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return result;
+    if (!process.waitForFinished(int(timeout.count()))) {
+        process.kill();
+        process.waitForFinished(2000);
+        return result;
+    }
+    result.output = process.readAll();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+bool OpenUrlAsDesktopUser(const QString& url, QString* error)
+{
+    const QString address = TrimWhitespace(url);
+    if (!(address.startsWith(QLatin1String("https://")) || address.startsWith(QLatin1String("http://")))) {
+        if (error)
+            *error = QStringLiteral("Not a web address: ") + address;
+        return false;
+    }
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::geteuid() == 0) {
+        bool okUid = false;
+        bool okGid = false;
+        uid = uid_t(qEnvironmentVariable("SUDO_UID").toUInt(&okUid));
+        gid = gid_t(qEnvironmentVariable("SUDO_GID").toUInt(&okGid));
+        if (!okUid || !okGid || uid == 0) {
+            // A browser must never run with the installer's raised rights.
+            if (error)
+                *error = QStringLiteral("No desktop user to open the address as");
+            return false;
+        }
+    }
+    const QByteArray target = address.toUtf8();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        if (error)
+            *error = SystemErrorText(errno);
+        return false;
+    }
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        }
+        // Detach, so the browser outlives the installer.
+        if (::fork() != 0)
+            ::_exit(0);
+        ::setsid();
+        ::execlp("xdg-open", "xdg-open", target.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int ClearReadOnly(const QString& path)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &info) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR))
+        return 0;
+    return ::chmod(name.constData(), info.st_mode | S_IWUSR) == 0 ? 0 : errno;
+}
+
+int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ClearReadOnly(path);
+    if (::unlink(name.constData()) != 0)
+        return errno;
+    struct stat info {};
+    for (auto waited = std::chrono::milliseconds(0); ::lstat(name.constData(), &info) == 0; waited += std::chrono::milliseconds(50)) {
+        if (waited >= limit)
+            return ETIMEDOUT;
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+} // namespace SystemUtilities

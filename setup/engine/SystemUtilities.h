@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// Small operating-system services the install and uninstall steps share.
+namespace SystemUtilities {
+
+// Whether a process runs whose executable (or first argument) has exactly
+// the file name of pathOrName.
+bool IsProcessRunning(const QString& pathOrName);
+// "<strerror text> (Error # <code> = 0x<hex>)"; the short form when the
+// system knows no text for the code.
+QString SystemErrorText(int code);
+// Removes trailing white space, then trailing NULs, then leading white space.
+QString TrimWhitespace(const QString& text);
+// Lines of an install log, carriage returns dropped, lines of 0 or 1 byte skipped.
+QList<QByteArray> ReadLogLines(const QString& path);
+// Replaces path by a complete new file (temporary file, flush, rename).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+struct ToolResult {
+    int exitCode = -1;   // -1: could not be started or was killed
+    QByteArray output;
+};
+// Runs a program with arguments directly (no shell), waiting at most timeout.
+ToolResult RunTool(const QString& program, const QStringList& arguments,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Starts the desktop user's URL opener on the address, dropping raised
+// rights first (under sudo as SUDO_UID/SUDO_GID). Refuses to start a
+// browser as root. Returns whether a process was started.
+bool OpenUrlAsDesktopUser(const QString& url, QString* error = nullptr);
+
+// Deletes a file after clearing its read-only mode, then waits (bounded) until
+// it is gone. Returns 0 or errno.
+int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// Clears the read-only state (adds owner write). 0 or errno.
+int ClearReadOnly(const QString& path);
+
+} // namespace SystemUtilities

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "setup/engine/HeadlessSetup.h"
+#include "setup/engine/InstallJob.h"
+#include "setup/engine/InstallStateController.h"
+#include "setup/engine/Payload.h"
+#include "setup/wizard/WizardPages.h"
+
+#include <QMap>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The installer's one window: title, page area and the Back, Next and
+// Custom Install buttons, following the wizard's page sequence.
+class InstallerWindow : public QWidget, public IStateChangeNotify, public IInstallModelChangedNotify {
+    Q_OBJECT
+public:
+    explicit InstallerWindow(const HeadlessOptions& options, QWidget* parent = nullptr);
+    ~InstallerWindow() override;
+
+    void OnStateChanged(int from, int to) override;
+    void OnSelectedHostsChanged() override;
+    void OnLicenseAcceptedChanged() override { updateNextButton(); }
+    void OnCustomInstallChanged() override { updateNextButton(); }
+    void OnCustomFoldersChanged() override { updateNextButton(); }
+    void OnModelEvent(int) override { updateNextButton(); }
+
+    InstallModel& model() { return *m_model; }
+    InstallStateController& stateController() { return m_states; }
+    QPushButton* nextButton() const { return m_next; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* customButton() const { return m_custom; }
+    QWidget* page(int state) const { return m_pages.value(state); }
+    ProgressView* progressView() const { return m_progress; }
+    bool ended() const { return m_ended; }
+    // The online-help address the Finish button opens.
+    static QString onlineHelpAddress();
+
+    void enableCustomInstall();       // Alt+C
+    void confirmAndUninstall();       // Alt+U
+    // The removal behind Alt+U, reading the logs where the install wrote
+    // them; "" when done, else why nothing was removed.
+    QString uninstallNow();
+    void showBillOfMaterials();       // Alt+B
+
+private:
+    void updateNextButton();
+    void updateCustomInstallButton();
+
+    SetupEnvironment m_env;
+    std::unique_ptr<RegistryStore> m_registry;
+    std::unique_ptr<PayloadSource> m_payload;
+    std::unique_ptr<InstallModel> m_model;
+    InstallStateController m_states;
+    std::unique_ptr<InstallModelController> m_modelController;
+    std::unique_ptr<InstallJob> m_job;
+
+    QLabel* m_title;
+    QStackedWidget* m_stack;
+    QPushButton* m_next;
+    QPushButton* m_back;
+    QPushButton* m_custom;
+    QMap<int, QWidget*> m_pages;
+    ProgressView* m_progress = nullptr;
+    bool m_ended = false;
+};

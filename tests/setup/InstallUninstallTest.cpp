@@ -1,0 +1,315 @@
+#include "SetupTestSupport.h"
+
+#include "setup/engine/RemovalOperations.h"
+#include "setup/engine/SetupContext.h"
+#include "setup/engine/UninstallSequence.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString product = QStringLiteral("Lumetra 6");
+
+// What stays after an uninstall on purpose, and what the desktop tools regenerate.
+void dropExpectedLeftovers(QMap<QString, QString>& snapshot, const SetupSandbox& s)
+{
+    for (auto it = snapshot.begin(); it != snapshot.end();) {
+        const QString p = it.key();
+        const bool generatedMime = p.startsWith(s.root() + QStringLiteral("/usr/share/mime/")) &&
+                                   !p.startsWith(s.root() + QStringLiteral("/usr/share/mime/packages"));
+        if (generatedMime || p.endsWith(QStringLiteral("/mimeinfo.cache")))
+            it = snapshot.erase(it);
+        else
+            ++it;
+    }
+}
+
+int countFiles(const QString& folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    const QString custom = s.dir.path() + QStringLiteral("/custom plug-ins");
+    QDir().mkpath(custom);
+    auto before = Snapshot(s.dir.path());
+
+    ASSERT_TRUE(s.install({custom}));
+    EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+
+    const QString program = s.programFolder() + QStringLiteral("/Quarrow Lumetra 6");
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_TRUE(QFileInfo(s.programFolder() + QStringLiteral("/lumetra-uninstall")).isExecutable());
+    for (const QString& folder : {s.hostPlugins(), custom}) {
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so"))) << qPrintable(folder);
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraStratofix.so"))) << qPrintable(folder);
+    }
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Lumetra")), 3);
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Grain")), 2);
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Textures")), 3);
+    EXPECT_TRUE(QFileInfo::exists(s.factoryFolder() + QStringLiteral("/Lumetra 6_ja.qm")));
+
+    // What the program, the filter plug-in and the desktop read.
+    const QString conf = s.home() + QStringLiteral("/.config/Quarrow/Lumetra 6.conf");
+    EXPECT_TRUE(ReadAll(conf).contains("[General]\nServerPath=" + program.toUtf8() + "\n")) << ReadAll(conf).constData();
+    RegistryStore registry(s.env());
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2), program);
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 0), program);
+    const QString idFile = s.root() + QStringLiteral("/usr/share/Quarrow/EntityResolver.guid");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\n$"))
+                    .match(QString::fromLatin1(ReadAll(idFile))).hasMatch());
+    const QByteArray entry = ReadAll(UninstallSequence::UninstallEntryFile(s.env(), product));
+    EXPECT_TRUE(entry.contains("UninstallString=\"" + s.programFolder().toUtf8() + "/lumetra-uninstall\" --root \""));
+    EXPECT_TRUE(ReadAll(s.root() + QStringLiteral("/usr/share/applications/quarrow-tallyhub.desktop"))
+                    .contains("MimeType=application/x-quarrow-setting-document;\n"));
+    EXPECT_EQ(registry.read(RegistryRoot::User, SetupContext().hostsKey() + QStringLiteral("\\Custom Install 64"), QStringLiteral("PluginPath")),
+              custom + QStringLiteral("/Quarrow/Lumetra 6"));
+
+    // Every new file is logged but the shared handler, the association, the
+    // identifier, the logs and the stores of values.
+    QStringList unlogged;
+    const auto installed = Snapshot(s.dir.path());
+    for (auto it = installed.begin(); it != installed.end(); ++it) {
+        const QString p = it.key();
+        if (before.contains(p) || it.value() == QLatin1String("folder") || s.logged.contains(p))
+            continue;
+        const bool excluded = p.startsWith(s.root() + QStringLiteral("/opt/Quarrow/Tallyhub/")) ||
+                              p.startsWith(s.root() + QStringLiteral("/usr/share/mime/")) ||
+                              p.endsWith(QStringLiteral("/usr/share/applications/quarrow-tallyhub.desktop")) ||
+                              p.endsWith(QStringLiteral("/mimeinfo.cache")) || p == idFile || p.endsWith(QStringLiteral(".log")) ||
+                              p.endsWith(QStringLiteral("/registry.ini")) || p.endsWith(QStringLiteral("/setup-registry.ini")) || p == conf;
+        if (!excluded)
+            unlogged.append(p);
+    }
+    EXPECT_TRUE(unlogged.isEmpty()) << qPrintable(unlogged.join(QLatin1Char('\n')));
+
+    EXPECT_EQ(s.uninstall(), 0);
+    auto after = Snapshot(s.dir.path());
+    // Stays on purpose: the program's location for the plug-in, the identifier.
+    for (const QString& kept : {conf, idFile, s.root() + QStringLiteral("/etc/Quarrow/registry.ini")})
+        EXPECT_TRUE(after.remove(kept)) << qPrintable(kept);
+    before.remove(s.root() + QStringLiteral("/etc/Quarrow/registry.ini"));   // the seeded host
+    for (const QString& folder : {s.home() + QStringLiteral("/.config"), s.home() + QStringLiteral("/.config/Quarrow"),
+                                  s.root() + QStringLiteral("/usr/share/Quarrow")})
+        after.remove(folder);
+    dropExpectedLeftovers(before, s);
+    dropExpectedLeftovers(after, s);
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2), program);
+    EXPECT_FALSE(QFileInfo::exists(s.root() + QStringLiteral("/usr/share/mime/packages/quarrow-setting-document.xml")));
+}
+
+TEST(InstallUninstallTest, RefusedProductNamesTouchNothing)
+{
+    SetupSandbox s;
+    ASSERT_TRUE(s.install());
+    const auto installed = Snapshot(s.dir.path());
+    for (const QString& name : {QString(), QStringLiteral(" "), QStringLiteral(".."), QStringLiteral("../Lumetra 6"),
+                                QStringLiteral("Lumetra 6/.."), QStringLiteral("a\\b"), QStringLiteral("Lumetra 7")}) {
+        QString reason;
+        SetupEnvironment env = s.env();
+        RegistryStore registry(env);
+        EXPECT_EQ(UninstallSequence::UninstallProduct(env, registry, name, &reason), EINVAL) << qPrintable(name);
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    EXPECT_EQ(Snapshot(s.dir.path()), installed);
+}
+
+TEST(InstallUninstallTest, ReinstallOverANewerProgramKeepsItAndItsRecord)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    ASSERT_TRUE(s.install());
+    const QString program = s.programFolder() + QStringLiteral("/Quarrow Lumetra 6");
+    WriteText(program, "a newer program");
+    VersionStore(s.programFolder() + QStringLiteral("/versions.ini")).record(program, 393217, 0);
+    // A read-only factory file and plug-in do not stop the reinstall.
+    const QString look = s.factoryFolder() + QStringLiteral("/Lumetra/Pan 100.f1s");
+    const QString plugin = s.hostPlugins() + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so");
+    QFile::setPermissions(look, QFileDevice::ReadOwner);
+    QFile::setPermissions(plugin, QFileDevice::ReadOwner);
+    WriteText(s.programFolder() + QStringLiteral("/files.log.bak"), ReadAll(s.programFolder() + QStringLiteral("/files.log")));
+
+    ASSERT_TRUE(s.install());
+    EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+    EXPECT_EQ(ReadAll(program), QByteArray("a newer program"));
+    EXPECT_TRUE(s.logged.contains(program));       // still recorded from the first run
+    EXPECT_TRUE(s.logged.contains(look));
+    EXPECT_NE(ReadAll(plugin), QByteArray());
+    QFile::remove(s.programFolder() + QStringLiteral("/files.log.bak"));
+
+    QFile::setPermissions(look, QFileDevice::ReadOwner);
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_FALSE(QFileInfo::exists(program));
+    EXPECT_FALSE(QFileInfo::exists(look));
+    EXPECT_FALSE(QFileInfo::exists(s.programFolder()));
+    EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
+    EXPECT_TRUE(QFileInfo(s.hostPlugins()).isDir());
+}
+
+TEST(InstallUninstallTest, UserValuesPointingElsewhereAreLeftAlone)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    ASSERT_TRUE(s.install());
+    const QString outside = s.dir.path() + QStringLiteral("/outside");
+    WriteText(outside + QStringLiteral("/Quarrow/Lumetra 6/precious.txt"), "mine");
+    WriteText(outside + QStringLiteral("/precious.desktop"), "mine");
+    WriteText(s.root() + QStringLiteral("/opt/user-folder/keep.txt"), "mine");
+    RegistryStore registry(s.env());
+    const SetupContext context;
+    registry.write(RegistryRoot::User, context.hostsKey() + QStringLiteral("\\Adobe Photoshop CS6 (64 Bit)"), QStringLiteral("PluginPath"),
+                   outside + QStringLiteral("/Quarrow/Lumetra 6"));
+    registry.write(RegistryRoot::User, context.hostsKey() + QStringLiteral("\\Made Up"), QStringLiteral("PluginPath"),
+                   s.root() + QStringLiteral("/opt/user-folder"));
+    registry.write(RegistryRoot::User, context.shortcutsKey(), QStringLiteral("desktop"), outside + QStringLiteral("/precious.desktop"));
+    registry.write(RegistryRoot::User, context.installationKey, QStringLiteral("StandalonePath64"), outside);
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/Quarrow/Lumetra 6/precious.txt")), QByteArray("mine"));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/precious.desktop")), QByteArray("mine"));
+    EXPECT_EQ(ReadAll(s.root() + QStringLiteral("/opt/user-folder/keep.txt")), QByteArray("mine"));
+    // The logged plug-ins went all the same.
+    EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
+}
+
+TEST(InstallUninstallTest, EmptyDesktopStaysAndADesktopTheInstallMadeGoes)
+{
+    for (const bool desktopExisted : {true, false}) {
+        SetupSandbox s;
+        const QString desktop = s.home() + QStringLiteral("/Desktop");
+        if (!desktopExisted)
+            QDir(desktop).removeRecursively();
+        ASSERT_TRUE(s.install());
+        EXPECT_TRUE(QFileInfo::exists(desktop + QStringLiteral("/Lumetra 6.desktop")));
+        EXPECT_EQ(s.uninstall(), 0);
+        EXPECT_FALSE(QFileInfo::exists(desktop + QStringLiteral("/Lumetra 6.desktop")));
+        EXPECT_EQ(QFileInfo(desktop).isDir(), desktopExisted);
+        EXPECT_TRUE(QFileInfo(s.home()).isDir());
+    }
+}
+
+TEST(InstallUninstallTest, SharedHandlerGoesWithItsLastReference)
+{
+    SetupSandbox s;
+    SetupEnvironment env = s.env();
+    RegistryStore registry(env);
+    const QString handlerFolder = env.tallyhubFolder();
+    registry.write(RegistryRoot::Machine, SetupContext::tallyhubKey(), QStringLiteral("Pictavo 3"), handlerFolder);
+    ASSERT_TRUE(s.install());
+    EXPECT_EQ(registry.valueNames(RegistryRoot::Machine, SetupContext::tallyhubKey()),
+              (QStringList{QStringLiteral("Pictavo 3"), QStringLiteral("Lumetra 6")}));
+    const QString mime = s.root() + QStringLiteral("/usr/share/mime/packages/quarrow-setting-document.xml");
+    const QString handler = s.root() + QStringLiteral("/usr/share/applications/quarrow-tallyhub.desktop");
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_TRUE(QFileInfo::exists(handlerFolder + QStringLiteral("/tallyhub")));
+    EXPECT_TRUE(QFileInfo::exists(mime));
+    EXPECT_TRUE(QFileInfo::exists(handler));
+    EXPECT_EQ(registry.valueNames(RegistryRoot::Machine, SetupContext::tallyhubKey()), QStringList{QStringLiteral("Pictavo 3")});
+
+    RemovalOperations::ReleaseTallyhubReference(registry, QStringLiteral("Pictavo 3"));
+    EXPECT_FALSE(QFileInfo::exists(handlerFolder));
+    EXPECT_FALSE(QFileInfo::exists(mime));
+    EXPECT_FALSE(QFileInfo::exists(handler));
+    EXPECT_FALSE(registry.keyExists(RegistryRoot::Machine, SetupContext::tallyhubKey()));
+}
+
+TEST(InstallUninstallTest, HandlerFolderFoundUnregisteredGetsALegacyReference)
+{
+    SetupSandbox s;
+    SetupEnvironment env = s.env();
+    QDir().mkpath(env.tallyhubFolder());
+    ASSERT_TRUE(s.install());
+    RegistryStore registry(env);
+    EXPECT_EQ(registry.valueNames(RegistryRoot::Machine, SetupContext::tallyhubKey()),
+              (QStringList{QStringLiteral("Legacy"), QStringLiteral("Lumetra 6")}));
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_TRUE(QFileInfo::exists(env.tallyhubFolder() + QStringLiteral("/tallyhub")));
+}
+
+TEST(InstallUninstallTest, FactoryFolderThatCannotBeMadeIsAFailure)
+{
+    SetupSandbox s;
+    WriteText(s.root() + QStringLiteral("/usr/share/Quarrow"), "a file where the folder goes");
+    s.install();
+    EXPECT_FALSE(s.failures.filter(QStringLiteral("usr/share/Quarrow/Lumetra 6")).isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+    EXPECT_FALSE(QFileInfo::exists(s.factoryFolder()));
+}
+
+TEST(InstallUninstallTest, MissingRuntimePackageStopsBeforeAnyFile)
+{
+    SetupSandbox s;
+    const QString payload = s.dir.path() + QStringLiteral("/payload");
+    QDir().mkpath(payload);
+    for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files))
+        QFile::copy(FixturePayload() + QLatin1Char('/') + name, payload + QLatin1Char('/') + name);
+    QFile::remove(payload + QStringLiteral("/runtime-packages.txt"));
+    WriteText(payload + QStringLiteral("/runtime-packages.txt"), "libc6\nno-such-package-lumetra\n");
+    EXPECT_FALSE(s.install({}, payload));
+    ASSERT_EQ(s.failures.size(), 1);
+    EXPECT_TRUE(s.failures.first().contains(QStringLiteral("no-such-package-lumetra")));
+    EXPECT_FALSE(QFileInfo::exists(s.programFolder()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstallUninstallTest, PhotoOrganiserGetsAnExternalEditorPreset)
+{
+    SetupSandbox s;
+    const QString presets = s.home() + QStringLiteral("/.config/Adobe/Lightroom/External Editor Presets");
+    QDir().mkpath(presets);
+    ASSERT_TRUE(s.install());
+    const QString preset = presets + QStringLiteral("/Lumetra 6.lrtemplate");
+    const QString text = QString::fromUtf8(ReadAll(preset));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("id = \"\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\",")).match(text).hasMatch()) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("externalEditorFullPath  = \"") + s.programFolder() + QStringLiteral("/Quarrow Lumetra 6\",")));
+    EXPECT_TRUE(text.contains(QStringLiteral("title = \"Lumetra 6\",")));
+    EXPECT_TRUE(s.logged.contains(preset));
+    const QString firstId = text.section(QLatin1Char('"'), 1, 1);
+    ASSERT_TRUE(s.install());
+    EXPECT_NE(QString::fromUtf8(ReadAll(preset)).section(QLatin1Char('"'), 1, 1), firstId);   // a new identifier each time
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_FALSE(QFileInfo::exists(preset));
+    EXPECT_TRUE(QFileInfo(presets).isDir());
+}
+
+TEST(InstallUninstallTest, AutomationPluginCopiesOtherProductsListStay)
+{
+    SetupSandbox s;
+    ASSERT_TRUE(s.install());
+    const QString shared = s.root() + QStringLiteral("/opt/editor/Plug-ins/Quarrow/Stratofix.so");
+    const QString mineOnly = s.root() + QStringLiteral("/opt/editor/Plug-ins/Quarrow/Mine.so");
+    WriteText(shared, "x");
+    WriteText(mineOnly, "x");
+    // The files count as installed by this product.
+    WriteText(s.programFolder() + QStringLiteral("/files.log"),
+              ReadAll(s.programFolder() + QStringLiteral("/files.log")) + shared.toUtf8() + "\n" + mineOnly.toUtf8() + "\n");
+    RegistryStore registry(s.env());
+    const QString key = QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 4");
+    registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("a"), shared);
+    registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("b"), mineOnly);
+    // An older product's flat record in the previous layout.
+    registry.write(RegistryRoot::User, QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 3"), QStringLiteral("plugin"), QString());
+    registry.write(RegistryRoot::User, key, QStringLiteral("plugin"), shared);
+
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    EXPECT_FALSE(QFileInfo::exists(mineOnly));
+    EXPECT_EQ(registry.read(RegistryRoot::User, key + QStringLiteral("\\Lumetra 3"), QStringLiteral("plugin")), shared);
+    EXPECT_FALSE(registry.keyExists(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6")));
+    EXPECT_TRUE(registry.valueNames(RegistryRoot::User, key).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "SetupTestSupport.h"
+
+#include "setup/wizard/InstallerWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "setup_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+void prepare(SetupSandbox& s)
+{
+    QDir(s.root()).removeRecursively();
+    QDir().mkpath(s.home() + QStringLiteral("/Desktop"));
+    QDir().mkpath(s.hostPlugins());
+    QDir().mkpath(s.root() + QStringLiteral("/usr/share/applications"));
+    QDir().mkpath(s.root() + QStringLiteral("/usr/share/mime/packages"));
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+}
+
+// The root with the random identifier left out.
+QMap<QString, QString> result(const SetupSandbox& s)
+{
+    auto snapshot = Snapshot(s.root());
+    snapshot[s.root() + QStringLiteral("/usr/share/Quarrow/EntityResolver.guid")] = QStringLiteral("identifier");
+    return snapshot;
+}
+
+void click(QAbstractButton* button)
+{
+    ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
+{
+    app();
+    SetupSandbox s;
+    prepare(s);
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = FixturePayload();
+    {
+        InstallerWindow window(options);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.stateController().GetState(), StateLicense);
+        EXPECT_FALSE(window.nextButton()->isEnabled());
+        EXPECT_EQ(window.backButton()->text(), QStringLiteral("Quit"));
+        click(window.page(StateLicense)->findChild<QCheckBox*>(QStringLiteral("agree")));
+        QTest::keyClick(&window, Qt::Key_Return);
+        ASSERT_EQ(window.stateController().GetState(), StateChooseHost);
+        QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+        ASSERT_EQ(window.stateController().GetState(), StateLicense);
+        click(window.nextButton());
+        ASSERT_EQ(window.stateController().GetState(), StateChooseHost);
+        auto* hosts = window.page(StateChooseHost)->findChild<QListWidget*>(QStringLiteral("hosts"));
+        ASSERT_EQ(hosts->count(), 1);
+        EXPECT_EQ(hosts->item(0)->checkState(), Qt::Checked);
+        click(window.nextButton());
+        ASSERT_EQ(window.stateController().GetState(), StateShortcuts);
+        EXPECT_TRUE(window.page(StateShortcuts)->findChild<QCheckBox*>(QStringLiteral("desktop"))->isChecked());
+        EXPECT_EQ(window.nextButton()->text(), QStringLiteral("Install"));
+        window.progressView()->askContinue = [](const QString& failure) {
+            ADD_FAILURE() << qPrintable(failure);
+            return true;
+        };
+        click(window.nextButton());
+        for (int i = 0; i < 200 && window.stateController().GetState() != StateComplete; ++i)
+            QTest::qWait(25);
+        ASSERT_EQ(window.stateController().GetState(), StateComplete);
+        EXPECT_EQ(window.nextButton()->text(), QStringLiteral("Finish"));
+        // No browser during a test.
+        window.page(StateComplete)->findChild<QCheckBox*>(QStringLiteral("onlineHelp"))->setChecked(false);
+        click(window.nextButton());
+        EXPECT_TRUE(window.ended());
+    }
+    auto wizard = result(s);
+    // The choice of the help box is a value of the wizard alone.
+    const QString userStore = s.home() + QStringLiteral("/.config/Quarrow/setup-registry.ini");
+    EXPECT_TRUE(ReadAll(userStore).contains("show_support_url=NO"));
+
+    prepare(s);
+    QProcess headless;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), s.home());
+    headless.setProcessEnvironment(environment);
+    headless.start(QStringLiteral(LUMETRA_SETUP_PROGRAM),
+                   {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload(), QStringLiteral("install")});
+    ASSERT_TRUE(headless.waitForFinished(60000));
+    EXPECT_EQ(headless.exitCode(), 0) << headless.readAllStandardError().constData();
+    auto command = result(s);
+    wizard.remove(userStore);
+    command.remove(userStore);
+    EXPECT_EQ(wizard, command);
+}
+
+TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
+{
+    app();
+    SetupSandbox s;
+    prepare(s);
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = FixturePayload();
+    InstallerWindow window(options);
+    EXPECT_FALSE(window.uninstallNow().isEmpty());   // nothing installed yet: refused
+    ASSERT_TRUE(s.install());
+    const QString program = s.programFolder() + QStringLiteral("/Quarrow Lumetra 6");
+    ASSERT_TRUE(QFileInfo::exists(program));
+    EXPECT_EQ(window.uninstallNow(), QString());
+    EXPECT_FALSE(QFileInfo::exists(program));
+    EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
+    EXPECT_EQ(window.stateController().GetState(), StateLicense);   // the wizard stays where it was
+}
+
+TEST(WizardTest, CustomInstallAfterAltC)
+{
+    app();
+    SetupSandbox s;
+    prepare(s);
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = FixturePayload();
+    InstallerWindow window(options);
+    window.show();
+    window.model().SetLicenseAccepted(true);
+    click(window.nextButton());
+    EXPECT_FALSE(window.customButton()->isVisible());
+    window.enableCustomInstall();
+    EXPECT_TRUE(window.customButton()->isVisible());
+    EXPECT_TRUE(window.customButton()->isEnabled());   // Alt+C cleared the host checks
+    click(window.customButton());
+    ASSERT_EQ(window.stateController().GetState(), StateCustomInstall);
+    EXPECT_FALSE(window.nextButton()->isEnabled());
+    const QString folder = s.root() + QStringLiteral("/chosen");
+    window.page(StateCustomInstall)->findChild<QLineEdit*>(QStringLiteral("folder64"))->setText(folder);
+    EXPECT_TRUE(window.nextButton()->isEnabled());
+    click(window.backButton());
+    EXPECT_EQ(window.stateController().GetState(), StateChooseHost);
+    EXPECT_TRUE(window.model().GetSelectedHosts().isEmpty());
+}
+
+} // namespace
