@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless;
 # then runs the tests of the base library, the image files, the plug-in
-# link, the filter plug-in and the program again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking, and the threaded parameter,
-# media-cache and render tests under ThreadSanitizer. Each sanitizer run
+# link, the filter plug-in, the program and the windows again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, and
+# the threaded parameter, media-cache and render tests under
+# ThreadSanitizer. Each sanitizer run
 # prints how long it took. LUMETRA_JOBS caps the parallel jobs of the builds
 # and of the test runs (default: every core).
 set -euo pipefail
@@ -33,10 +34,15 @@ asan_run() (
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  # Every window test program too: widgets delete one another in orders
+  # that only AddressSanitizer shows going wrong. The checks that drive a
+  # whole program on an X server run in the plain build above.
+  ui_tests="$(sed -n 's/^lumetra_add_gtest(\([a-z_]*\).*/\1/p' "$root"/tests/ui/*/CMakeLists.txt | tr '\n' ' ')"
   LUMETRA_BUILD_DIR="$root/build-asan" \
-    LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests" \
+    LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests" \
     "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
-  (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'base|imageio|ipc|plugins|app')
+  (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 \
+    -L 'base|imageio|ipc|plugins|app|ui' -E 'screenshot|xvfb|import_render')
 )
 timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app)" asan_run
 

@@ -133,6 +133,26 @@ QString VxThreadPool::threadName(VxThread* worker) const
     return QString();
 }
 
+void VxThreadPool::releaseThread(VxThread* worker)
+{
+    if (!worker)
+        return;
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it.value() == worker) {
+            for (QStringList& members : m_poolMembers)
+                members.removeAll(it.key());
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    worker->requestStop();
+    if (worker->thread() == thread())
+        delete worker;
+    else
+        worker->deleteLater(); // runs after the queued job on the worker's thread
+}
+
 void VxThreadPool::stopAllThreads()
 {
     for (auto it = m_workers.constBegin(); it != m_workers.constEnd(); ++it)

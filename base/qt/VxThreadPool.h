@@ -24,6 +24,10 @@ public:
     void startThread(const QString& name);
     void startThread(VxThread* worker);
     QString threadName(VxThread* worker) const;
+    // Forgets the worker under every name it holds and deletes it: at once
+    // when it never started, else on its own thread once its running job
+    // (if any) has returned. For workers owned by a widget that goes away.
+    void releaseThread(VxThread* worker);
     // Only sets every worker's stop-requested flag; a later start runs again.
     void stopAllThreads();
     // Adds 16 idle threads named "VxTP<n>".

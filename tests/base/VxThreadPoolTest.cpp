@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -155,6 +156,38 @@ TEST(VxThreadPool, WorkersRunOnNamedThreadsOfTheirOwn)
     EXPECT_EQ(worker->ranOn, first);
     EXPECT_EQ(worker->overlaps.load(), 0);
     EXPECT_TRUE(worker->flagsClearedAtStart.load());
+}
+
+TEST(VxThreadPool, ReleasedWorkersLeaveThePoolAndAreDeletedAfterTheirJob)
+{
+    TestApplication::ensure();
+    VxThreadPool* pool = VxThreadPool::instance();
+
+    // Never started: gone at once.
+    QPointer<CountingWorker> idle = new CountingWorker();
+    pool->addThread("BaseTestReleasedIdle", idle, "BaseReleased", false);
+    pool->releaseThread(idle);
+    EXPECT_TRUE(idle.isNull());
+    EXPECT_TRUE(pool->threadName(idle.data()).isEmpty());
+
+    // Mid-job: the job finishes first, then the worker goes on its thread.
+    struct DyingWorker : CountingWorker
+    {
+        std::atomic<bool>* gone = nullptr;
+        ~DyingWorker() override { *gone = true; }
+    };
+    std::atomic<bool> gone{false};
+    auto* busy = new DyingWorker();
+    busy->gone = &gone;
+    busy->sleepMs = 100;
+    pool->addThread("BaseTestReleasedBusy", busy, "BaseReleased", false);
+    pool->startThread(busy);
+    ASSERT_TRUE(waitFor([&] { return busy->running.load() == 1; }));
+    pool->releaseThread(busy);
+    EXPECT_TRUE(pool->threadName(busy).isEmpty());
+    EXPECT_FALSE(pool->poolMembers("BaseReleased").contains("BaseTestReleasedBusy"));
+    EXPECT_FALSE(gone.load()); // the job still runs
+    ASSERT_TRUE(waitFor([&] { return gone.load(); }));
 }
 
 TEST(VxThreadPool, GrowsSixteenAtATime)

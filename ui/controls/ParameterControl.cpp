@@ -7,7 +7,15 @@ ParameterControl::ParameterControl(QWidget* parent)
 {
 }
 
-ParameterControl::~ParameterControl() = default;
+ParameterControl::~ParameterControl()
+{
+    // QWidget takes the children down after this, and they still signal on
+    // the way (an edit box losing the focus finishes its edit). The derived
+    // control their connections call is gone by then: silence them, so a
+    // closing window hears no edit either.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
 
 void ParameterControl::ResetToDefaults()
 {

@@ -204,14 +204,17 @@ SplitToning::SplitToning()
     connect(&ink1PosTimer, &QTimer::timeout, this, &SplitToning::emitInk1Pos);
     connect(&ink2PosTimer, &QTimer::timeout, this, &SplitToning::emitInk2Pos);
 
-    // The worker lives on with the pool; the queued connection goes with us.
+    // The worker runs on a pool thread and goes with this control.
     gradientThread = new UpdateGradientThread;
     connect(gradientThread, &UpdateGradientThread::complete, this, &SplitToning::GradientIsReady,
             Qt::QueuedConnection);
     VxThreadPool::instance()->addThread(QStringLiteral("SplitToningGradientThread"), gradientThread, QString(), false);
 }
 
-SplitToning::~SplitToning() = default;
+SplitToning::~SplitToning()
+{
+    VxThreadPool::instance()->releaseThread(gradientThread);
+}
 
 void SplitToning::showEvent(QShowEvent* event)
 {

@@ -1,5 +1,6 @@
 #include "BrowserTestWindow.h"
 
+#include "base/qt/VxThreadPool.h"
 #include "params/IGeneralFilter.h"
 
 #include <QSettings>
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     IGeneralFilter* filter = createGeneralFilter(0);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // As the program does at quit: the media cache's pool threads end.
+    VxThreadPool::instance()->shutdown();
     destroyGeneralFilter(filter);
     return result;
 }

@@ -1,3 +1,4 @@
+#include "base/qt/VxThreadPool.h"
 #include "params/LumetraFilter.h"
 
 #include <QApplication>
@@ -19,5 +20,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Lumetra 6 Tests");
     LumetraFilter::registerProductTable();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program does at quit: the gradient workers' threads end, and
+    // with them the workers the controls released.
+    VxThreadPool::instance()->shutdown();
+    return result;
 }
