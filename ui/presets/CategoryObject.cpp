@@ -79,7 +79,19 @@ bool CategoryObject::isCollapsed() const
     return thumbScale() == 0;
 }
 
+bool CategoryObject::opensOnToggle() const
+{
+    // An opening that has not advanced yet still sits at scale 0: it counts
+    // as opening, not as closed.
+    return animDirection == -1 || (animDirection == 0 && isCollapsed());
+}
+
 void CategoryObject::toggle()
+{
+    animateTo(opensOnToggle());
+}
+
+void CategoryObject::animateTo(bool open)
 {
     // A running animation is replaced and never reports its end.
     if (m_animation) {
@@ -90,7 +102,6 @@ void CategoryObject::toggle()
     m_animation = new QPropertyAnimation(this, "thumbScale");
     m_animation->setDuration(200);
     m_animation->setStartValue(double(thumbScale()));
-    const bool open = isCollapsed() || animDirection == -1;
     m_animation->setEndValue(open ? QVariant(1) : QVariant(0.0f));
     connect(m_animation, &QPropertyAnimation::finished, this, &CategoryObject::animationEnded);
     m_animation->start();
@@ -99,16 +110,15 @@ void CategoryObject::toggle()
 
 void CategoryObject::expand()
 {
-    if (isCollapsed() || animDirection == -1)
-        toggle();
+    if (opensOnToggle())
+        animateTo(true);
 }
 
 void CategoryObject::contract()
 {
-    if (!isCollapsed())
-        toggle();
-    if (animDirection == 1)
-        toggle();
+    // Open, opening and closing categories (close) again; a closed one stays.
+    if (animDirection != 0 || !isCollapsed())
+        animateTo(false);
 }
 
 void CategoryObject::animationEnded()

@@ -24,6 +24,8 @@ public:
     qreal thumbScale() const;
     void setThumbScale(qreal scale);
     void toggle();
+    void animateTo(bool open);
+    bool opensOnToggle() const;
     void announceGeometryChange() { prepareGeometryChange(); }
 
     QString title;

@@ -202,6 +202,7 @@ void SettingsScene::removeSetting(const QString& key)
         settingHoverHighlight()->hide();
     }
     cancelItemRequest(item);
+    itemDestroyed(item);
     category->grid->items.removeAll(item);
     item->setParentItem(nullptr);
     removeItem(item);
@@ -327,10 +328,19 @@ void SettingsScene::layoutCategories()
     if (list2.isEmpty())
         return;
     QGraphicsView* view = list2.first();
-    const int H = view->height();
-    const int maximum = std::max(0, int(std::trunc(y - float(H))));
-    view->verticalScrollBar()->setRange(0, maximum);
-    view->verticalScrollBar()->setPageStep(std::max(H, H > 0 ? int(std::trunc(double(maximum) * 20 / H)) : H));
+    const QPair<int, int> range = browserScrollRange(y, view->height());
+    view->verticalScrollBar()->setRange(0, range.first);
+    view->verticalScrollBar()->setPageStep(range.second);
+}
+
+QPair<int, int> browserScrollRange(float contentHeight, int viewHeight)
+{
+    const int maximum = std::max(0, int(std::trunc(contentHeight - float(viewHeight))));
+    // The page grows beyond one view height once the content is much higher
+    // than the view, so long lists page faster.
+    const int page = viewHeight > 0 ? std::max(viewHeight, int(std::trunc(double(maximum) * 20 / viewHeight)))
+                                    : viewHeight;
+    return qMakePair(maximum, page);
 }
 
 bool SettingsScene::isAnimating() const
@@ -367,9 +377,9 @@ void SettingsScene::applyViewFilter(bool reveal)
     layoutCategories();
     if (viewFilter == 4) {
         for (CategoryObject* category : qAsConst(categories)) {
-            if (category->isVisible() && category->isCollapsed()) {
+            if (category->isVisible() && category->isCollapsed() && category->animDirection == 0) {
                 recentExpanded.append(category);
-                category->toggle();
+                category->expand();
             }
         }
     } else {
@@ -390,8 +400,7 @@ void SettingsScene::revealCurrentSetting()
         !passesViewFilter(it.value().second))
         return;
     CategoryObject* category = it.value().first;
-    if (category->isCollapsed() || category->animDirection == -1)
-        category->toggle();
+    category->expand();
     if (isAnimating())
         revealPending = true;
     else
@@ -623,7 +632,8 @@ void SettingsScene::requestVisibleThumbnails()
 
 void SettingsScene::requestRender(SettingThumbnail* item)
 {
-    if (!item->isVisible())
+    // Closed categories wait: opening one asks for its visible settings.
+    if (!item->isVisible() || !item->parentItem() || item->parentItem()->scale() == 0)
         return;
     const QSize size = renderSize(true);
     const int rw = size.width();
@@ -640,6 +650,9 @@ void SettingsScene::requestRender(SettingThumbnail* item)
             cancelItemRequest(item);
             m_server->addRequest(currentImage, thumbnailRequest(item, rw, rh), this, itemTag(item));
             item->pendingSize = size;
+            // The placeholder has the render size too: only a delivery
+            // makes the item up to date.
+            item->needsRender = true;
         }
     }
     if (!item->spinner && currentImage && !item->textMode) {
@@ -743,8 +756,7 @@ void SettingsScene::showSelection(const QString& key)
             item->ensureVisible(item->boundingRect(), 50, 50);
         else
             revealPending = true;
-        if (collapsed || category->animDirection == -1)
-            category->toggle();
+        category->expand();
         if (item->data(kDataUser).toBool()) {
             countUsage(QStringLiteral("UserSettingsTried"));
             emit userSettingSelected();

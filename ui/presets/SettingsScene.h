@@ -166,3 +166,6 @@ private:
 // double quotes group), and whether a term starts a word of a text.
 QStringList searchTerms(const QString& text);
 bool termMatches(const QString& term, const QString& text);
+// The vertical scroll bar's maximum and page step for content of that
+// height in a view of that height.
+QPair<int, int> browserScrollRange(float contentHeight, int viewHeight);
