@@ -961,11 +961,14 @@ void SettingsScene::hoverPreview(const QString& key)
 {
     if (!hoverPreviewEnabled() || !currentImage)
         return;
+    // The snapshot is kept as it was, so leaving restores exactly what was
+    // shown; only the previews are completed with the defaults.
     if (hoverSnapshot.isEmpty())
-        hoverSnapshot = currentImage->GetParams().completedWithDefaults();
+        hoverSnapshot = currentImage->GetParams();
     if (key.isEmpty())
         return;
-    MediaParams preview = hoverSnapshot;
+    // (completedWithDefaults completes the set it is called on.)
+    MediaParams preview = MediaParams(hoverSnapshot).completedWithDefaults();
     MediaParams setting;
     m_library->GetSettingParams(key, setting);
     preview.assignFrom(setting.values());

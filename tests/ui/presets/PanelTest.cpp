@@ -28,18 +28,21 @@ namespace {
 constexpr int kFeather = fourCharCode("Lxvf");
 
 // The window's side of the hover preview: every parameter set the library
-// sends becomes the photograph's parameters, as the filter window does.
+// sends becomes the window's current parameters (a copy, replacing the old
+// ones) and is handed to the photograph.
 class PreviewWindow : public QObject {
 public:
     PreviewWindow(SettingsManager* library, std::shared_ptr<ImageMediaItem> photo)
         : photo(std::move(photo))
     {
         connect(library, &SettingsManager::newParametersFromSettingsManager, this, [this](MediaParamsPtr params) {
+            current = *params;
             this->photo->SetParams(std::make_shared<MediaParams>(*params));
             received.append(*params);
         });
     }
     std::shared_ptr<ImageMediaItem> photo;
+    MediaParams current;
     QList<MediaParams> received;
 };
 
@@ -200,6 +203,7 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     PreviewWindow window(library.get(), photo);
     widget->setCurrentImage(photo);
     const MediaParams original = photo->GetParams();
+    window.current = original;
 
     // Entering and leaving without a thumbnail sends nothing.
     enterView();
@@ -209,19 +213,15 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     enterView();
     hoverEnter(warm);
     ASSERT_EQ(window.received.size(), 1);
-    EXPECT_EQ(photo->GetParams().value(kFeather).toInt(), 25);
-    EXPECT_FALSE(photo->GetParams().value(kKeyModified).toBool());
-    EXPECT_TRUE(photo->GetParams().contains(kKeyModified));
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 25);
+    EXPECT_FALSE(window.current.value(kKeyModified).toBool());
+    EXPECT_TRUE(window.current.contains(kKeyModified));
     hoverEnter(cold);
-    EXPECT_EQ(photo->GetParams().value(kFeather).toInt(), 75);
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 75);
     leaveView();
     ASSERT_EQ(window.received.size(), 3);
-    const MediaParams restored = photo->GetParams();
-    for (int key : original.keys())
-        EXPECT_EQ(restored.value(key), original.value(key)) << key;
-    for (int key : restored.keys())
-        EXPECT_TRUE(original.contains(key) || restored.value(key) == MediaParams().completedWithDefaults().value(key))
-            << key;
+    const MediaParams restored = window.current;
+    EXPECT_TRUE(restored.values() == original.values()) << "restored exactly, without added defaults";
     EXPECT_EQ(restored.value(kFeather).toInt(), 50);
 
     // A click while hovering keeps the clicked setting after leaving.
@@ -229,7 +229,7 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     hoverEnter(cold);
     scene->selectSetting(cold);
     leaveView();
-    EXPECT_EQ(photo->GetParams().value(kFeather).toInt(), 75);
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 75);
 
     // Switched off: nothing is previewed or restored.
     QSettings().setValue("FilterDialog/hoverWholePreviewEnabled", false);
