@@ -478,5 +478,8 @@ void SettingsWidget::paintEvent(QPaintEvent* event)
 void SettingsWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_scene->setAvailableWidth(view->width() - view->verticalScrollBar()->width() - 1);
+    // The scroll bar's own width is not laid out before the view is shown;
+    // the style's extent is what it will be.
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    m_scene->setAvailableWidth(view->width() - scrollBar - 1);
 }
