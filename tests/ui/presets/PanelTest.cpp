@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QFocusEvent>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QMessageBox>
 
 #include "library/presets/UsageCounters.h"
@@ -368,4 +370,62 @@ TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
     }
     EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, "/nonexistent/file.f1s", "x"));
     EXPECT_TRUE(EditSettingsDlg::removeFileOrWarn(nullptr, "/nonexistent/file.f1s"));
+}
+
+TEST_F(PanelTest, DraggingTheHandleResizesWithinTheLimits)
+{
+    build();
+    // Narrowing acts while the panel is wider than its layout's minimum.
+    const int wide = widget->layout()->minimumSize().width() + 60;
+    struct Case {
+        int start, dx, spare, expected;
+    };
+    const Case cases[] = {
+        {wide, 250 - wide, 1000, 300}, // never below 300 by dragging
+        {wide, -20, 1000, wide - 20},
+        {320, 100, 1000, 420},
+        {320, 500, 500, 500}, // stops at the window's spare width
+        {400, 50, 350, 350},  // a spare width below the panel narrows it
+    };
+    for (const Case& c : cases) {
+        widget->resize(c.start, 700);
+        widget->preferredWidth = c.start;
+        host.spare = c.spare;
+        uiUsageCounters().remove("VisualBrowser-NewSize");
+        const QPoint from = widget->resizeHandler->mapToGlobal(QPoint(3, 300));
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(3, 300), from, Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &down);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3 + c.dx, 300), from + QPoint(c.dx, 0), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3 + c.dx, 300), from + QPoint(c.dx, 0), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &up);
+        EXPECT_EQ(widget->preferredWidth, c.expected) << c.start << " " << c.dx;
+        EXPECT_EQ(uiUsageCounters().value("VisualBrowser-NewSize"), 1);
+        EXPECT_EQ(scene->resizeAnchorItem, nullptr);
+    }
+}
+
+TEST_F(PanelTest, TheSearchFieldOpensClosesAndClearsTheSearch)
+{
+    build();
+    openAll(*scene);
+    uiUsageCounters().clear();
+    widget->onSearch();
+    ASSERT_TRUE(waitFor([&] { return widget->searchField->maximumHeight() > 0 && widget->searchField->hasFocus(); }));
+    EXPECT_EQ(uiUsageCounters().value("searchBoxUsed"), 1);
+    EXPECT_TRUE(widget->searchField->clearButton->icon().isNull());
+    widget->searchField->setText("Warm");
+    EXPECT_FALSE(widget->searchField->clearButton->icon().isNull());
+    EXPECT_FALSE(itemOf(*scene, cold)->isVisible());
+    widget->searchField->clearButton->click();
+    EXPECT_TRUE(widget->searchField->text().isEmpty());
+    EXPECT_TRUE(itemOf(*scene, cold)->isVisible());
+    widget->searchField->setText("Warm");
+    widget->onSearch(); // closing clears the search too
+    EXPECT_TRUE(itemOf(*scene, cold)->isVisible());
+    ASSERT_TRUE(waitFor([&] { return widget->searchField->maximumHeight() == 0; }));
+    EXPECT_EQ(uiUsageCounters().value("searchBoxUsed"), 1);
 }
