@@ -135,6 +135,7 @@ void SettingsScene::clearSettings()
         cancelItemRequest(entry.second);
     takeHighlightsOut();
     clear();
+    liveItems.clear();
     categories.clear();
     settingItems.clear();
     keyOrderCache.clear();

@@ -429,3 +429,27 @@ TEST_F(PanelTest, TheSearchFieldOpensClosesAndClearsTheSearch)
     ASSERT_TRUE(waitFor([&] { return widget->searchField->maximumHeight() == 0; }));
     EXPECT_EQ(uiUsageCounters().value("searchBoxUsed"), 1);
 }
+
+TEST_F(PanelTest, AColumnModeOpensTheSelectedSettingsCategoryAndRevealsItAfterTheAnimation)
+{
+    build();
+    scene->showSelection(soft);
+    scene->collapseAll();
+    waitFor([&] { return !scene->isAnimating(); });
+    CategoryObject* mine = categoryOf(*scene, "Mine");
+    ASSERT_TRUE(mine->isCollapsed());
+    widget->threeColumnsButton->click();
+    EXPECT_EQ(scene->numberColumns, 3);
+    EXPECT_TRUE(widget->threeColumnsButton->isChecked());
+    EXPECT_FALSE(widget->twoColumnsButton->isChecked());
+    EXPECT_EQ(QSettings().value("FilterDialog/PresetNumberColumns").toInt(), 3);
+    EXPECT_EQ(mine->animDirection, 1);
+    EXPECT_TRUE(scene->revealPending);
+    waitFor([&] { return !scene->isAnimating(); });
+    EXPECT_FALSE(scene->revealPending);
+    EXPECT_FALSE(mine->isCollapsed());
+
+    delete widget;
+    widget = nullptr;
+    EXPECT_GT(QSettings().value("FilterDialog/SettingsWidgetWidth").toInt(), 100) << "the width is kept";
+}
