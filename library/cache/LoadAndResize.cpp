@@ -27,7 +27,9 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
 
     MediaParams params;
     if (request.applySetting) {
-        if (!request.settingKey.isEmpty()) {
+        if (request.settingParams) {
+            params = *request.settingParams;
+        } else if (!request.settingKey.isEmpty()) {
             if (MediaCacheServices::instance().settingParams)
                 MediaCacheServices::instance().settingParams(request.settingKey, params);
         } else {

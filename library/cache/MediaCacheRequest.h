@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/core/IntRect.h"
+#include "params/MediaParams.h"
+
+#include <memory>
 
 #include <QString>
 
@@ -22,6 +25,10 @@ struct MediaCacheRequest
     bool fit = true;
     IntRect scaledBounds;
     int maxSampleValue = -1;
+    // The look to render, read by the requester on the GUI thread. When set
+    // the worker renders with it and never reads the preset library, whose
+    // maps may change while the job runs.
+    std::shared_ptr<const MediaParams> settingParams;
 };
 
 // The geometry a request asks for on an image of size W x H.

@@ -17,6 +17,10 @@ public:
     virtual void setSettingData(const QString& key, int dataKey, const QVariant& value) = 0;
     virtual void removeSetting(const QString& key) = 0;
     virtual void selectSetting(const QString& key) = 0;
+    // Shows the key as selected without applying it again (undo, redo, a
+    // new photograph's parameters). A scene that cannot tell the two apart
+    // selects it.
+    virtual void showSelection(const QString& key) { selectSetting(key); }
     virtual void clearSelection() = 0;
     // The key of the selected item, empty when nothing is selected.
     virtual QString currentKey() const = 0;

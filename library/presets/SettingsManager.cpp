@@ -318,8 +318,10 @@ void SettingsManager::onNewParameters(MediaParamsPtr params)
     const bool user = boolOrDefault(*params, kKeyUserSetting);
     const QString key = FindSettingKey(params->value(kKeySettingCategory).toString(),
                                        params->value(kKeySettingName).toString(), user);
+    // Only shown: the window already holds these parameters, and applying
+    // them again would add an undo step for merely switching images.
     if (!key.isEmpty() && !boolOrDefault(*params, kKeyModified) && m_scene)
-        m_scene->selectSetting(key);
+        m_scene->showSelection(key);
 }
 
 // ---- Manifest -------------------------------------------------------------

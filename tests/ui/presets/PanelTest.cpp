@@ -1,0 +1,455 @@
+#include "BrowserTestSupport.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QApplication>
+#include <QAction>
+#include <QFocusEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QMessageBox>
+
+#include "library/presets/UsageCounters.h"
+#include "params/SettingKeys.h"
+#include "ui/presets/CategoryObject.h"
+#include "ui/presets/EditSettingsDlg.h"
+#include "ui/presets/SettingItems.h"
+#include "ui/presets/SettingsView.h"
+#include "ui/presets/SettingsWidget.h"
+
+namespace {
+
+constexpr int kFeather = fourCharCode("Lxvf");
+
+// The window's side of the hover preview: every parameter set the library
+// sends becomes the window's current parameters (a copy, replacing the old
+// ones) and is handed to the photograph.
+class PreviewWindow : public QObject {
+public:
+    PreviewWindow(SettingsManager* library, std::shared_ptr<ImageMediaItem> photo)
+        : photo(std::move(photo))
+    {
+        connect(library, &SettingsManager::newParametersFromSettingsManager, this, [this](MediaParamsPtr params) {
+            current = *params;
+            this->photo->SetParams(std::make_shared<MediaParams>(*params));
+            received.append(*params);
+        });
+    }
+    std::shared_ptr<ImageMediaItem> photo;
+    MediaParams current;
+    QList<MediaParams> received;
+};
+
+class PanelTest : public ::testing::Test {
+protected:
+    PanelTest()
+    {
+        QSettings().clear();
+        writeLook(folders.factoryRoot + "/Film__Warm.f1s", "Warm", "Film", kModeColorFilm,
+                  QStringLiteral("        <param keyid=\"%1\">25</param>\n").arg(kFeather));
+        writeLook(folders.factoryRoot + "/Film__Cold.f1s", "Cold", "Film", kModeColorFilm,
+                  QStringLiteral("        <param keyid=\"%1\">75</param>\n").arg(kFeather));
+        writeLook(folders.userRoot + "/Mine__Soft.f1s", "Soft", "Mine", kModeColorFilm);
+        library = std::make_unique<SettingsManager>();
+        warm = library->FindSettingKey("Film", "Warm", false);
+        cold = library->FindSettingKey("Film", "Cold", false);
+        soft = library->FindSettingKey("Mine", "Soft", true);
+    }
+
+    ~PanelTest() override
+    {
+        delete widget;
+        // The library keeps the scene it was given: it goes first.
+        library.reset();
+        delete scene;
+    }
+
+    void build()
+    {
+        widget = new SettingsWidget(&host, nullptr, &server, library.get());
+        widget->resize(340, 700);
+        widget->show();
+        scene = widget->scene();
+    }
+
+    void hoverEnter(const QString& key)
+    {
+        QGraphicsSceneHoverEvent event(QEvent::GraphicsSceneHoverEnter);
+        scene->sendEvent(itemOf(*scene, key), &event);
+    }
+
+    void enterView()
+    {
+        QEvent event(QEvent::Enter);
+        QCoreApplication::sendEvent(widget->view, &event);
+    }
+
+    void leaveView()
+    {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget->view, &event);
+    }
+
+    BrowserFolders folders;
+    FakeThumbnailServer server;
+    FakeBrowserHost host;
+    std::unique_ptr<SettingsManager> library;
+    SettingsWidget* widget = nullptr;
+    SettingsScene* scene = nullptr;
+    QString warm, cold, soft;
+};
+
+} // namespace
+
+TEST_F(PanelTest, StoredWidthAndColumnModeAreRestoredWithinTheirLimits)
+{
+    struct Case {
+        QVariant width;
+        int preferred;
+        QVariant columns;
+        int mode;
+    };
+    const Case cases[] = {
+        {QVariant(), 300, QVariant(), 2}, {40, 100, 0, 2}, {100, 100, 5, 2}, {101, 101, 1, 1}, {320, 320, 3, 3},
+    };
+    for (const Case& c : cases) {
+        // The panel writes its width when it goes.
+        delete widget;
+        widget = nullptr;
+        QSettings settings;
+        settings.clear();
+        if (c.width.isValid())
+            settings.setValue("FilterDialog/SettingsWidgetWidth", c.width);
+        if (c.columns.isValid())
+            settings.setValue("FilterDialog/PresetNumberColumns", c.columns);
+        uiUsageCounters().clear();
+        library.reset();
+        delete scene;
+        library = std::make_unique<SettingsManager>();
+        widget = new SettingsWidget(&host, nullptr, &server, library.get());
+        scene = widget->scene();
+        EXPECT_EQ(widget->preferredWidth, c.preferred);
+        EXPECT_EQ(scene->numberColumns, c.mode);
+        EXPECT_EQ(widget->twoColumnsButton->isChecked(), c.mode == 2);
+        EXPECT_EQ(widget->threeColumnsButton->isChecked(), c.mode == 3);
+        EXPECT_EQ(widget->namesOnlyButton->isChecked(), c.mode == 1);
+        EXPECT_EQ(QSettings().value("FilterDialog/PresetNumberColumns").toInt(), c.mode);
+        EXPECT_FALSE(uiUsageCounters().contains("ToggleNumberColumns"));
+        EXPECT_TRUE(widget->allButton->isChecked());
+        EXPECT_FALSE(widget->deleteButton->isEnabled());
+    }
+    widget->twoColumnsButton->click();
+    EXPECT_EQ(uiUsageCounters().value("ToggleNumberColumns"), 1);
+}
+
+TEST_F(PanelTest, TheLibraryFillsTheSceneAndFilterButtonsFollowTheView)
+{
+    build();
+    EXPECT_EQ(scene->settingKeysInOrder().size(), 3);
+    widget->colorButton->defaultAction()->trigger();
+    EXPECT_TRUE(widget->colorButton->isChecked());
+    for (QToolButton* b : {widget->allButton, widget->blackAndWhiteButton, widget->userButton, widget->favoriteButton,
+                           widget->recentButton})
+        EXPECT_FALSE(b->isChecked());
+    widget->blackAndWhiteButton->defaultAction()->trigger();
+    EXPECT_TRUE(widget->blackAndWhiteButton->isChecked());
+    EXPECT_FALSE(widget->colorButton->isChecked());
+}
+
+TEST_F(PanelTest, UndoShowsTheRestoredSettingWithoutANewStepAndNewParametersOnlyShow)
+{
+    build();
+    QSignalSpy undo(widget, &SettingsWidget::AddUndoStep);
+    uiUsageCounters().clear();
+    widget->selectSetting("Mine", "Soft", true);
+    EXPECT_EQ(scene->currentKey(), soft);
+    EXPECT_TRUE(widget->deleteButton->isEnabled());
+    EXPECT_EQ(uiUsageCounters().value("UserSettingsTried"), 1);
+    widget->selectSetting("Mine", "Nothing", true);
+    EXPECT_TRUE(scene->currentKey().isEmpty());
+    EXPECT_FALSE(widget->deleteButton->isEnabled());
+
+    // A photograph's own parameters name a setting: shown, not applied.
+    QSignalSpy emitted(library.get(), &SettingsManager::newParametersFromSettingsManager);
+    auto params = std::make_shared<MediaParams>();
+    params->setValue(kKeySettingName, "Warm");
+    params->setValue(kKeySettingCategory, "Film");
+    params->setValue(kKeyUserSetting, false);
+    library->onNewParameters(params);
+    EXPECT_EQ(scene->currentKey(), warm);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_EQ(emitted.count(), 0);
+
+    // A click applies it as one undo step.
+    widget->selectNextSetting();
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(emitted.count(), 1);
+}
+
+TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
+{
+    build();
+    auto photo = photoOfSize(600, 400);
+    MediaParams before;
+    before.setValue(kFeather, 50);
+    before.setValue(kKeySettingName, "Before");
+    photo->SetParams(std::make_shared<MediaParams>(before));
+    PreviewWindow window(library.get(), photo);
+    widget->setCurrentImage(photo);
+    const MediaParams original = photo->GetParams();
+    window.current = original;
+
+    // Entering and leaving without a thumbnail sends nothing.
+    enterView();
+    leaveView();
+    EXPECT_TRUE(window.received.isEmpty());
+
+    enterView();
+    hoverEnter(warm);
+    ASSERT_EQ(window.received.size(), 1);
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 25);
+    EXPECT_FALSE(window.current.value(kKeyModified).toBool());
+    EXPECT_TRUE(window.current.contains(kKeyModified));
+    hoverEnter(cold);
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 75);
+    leaveView();
+    ASSERT_EQ(window.received.size(), 3);
+    const MediaParams restored = window.current;
+    EXPECT_TRUE(restored.values() == original.values()) << "restored exactly, without added defaults";
+    EXPECT_EQ(restored.value(kFeather).toInt(), 50);
+
+    // A click while hovering keeps the clicked setting after leaving.
+    enterView();
+    hoverEnter(cold);
+    scene->selectSetting(cold);
+    leaveView();
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 75);
+
+    // Switched off: nothing is previewed or restored.
+    QSettings().setValue("FilterDialog/hoverWholePreviewEnabled", false);
+    widget->readHoverPreviewPreference();
+    const int count = window.received.size();
+    enterView();
+    hoverEnter(warm);
+    leaveView();
+    EXPECT_EQ(window.received.size(), count);
+}
+
+TEST_F(PanelTest, WithoutAPhotographNothingIsPreviewed)
+{
+    build();
+    QSignalSpy emitted(library.get(), &SettingsManager::newParametersFromSettingsManager);
+    enterView();
+    hoverEnter(warm);
+    leaveView();
+    EXPECT_EQ(emitted.count(), 0);
+}
+
+TEST_F(PanelTest, TheSceneOutlivesThePanelSafely)
+{
+    build();
+    scene->showSelection(soft);
+    delete widget;
+    widget = nullptr;
+    EXPECT_EQ(SettingsWidget::current(), nullptr);
+    scene->clearSelection();
+    scene->showColor();
+    scene->hoverPreview(warm);
+    scene->hoverLeft();
+    EXPECT_TRUE(scene->currentKey().isEmpty());
+}
+
+TEST_F(PanelTest, ClickingTheStarTogglesTheFavourite)
+{
+    build();
+    openAll(*scene);
+    SettingThumbnail* item = itemOf(*scene, warm);
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    scene->sendEvent(item->star, &focus);
+    item = itemOf(*scene, warm);
+    EXPECT_TRUE(item->data(kDataFavorite).toBool());
+    EXPECT_TRUE(library->entry(warm)->favourite);
+    EXPECT_TRUE(item->star->isVisible());
+    EXPECT_EQ(item->star->toolTip(), "Remove this preset from favorites");
+    scene->sendEvent(item->star, &focus);
+    EXPECT_FALSE(itemOf(*scene, warm)->data(kDataFavorite).toBool());
+    EXPECT_FALSE(itemOf(*scene, warm)->star->isVisible());
+}
+
+TEST_F(PanelTest, DroppedFilesAreImportedOnlyWhenStandalone)
+{
+    build();
+    openAll(*scene);
+    for (int kind : {1, 2, 3}) {
+        host.kind = kind;
+        host.dropped.clear();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/photo.jpg")});
+        QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
+        enter.setMimeData(&mime);
+        scene->sendEvent(itemOf(*scene, warm), &enter);
+        EXPECT_EQ(enter.isAccepted(), kind == 1);
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setMimeData(&mime);
+        scene->sendEvent(itemOf(*scene, warm), &drop);
+        EXPECT_EQ(host.dropped.size(), kind == 1 ? 1 : 0) << kind;
+    }
+}
+
+TEST(EditSettingsDialog, InitialCategoryChoiceTable)
+{
+    struct Case {
+        QString category;
+        QStringList categories;
+        bool existing;
+        QString comboText;
+        QString newText;
+    };
+    const Case cases[] = {
+        {"", {"Mine", "Other"}, false, "Mine", "My Presets"},
+        {"Recently Used", {"Mine", "Recently Used"}, false, "Mine", "My Presets"},
+        {"mine", {"Mine"}, false, "Mine", "mine"},
+        {"Other", {"mine", "Other", "Alpha"}, true, "Other", ""},
+        {"Mine", {}, false, "", "Mine"},
+    };
+    for (const Case& c : cases) {
+        EditSettingsDlg dialog(nullptr, "Name", c.category, c.categories, "  about  ");
+        EXPECT_EQ(dialog.existingRadio->isChecked(), c.existing) << c.category.toStdString();
+        EXPECT_EQ(dialog.newRadio->isChecked(), !c.existing);
+        EXPECT_EQ(dialog.categoryCombo->currentText(), c.comboText);
+        EXPECT_EQ(dialog.newCategoryEdit->text(), c.newText);
+        EXPECT_EQ(dialog.categoryCombo->isEnabled(), c.existing);
+        EXPECT_EQ(dialog.description(), "about");
+        for (int i = 0; i < dialog.categoryCombo->count(); ++i)
+            EXPECT_NE(dialog.categoryCombo->itemText(i), "Recently Used");
+        if (c.categories.isEmpty())
+            EXPECT_FALSE(dialog.existingRadio->isEnabled());
+    }
+    EditSettingsDlg sorted(nullptr, "Name", "", {"beta", "Alpha", "gamma"}, "");
+    EXPECT_EQ(sorted.categoryCombo->itemText(0), "Alpha");
+    EXPECT_EQ(sorted.categoryCombo->itemText(1), "beta");
+}
+
+TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
+{
+    struct Case {
+        QString name;
+        QString newCategory;
+        bool accepted;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", "Mine", false, "The Name cannot be empty"},
+        {"Soft", "", false, "The Category name cannot be empty"},
+        {"Soft", "recently USED", false, "\"Recently Used\" is a protected category and cannot be used."},
+        {"  ", "Mine", true, ""},
+    };
+    for (const Case& c : cases) {
+        EditSettingsDlg dialog(nullptr, c.name, "", {"Mine"}, "");
+        dialog.newCategoryEdit->setText(c.newCategory);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name.toStdString();
+        EXPECT_EQ(shown, c.message);
+        if (c.accepted)
+            EXPECT_EQ(dialog.name(), c.name);
+    }
+    EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, "/nonexistent/file.f1s", "x"));
+    EXPECT_TRUE(EditSettingsDlg::removeFileOrWarn(nullptr, "/nonexistent/file.f1s"));
+}
+
+TEST_F(PanelTest, DraggingTheHandleResizesWithinTheLimits)
+{
+    build();
+    // Narrowing acts while the panel is wider than its layout's minimum.
+    const int wide = widget->layout()->minimumSize().width() + 60;
+    struct Case {
+        int start, dx, spare, expected;
+    };
+    const Case cases[] = {
+        {wide, 250 - wide, 1000, 300}, // never below 300 by dragging
+        {wide, -20, 1000, wide - 20},
+        {320, 100, 1000, 420},
+        {320, 500, 500, 500}, // stops at the window's spare width
+        {400, 50, 350, 350},  // a spare width below the panel narrows it
+    };
+    for (const Case& c : cases) {
+        widget->resize(c.start, 700);
+        widget->preferredWidth = c.start;
+        host.spare = c.spare;
+        uiUsageCounters().remove("VisualBrowser-NewSize");
+        const QPoint from = widget->resizeHandler->mapToGlobal(QPoint(3, 300));
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(3, 300), from, Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &down);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3 + c.dx, 300), from + QPoint(c.dx, 0), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3 + c.dx, 300), from + QPoint(c.dx, 0), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget->resizeHandler, &up);
+        EXPECT_EQ(widget->preferredWidth, c.expected) << c.start << " " << c.dx;
+        EXPECT_EQ(uiUsageCounters().value("VisualBrowser-NewSize"), 1);
+        EXPECT_EQ(scene->resizeAnchorItem, nullptr);
+    }
+}
+
+TEST_F(PanelTest, TheSearchFieldOpensClosesAndClearsTheSearch)
+{
+    build();
+    openAll(*scene);
+    uiUsageCounters().clear();
+    widget->onSearch();
+    ASSERT_TRUE(waitFor([&] { return widget->searchField->maximumHeight() > 0 && widget->searchField->hasFocus(); }));
+    EXPECT_EQ(uiUsageCounters().value("searchBoxUsed"), 1);
+    EXPECT_TRUE(widget->searchField->clearButton->icon().isNull());
+    widget->searchField->setText("Warm");
+    EXPECT_FALSE(widget->searchField->clearButton->icon().isNull());
+    EXPECT_FALSE(itemOf(*scene, cold)->isVisible());
+    widget->searchField->clearButton->click();
+    EXPECT_TRUE(widget->searchField->text().isEmpty());
+    EXPECT_TRUE(itemOf(*scene, cold)->isVisible());
+    widget->searchField->setText("Warm");
+    widget->onSearch(); // closing clears the search too
+    EXPECT_TRUE(itemOf(*scene, cold)->isVisible());
+    ASSERT_TRUE(waitFor([&] { return widget->searchField->maximumHeight() == 0; }));
+    EXPECT_EQ(uiUsageCounters().value("searchBoxUsed"), 1);
+}
+
+TEST_F(PanelTest, AColumnModeOpensTheSelectedSettingsCategoryAndRevealsItAfterTheAnimation)
+{
+    build();
+    scene->showSelection(soft);
+    scene->collapseAll();
+    waitFor([&] { return !scene->isAnimating(); });
+    CategoryObject* mine = categoryOf(*scene, "Mine");
+    ASSERT_TRUE(mine->isCollapsed());
+    widget->threeColumnsButton->click();
+    EXPECT_EQ(scene->numberColumns, 3);
+    EXPECT_TRUE(widget->threeColumnsButton->isChecked());
+    EXPECT_FALSE(widget->twoColumnsButton->isChecked());
+    EXPECT_EQ(QSettings().value("FilterDialog/PresetNumberColumns").toInt(), 3);
+    EXPECT_EQ(mine->animDirection, 1);
+    EXPECT_TRUE(scene->revealPending);
+    waitFor([&] { return !scene->isAnimating(); });
+    EXPECT_FALSE(scene->revealPending);
+    EXPECT_FALSE(mine->isCollapsed());
+
+    delete widget;
+    widget = nullptr;
+    EXPECT_GT(QSettings().value("FilterDialog/SettingsWidgetWidth").toInt(), 100) << "the width is kept";
+}

@@ -1,0 +1,17 @@
+#include "ui/presets/SettingsView.h"
+
+#include "ui/presets/SettingsScene.h"
+
+void SettingsView::enterEvent(QEvent* event)
+{
+    if (auto* settings = qobject_cast<SettingsScene*>(scene()))
+        settings->hoverPreview(QString());
+    QGraphicsView::enterEvent(event);
+}
+
+void SettingsView::leaveEvent(QEvent* event)
+{
+    if (auto* settings = qobject_cast<SettingsScene*>(scene()))
+        settings->hoverLeft();
+    QGraphicsView::leaveEvent(event);
+}
