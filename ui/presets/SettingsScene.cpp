@@ -83,6 +83,7 @@ SettingsScene::~SettingsScene()
     // Items die while the scene is still whole, and the shared highlights
     // survive it.
     takeHighlightsOut();
+    deleteDetachedSelectionBorder();
     clear();
     liveItems.clear();
 }
@@ -129,11 +130,21 @@ void SettingsScene::itemDestroyed(SettingThumbnail* item)
         resizeAnchorItem = nullptr;
 }
 
+void SettingsScene::deleteDetachedSelectionBorder()
+{
+    // The border belongs to the scene only while it hangs on an item or was
+    // added; a border made before any selection is ours to delete.
+    if (selectionBorder && !selectionBorder->scene())
+        delete selectionBorder;
+    selectionBorder = nullptr;
+}
+
 void SettingsScene::clearSettings()
 {
     for (const auto& entry : qAsConst(settingItems))
         cancelItemRequest(entry.second);
     takeHighlightsOut();
+    deleteDetachedSelectionBorder();
     clear();
     liveItems.clear();
     categories.clear();

@@ -151,6 +151,7 @@ private:
     void selectVertically(bool down);
     void dropPointersTo(CategoryObject* category);
     void takeHighlightsOut();
+    void deleteDetachedSelectionBorder();
     void cancelItemRequest(SettingThumbnail* item);
     MediaCacheRequest thumbnailRequest(SettingThumbnail* item, int rw, int rh) const;
     MediaCacheRequest currentImageRequest() const;
