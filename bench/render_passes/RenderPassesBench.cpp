@@ -277,11 +277,13 @@ void benchChain(benchmark::State& state, const MediaParams& params)
     const float p1 = copy.intValue(fourCharCode("BW1p")) * 0.01f, p2 = copy.intValue(fourCharCode("BW2p")) * 0.01f;
     const SplitToningInks inks = SplitToningInks::fromTexts(copy.getString(fourCharCode("BW1c")),
                                                             copy.getString(fourCharCode("BW2c")));
+    const DyeModelSettings dyes = DyeModelSettings::fromParams(copy);
+    const ColorFilterSettings filter = ColorFilterSettings::fromParams(copy);
     benchPass(state, margin, [&](VxImageBuffer& img) {
         NullSink sink;
         applyBasicAdjustments(basic, ImageStatistics(), ctx, sink, img);
-        applyDyeModel(ctx, sink, img);
-        applyColorFilterAndSaturation(ctx, sink, img);
+        applyDyeModel(dyes, ctx.abortTester, sink, img);
+        applyColorFilterAndSaturation(filter, ctx.abortTester, sink, img);
         if (s1 != 0.0f || s2 != 0.0f)
             applySplitToningColor(img, inks, s1, s2, p1, p2);
     });

@@ -8,10 +8,7 @@
 #include "params/MediaParams.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
-#include "render/pipeline/RenderStage.h"
-#include "render/pipeline/RenderStageTask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,22 +146,6 @@ float GrainSettings::shape(float x) const
     return x < 0.0f ? -v : v;
 }
 
-int pipelineSeedOf(const RenderStageTask* task)
-{
-    if (!task || !task->stage)
-        return 0;
-    const auto* pipeline = dynamic_cast<const LumetraRenderPipeline*>(task->stage->owner);
-    return pipeline ? pipeline->seed : 0;
-}
-
-void applyGrainGray(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                    VxImageBuffer& image)
-{
-    const GrainSettings settings
-        = GrainSettings::fromParams(*context.params, context.scale, context.requestRect, pipelineSeedOf(task));
-    applyGrainGray(settings, context, range, image);
-}
-
 void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink&,
                     VxImageBuffer& image)
 {
@@ -187,14 +168,6 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
             *p = std::clamp(K + settings.toneWeight(K) * G * settings.shape(row[size_t(i)]), 0.0f, 1.0f);
         }
     }
-}
-
-void applyGrainColor(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                     VxImageBuffer& image)
-{
-    const GrainSettings settings
-        = GrainSettings::fromParams(*context.params, context.scale, context.requestRect, pipelineSeedOf(task));
-    applyGrainColor(settings, context, range, image);
 }
 
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,

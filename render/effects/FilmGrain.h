@@ -4,7 +4,6 @@
 
 class MediaParams;
 class ProgressUpdateSink;
-class RenderStageTask;
 class VxImageBuffer;
 struct RenderContext;
 
@@ -41,17 +40,9 @@ struct GrainSettings
 // finer than one pixel is weakened.
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength);
 
-// Adds grain to the grey work image (sample 0). The task reaches the
-// pipeline's seed.
-void applyGrainGray(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                    VxImageBuffer& image);
+// Adds grain to the grey work image (sample 0).
 void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                     VxImageBuffer& image);
 // Adds grain to the RGB work image in HSV, with hue and saturation noise.
-void applyGrainColor(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                     VxImageBuffer& image);
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image);
-
-// The seed of the pipeline a task belongs to (0 without one).
-int pipelineSeedOf(const RenderStageTask* task);

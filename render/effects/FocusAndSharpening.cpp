@@ -114,13 +114,6 @@ float LensMask::weight(int x, int y) const
     return C;
 }
 
-void applyFocusAndSharpening(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
-                             bool colourMode)
-{
-    applyFocusAndSharpening(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image,
-                            colourMode);
-}
-
 void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
                              VxImageBuffer& image, bool colourMode)
 {
@@ -163,11 +156,6 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
     }
     throwIfAborted(context);
     sink.update(1.0);
-}
-
-void applyHalation(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image)
-{
-    applyHalation(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image);
 }
 
 void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,

@@ -44,12 +44,9 @@ struct LensMask
     float weight(int x, int y) const;
 };
 
-void applyFocusAndSharpening(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
-                             bool colourMode);
 void applyFocusAndSharpening(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
                              VxImageBuffer& image, bool colourMode);
 
-void applyHalation(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image);
 void applyHalation(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
                    VxImageBuffer& image);
 

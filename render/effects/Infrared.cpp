@@ -75,14 +75,8 @@ InfraredSettings InfraredSettings::fromParams(const MediaParams& params)
     return s;
 }
 
-void applyInfrared(const RenderStageTask*, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work)
-{
-    applyInfrared(InfraredSettings::fromParams(*context.params), context, range, source, work);
-}
-
-void applyInfrared(const InfraredSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work)
+void applyInfrared(const InfraredSettings& settings, const FocusSettings& halation, const RenderContext& context,
+                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work)
 {
     const int amount = settings.amount;
     // Without the unaltered copy there is nothing to take the infrared from.
@@ -103,7 +97,7 @@ void applyInfrared(const InfraredSettings& settings, const RenderContext& contex
                     0.0f);
     renderInfraredGray(context, 0.8, 0.1, 0.1, float(amount) * 0.75f + 25.0f, &first, *source, gray);
     premultiplyAlpha(gray);
-    applyHalation(context, second, gray);
+    applyHalation(halation, context, second, gray);
     unpremultiplyAlpha(gray);
 
     const float biasA = 1.0f - (0.5f - 0.19999998f * float(amount) * 0.01f);

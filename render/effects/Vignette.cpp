@@ -208,11 +208,6 @@ VignetteShape vignetteShape(const VignetteSettings& settings, const IntRect& W)
     return shape;
 }
 
-void applyVignette(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    applyVignette(VignetteSettings::fromParams(*context.params), context, range, image);
-}
-
 void applyVignette(const VignetteSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                    VxImageBuffer& image)
 {

@@ -7,7 +7,6 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/passes/Clarity.h"
-#include "render/passes/StatsTileRecords.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/ShadowsHighlights.h"
 #include "render/passes/StopCurves.h"
@@ -15,7 +14,6 @@
 #include "render/passes/VibranceModel.h"
 #include "render/passes/WorkImageRows.h"
 #include "base/core/AbortTester.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
@@ -45,11 +43,10 @@ void check(const RenderContext& context)
 // Whether the block's input holds the same pixels as the work image before
 // its first pass (no lens blur in between, same sample layout), so clarity
 // may read a wider neighbourhood from it.
-bool inputMatchesWorkImage(const RenderContext& context, const LumetraRenderPipeline* pipeline,
-                           const VxImageBuffer& image)
+bool inputMatchesWorkImage(const RenderContext& context, bool inputReplaced, const VxImageBuffer& image)
 {
     const VxImageBuffer* in = context.input.get();
-    if (!in || (pipeline && pipeline->lensBlurActive))
+    if (!in || inputReplaced)
         return false;
     return (in->bytesPerSample == 1 || in->bytesPerSample == 2)
            && in->format.samplesPerPixel == image.format.samplesPerPixel
@@ -122,26 +119,18 @@ ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& s, const IntRect& r
     return a;
 }
 
-void applyBasicAdjustments(const RenderContext& context, const LumetraRenderPipeline& pipeline,
-                           ProgressUpdateSink& progress, VxImageBuffer& image)
+void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
 {
-    static const MediaParams empty;
-    const BasicAdjustmentSettings settings =
-        BasicAdjustmentSettings::fromParams(context.params ? *context.params : empty);
-    if (!settings.isActive()) {
-        progress.update(1.0);
-        return;
-    }
-    const std::vector<ClarityStats>* records = findStatsTileRecords(pipeline);
-    const ImageStatistics statistics =
-        aggregateImageStatistics(records ? *records : std::vector<ClarityStats>());
-    applyBasicAdjustments(settings, statistics, context, progress, image, &pipeline);
+    BasicAdjustmentInputs inputs;
+    inputs.statistics = statistics;
+    applyBasicAdjustments(settings, inputs, context, progress, image);
 }
 
-void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatistics& statistics,
-                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image,
-                           const LumetraRenderPipeline* pipeline)
+void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
 {
+    const ImageStatistics& statistics = inputs.statistics;
     if (!s.isActive()) {
         progress.update(1.0);
         return;
@@ -156,7 +145,7 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
         clarity.rangeSigma = a.rangeSigma;
         const int reach = clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect,
                                         context.scale);
-        clarityOverReach(clarity, context, inputMatchesWorkImage(context, pipeline, image), image, a.strength,
+        clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image, a.strength,
                          reach);
     }
     progress.update(0.2);
@@ -171,7 +160,10 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
     const float darkening = std::min(s.shadows, 0.0f);
     if (std::fabs(s.exposure) + std::fabs(s.contrast) + brightening + std::fabs(darkening) != 0.0f) {
         applyToneAndContrast(image, s.contrast, brightening, darkening, statistics);
-        applyStops(image, s.exposure);
+        if (inputs.exposure)
+            applyStops(*inputs.exposure, image);
+        else
+            applyStops(image, s.exposure);
     }
     progress.update(0.8);
     check(context);
@@ -183,13 +175,6 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
     if (s.saturation != 0.0f)
         applyBasicSaturation(s.saturation, context.abortTester, progress, image);
     progress.update(1.0);
-}
-
-void applyBasicSaturation(const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const MediaParams& p = context.params ? *context.params : empty;
-    applyBasicSaturation(clampedInt(p, "BAsa", -100, 100), context.abortTester, progress, image);
 }
 
 void applyBasicSaturation(float saturation, AbortTester* abortTester, ProgressUpdateSink& progress,

@@ -179,13 +179,6 @@ float saturationFactor(const ColorFilterSettings& s, const float* p)
     return V;
 }
 
-void applyColorFilterAndSaturation(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const ColorFilterSettings s = ColorFilterSettings::fromParams(context.params ? *context.params : empty);
-    applyColorFilterAndSaturation(s, context.abortTester, range, image);
-}
-
 void applyColorFilterAndSaturation(const ColorFilterSettings& s, AbortTester* abortTester, ProgressUpdateSink& range,
                                    VxImageBuffer& image)
 {

@@ -70,13 +70,6 @@ void dyeModelPixel(const DyeModelSettings& s, float* p)
     }
 }
 
-void applyDyeModel(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const DyeModelSettings s = DyeModelSettings::fromParams(context.params ? *context.params : empty);
-    applyDyeModel(s, context.abortTester, range, image);
-}
-
 void applyDyeModel(const DyeModelSettings& s, AbortTester* abortTester, ProgressUpdateSink& range,
                    VxImageBuffer& image)
 {

@@ -6,8 +6,6 @@
 #include "params/MediaParams.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
-#include "base/core/AbortTester.h"
-#include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,20 +184,28 @@ void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, fl
     }
 }
 
-void applyToningBlackAndWhite(const RenderContext& context, float s1, float s2, ProgressUpdateSink&,
-                              const VxImageBuffer& grey, VxImageBuffer& colour)
+SplitToningSettings SplitToningSettings::fromParams(const MediaParams& p)
 {
-    static const MediaParams empty;
-    const MediaParams& p = context.params ? *context.params : empty;
-    if (p.boolValue(fourCharCode("TCen"))) {
-        const float p1 = static_cast<float>(std::clamp(p.intValue(fourCharCode("BW1p")), 0, 100)) / 100.0f;
-        const float p2 = static_cast<float>(std::clamp(p.intValue(fourCharCode("BW2p")), 0, 100)) / 100.0f;
-        const SplitToningInks inks =
-            SplitToningInks::fromTexts(p.getString(fourCharCode("BW1c")), p.getString(fourCharCode("BW2c")));
-        applySplitToningGray(grey, colour, inks, s1, s2, p1, p2);
-    } else {
+    SplitToningSettings s;
+    s.enabled = p.boolValue(fourCharCode("TCen"));
+    if (!s.enabled)
+        return s;
+    s.inks = SplitToningInks::fromTexts(p.getString(fourCharCode("BW1c")), p.getString(fourCharCode("BW2c")));
+    s.strength1 = float(p.intValue(fourCharCode("BW1s"))) * 0.01f;
+    s.strength2 = float(p.intValue(fourCharCode("BW2s"))) * 0.01f;
+    s.position1 = float(p.intValue(fourCharCode("BW1p"))) * 0.01f;
+    s.position2 = float(p.intValue(fourCharCode("BW2p"))) * 0.01f;
+    s.greyPosition1 = float(std::clamp(p.intValue(fourCharCode("BW1p")), 0, 100)) / 100.0f;
+    s.greyPosition2 = float(std::clamp(p.intValue(fourCharCode("BW2p")), 0, 100)) / 100.0f;
+    return s;
+}
+
+void applyToningBlackAndWhite(const SplitToningSettings& s, float intensity, const VxImageBuffer& grey,
+                              VxImageBuffer& colour)
+{
+    if (s.enabled)
+        applySplitToningGray(grey, colour, s.inks, s.strength1 * intensity, s.strength2 * intensity, s.greyPosition1,
+                             s.greyPosition2);
+    else
         applySplitToningGray(grey, colour, SplitToningInks(), 0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    if (context.abortTester)
-        context.abortTester->throwIfAborted();
 }

@@ -6,6 +6,7 @@
 #include "params/MediaParams.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
+#include "render/film/LookSettings.h"
 #include "render/passes/GlobalStatsRenderStage.h"
 #include "render/pipeline/MainRenderStages.h"
 #include "render/pipeline/SetupRenderStage.h"
@@ -82,6 +83,7 @@ LumetraRenderPipeline::LumetraRenderPipeline() : displayMode(fourCharCode("BKpp"
 LumetraRenderPipeline::~LumetraRenderPipeline()
 {
     m_states.clear();
+    look.reset();
     grayCurveLut.reset();
     colorCurveLut.reset();
     depthMap.reset();

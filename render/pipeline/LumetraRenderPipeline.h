@@ -12,6 +12,7 @@
 
 template <class T> class SingleChannelImage;
 class VxImageBuffer;
+struct LookSettings;
 
 // The pipeline that renders the film look: its stage list follows the
 // filter mode and lens blur, its blocks follow physical memory and the
@@ -67,6 +68,10 @@ public:
     // True when the lookup images are plain ramps (no curve modified).
     bool curveLutIsIdentity = true;
     bool grainDisabled = false;
+    // The look's settings for the current render: made by the setup stage at
+    // the first block, completed with the statistics before the main tasks
+    // of that block are made, read-only for the tasks.
+    std::shared_ptr<LookSettings> look;
     // Clock millisecond (0..999) at construction; the grain adds it to RndS.
     int32_t seed;
     // Filter mode the stage list was built for; 0 = none.

@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "render/film/CurveLut.h"
+#include "render/film/LookSettings.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/lensblur/LensBlurState.h"
 #include "base/core/AbortTester.h"
@@ -158,6 +159,16 @@ void SetupRenderStageTask::run()
         pipeline.channelImages.clear();
         for (int c = 0; c < ctx.output->format.samplesPerPixel; ++c)
             pipeline.channelImages.push_back(std::make_shared<SingleChannelImage<float>>(rect));
+    }
+
+    // The look's settings hold for every block of the render.
+    if (ctx.blockIndex == 0 || !pipeline.look) {
+        LookSettings::Inputs inputs;
+        inputs.seed = pipeline.seed;
+        inputs.grainDisabled = pipeline.grainDisabled;
+        inputs.lensBlurActive = pipeline.lensBlurActive;
+        inputs.displayMode = pipeline.displayMode;
+        pipeline.look = std::make_shared<LookSettings>(LookSettings::fromParams(params, ctx, inputs));
     }
 
     std::vector<SetupBuilder> extra;

@@ -118,8 +118,8 @@ TEST(FilmGrain, ZeroStrengthLeavesTheImage)
     fillPicture(*img);
     auto before = copyOf(*img, img->rect);
     RecordingSink sink;
-    applyGrainColor(nullptr, c.ctx, sink, *img);
-    applyGrainGray(nullptr, c.ctx, sink, *img);
+    applyGrainColor(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
+    applyGrainGray(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
     EXPECT_TRUE(sameBytes(*img, *before));
 }
 
@@ -187,7 +187,7 @@ TEST(FilmGrain, ValuesStayInRangeAndGreyPixelsTakeHuesOnlyWithColourVariation)
         auto img = floatImage(c.ctx.workRect, 3);
         fill(*img, [](int x, int, int) { return x < 32 ? 0.5f : (x < 48 ? 1.3f : -0.2f); });
         RecordingSink sink;
-        applyGrainColor(nullptr, c.ctx, sink, *img);
+        applyGrainColor(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
         bool someColour = false;
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
@@ -202,9 +202,4 @@ TEST(FilmGrain, ValuesStayInRangeAndGreyPixelsTakeHuesOnlyWithColourVariation)
         EXPECT_EQ(someColour, variation != 0) << variation;
         ASSERT_FALSE(sink.values.empty());
     }
-}
-
-TEST(FilmGrain, PipelineSeedComesFromTheTask)
-{
-    EXPECT_EQ(pipelineSeedOf(nullptr), 0);
 }

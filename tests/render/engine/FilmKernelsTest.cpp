@@ -40,7 +40,7 @@ float greyOf(const MediaParams& params, float r, float g, float b)
     ctx.abortTester = &tester;
     NullSink sink;
     ProgressRange range(sink, 0, 1);
-    convertToBlackAndWhite(ctx, range, colour, out);
+    convertToBlackAndWhite(BlackAndWhiteWeights::fromParams(copy), tester, range, colour, out);
     return *out.samplesAt<float>(0, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "params/FourCharCode.h"
+#include "render/film/LookSettings.h"
 #include "render/film/MainTaskFrame.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/overlay/TextureSource.h"
@@ -186,7 +187,6 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
         {"infrared contrast in black and white", "IRco", 40, false, true},
     };
     for (const auto& c : cases) {
-        LumetraRenderPipeline pipeline;
         MediaParams params;
         params.setValue(fourCharCode("FiMO"), c.colourMode ? kModeColorFilm : kModeBlackAndWhite);
         if (std::string(c.key) != "FiMO")
@@ -196,6 +196,8 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
         RenderContext ctx;
         ctx.params = &params;
         ctx.requestRect = ctx.workRect = IntRect(0, 0, 400, 300);
-        EXPECT_EQ(mainTaskIsPointwise(ctx, pipeline, c.colourMode), c.pointwise) << c.what;
+        LookSettings::Inputs inputs;
+        inputs.displayMode = fourCharCode("BKpp");
+        EXPECT_EQ(mainTaskIsPointwise(LookSettings::fromParams(params, ctx, inputs)), c.pointwise) << c.what;
     }
 }

@@ -1,0 +1,54 @@
+#include "render/film/LookSettings.h"
+
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+#include "render/pipeline/EffectMargin.h"
+#include "render/pipeline/RenderContext.h"
+
+#include <algorithm>
+#include <memory>
+
+LookSettings LookSettings::fromParams(const MediaParams& params, const RenderContext& context, const Inputs& inputs)
+{
+    LookSettings s;
+    s.filterMode = params.intValue(fourCharCode("FiMO"));
+    s.colourFilm = s.filterMode == kModeColorFilm;
+    s.finalRender = inputs.displayMode == fourCharCode("BKpp");
+    s.margin = effectMargin(params, context.requestRect);
+
+    s.basic = BasicAdjustmentSettings::fromParams(params);
+    if (s.basic.isActive())
+        s.basicInputs.exposure = std::make_shared<const ExposureMap>(s.basic.exposure);
+    s.basicInputs.inputReplaced = inputs.lensBlurActive;
+    s.vignette = VignetteSettings::fromParams(params);
+    s.dyes = DyeModelSettings::fromParams(params);
+    s.toneCurve = params.boolValue(fourCharCode("TCen"));
+    s.colourFilter = ColorFilterSettings::fromParams(params);
+    s.toning = SplitToningSettings::fromParams(params);
+    s.blackAndWhite = BlackAndWhiteWeights::fromParams(params);
+    s.infrared = InfraredSettings::fromParams(params);
+    s.focus = FocusSettings::fromParams(params, context.requestRect);
+    s.grain = GrainSettings::fromParams(params, context.scale, context.requestRect, inputs.seed);
+    s.grainOn = !inputs.grainDisabled && params.boolValue(fourCharCode("CGeg"));
+    s.intensity = std::clamp(float(params.intValue(fourCharCode("OvIn"))) * 0.01f, 0.0f, 1.0f);
+
+    s.overlays.enabled = params.boolValue(fourCharCode("TXen"));
+    s.overlays.opacity = float(params.intValue(fourCharCode("TLop"))) * 0.01f;
+    s.overlays.protect = float(params.intValue(fourCharCode("TLpr"))) * 0.01f;
+    if (params.contains(fourCharCode("TLcp")))
+        s.overlays.centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
+
+    s.pointwise = mainTaskIsPointwise(s);
+    return s;
+}
+
+bool mainTaskIsPointwise(const LookSettings& look)
+{
+    if (!look.finalRender)
+        return true;
+    if (look.basic.isActive() && look.basic.clarity != 0.0f)
+        return false;
+    if (look.focus.hasWork())
+        return false;
+    return !(look.colourFilm && look.infrared.isActive());
+}
