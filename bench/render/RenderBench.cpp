@@ -86,7 +86,6 @@ void registerOnce()
         if (std::getenv("LUMETRA_BENCH_EXACT_PEAK"))
             mallopt(M_MMAP_THRESHOLD, 1 << 20);
         LumetraFilter::registerProductTable();
-        setDisableGrainPreferenceSource([] { return false; });
         registered = true;
     }
 }

@@ -39,6 +39,7 @@ LookSettings LookSettings::fromParams(const MediaParams& params, const RenderCon
         s.overlays.centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
 
     s.pointwise = mainTaskIsPointwise(s);
+    s.stripBytes = inputs.stripBytes;
     return s;
 }
 

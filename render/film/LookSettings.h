@@ -11,6 +11,7 @@
 #include "render/passes/DyeModel.h"
 #include "render/passes/SplitToning.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class MediaParams;
@@ -43,6 +44,8 @@ struct LookSettings
         bool lensBlurActive = false;
         // The pipeline's display mode: BKpp renders the look.
         int32_t displayMode = 0;
+        // The request's strip budget; 0 renders every tile whole.
+        size_t stripBytes = 0;
     };
 
     static LookSettings fromParams(const MediaParams& params, const RenderContext& context, const Inputs& inputs);
@@ -56,6 +59,9 @@ struct LookSettings
     int margin = 0;
     // Every pass reads only the pixel it writes (see mainTaskIsPointwise).
     bool pointwise = true;
+    // Bytes of work image a strip of a pointwise look may hold; 0 renders
+    // every tile whole.
+    size_t stripBytes = 0;
 
     BasicAdjustmentSettings basic;
     BasicAdjustmentInputs basicInputs;

@@ -35,7 +35,7 @@ void MainRenderStageTask::run()
     if (mainTaskRendersInStrips(*look)) {
         // No pass reads a neighbour, so the margin is not needed either.
         const IntRect area = tileRef->rect.intersected(frame.sourceRect);
-        const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format));
+        const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format), look->stripBytes);
         // A strip of another tile is written into the block around it.
         VxImageBuffer& block = *ctx.output;
         renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,

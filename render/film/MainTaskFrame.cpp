@@ -19,16 +19,8 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
-namespace {
-
-// A quarter of a core's L2: the work image and the copies some looks keep of
-// it (intensity, infrared source) fit beside the source and output rows.
-std::atomic<size_t> g_stripBytes{256 * 1024};
-
-} // namespace
 
 MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task, const LookSettings& look)
 {
@@ -135,25 +127,19 @@ void MainTaskOverlays::compositeBorder(const RenderContext& ctx, ProgressUpdateS
 
 bool mainTaskRendersInStrips(const LookSettings& look)
 {
-    return g_stripBytes.load() > 0 && look.pointwise;
+    return look.stripBytes > 0 && look.pointwise;
 }
 
-std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes)
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, size_t budget)
 {
     std::vector<IntRect> strips;
     if (area.isEmpty())
         return strips;
-    const size_t budget = g_stripBytes.load();
     const size_t rowBytes = size_t(area.width()) * std::max<size_t>(1, workPixelBytes);
     const int rows = int(std::clamp<size_t>(budget / rowBytes, 1, size_t(area.height())));
     for (int top = area.top; top < area.bottom; top += rows)
         strips.emplace_back(area.left, top, area.right, std::min(area.bottom, top + rows));
     return strips;
-}
-
-size_t setMainTaskStripBytes(size_t bytes)
-{
-    return g_stripBytes.exchange(bytes);
 }
 
 void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,

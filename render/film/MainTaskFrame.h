@@ -65,11 +65,8 @@ private:
 // Strips are on (a budget is set) and the look is pointwise.
 bool mainTaskRendersInStrips(const LookSettings& look);
 // `area` cut into strips of whole rows whose float image (`workPixelBytes` a
-// pixel) stays within the strip budget (at least one row a strip).
-std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes);
-// The strip budget in bytes; 0 renders every tile whole (tests compare the
-// two). Returns the previous budget.
-size_t setMainTaskStripBytes(size_t bytes);
+// pixel) stays within `budget` bytes (at least one row a strip).
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, size_t budget);
 // Renders `strips` of the tile `tile` of `pool` one after the other through
 // `render`, reporting to `progress` after each, then the strips other tiles
 // of the pool still have left, reporting none. Without a pool, just the

@@ -108,7 +108,7 @@ std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> 
         std::memset(result->data, 0, size_t(result->byteCount()));
 
     RenderRequest request(std::shared_ptr<ProgressAbortDelegate>(), source->format.orientation, tileCount,
-                          MediaParams(), false, false, true, rect, rect, rect, rect, 1, kind, source, result,
+                          MediaParams(), false, rect, rect, rect, rect, 1, kind, source, result,
                           std::shared_ptr<VxImageBuffer>());
     auto pipeline = std::make_shared<OutputRenderPipeline>();
     pipeline->colorTransform = makeTransform(source->format, format, bytes, destinationProfile);

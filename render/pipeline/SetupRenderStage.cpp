@@ -14,8 +14,6 @@
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
-#include <QSettings>
-
 #include <cmath>
 #include <mutex>
 
@@ -27,9 +25,6 @@ std::vector<SetupBuilder>& builders()
     static std::vector<SetupBuilder> list;
     return list;
 }
-
-std::mutex g_grainLock;
-std::function<bool()> g_grainSource;
 
 // The grey work format of the black-and-white task.
 PixelFormat greyLutFormat()
@@ -49,28 +44,6 @@ void clearSetupBuilders()
 {
     std::lock_guard<std::mutex> guard(g_builderLock);
     builders().clear();
-}
-
-bool disableGrainPreference()
-{
-    {
-        std::lock_guard<std::mutex> guard(g_grainLock);
-        if (g_grainSource)
-            return g_grainSource();
-    }
-    QSettings settings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6"));
-    settings.beginGroup(QStringLiteral("FilterDialog"));
-    settings.beginGroup(QStringLiteral("Lumetra"));
-    const bool disabled = settings.value(QStringLiteral("Disable Grain"), false).toBool();
-    settings.endGroup();
-    settings.endGroup();
-    return disabled;
-}
-
-void setDisableGrainPreferenceSource(std::function<bool()> source)
-{
-    std::lock_guard<std::mutex> guard(g_grainLock);
-    g_grainSource = std::move(source);
 }
 
 std::shared_ptr<VxImageBuffer> makeCurveLutImage(const PixelFormat& format, int n)
@@ -112,7 +85,7 @@ void SetupRenderStageTask::run()
     auto& pipeline = *static_cast<LumetraRenderPipeline*>(stage->owner);
     const MediaParams& params = *ctx.params;
 
-    pipeline.grainDisabled = disableGrainPreference() || !params.boolValue(fourCharCode("CGeg"));
+    pipeline.grainDisabled = pipeline.grainSwitchedOff || !params.boolValue(fourCharCode("CGeg"));
 
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     struct NullSink : ProgressUpdateSink {
@@ -168,6 +141,7 @@ void SetupRenderStageTask::run()
         inputs.grainDisabled = pipeline.grainDisabled;
         inputs.lensBlurActive = pipeline.lensBlurActive;
         inputs.displayMode = pipeline.displayMode;
+        inputs.stripBytes = pipeline.stripBytes;
         pipeline.look = std::make_shared<LookSettings>(LookSettings::fromParams(params, ctx, inputs));
     }
 

@@ -5,7 +5,7 @@
 #include "library/media/ImageMediaItem.h"
 #include "imageio/ImageIO2Factory.h"
 #include "params/IGeneralFilter.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/RenderPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -137,11 +137,17 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
     // The program's pixels are the library's pixels.
     IGeneralFilter* module = createGeneralFilter(0);
-    setPipelineSeedOverride(0); // the seed of a headless batch
+    // The seed of a headless batch.
+    setRenderPreferenceSource([] {
+        RenderPreferences preferences;
+        preferences.seed = 0;
+        return preferences;
+    });
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));
     destroyGeneralFilter(module);
+    setRenderPreferenceSource({});
     int compareCode = -1;
     const QString difference = runTool("compare", {"-metric", "AE", renderedA, directPath, "null:"}, &compareCode);
     EXPECT_EQ(difference.trimmed(), "0") << difference.toStdString();
