@@ -71,18 +71,22 @@ AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallb
 
 } // namespace
 
-float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength)
+double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
 {
-    double base;
     if (params.boolValue(kCGau)) {
+        // Film widths in millimetres: 35 mm, 120 and 4 x 5 inch sheets.
         const int format = params.intValue(kCGff);
         const double film = format == kFilm120 ? 56.0 : (format == kFilm4x5 ? 101.6 : 24.0);
         const double relative = finiteOr(params.doubleValue(kCGsr), 1.0);
         const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
-        base = std::max(1.5, s);
-    } else {
-        base = finiteOr(params.doubleValue(kCGsa), 1.5);
+        return std::max(1.5, s);
     }
+    return finiteOr(params.doubleValue(kCGsa), 1.5);
+}
+
+float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength)
+{
+    const double base = grainBaseCellSize(params, rect);
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
     const float push = float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0);

@@ -36,6 +36,10 @@ struct GrainSettings
     void setRoughness(float r);
 };
 
+// The grain's cell size in full-size pixels before push processing: from the
+// film format and the relative size (CGau on) or the absolute size.
+double grainBaseCellSize(const MediaParams& params, const IntRect& rect);
+
 // Cell size in working pixels; strength receives the factor by which grain
 // finer than one pixel is weakened.
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength);

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "render/effects/FilmGrain.h"
 #include "render/effects/SeparableBlur.h"
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
@@ -19,6 +20,7 @@ constexpr int32_t kFOen = fourCharCode("FOen");
 constexpr int32_t kCFbo = fourCharCode("CFbo");
 constexpr int32_t kBWpu = fourCharCode("BWpu");
 constexpr int32_t kCFlb = fourCharCode("CFlb");
+constexpr int32_t kCFbr = fourCharCode("CFbr");
 constexpr int32_t kCFsa = fourCharCode("CFsa");
 constexpr int32_t kCFsr = fourCharCode("CFsr");
 constexpr int32_t kCFst = fourCharCode("CFst");
@@ -58,6 +60,43 @@ int highlightSamples(const PixelFormat& f, int index[3])
 
 } // namespace
 
+float focusBlurRadius(const MediaParams& params, const IntRect& rect)
+{
+    if (!params.boolValue(kFOen))
+        return 0.0f;
+    const int w = rect.width();
+    const int h = rect.height();
+    const int o = params.intValue(kCFbo);
+    const double p = params.doubleValue(kBWpu);
+    const float amount = std::clamp(float(o) * 0.01f + float(p / 3.0) * 0.6f, 0.0f, 1.0f);
+    if (!(amount > 0.0f))
+        return 0.0f;
+    const double r = params.doubleValue(kCFbr);
+    double q = 0.44444444444444453 / (1.0 - r * 0.01 + 0.33333333333333337) - 0.33333333333333337;
+    q = std::clamp(q, 0.0, 1.0);
+    const float B = float(q * 0.05 * (double(w + h) * 0.5));
+    const double base = grainBaseCellSize(params, rect);
+    const float G = 0.4f * std::max(1.0f, float(base * ((p / 3.0) * 0.39999998 + 1.0)));
+    const float result = G + (B - G) * (float(o) * 0.01f);
+    return std::isfinite(result) ? result : 0.0f;
+}
+
+float sharpenMargin(const MediaParams& params, const IntRect& rect)
+{
+    if (!(params.doubleValue(kCFsa) > 0.0))
+        return 0.0f;
+    const float half = float(rect.width() + rect.height()) * 0.5f;
+    return float(params.doubleValue(kCFsr) * 0.01 * 0.0025 * double(half));
+}
+
+float halationMargin(const MediaParams& params, const IntRect& rect)
+{
+    if (params.intValue(kIRho) <= 0)
+        return 0.0f;
+    const float half = float(rect.width() + rect.height()) * 0.5f;
+    return std::max(1.0f, float(params.doubleValue(kIRhg) * 0.01 * 0.02 * double(half)));
+}
+
 FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect& requestRect)
 {
     FocusSettings s;
@@ -66,7 +105,7 @@ FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect
                           + float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0) * 0.6f;
     s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
     s.lensAmount = float(params.intValue(kCFlb)) * 0.01f;
-    s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusAndGrainMargin(params, requestRect) : 0.0f;
+    s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
     s.sharpenAmount = finiteOr(params.doubleValue(kCFsa), 0.0);
     s.sharpenRadius = finiteOr(params.doubleValue(kCFsr), 25.0);
     s.sharpenThreshold = finiteOr(params.doubleValue(kCFst), 0.0);

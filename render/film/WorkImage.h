@@ -28,8 +28,6 @@ void copyFloatPixels(VxImageBuffer& destination, const VxImageBuffer& source, co
 // alone.
 void premultiplyAlpha(VxImageBuffer& image);
 void unpremultiplyAlpha(VxImageBuffer& image);
-// The part of the effect margin that focus and grain need, in pixels.
-float focusAndGrainMargin(const MediaParams& params, const IntRect& rect);
 
 // A new float work image over rect in `format` (4 bytes per sample).
 class PixelFormat;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -117,6 +118,20 @@ ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& s, const IntRect& r
     else
         a.strength = -f[4] + (f[5] - f[4]) * cl / 200.0f;
     return a;
+}
+
+float clarityTileMargin(const MediaParams& params, const IntRect& requestRect)
+{
+    const float half = float(requestRect.width() + requestRect.height()) * 0.5f;
+    const int c1 = params.intValue(fourCharCode("CCf1"));
+    const int c2 = params.intValue(fourCharCode("CCf2"));
+    const int a = std::abs(params.intValue(fourCharCode("CFcl")));
+    float k = float(c1) + float(c2 - c1) * float(a) / 100.0f;
+    if (2.0f > k)
+        k = 2.0f;
+    else
+        k = std::min(10.0f, k);
+    return k * half / 1500.0f;
 }
 
 void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,

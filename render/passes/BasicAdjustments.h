@@ -46,6 +46,11 @@ struct ClarityAmounts
 };
 ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& settings, const IntRect& requestRect, double scale);
 
+// What clarity reads around a tile, in full-size pixels, for the tiling's
+// effectMargin (wider reaches come from the block input, see
+// applyBasicAdjustments).
+float clarityTileMargin(const MediaParams& params, const IntRect& requestRect);
+
 // What the pass reads beyond its settings, prepared once per render.
 struct BasicAdjustmentInputs
 {
