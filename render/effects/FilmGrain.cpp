@@ -8,6 +8,7 @@
 #include "params/MediaParams.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
+#include "render/film/ScalarMaths.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
@@ -31,23 +32,13 @@ constexpr int32_t kRndS = fourCharCode("RndS");
 constexpr int32_t kFilm120 = fourCharCode("fiF2");
 constexpr int32_t kFilm4x5 = fourCharCode("fiF3");
 
-double finiteOr(double v, double fallback)
-{
-    return std::isfinite(v) ? v : fallback;
-}
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
-
 inline float step(float K, float lo)
 {
     if (K < lo)
         return 0.0f;
     if (K > lo + 0.5f)
         return 1.0f;
-    return smooth((K - lo) / 0.5f);
+    return smoothstep((K - lo) / 0.5f);
 }
 
 // A uniform value in [0, 1) that depends only on the seed and the absolute

@@ -6,6 +6,7 @@
 #include "params/MediaParams.h"
 #include "render/effects/FilmGrain.h"
 #include "render/effects/SeparableBlur.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
@@ -28,11 +29,6 @@ constexpr int32_t kCFsl = fourCharCode("CFsl");
 constexpr int32_t kIRen = fourCharCode("IRen");
 constexpr int32_t kIRho = fourCharCode("IRho");
 constexpr int32_t kIRhg = fourCharCode("IRhg");
-
-double finiteOr(double v, double fallback)
-{
-    return std::isfinite(v) ? v : fallback;
-}
 
 double safeScale(const RenderContext& context)
 {

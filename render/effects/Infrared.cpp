@@ -88,8 +88,7 @@ void applyInfrared(const InfraredSettings& settings, const FocusSettings& halati
     ProgressRange second(range, 0.4, 0.7);
     ProgressRange third(range, 0.7, 1.0);
 
-    const PixelFormat grayFormat(PixelFormat::ModelGray, 1, work.format.hasAlpha, 2.2f, 0, PixelFormat::SpaceUnset, 1,
-                                 1);
+    const PixelFormat grayFormat = greyWorkFormat(work.format.hasAlpha);
     VxImageBuffer gray(grayFormat, work.rect, 4);
     // Pixels the source does not cover read as black rather than garbage.
     for (int y = gray.rect.top; y < gray.rect.bottom; ++y)

@@ -27,8 +27,7 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
         r5(root, 0.15, 0.2), r6(root, 0.2, 0.3), r7(root, 0.3, 0.35), r8(root, 0.35, 0.5), r9(root, 0.5, 0.6),
         r10(root, 0.6, 0.8), r11(root, 0.8, 0.9), r12(root, 0.9, 1.0);
     (void)r5, (void)r7, (void)r11;
-    const PixelFormat greyFormat(PixelFormat::ModelGray, 1, destination.format.hasAlpha, 2.2f, 0,
-                                 PixelFormat::SpaceUnset, 1, 1);
+    const PixelFormat greyFormat = greyWorkFormat(destination.format.hasAlpha);
 
     const LookSettings& s = *look;
     auto grey = makeWorkImage(greyFormat, area);

@@ -260,3 +260,7 @@ void unpremultiplyAlpha(VxImageBuffer& image)
     image.format.straightAlpha = 1;
 }
 
+PixelFormat greyWorkFormat(bool hasAlpha)
+{
+    return PixelFormat(PixelFormat::ModelGray, 1, hasAlpha, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
+}

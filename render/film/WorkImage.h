@@ -29,6 +29,10 @@ void copyFloatPixels(VxImageBuffer& destination, const VxImageBuffer& source, co
 void premultiplyAlpha(VxImageBuffer& image);
 void unpremultiplyAlpha(VxImageBuffer& image);
 
-// A new float work image over rect in `format` (4 bytes per sample).
 class PixelFormat;
+// The one-channel float format of the black-and-white look's grey work
+// image (gamma 2.2, no working space).
+PixelFormat greyWorkFormat(bool hasAlpha);
+
+// A new float work image over rect in `format` (4 bytes per sample).
 std::shared_ptr<VxImageBuffer> makeWorkImage(const PixelFormat& format, const IntRect& rect);

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/WorkImageRows.h"
@@ -15,25 +16,9 @@
 
 namespace {
 
-void colourFromText(const QString& text, float* rgb)
-{
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
-
 float percent(const MediaParams& p, const char (&key)[5], int lo, int hi)
 {
     return static_cast<float>(std::clamp(p.intValue(fourCharCode(key)), lo, hi));
-}
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
 }
 
 inline float ramp(float x, float a, float b, float divisor)
@@ -42,7 +27,7 @@ inline float ramp(float x, float a, float b, float divisor)
         return 0.0f;
     if (x > b)
         return 1.0f;
-    return smooth((x - a) / divisor);
+    return smoothstep((x - a) / divisor);
 }
 
 inline float luma(const float* p)
@@ -165,14 +150,14 @@ float saturationFactor(const ColorFilterSettings& s, const float* p)
         const float cyan = s.bands[3], blue = s.bands[4], magenta = s.bands[5];
         float factor;
         if (r == mx) {
-            factor = g > b ? red + smooth((g - b) / chroma) * (yellow - red)
-                           : red + smooth((b - g) / chroma) * (magenta - red);
+            factor = g > b ? red + smoothstep((g - b) / chroma) * (yellow - red)
+                           : red + smoothstep((b - g) / chroma) * (magenta - red);
         } else if (g == mx) {
-            factor = b > r ? green + smooth((b - r) / chroma) * (cyan - green)
-                           : green + smooth((r - b) / chroma) * (yellow - green);
+            factor = b > r ? green + smoothstep((b - r) / chroma) * (cyan - green)
+                           : green + smoothstep((r - b) / chroma) * (yellow - green);
         } else {
-            factor = g < r ? blue + smooth((r - g) / chroma) * (magenta - blue)
-                           : blue + smooth((g - r) / chroma) * (cyan - blue);
+            factor = g < r ? blue + smoothstep((r - g) / chroma) * (magenta - blue)
+                           : blue + smoothstep((g - r) / chroma) * (cyan - blue);
         }
         V *= factor;
     }

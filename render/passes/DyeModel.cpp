@@ -14,20 +14,6 @@
 
 namespace {
 
-// A colour text as RGB fractions; an unreadable text keeps the colour
-// default (RGB 192, 192, 192). Other models go through VxColor's own
-// conversion to RGB bytes.
-void colourFromText(const QString& text, float* rgb)
-{
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
-
 } // namespace
 
 DyeModelSettings DyeModelSettings::fromParams(const MediaParams& p)

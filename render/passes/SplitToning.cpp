@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
 
@@ -11,22 +12,6 @@
 #include <cmath>
 
 namespace {
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
-
-void colourFromText(const QString& text, float* rgb)
-{
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
 
 // Strengths and positions from a document are fractions; NaN counts as 0.
 inline float fraction(float v)
@@ -52,14 +37,14 @@ float splitToningGrayWeight(float H, float p)
     else if (H > p)
         rise = 1.0f;
     else
-        rise = smooth((H - (p - 0.5f)) / 0.5f);
+        rise = smoothstep((H - (p - 0.5f)) / 0.5f);
     float fall;
     if (H < p)
         fall = 0.0f;
     else if (p < 0.5f)
-        fall = H > 1.0f ? 1.0f : smooth((H - p) / (1.0f - p));
+        fall = H > 1.0f ? 1.0f : smoothstep((H - p) / (1.0f - p));
     else
-        fall = H > p + 0.5f ? 1.0f : smooth((H - p) / 0.5f);
+        fall = H > p + 0.5f ? 1.0f : smoothstep((H - p) / 0.5f);
     return rise - fall;
 }
 
@@ -74,26 +59,26 @@ float splitToningInkWeight(float L, float p)
         else if (L > p)
             rise = 1.0f;
         else
-            rise = smooth((L - (p - 0.5f)) / 0.5f);
+            rise = smoothstep((L - (p - 0.5f)) / 0.5f);
         if (L < p)
             fall = 0.0f;
         else if (L > 1.0f)
             fall = 1.0f;
         else
-            fall = smooth((L - p) / (1.0f - p));
+            fall = smoothstep((L - p) / (1.0f - p));
     } else {
         if (L < 0.0f)
             rise = 0.0f;
         else if (L > p)
             rise = 1.0f;
         else
-            rise = smooth(L / p);
+            rise = smoothstep(L / p);
         if (L < p)
             fall = 0.0f;
         else if (L > p + 0.5f)
             fall = 1.0f;
         else
-            fall = smooth((L - p) / 0.5f);
+            fall = smoothstep((L - p) / 0.5f);
     }
     return amplitude * (rise - fall);
 }

@@ -5,6 +5,7 @@
 #include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/RenderContext.h"
+#include "render/pipeline/RenderLog.h"
 #include "render/pipeline/RenderRequest.h"
 #include "render/pipeline/TileTasks.h"
 
@@ -30,12 +31,12 @@ makeTransform(const PixelFormat& sourceFormat, const PixelFormat& resultFormat, 
     if (!destination || destination->isEmpty())
         return nullptr;
     if (resultFormat.channels != 3 || (bytesPerSample != 1 && bytesPerSample != 2)) {
-        qWarning("Output colour transform skipped: only RGB images of 8 or 16 bits are transformed");
+        qCWarning(lcRender, "Output colour transform skipped: only RGB images of 8 or 16 bits are transformed");
         return nullptr;
     }
     std::shared_ptr<ColorManager::ColorProfileWrapper> from = ColorManager::getProfileForFormat(sourceFormat);
     if (!from || !isRgbProfile(from->handle()) || !isRgbProfile(destination->handle())) {
-        qWarning("Output colour transform skipped: the source or display profile is missing or not RGB");
+        qCWarning(lcRender, "Output colour transform skipped: the source or display profile is missing or not RGB");
         return nullptr;
     }
     std::shared_ptr<ColorManager::ColorTransformWrapper> transform;
@@ -49,7 +50,7 @@ makeTransform(const PixelFormat& sourceFormat, const PixelFormat& resultFormat, 
         transform = ColorManager::createTransform(from, destination, bytesPerSample, resultFormat.hasAlpha ? 1 : 0);
     }
     if (!transform || transform->isEmpty()) {
-        qWarning("Output colour transform skipped: Little CMS could not link the two profiles");
+        qCWarning(lcRender, "Output colour transform skipped: Little CMS could not link the two profiles");
         return nullptr;
     }
     return transform;

@@ -6,6 +6,7 @@
 #include "params/MediaParams.h"
 #include "render/film/CurveLut.h"
 #include "render/film/LookSettings.h"
+#include "render/film/WorkImage.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/lensblur/LensBlurState.h"
 #include "base/core/AbortTester.h"
@@ -24,12 +25,6 @@ std::vector<SetupBuilder>& builders()
 {
     static std::vector<SetupBuilder> list;
     return list;
-}
-
-// The grey work format of the black-and-white task.
-PixelFormat greyLutFormat()
-{
-    return PixelFormat(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
 }
 
 } // namespace
@@ -104,7 +99,7 @@ void SetupRenderStageTask::run()
         pipeline.colorCurveLut = makeCurveLutImage(format, 10000);
         buildColorCurveLut(ctx, &range, *pipeline.colorCurveLut);
     } else if (mode == kModeBlackAndWhite) {
-        pipeline.grayCurveLut = makeCurveLutImage(greyLutFormat(), 10000);
+        pipeline.grayCurveLut = makeCurveLutImage(greyWorkFormat(false), 10000);
         buildBlackAndWhiteCurveLut(ctx, &range, *pipeline.grayCurveLut);
     }
 
