@@ -65,6 +65,10 @@ struct LookSettings
 
     BasicAdjustmentSettings basic;
     BasicAdjustmentInputs basicInputs;
+    // Whether a pass the look turns on reads the whole image's statistics
+    // (shadows and highlights, contrast, exposure); without one the
+    // statistics stage measures nothing.
+    bool readsStatistics = false;
     VignetteSettings vignette;
     DyeModelSettings dyes;
     bool toneCurve = false; // TCen

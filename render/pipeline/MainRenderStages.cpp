@@ -23,7 +23,7 @@ std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage
         return {};
     // The statistics stage measured the whole image at the first block; the
     // tone steps read the same figures in every tile of every block.
-    if (ctx && ctx->blockIndex == 0 && look->basic.isActive()) {
+    if (ctx && ctx->blockIndex == 0 && look->readsStatistics) {
         const std::vector<ClarityStats>* records = findStatsTileRecords(pipeline);
         look->basicInputs.statistics = aggregateImageStatistics(records ? *records : std::vector<ClarityStats>());
     }

@@ -70,3 +70,30 @@ TEST(LookSettings, SwitchesThatTheRenderDecides)
     c.set("CGeg", false);
     EXPECT_FALSE(LookSettings::fromParams(*c.ctx.params, c.ctx, finalRender()).grainOn);
 }
+
+TEST(LookSettings, StatisticsAreMeasuredOnlyForTheStepsThatReadThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        QVariant value;
+        bool basicOn;
+        bool reads;
+    } cases[] = {
+        {"the default look", "CFvb", 0, true, false},
+        {"contrast", "CFbc", 25, true, true},
+        {"shadows", "CFcs", -30, true, true},
+        {"highlights", "CFch", 40, true, true},
+        {"exposure", "CFex", 0.5, true, true},
+        {"clarity alone", "CFcl", 30, true, false},
+        {"vibrance alone", "CFvb", 30, true, false},
+        {"contrast with the panel off", "CFbc", 25, false, false},
+    };
+    for (const Case& k : cases) {
+        Context c(300, 200);
+        c.set("BScn", k.basicOn);
+        c.params.setValue(codeOf(k.key), k.value);
+        EXPECT_EQ(LookSettings::fromParams(*c.ctx.params, c.ctx, finalRender()).readsStatistics, k.reads) << k.what;
+    }
+}
