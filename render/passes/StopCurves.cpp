@@ -134,6 +134,9 @@ public:
         }
     }
 
+    // Whether the step only clamps to 0..1 (no exposure).
+    bool clampOnly() const { return m_clampOnly; }
+
     // in and out may be the same pixel.
     void operator()(const float* in, float* out) const
     {
@@ -243,9 +246,13 @@ void applyStops(const ExposureMap& exposure, VxImageBuffer& image)
         float* p = row;
         for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
             into.apply(p[0], p[1], p[2], p);
-        p = row;
-        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
-            map(p, p);
+        // The conversion writes samples within 0..1 already, so without an
+        // exposure the clamp between the conversions changes nothing.
+        if (!map.clampOnly()) {
+            p = row;
+            for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+                map(p, p);
+        }
         p = row;
         for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
             back.apply(p[0], p[1], p[2], p);
