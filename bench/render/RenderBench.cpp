@@ -2,6 +2,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/SetupRenderStage.h"
 
@@ -98,7 +99,7 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     auto source = sourceImage(bytesPerSample);
     MediaParams params;
-    params.setValue(fourCharCode("FiMO"), mode);
+    params.setValue(kKeyFilterMode, mode);
     const IntRect r = source->rect;
     double peakExtra = 0;
     for (auto _ : state) {
@@ -138,7 +139,7 @@ void scaling(benchmark::State& state, int32_t mode, int bytesPerSample)
     const int cores = QThread::idealThreadCount();
     auto source = sourceImage(bytesPerSample);
     MediaParams params;
-    params.setValue(fourCharCode("FiMO"), mode);
+    params.setValue(kKeyFilterMode, mode);
     const IntRect r = source->rect;
     // One tile runs on the calling thread; the pool keeps its threads.
     QThreadPool::globalInstance()->setMaxThreadCount(cores);

@@ -2,6 +2,7 @@
 
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -11,7 +12,7 @@
 LookSettings LookSettings::fromParams(const MediaParams& params, const RenderContext& context, const Inputs& inputs)
 {
     LookSettings s;
-    s.filterMode = params.intValue(fourCharCode("FiMO"));
+    s.filterMode = params.intValue(kKeyFilterMode);
     s.colourFilm = s.filterMode == kModeColorFilm;
     s.finalRender = inputs.displayMode == fourCharCode("BKpp");
     s.margin = effectMargin(params, context.requestRect);

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/ScaleSaturation.h"
@@ -50,7 +51,7 @@ ColorFilterSettings ColorFilterSettings::fromParams(const MediaParams& p)
 {
     ColorFilterSettings s;
     s.enabled = p.boolValue(fourCharCode("CFen"));
-    const int mode = p.intValue(fourCharCode("FiMO"));
+    const int mode = p.intValue(kKeyFilterMode);
     s.colorFilm = mode == fourCharCode("l4cf");
     s.blackAndWhite = mode == fourCharCode("l4bw");
     s.density = percent(p, "CFfd", 0, 100);

@@ -4,6 +4,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
+#include "params/SettingKeys.h"
 #include "base/core/AbortTester.h"
 #include "base/core/HandOver.h"
 #include "render/pipeline/InputRenderPipeline.h"
@@ -40,7 +41,7 @@ namespace {
 // render returns unwritten pixels as a success.
 void normaliseFilterMode(MediaParams& params)
 {
-    const int32_t modeKey = fourCharCode("FiMO");
+    const int32_t modeKey = kKeyFilterMode;
     const int32_t mode = params.intValue(modeKey);
     if (mode == kModeColorFilm || mode == kModeBlackAndWhite)
         return;

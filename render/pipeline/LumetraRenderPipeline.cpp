@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/film/LookSettings.h"
@@ -71,7 +72,7 @@ LumetraRenderPipeline::~LumetraRenderPipeline()
 
 void LumetraRenderPipeline::buildStages(const MediaParams& params)
 {
-    const int32_t mode = params.intValue(fourCharCode("FiMO"));
+    const int32_t mode = params.intValue(kKeyFilterMode);
     if (mode == cachedFilterMode)
         return;
     stages.clear();

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/film/CurveLut.h"
 #include "render/film/LookSettings.h"
 #include "render/film/WorkImage.h"
@@ -92,7 +93,7 @@ void SetupRenderStageTask::run()
     // textures) come from the overlay builder, which registers itself with
     // registerSetupBuilder and runs with the other builders below.
 
-    const int32_t mode = params.intValue(fourCharCode("FiMO"));
+    const int32_t mode = params.intValue(kKeyFilterMode);
     pipeline.curveLutIsIdentity = !toneCurvesModified(params);
     if (mode == kModeColorFilm) {
         PixelFormat format = ctx.input ? ctx.input->format : PixelFormat(PixelFormat::ModelRGB, 3);
