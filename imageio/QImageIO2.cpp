@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <cstring>
@@ -13,14 +14,34 @@
 
 QImageIO2::~QImageIO2() = default;
 
+namespace {
+
+// Decodes the whole file. A header may claim far more pixels than its data
+// holds, and Qt allocates what the header claims before it reads a row:
+// sizes no buffer of ours may hold are refused before that.
+bool loadWithinLimits(const QString& path, QImage& loaded, ReadImageResult& result)
+{
+    QImageReader reader(path);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !ImageIO2::sizeIsAcceptable(claimed.width(), claimed.height(), 4, 1)) {
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+        return false;
+    }
+    if (!reader.read(&loaded)) {
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::QtCannotLoad);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void QImageIO2::getSize(ReadImageResult& result, int size[2])
 {
     result = ReadImageResult(GenericResultCode::Failure);
     QImage image;
-    if (!image.load(m_path)) {
-        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::QtCannotLoad);
+    if (!loadWithinLimits(m_path, image, result))
         return;
-    }
     size[0] = image.width();
     size[1] = image.height();
     result.code = GenericResultCode::Success;
@@ -30,10 +51,8 @@ void QImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width,
 {
     result = ReadImageResult(GenericResultCode::Failure);
     QImage loaded;
-    if (!loaded.load(m_path)) {
-        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::QtCannotLoad);
+    if (!loadWithinLimits(m_path, loaded, result))
         return;
-    }
     if (loaded.sizeInBytes() < 1) {
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::NoBytes);
         return;

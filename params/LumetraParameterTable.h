@@ -1,7 +1,8 @@
 #pragma once
 
 // One registration of the product's parameter table, in registration order.
-// The rows are generated from the design table (tablegen/).
+// The rows are generated from params/ParameterTable.tsv by
+// tablegen/generate_parameter_table.py (edit the table, not the rows).
 struct LumetraParameterRow {
     const char* key;         // four letters
     int type;                // 1 bool, 2 int, 6 double, 10 text

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
 
-// Keys with a fixed meaning for parameter sets, setting documents and filters.
+// Keys with a fixed meaning for parameter sets, setting documents and filters
+// (the product's own keys, kKeyFilterMode among them, are in ParameterKeys.h).
 constexpr int kKeySettingName = fourCharCode("SEna");
 constexpr int kKeySettingCategory = fourCharCode("SEca");
 constexpr int kKeySettingDescription = fourCharCode("SEde");
@@ -11,9 +13,6 @@ constexpr int kKeyLanguageCategories = fourCharCode("SElc");
 constexpr int kKeyLanguageDescriptions = fourCharCode("SEld");
 constexpr int kKeyUserSetting = fourCharCode("SEus");
 constexpr int kKeyModified = fourCharCode("SEmo");
-constexpr int kKeyFilterMode = fourCharCode("FiMO");
-constexpr int kKeyUnsavedChanges = fourCharCode("FUsC");
-constexpr int kKeyVignetteFeather = fourCharCode("Lxvf");
 
 // Type codes of the registry (Qt's variant type numbers).
 constexpr int kTypeBool = 1;

@@ -14,6 +14,8 @@ void VxThread::_processInternal()
     m_paused.store(false);
     m_stopRequested.store(false);
     process();
+    // Whoever deletes the worker after joining its thread sees its writes.
+    handOverRelease(this);
 }
 
 void VxThread::runUntilStopped(const std::function<int()>& step)

@@ -164,6 +164,22 @@ MediaCache::MediaCache()
 MediaCache::~MediaCache()
 {
     shutdown();
+    // The cache goes at the end of the process. Once no worker is busy, the
+    // pool's threads (only the cache registers workers with it) are stopped
+    // and joined, and the workers, with the jobs and items they still hold,
+    // go with the cache; a worker still busy is left alone.
+    if (m_busyWorkers->load() == 0) {
+        VxThreadPool::instance()->shutdown();
+        for (LoadAndResize* worker : m_allWorkers) {
+            handOverAcquire(worker);
+            delete worker;
+        }
+        m_allWorkers.clear();
+        m_idleWorkers.clear();
+        handOverAcquire(m_pruner);
+        delete m_pruner;
+        m_pruner = nullptr;
+    }
     // A prune may still be finishing on its thread: the store goes once it
     // has let go of the lock.
     std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);

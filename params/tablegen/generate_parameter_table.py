@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
-"""Generates LumetraParameterTable.cpp from the product parameter table.
+"""Writes the product's parameter registrations and key constants from the
+parameter table.
 
-Usage: generate_parameter_table.py TABLE.md OUTPUT.cpp
+Usage: generate_parameter_table.py TABLE.tsv OUTDIR
 
-TABLE.md is the design text holding the table; only its rows of the form
-| # | `KEY` | type | default | "display name" | 'MODE' | yes/no |
-are read, in order, so the registration order is the order of the text.
+TABLE.tsv is params/ParameterTable.tsv (its header comment describes the
+columns). OUTDIR receives LumetraParameterTable.cpp (one registration a row,
+in the table's order, which is the registration order) and ParameterKeys.h
+(a named constant for every key). Both are checked in; a test regenerates
+them and compares the bytes, so run this after editing the table.
+Malformed rows stop it with the line number and the reason.
 """
+import os
 import re
 import sys
 
 TYPES = {"bool": 1, "int": 2, "double": 6, "text": 10}
-ROW = re.compile(
-    r"^\|\s*(\d+)\s*\|\s*`(.{4})`\s*\|\s*(bool|int|double|text)\s*\|\s*(.*?)\s*\|\s*\"(.*?)\"\s*\|"
-    r"\s*'(.{4})'\s*\|\s*(yes|no)\s*\|\s*$")
+MODES = ("FMAF", "l4cf", "l4bw")
+COLUMNS = ["code", "constant", "type", "default", "name", "modes", "saved"]
+CODE = re.compile(r"[\x21-\x7e]{4}")
+CONSTANT = re.compile(r"kKey[A-Z][A-Za-z0-9]*")
+
+
+class TableError(Exception):
+    pass
 
 
 def four_cc(code):
@@ -28,61 +38,124 @@ def c_string(text):
 
 
 def default_text(kind, raw):
+    """The default as the registration table spells it."""
     if kind == "bool":
         if raw not in ("true", "false"):
-            raise ValueError("bad bool default " + raw)
+            raise TableError("a bool default is true or false, not %r" % raw)
         return raw
     if kind == "int":
         m = re.fullmatch(r"'(.{4})'", raw)
         if m:
             return str(four_cc(m.group(1)))
+        if not re.fullmatch(r"-?\d+", raw) or not -(1 << 31) <= int(raw) < (1 << 31):
+            raise TableError("an int default is a 32-bit number or a 'four-letter code', not %r" % raw)
         return str(int(raw))
     if kind == "double":
-        float(raw)
+        try:
+            float(raw)
+        except ValueError:
+            raise TableError("a double default is a number, not %r" % raw)
         return raw
     m = re.fullmatch(r'"(.*)"', raw)
     if not m:
-        raise ValueError("bad text default " + raw)
+        raise TableError('a text default is "quoted", not %r' % raw)
     return m.group(1)
 
 
-def read_rows(path):
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            m = ROW.match(line.rstrip("\n"))
-            if m:
-                rows.append(m.groups())
-    # Stop at the first numbering gap: rows of other tables do not belong.
-    table = []
-    for row in rows:
-        if int(row[0]) == len(table) + 1:
-            table.append(row)
-        elif table and int(row[0]) == 1:
-            break
-    return table
+def read_table(path):
+    """Rows of (code, constant, type, default text, name, mode, saved), one
+    per registration, in order."""
+    rows, codes, constants = [], {}, {}
+    header_seen = False
+    with open(path, encoding="utf-8", newline="") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            try:
+                if not header_seen:
+                    if fields != COLUMNS:
+                        raise TableError("the header must be: " + " ".join(COLUMNS))
+                    header_seen = True
+                    continue
+                if len(fields) != len(COLUMNS):
+                    raise TableError("%d columns, expected %d" % (len(fields), len(COLUMNS)))
+                code, constant, kind, default, name, modes, saved = fields
+                if not CODE.fullmatch(code):
+                    raise TableError("the code must be four printable letters, not %r" % code)
+                if not CONSTANT.fullmatch(constant):
+                    raise TableError("the constant must look like kKeyName, not %r" % constant)
+                if kind not in TYPES:
+                    raise TableError("unknown type %r" % kind)
+                if not name:
+                    raise TableError("the display name is empty")
+                if saved not in ("yes", "no"):
+                    raise TableError("saved is yes or no, not %r" % saved)
+                mode_list = modes.split(",")
+                for mode in mode_list:
+                    if mode not in MODES:
+                        raise TableError("unknown mode %r" % mode)
+                if code in codes:
+                    raise TableError("%s is already on line %d" % (code, codes[code]))
+                if constant in constants:
+                    raise TableError("%s already names %s" % (constant, constants[constant]))
+                codes[code] = number
+                constants[constant] = code
+                text = default_text(kind, default)
+            except TableError as e:
+                raise TableError("%s:%d: %s" % (path, number, e))
+            for mode in mode_list:
+                rows.append((code, constant, kind, text, name, mode, saved == "yes"))
+    if not header_seen:
+        raise TableError("%s: no header line" % path)
+    return rows
+
+
+def table_source(rows):
+    out = ["// Generated from params/ParameterTable.tsv by params/tablegen/generate_parameter_table.py;",
+           "// edit the table and run the generator, not this file.",
+           '#include "params/LumetraParameterTable.h"',
+           "",
+           "const LumetraParameterRow kLumetraParameterTable[] = {"]
+    for code, _, kind, default, name, mode, saved in rows:
+        out.append("    {%s, %d, %s, %s, %s, %s}," % (c_string(code), TYPES[kind], c_string(default), c_string(name),
+                                                    c_string(mode), "true" if saved else "false"))
+    out += ["};", "", "const int kLumetraParameterCount = %d;" % len(rows), ""]
+    return "\n".join(out)
+
+
+def keys_header(rows):
+    out = ["#pragma once",
+           "",
+           "// Generated from params/ParameterTable.tsv by params/tablegen/generate_parameter_table.py;",
+           "// edit the table and run the generator, not this file.",
+           "//",
+           "// A named constant for every key of the product's parameter table.",
+           "",
+           '#include "params/FourCharCode.h"',
+           ""]
+    seen = set()
+    for code, constant, _, _, name, _, _ in rows:
+        if code in seen:
+            continue
+        seen.add(code)
+        out.append("constexpr int32_t %s = fourCharCode(%s); // %s" % (constant, c_string(code), name))
+    out.append("")
+    return "\n".join(out)
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    rows = read_rows(sys.argv[1])
-    if len(rows) != 146:
-        sys.exit("expected 146 rows, found %d" % len(rows))
-    out = []
-    out.append("// Generated by params/tablegen/generate_parameter_table.py; do not edit by hand.")
-    out.append('#include "params/LumetraParameterTable.h"')
-    out.append("")
-    out.append("const LumetraParameterRow kLumetraParameterTable[] = {")
-    for number, key, kind, default, name, mode, saved in rows:
-        out.append("    {%s, %d, %s, %s, %s, %s}, // %s" % (
-            c_string(key), TYPES[kind], c_string(default_text(kind, default)), c_string(name),
-            c_string(mode), "true" if saved == "yes" else "false", number))
-    out.append("};")
-    out.append("")
-    out.append("const int kLumetraParameterCount = %d;" % len(rows))
-    with open(sys.argv[2], "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+    try:
+        rows = read_table(sys.argv[1])
+    except (TableError, OSError) as e:
+        sys.exit(str(e))
+    outputs = {"LumetraParameterTable.cpp": table_source(rows), "ParameterKeys.h": keys_header(rows)}
+    for name, text in outputs.items():
+        with open(os.path.join(sys.argv[2], name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ enum HostFilterCase : std::int16_t {
     FilterCaseProtectedTransparencyWithSelection = 7,
 };
 
-// Image modes the Parts name.
+// Image modes the host reports for a document.
 enum HostImageMode : std::int16_t {
     ImageModeGrayScale = 1,
     ImageModeIndexed = 2,

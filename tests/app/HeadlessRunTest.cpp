@@ -1,4 +1,6 @@
 #include "ProgramRun.h"
+#include "tests/support/ScopedRestore.h"
+#include "tests/support/OutsideTools.h"
 
 #include "library/cache/MediaCache.h"
 #include "library/cache/RequestClient.h"
@@ -21,11 +23,6 @@
 #include <QThread>
 
 namespace {
-
-bool haveTool(const char* tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
 
 QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
 {
@@ -110,8 +107,7 @@ public:
 
 TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 {
-    if (!haveTool("exiftool") || !haveTool("tiffinfo") || !haveTool("compare") || !haveTool("convert"))
-        GTEST_SKIP() << "needs exiftool, tiffinfo and ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("exiftool", "tiffinfo", "compare", "convert");
     QTemporaryDir home;
     const QString a = writeCameraJpeg(home, "a.jpg");
     const QString b = home.filePath("b.tif");
@@ -143,11 +139,11 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
         preferences.seed = 0;
         return preferences;
     });
+    const ScopedRestore clockSeed([] { setRenderPreferenceSource({}); });
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));
     destroyGeneralFilter(module);
-    setRenderPreferenceSource({});
     int compareCode = -1;
     const QString difference = runTool("compare", {"-metric", "AE", renderedA, directPath, "null:"}, &compareCode);
     EXPECT_EQ(difference.trimmed(), "0") << difference.toStdString();
@@ -160,8 +156,7 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
 TEST(HeadlessRun, SixteenBitExportsKeepTheFullRangeOfTheFile)
 {
-    if (!haveTool("convert"))
-        GTEST_SKIP() << "needs ImageMagick";
+    LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
     const QString source = home.filePath("g.tif");
     runTool("convert", {"-size", "64x32", "gradient:black-white", "-type", "TrueColor", "-depth", "16", source});

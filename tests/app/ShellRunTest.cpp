@@ -3,6 +3,7 @@
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "ProgramRun.h"
+#include "tests/support/OutsideTools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -206,8 +207,8 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
 {
     QTemporaryDir home;
     const QString image = home.filePath("a.jpg");
-    if (QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}) != 0)
-        GTEST_SKIP() << "ImageMagick convert is not available";
+    LUMETRA_REQUIRE_TOOLS("convert", "identify");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
     auto contents = [&image] {
         QFile file(image);
         file.open(QIODevice::ReadOnly);
@@ -224,11 +225,13 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     EXPECT_EQ(accepted.exitCode, 0) << qPrintable(accepted.errors);
     EXPECT_TRUE(accepted.errors.contains("exit path OK")) << qPrintable(accepted.errors);
     EXPECT_NE(contents(), original) << "OK writes the image back before the program ends";
+    // The written-back file is a whole picture of the same size: identify
+    // fails on a broken one, and that fails the test.
     QProcess identify;
     identify.start("identify", {"-format", "%wx%h", image});
-    if (identify.waitForFinished(30000) && identify.exitCode() == 0) {
-        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
-    }
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
 }
 
 TEST(DialogOutcome, AWindowedStartWithoutWindowCodeFailsWithAMessage)

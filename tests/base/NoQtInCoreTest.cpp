@@ -1,3 +1,5 @@
+#include "tests/support/OutsideTools.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 // Qt: the core archive must not refer to a single Qt symbol.
 TEST(BaseCore, ArchiveHasNoQtSymbols)
 {
+    LUMETRA_REQUIRE_TOOLS("nm");
     const std::string command = std::string("nm -C '") + LUMETRA_BASE_CORE_ARCHIVE + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -16,8 +19,6 @@ TEST(BaseCore, ArchiveHasNoQtSymbols)
     while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
         output.append(buffer, n);
     const int status = pclose(pipe);
-    if (status != 0 && output.find("not found") != std::string::npos)
-        GTEST_SKIP() << "nm is not installed";
     ASSERT_EQ(status, 0) << output;
     ASSERT_NE(output.find("IntRect::splitIntoTiles"), std::string::npos) << "nm did not list the core's symbols";
     for (const char* qt : {"QString", "QObject", "QMetaObject", "QArrayData", "qt_", "QMutex", "QThread"}) {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "tests/support/OutsideTools.h"
+
 // The generated corpus (see make_corpus.py), built once per test run.
 QString corpusPath(const QString& name);
 // The checked-in fixtures of cases that once failed.

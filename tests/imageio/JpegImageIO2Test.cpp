@@ -232,8 +232,7 @@ class JpegRoundTrip : public ::testing::TestWithParam<bool>
 // exiftool, xmllint and cmp.
 TEST_P(JpegRoundTrip, KeepsMetadata)
 {
-    if (!toolAvailable("exiftool"))
-        GTEST_SKIP() << "exiftool missing";
+    LUMETRA_REQUIRE_TOOLS("exiftool");
     const bool inPlace = GetParam();
     const QString dir = scratchFolder(inPlace ? "jpeg_in_place" : "jpeg_other");
     const QString source = dir + "/source.jpg";
@@ -297,7 +296,8 @@ TEST_P(JpegRoundTrip, KeepsMetadata)
         }
     EXPECT_EQ(chunkSizes, (std::vector<int>{65519, 65519, 65519, 3443}));
 
-    if (toolAvailable("xmllint")) {
+    {
+        LUMETRA_REQUIRE_TOOLS("xmllint");
         const QString xmp = dir + "/packet.xmp";
         QFile f(xmp);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -331,7 +331,8 @@ TEST(JpegImageIO2, WritesWithoutSourceMetadata)
     ASSERT_TRUE(copyFile(corpusPath("src.jpg"), plain));
     JpegImageIO2(dir + "/b.jpg").write(w, image, dir + "/b.jpg", plain, nullptr);
     ASSERT_EQ(w.code, GenericResultCode::Success);
-    if (toolAvailable("exiftool")) {
+    {
+        LUMETRA_REQUIRE_TOOLS("exiftool");
         const QJsonObject o = exifJson(dir + "/b.jpg");
         EXPECT_EQ(o.value("IFD0:Orientation").toInt(), 1);
         EXPECT_EQ(o.value("IFD0:Software").toString(), QStringLiteral("Quarrow Lumetra 6"));
@@ -351,9 +352,8 @@ TEST(JpegImageIO2, GreySourceGivesAColourFile)
     ASSERT_TRUE(back);
     const unsigned char* p = back->pixelAddress(60, 5);
     EXPECT_GT(std::abs(int(p[0]) - int(p[1])), 50) << "colour was lost";
-    if (toolAvailable("exiftool")) {
-        EXPECT_EQ(exifJson(dir + "/c.jpg").value("File:ColorComponents").toInt(), 3);
-    }
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    EXPECT_EQ(exifJson(dir + "/c.jpg").value("File:ColorComponents").toInt(), 3);
 }
 
 TEST(JpegImageIO2, WriterChecksAndConvertsItsInput)
@@ -468,8 +468,7 @@ TEST(JpegImageIO2, UsageEventNamesTheSourceColourSpace)
 // Whatever a damaged EXIF block held, what we write from it is well formed.
 TEST(JpegImageIO2, HostileExifSourcesGiveValidFiles)
 {
-    if (!toolAvailable("exiftool"))
-        GTEST_SKIP() << "exiftool missing";
+    LUMETRA_REQUIRE_TOOLS("exiftool");
     const QString dir = scratchFolder("jpeg_hostile_exif");
     for (const char* name : {"exif_overflow.jpg", "exif_ifd0_out.jpg", "exif_count_huge.jpg", "exif_loop.jpg",
                              "exif_short.jpg", "exif_nosig.jpg", "meta.jpg"}) {

@@ -155,8 +155,7 @@ class TiffRoundTrip : public ::testing::TestWithParam<bool>
 
 TEST_P(TiffRoundTrip, KeepsTagsAndMetadata)
 {
-    if (!toolAvailable("exiftool") || !toolAvailable("tiffinfo"))
-        GTEST_SKIP() << "exiftool or tiffinfo missing";
+    LUMETRA_REQUIRE_TOOLS("exiftool", "tiffinfo");
     const bool inPlace = GetParam();
     const QString dir = scratchFolder(inPlace ? "tiff_in_place" : "tiff_other");
     const QString source = dir + "/source.tif";
@@ -223,9 +222,8 @@ TEST(TiffImageIO2, SixteenBitAndAlphaWrite)
         EXPECT_EQ(back->format.hasAlpha, alpha);
         EXPECT_EQ(back->bytesPerSample, 2);
         EXPECT_EQ(back->samplesAt<uint16_t>(49, 0)[0], 0x8000);
-        if (toolAvailable("tiffinfo")) {
-            EXPECT_TRUE(runTool("tiffinfo", {target}).contains("Bits/Sample: 16"));
-        }
+        LUMETRA_REQUIRE_TOOLS("tiffinfo");
+        EXPECT_TRUE(runTool("tiffinfo", {target}).contains("Bits/Sample: 16"));
     }
 }
 

@@ -89,8 +89,7 @@ void set32(msgBase& m, int offset, std::int32_t v)
 
 TEST(LinkProtocol, EveryRecordMatchesAnIndependentDecoder)
 {
-    if (!havePython())
-        GTEST_SKIP() << "python3 is missing";
+    ASSERT_TRUE(havePython()) << "python3 is missing (scripts/install-deps.sh installs it)";
     std::vector<std::pair<msgBase, std::string>> cases;
     cases.emplace_back(msgBase(LinkSelector::Ping, 4), "0/4");
     cases.emplace_back(msgBase(LinkSelector::GetParametersSize, 4), "14/4");
@@ -198,8 +197,7 @@ TEST(LinkProtocol, EveryRecordMatchesAnIndependentDecoder)
 
 TEST(LinkProtocol, RecordsWrittenIndependentlyReadBack)
 {
-    if (!havePython())
-        GTEST_SKIP() << "python3 is missing";
+    ASSERT_TRUE(havePython()) << "python3 is missing (scripts/install-deps.sh installs it)";
     std::vector<msgBase> r = runEncoder();
     ASSERT_EQ(r.size(), 12u);
     EXPECT_EQ(r[0].selector(), LinkSelector::Ping);

@@ -81,18 +81,38 @@ TEST(MediaCache, UnreadableFileExportsNothingAndShowsThePlaceholder)
     }
 }
 
+// Counts deliveries without registering with the cache: put where a
+// destroyed client was, it catches a delivery to that address.
+class Tombstone : public RequestClient
+{
+public:
+    void deliver(QVariant, QVariant) override { ++deliveries; }
+    int deliveries = 0;
+};
+
 TEST(MediaCache, DestroyedClientGetsNoDelivery)
 {
     QTemporaryDir dir;
     auto item = itemFor(writeJpeg(dir, "big.jpg", 2000, 1500, Qt::darkRed), 3001);
-    auto client = std::make_unique<Recorder>();
+    // The client lives in storage of the test's own, so the address stays
+    // valid after it is destroyed and a late delivery is counted instead of
+    // landing in freed memory.
+    alignas(Recorder) unsigned char storage[sizeof(Recorder) > sizeof(Tombstone) ? sizeof(Recorder) : sizeof(Tombstone)];
+    Recorder* client = new (storage) Recorder;
+    Recorder witness; // the same request from a client that stays
     MediaCacheRequest request(1000, 750, IntRect(0, 0, 1000, 750), false, MediaCacheRequest::FilmStrip, true);
-    MediaCache::instance()->AddRequest(item, request, client.get(), QVariant(7));
-    EXPECT_TRUE(MediaCache::instance()->IsRequestRunning(client.get(), QVariant(7)));
-    client.reset();
+    MediaCache::instance()->AddRequest(item, request, client, QVariant(7));
+    MediaCache::instance()->AddRequest(item, request, &witness, QVariant(8));
+    EXPECT_TRUE(MediaCache::instance()->IsRequestRunning(client, QVariant(7)));
+    client->~Recorder();
+    Tombstone* grave = new (storage) Tombstone;
+    EXPECT_FALSE(MediaCache::instance()->IsRequestRunning(grave, QVariant(7)));
     // The worker finishes on its own; nothing may reach the dead client.
-    ASSERT_TRUE(spinUntil([] { return !MediaCache::instance()->IsBusy(); }));
+    ASSERT_TRUE(spinUntil([&] { return witness.deliveries.size() == 1 && !MediaCache::instance()->IsBusy(); }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(grave->deliveries, 0);
+    EXPECT_EQ(witness.deliveries.first().tag.toInt(), 8);
+    grave->~Tombstone();
 }
 
 TEST(MediaCache, PendingJobsAreNotRunningAndCancelRemovesThem)

@@ -35,12 +35,11 @@ void ensureFilterModule()
         createGeneralFilter(0);
 }
 
-bool xmllintAccepts(const QByteArray& document, QString* error, bool* skipped)
+bool xmllintAccepts(const QByteArray& document, QString* error)
 {
-    *skipped = false;
     if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
-        *skipped = true;
-        return true;
+        *error = QStringLiteral("xmllint is missing (scripts/install-deps.sh installs it)");
+        return false;
     }
     QTemporaryFile file;
     if (!file.open()) {

@@ -39,8 +39,9 @@ void resetTestHost();
 void ensureFilterModule();
 
 // Runs xmllint --noout on the document; false with its message in *error when
-// it rejects it. Sets *skipped when xmllint is not installed.
-bool xmllintAccepts(const QByteArray& document, QString* error, bool* skipped);
+// it rejects it, or when xmllint is not installed (it judges, so its absence
+// is a failure, not a pass).
+bool xmllintAccepts(const QByteArray& document, QString* error);
 
 // Runs xmllint --xpath on a file; the output, or a null string when it failed.
 QString xmllintXpath(const QString& path, const QString& xpath);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ParamsTestSupport.h"
+#include "tests/support/OutsideTools.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
@@ -29,8 +30,7 @@ protected:
     void expectWellFormed(const QByteArray& document)
     {
         QString error;
-        bool skipped = false;
-        EXPECT_TRUE(xmllintAccepts(document, &error, &skipped)) << error.toStdString() << document.constData();
+        EXPECT_TRUE(xmllintAccepts(document, &error)) << error.toStdString() << document.constData();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -345,9 +345,9 @@ TEST_F(SettingDocumentTest, ColourFilmKeysAreNotSavedInBlackAndWhite)
     const QString file = path(QStringLiteral("mono.f1s"));
     ASSERT_TRUE(set.save(file, QStringLiteral("Lumetra")));
     expectWellFormed(readFileBytes(file));
+    LUMETRA_REQUIRE_TOOLS("xmllint");
     const QString keyids = xmllintXpath(file, QStringLiteral("//param/@keyid"));
-    if (keyids.isNull() || keyids.isEmpty())
-        GTEST_SKIP() << "xmllint --xpath not available";
+    ASSERT_FALSE(keyids.isEmpty()) << "xmllint --xpath found no keys";
     QSet<int> written;
     const QRegularExpression re(QStringLiteral("keyid=\"(\\d+)\""));
     for (auto it = re.globalMatch(keyids); it.hasNext();)

@@ -1,30 +1,26 @@
 #!/usr/bin/env python3
-"""Extracts the expected registry of the product filter from the design text.
+"""Computes the registry the product filter should end up with, as a check
+on the registry code that does not share a line with it.
 
-Usage: extract_registry_table.py DESIGN.md OUTPUT.tsv [UI_LANGUAGE]
+Usage: extract_registry_table.py PARAMETER_TABLE.tsv BASE_REGISTRATIONS.tsv OUTPUT.tsv [UI_LANGUAGE]
 
-Reads the product's 146-row parameter table and the base registrations of the
-filter base class, applies them in registration order (product table first)
-the way the registry does (a later registration replaces type, default and
-name; modes accumulate; "not saved" sticks), and writes one line per key in
-ascending signed keyid order:
+PARAMETER_TABLE.tsv is params/ParameterTable.tsv (the product's own rows);
+BASE_REGISTRATIONS.tsv is tests/params/data/base_registrations.tsv (what every
+filter registers before). They are applied in registration order, product
+table first, the way the registry does it (a later registration replaces
+type, default and name; modes accumulate; "not saved" sticks), and one line
+per key is written in ascending signed keyid order:
 
     key  keyid  type  default  display-name  modes  saved
 
-The base rows depend on the product's answers: its new-layer kind is 4 (so
-the conditional new-layer row is registered) and it does not register the
-intensity row. Translated defaults are their English source texts; language
-maps use UI_LANGUAGE (default en-us) as their one locale.
+Language maps use UI_LANGUAGE (default en-us) as their one locale. The
+result is tests/params/data/registry.tsv, which the registry's dump must
+equal; a test runs this script and compares.
 """
 import re
 import sys
 
-TYPE_CODES = {"bool": 1, "int": 2, "double": 6, "text": 10}
-
-PRODUCT_ROW = re.compile(
-    r"^\| (\d+) \| `(....)` \| (bool|int|double|text) \| (.*) \| \"(.*)\" \| '(....)' \| (yes|no) \|$")
-BASE_ROW = re.compile(
-    r"^\| `(....)` \| (\d+) \| (.*) \| \"(.*)\" \| (0|'FMAF') \| (yes|no) \| (.*) \|$")
+TYPE_CODES = {"bool": 1, "int": 2, "double": 6, "map": 8, "text": 10}
 
 
 def code(text):
@@ -38,7 +34,7 @@ def fmt_double(x):
     return "%.15g" % x
 
 
-def product_default(kind, raw):
+def default_text(kind, raw, ui):
     if kind == "bool":
         assert raw in ("true", "false"), raw
         return raw
@@ -48,65 +44,51 @@ def product_default(kind, raw):
         return str(int(raw))
     if kind == "double":
         return fmt_double(float(raw))
+    if kind == "map":
+        if raw == "{}":
+            return raw
+        m = re.fullmatch(r"\{ui:(.*)\}", raw)
+        assert m, raw
+        return "{%s=%s}" % (ui, m.group(1))
     assert raw.startswith('"') and raw.endswith('"'), raw
     return raw[1:-1]
 
 
-def base_default(type_code, raw, ui):
-    translated = re.search(r'translated "([^"]*)"', raw)
-    if raw.startswith("a map with one entry"):
-        return "{%s=%s}" % (ui, translated.group(1))
-    if raw == "an empty map":
-        return "{}"
-    if raw == "empty text":
-        return ""
-    if translated:
-        return translated.group(1)
-    if type_code == 1:
-        assert raw in ("true", "false"), raw
-        return raw
-    return str(int(raw))
-
-
-def base_row_applies(condition):
-    if condition == "always":
-        return True
-    if "registersIntensity" in condition:
-        return False  # the product keeps the base answer, false
-    if "newLayerKind" in condition:
-        return True   # the product's kind is 4
-    raise ValueError("unknown condition: " + condition)
+def read_tsv(path, columns):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        header = None
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if header is None:
+                header = fields
+                missing = [c for c in columns if c not in header]
+                if missing:
+                    sys.exit("%s: no column %s" % (path, ", ".join(missing)))
+                continue
+            rows.append(dict(zip(header, fields)))
+    return rows
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    ui = sys.argv[3] if len(sys.argv) == 4 else "en-us"
-    product, base = [], []
-    with open(sys.argv[1], encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            m = PRODUCT_ROW.match(line)
-            if m:
-                n, key, kind, raw, name, mode, saved = m.groups()
-                product.append((int(n), key, TYPE_CODES[kind], product_default(kind, raw), name,
-                                code(mode), saved == "yes"))
-                continue
-            m = BASE_ROW.match(line)
-            if m:
-                key, type_code, raw, name, mode, saved, condition = m.groups()
-                if base_row_applies(condition):
-                    base.append((key, int(type_code), base_default(int(type_code), raw, ui), name,
-                                 0 if mode == "0" else code(mode.strip("'")), saved == "yes"))
-    numbers = [row[0] for row in product]
-    if numbers != list(range(1, 147)):
-        sys.exit("product table rows are not 1..146: %d rows" % len(product))
-    if len(base) != 12:
-        sys.exit("expected 12 base registrations, found %d" % len(base))
+    ui = sys.argv[4] if len(sys.argv) == 5 else "en-us"
+    registrations = []
+    for row in read_tsv(sys.argv[1], ["code", "type", "default", "name", "modes", "saved"]):
+        for mode in row["modes"].split(","):
+            registrations.append((row["code"], TYPE_CODES[row["type"]], default_text(row["type"], row["default"], ui),
+                                  row["name"], code(mode), row["saved"] == "yes"))
+    for row in read_tsv(sys.argv[2], ["code", "type", "default", "name", "mode", "saved"]):
+        mode = 0 if row["mode"] == "0" else code(row["mode"])
+        registrations.append((row["code"], TYPE_CODES[row["type"]], default_text(row["type"], row["default"], ui),
+                              row["name"], mode, row["saved"] == "yes"))
 
     table, members, unsaved = {}, {}, {}
-    for row in [r[1:] for r in product] + base:
-        key, type_code, default, name, mode, saved = row
+    for key, type_code, default, name, mode, saved in registrations:
         keyid = code(key)
         table[keyid] = (key, type_code, default, name)
         members.setdefault(keyid, set()).add(mode)
@@ -119,7 +101,7 @@ def main():
         u = m & 0xFFFFFFFF
         return "".join(chr((u >> s) & 0xFF) for s in (24, 16, 8, 0))
 
-    with open(sys.argv[2], "w", encoding="utf-8", newline="\n") as out:
+    with open(sys.argv[3], "w", encoding="utf-8", newline="\n") as out:
         for keyid in sorted(table):
             key, type_code, default, name = table[keyid]
             modes = ",".join(mode_text(m) for m in sorted(members[keyid]))

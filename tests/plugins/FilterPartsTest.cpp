@@ -10,6 +10,7 @@
 #include "plugins/filter/PluginState.h"
 #include "plugins/filter/ScriptParameters.h"
 #include "plugins/filter/WaitDialogLayout.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,9 @@ TEST(FilterResources, SharedLibraryExportsTheResourcesAndTheEntryOnly)
     EXPECT_EQ(std::vector<std::uint8_t>(*aete, *aete + *aeteSize), fromHex(expectedTerminology));
     EXPECT_NE(::dlsym(library, "LumetraEntryPoint"), nullptr);
 
+    LUMETRA_REQUIRE_TOOLS("nm");
     const std::string exports = runAndCapture(std::string("nm -D --defined-only '") + LUMETRA_FILTER_PLUGIN + "'");
-    if (exports.empty())
-        GTEST_SKIP() << "nm missing";
+    ASSERT_FALSE(exports.empty());
     int count = 0;
     for (std::size_t pos = 0; (pos = exports.find('\n', pos)) != std::string::npos; ++pos)
         ++count;
@@ -92,10 +93,11 @@ TEST(FilterResources, SharedLibraryExportsTheResourcesAndTheEntryOnly)
 
 TEST(FilterResources, SharedLibraryPullsNoQt)
 {
+    LUMETRA_REQUIRE_TOOLS("ldd", "nm");
     const std::string libs = runAndCapture(std::string("ldd '") + LUMETRA_FILTER_PLUGIN + "' 2>&1");
     const std::string symbols = runAndCapture(std::string("nm -D --undefined-only '") + LUMETRA_FILTER_PLUGIN + "' 2>&1");
-    if (libs.empty() || symbols.empty())
-        GTEST_SKIP() << "ldd or nm missing";
+    ASSERT_FALSE(libs.empty());
+    ASSERT_FALSE(symbols.empty());
     EXPECT_EQ(libs.find("Qt"), std::string::npos) << libs;
     EXPECT_EQ(symbols.find("Qt"), std::string::npos);
     EXPECT_EQ(symbols.find("QString"), std::string::npos);

@@ -7,6 +7,8 @@
 #include "ipc/core/IpcPlatform.h"
 #include "plugins/filter/ParameterMap.h"
 #include "plugins/filter/ScriptParameters.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,22 @@ extern char** environ;
 using namespace simtest;
 
 namespace {
+
+// Sets an environment variable for the rest of the scope; what was there
+// before comes back however the test leaves.
+ScopedRestore temporaryEnv(const char* name, const std::string& value)
+{
+    const char* old = std::getenv(name);
+    const bool had = old != nullptr;
+    const std::string saved = had ? old : "";
+    ::setenv(name, value.c_str(), 1);
+    return ScopedRestore([=] {
+        if (had)
+            ::setenv(name, saved.c_str(), 1);
+        else
+            ::unsetenv(name);
+    });
+}
 
 std::string readAll(const std::string& path)
 {
@@ -116,6 +134,30 @@ protected:
         EXPECT_EQ(absoluteError(base + "-result.tif", expected), 0);
     }
 
+    // Pixels of the document written back, counted against the selection:
+    // a selected pixel should have changed, an unselected one not at all.
+    struct Sides
+    {
+        long selected = 0, changedInside = 0, changedOutside = 0;
+    };
+    Sides sidesOfTheSelection()
+    {
+        Sides s;
+        SimDocument out = host.document();
+        const std::size_t colourBytes = std::size_t(doc.colorChannels) * std::size_t(doc.bytesPerSample);
+        for (int y = 0; y < doc.height; ++y)
+            for (int x = 0; x < doc.width; ++x) {
+                const bool changed = std::memcmp(out.pixel(x, y), doc.pixel(x, y), colourBytes) != 0;
+                if (mask.samples[std::size_t(y) * mask.width + x] != 0) {
+                    ++s.selected;
+                    s.changedInside += changed;
+                } else {
+                    s.changedOutside += changed;
+                }
+            }
+        return s;
+    }
+
     HostSimulator host;
     SimDocument doc;
     SimMask mask;
@@ -123,19 +165,38 @@ protected:
     std::string logPath;
 };
 
-bool haveMagick() { return haveTool("convert") && haveTool("compare"); }
+#ifdef LUMETRA_PROGRAM
+// The program: the real one, or the one LUMETRA_TEST_PROGRAM names.
+std::string realProgram()
+{
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    return overridden && *overridden ? overridden : std::string(LUMETRA_PROGRAM);
+}
+#endif
+
+// A look that changes every pixel: the black-and-white film mode, handed
+// over in the parameters as a host would hand over the last run's.
+constexpr std::int32_t kModeKey = 1181306191;   // 'FiMO'
+constexpr std::int32_t kModeValue = 1815372407; // 'l4bw'
 
 } // namespace
 
+// The stand-in inverts whole bands; what lands in the document is the
+// inversion inside the selection and the original outside it, because the
+// plug-in applies the selection.
 TEST_F(FilterRoad, DialogAcceptedRendersThroughTheSelection)
 {
-    if (!haveMagick())
-        GTEST_SKIP() << "ImageMagick missing";
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
     for (const char* name : {"rgb8.tif", "rgb16.tif"}) {
         SCOPED_TRACE(name);
         load(name);
         ASSERT_EQ(host.run(), 0);
         expectNegatedThroughMask();
+        const Sides sides = sidesOfTheSelection();
+        EXPECT_GT(sides.selected, 1000);
+        EXPECT_EQ(sides.changedInside, sides.selected);
+        EXPECT_EQ(sides.changedOutside, 0);
+        EXPECT_TRUE(logShows("mask read 1"));
         EXPECT_TRUE(host.suitesBalanced());
         EXPECT_EQ(host.leakedHandleCount(), 0);
         EXPECT_FALSE(host.parametersBytes().empty());
@@ -358,34 +419,31 @@ TEST_F(FilterRoad, LinkNextToThePluginWins)
 }
 
 #ifdef LUMETRA_PROGRAM
-// The real program in server mode, offscreen, its window accepted at once.
+// The real program in server mode, offscreen, its window accepted at once,
+// with a look that changes every pixel: the inside of the selection changes
+// and the outside keeps every sample.
 TEST_F(FilterRoad, RealProgramWritesBackInsideTheSelectionOnly)
 {
-    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
-    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
-    if (::access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "program not built at " << program;
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     load("rgb8.tif");
     // The program offers output to a new layer by default; an action run
     // keeps this a plain render (and no program waits for a replay).
     host.options().playedInAction = 1;
+    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
     const int result = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
     ASSERT_EQ(result, 0);
     EXPECT_TRUE(host.suitesBalanced());
     EXPECT_EQ(host.leakedHandleCount(), 0);
     EXPECT_FALSE(host.parametersBytes().empty());
-    SimDocument out = host.document();
-    long changedOutside = 0;
-    for (int y = 0; y < doc.height; ++y)
-        for (int x = 0; x < doc.width; ++x)
-            if (mask.samples[std::size_t(y) * mask.width + x] == 0 &&
-                std::memcmp(out.pixel(x, y), doc.pixel(x, y), 3) != 0)
-                ++changedOutside;
-    EXPECT_EQ(changedOutside, 0);
+    const Sides sides = sidesOfTheSelection();
+    EXPECT_GT(sides.selected, 1000);
+    // Black and white leaves a few near-grey pixels as they were.
+    EXPECT_GT(sides.changedInside, sides.selected * 9 / 10);
+    EXPECT_EQ(sides.changedOutside, 0);
 }
 #endif
 
@@ -451,12 +509,10 @@ TEST_F(FilterRoad, FinishedProgramIsReaped)
 // kill -9 of the host: the program quits.
 TEST_F(FilterRoad, RealProgramAndHostKilled)
 {
-    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
-    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
-    if (::access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "program not built at " << program;
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "hold", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "hold");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     auto findProgram = [](pid_t sim) {
         for (int i = 0; i < 200; ++i) {
@@ -496,7 +552,6 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         EXPECT_TRUE(processGone(prog, 8000));
         EXPECT_EQ(channelsOf(sim), std::vector<std::string>()); // the program removed them
     }
-    ::unsetenv("LUMETRA_TEST_WINDOW");
 }
 #endif
 
@@ -561,21 +616,16 @@ TEST_F(FilterRoad, PrepareClampsMemoryAndAHostWithoutSuitesStillRuns)
 // the program's own headless render of that look, inside the selection only.
 TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 {
-    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
-    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
-    if (::access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "program not built at " << program;
-    if (!haveMagick())
-        GTEST_SKIP() << "ImageMagick missing";
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
     const std::string dir = fixtureDir() + "/headless";
     const std::string home = dir + "/home";
     ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const ScopedRestore ownHome = temporaryEnv("HOME", home);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // One parameter: the filter mode key and value of a look document.
-    const std::int32_t modeKey = 1181306191, modeValue = 1815372407;
+    const std::int32_t modeKey = kModeKey, modeValue = kModeValue;
     {
         std::ofstream look(dir + "/look.f1s");
         look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -591,12 +641,10 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
               0);
 
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     host.options().playedInAction = 1;
     host.setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
     const int result = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
-    ::setenv("HOME", savedHome.c_str(), 1);
     ASSERT_EQ(result, 0);
     std::string error;
     ASSERT_TRUE(writeTiffDocument(dir + "/result.tif", host.document(), error));
@@ -628,15 +676,16 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 // replay keys and leaves the program waiting; the replay joins it and renders.
 TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
 {
-    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
-    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
-    if (::access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "program not built at " << program;
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    const ScopedRestore window = temporaryEnv("LUMETRA_TEST_WINDOW", "accept");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     load("rgb8.tif");
+    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
     ASSERT_EQ(host.run(), 0);
+    // The new-layer run hands nothing back to the document.
+    EXPECT_EQ(host.document().samples, doc.samples);
     ASSERT_TRUE(host.hasDescriptorOut());
     const SimDescriptorData recorded = host.descriptorOut();
     const SimValue* session = recorded.find(hostCode("NLrt"));
@@ -656,10 +705,13 @@ TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
     host.options().playedInAction = 1; // the automation plug-in plays it back
     host.setDocument(doc);
     const int replay = host.run();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
     EXPECT_EQ(replay, 0);
-    // Bands were read and written: more host calls than the mask read.
+    // Bands were read and written: more host calls than the mask read, and
+    // the kept program rendered the first run's look through the selection.
     EXPECT_GT(host.statistics().advanceStateCalls, 3);
+    const Sides sides = sidesOfTheSelection();
+    EXPECT_GT(sides.changedInside, sides.selected * 9 / 10);
+    EXPECT_EQ(sides.changedOutside, 0);
     EXPECT_TRUE(processGone(pid_t(pid->integer), 8000)) << "the replayed program did not exit";
 }
 #endif
@@ -674,16 +726,10 @@ TEST_F(FilterRoad, ConfigurationFileNamesTheProgram)
         std::ofstream f(config + "/Quarrow/Lumetra 6.conf");
         f << "[General]\nServerPath = " << LUMETRA_FAKE_PROGRAM << "\n";
     }
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const ScopedRestore ownConfig = temporaryEnv("XDG_CONFIG_HOME", config);
     ::unsetenv("LUMETRA_SERVER_PATH");
     load("rgb8.tif");
     const int result = host.run();
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(logShows("exit"));
 }

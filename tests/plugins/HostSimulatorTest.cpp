@@ -3,6 +3,7 @@
 
 #include "HostSimulator.h"
 #include "SimTestSupport.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,7 @@ void runInvert(const std::string& docPath, const std::string& maskPath, bool big
 
 TEST_P(InvertThroughSimulator, EqualsNegateCompositedThroughMask)
 {
-    if (!haveTool("convert") || !haveTool("compare"))
-        GTEST_SKIP() << "ImageMagick missing";
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
     ASSERT_TRUE(makeFixtures());
     const InvertCase c = GetParam();
     const std::string tag = fixtureDir() + "/" + c.name;
@@ -98,8 +98,7 @@ SimDocument cropColumns(SimDocument& doc, int x, int w)
 // so the comparison runs strip by strip.
 TEST(InvertThroughSimulatorWide, BigDocumentRectangles)
 {
-    if (!haveTool("convert") || !haveTool("compare"))
-        GTEST_SKIP() << "ImageMagick missing";
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
     ASSERT_TRUE(makeFixtures());
     const int width = 40000, height = 6;
     SimDocument doc;

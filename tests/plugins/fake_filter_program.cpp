@@ -1,8 +1,10 @@
 // A scripted stand-in for the program in server mode, built on the message
 // library alone, so the filter plug-in's road can be run without the real
 // program. It answers the plug-in's messages, reads the document and the
-// selection in bands, writes back the inverted document composited through
-// the selection, and keeps or returns parameter sets.
+// selection in bands, writes back the whole band inverted, and keeps or
+// returns parameter sets. It reads the selection but never applies it: that
+// is the plug-in's work, so a plug-in that forgot it writes the inversion
+// outside the selection too and the road tests see it.
 //
 // LUMETRA_FAKE_MODE: accept (default), cancel, hold, die-in-dialog, die-in-render,
 // render-error, new-layer, status1-once. LUMETRA_FAKE_LOG: a file that gets
@@ -262,7 +264,6 @@ int main(int argc, char** argv)
                     break;
                 }
                 std::memset(mask.data(), 0, std::size_t(mask.size()));
-                bool hasMask = false;
                 if (sessionInfo.hasSelectionMask) {
                     msgReadScaledMaskPixels mq;
                     mq.band = band;
@@ -274,7 +275,8 @@ int main(int argc, char** argv)
                     auto ma = proxy->postMessage(mq.write(), LinkSelector::ReadScaledMaskPixelsResponse, 12);
                     msgReadScaledMaskPixelsResponse mr;
                     msgReadScaledMaskPixelsResponse::read(*ma, mr);
-                    hasMask = mr.hasMask;
+                    if (first)
+                        logLine("mask read " + std::to_string(mr.hasMask));
                 }
                 first = false;
                 for (int y = 0; y < band.height(); ++y)
@@ -282,16 +284,10 @@ int main(int argc, char** argv)
                         for (int c = 0; c < 3; ++c) {
                             const std::uint8_t* s = in.data() + y * inRowBytes + (x * inSamples + c) * bps;
                             std::uint8_t* d = out.data() + y * outRowBytes + (x * 3 + c) * bps;
-                            std::uint32_t v = 0, k = std::uint32_t(full);
+                            std::uint32_t v = 0;
                             std::memcpy(&v, s, std::size_t(bps));
-                            if (hasMask) {
-                                std::uint32_t mv = 0;
-                                std::memcpy(&mv, mask.data() + y * maskRowBytes + x * bps, std::size_t(bps));
-                                k = mv;
-                            }
-                            std::uint32_t inv = std::uint32_t(full) - std::min<std::uint32_t>(v, std::uint32_t(full));
-                            std::uint32_t o = (v * (std::uint32_t(full) - k) + inv * k + std::uint32_t(full) / 2) / std::uint32_t(full);
-                            std::memcpy(d, &o, std::size_t(bps));
+                            const std::uint32_t inv = std::uint32_t(full) - std::min<std::uint32_t>(v, std::uint32_t(full));
+                            std::memcpy(d, &inv, std::size_t(bps));
                         }
                 msgWriteOutputPixels wq;
                 wq.band = band;

@@ -1,4 +1,5 @@
 #include "imageio/PhotoshopImageIO2.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ ImageIO2::BufferPtr recordingRenderer(ImageIO2::BufferPtr source, const IntRect&
 TEST_F(HostInstalled, ScaledMaskIsCutToTheSelectionScaledLikeTheImage)
 {
     ImageIO2::setInputRenderer(&recordingRenderer);
+    const ScopedRestore fallback([] { ImageIO2::setInputRenderer(nullptr); });
     host.mask = filled(PixelFormat(PixelFormat::ModelGray, 1), IntRect(1000, 500, 3000, 2500), 200);
     ASSERT_TRUE(io.hasMask());
     ReadImageResult result;
@@ -111,7 +113,6 @@ TEST_F(HostInstalled, ScaledMaskIsCutToTheSelectionScaledLikeTheImage)
     io.readMask(result, mask, nullptr);
     EXPECT_EQ(result.code, GenericResultCode::Failure);
     EXPECT_FALSE(mask);
-    ImageIO2::setInputRenderer(nullptr);
 }
 
 TEST_F(HostInstalled, ADocumentWhoseReadFailedIsNeverHandedOn)

@@ -284,8 +284,7 @@ TEST(BlendKernels, AgreeWithImageMagickComposeOperators)
         args << QStringLiteral("-compose") << QString::fromLatin1(c.op) << QStringLiteral("-composite") << out;
         QProcess p;
         p.start(QStringLiteral("convert"), args);
-        if (!p.waitForStarted(5000))
-            GTEST_SKIP() << "ImageMagick convert is not available";
+        ASSERT_TRUE(p.waitForStarted(5000)) << "ImageMagick convert is missing (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
         const std::vector<uint8_t> reference = readPpm(out, 3 * n);

@@ -13,6 +13,8 @@
 #include "base/core/RenderException.h"
 #include "render/pipeline/RenderContext.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -146,12 +148,15 @@ inline bool sameBytes(const VxImageBuffer& a, const VxImageBuffer& b)
 }
 
 // Runs `pass` on the whole image and, separately, on each of `tiles` tiles of
-// a copy; returns whether the two results are byte-identical.
-inline bool tilingIsSeamless(const VxImageBuffer& original, unsigned tiles,
-                             const std::function<void(VxImageBuffer&)>& pass)
+// a copy; succeeds when the two results are byte-identical and the pass
+// changed the image (a pass that does nothing joins trivially).
+inline ::testing::AssertionResult tilingIsSeamless(const VxImageBuffer& original, unsigned tiles,
+                                                   const std::function<void(VxImageBuffer&)>& pass)
 {
     auto whole = copyOf(original, original.rect);
     pass(*whole);
+    if (sameBytes(*whole, original))
+        return ::testing::AssertionFailure() << "the pass left the image unchanged";
     auto tiled = copyOf(original, original.rect);
     for (const IntRect& t : original.rect.splitIntoTiles(tiles)) {
         if (t.isEmpty())
@@ -160,7 +165,9 @@ inline bool tilingIsSeamless(const VxImageBuffer& original, unsigned tiles,
         pass(*piece);
         paste(*tiled, *piece);
     }
-    return sameBytes(*whole, *tiled);
+    if (!sameBytes(*whole, *tiled))
+        return ::testing::AssertionFailure() << "the tiles do not join the whole-image result";
+    return ::testing::AssertionSuccess();
 }
 
 struct RecordingSink : ProgressUpdateSink

@@ -2,6 +2,10 @@
 
 #include "render/effects/FilmGrain.h"
 #include "render/effects/GrainNoise.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/RenderStage.h"
+#include "render/pipeline/RenderStageTask.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 

@@ -309,6 +309,7 @@ TEST(LayerCompositing, DisabledLayersAreSkipped)
 #include "render/overlay/OverlayLayerState.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"
+#include "tests/support/ScopedRestore.h"
 
 TEST(LayerCompositing, SetupBuilderFillsThePipelinesLayerLists)
 {
@@ -316,6 +317,7 @@ TEST(LayerCompositing, SetupBuilderFillsThePipelinesLayerLists)
     source->images[QStringLiteral("dust6_rgb.jpg")] = cornerTexture(40, 30);
     source->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = cornerTexture(40, 30);
     setTextureSource(source);
+    const ScopedRestore noTextures([] { setTextureSource(nullptr); });
     LumetraRenderPipeline pipeline;
     EXPECT_EQ(overlayLayersOf(pipeline), nullptr);
     Context c(400, 300);
@@ -338,5 +340,4 @@ TEST(LayerCompositing, SetupBuilderFillsThePipelinesLayerLists)
     buildOverlayLayers(pipeline, c.ctx, range);
     EXPECT_EQ(overlayLayersOf(pipeline)->effectLayers.at(1), dust);
     EXPECT_TRUE(dust->textureLoaded);
-    setTextureSource(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/SetupRenderStage.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
     textures->images[QStringLiteral("dust6_rgb.jpg")] = texture(90, 140, 1, false, 2); // grey, portrait
     textures->images[QStringLiteral("LightLeak_CornerBlob_rgb.jpg")] = texture(300, 200, 3, false, 3);
     setTextureSource(textures);
+    const ScopedRestore noTextures([] { setTextureSource(nullptr); });
 
     const struct { const char* name; int32_t code; } modes[] = {{"colour film", fourCharCode("l4cf")},
                                                                  {"black and white", fourCharCode("l4bw")}};
@@ -123,7 +125,6 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         ASSERT_TRUE(bare);
         EXPECT_FALSE(sameBytes(*one, *bare)) << mode;
     }
-    setTextureSource(nullptr);
 }
 
 TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
@@ -136,6 +137,7 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
     auto textures = std::make_shared<Textures>();
     textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = texture(500, 300, 3, true, 4);
     setTextureSource(textures);
+    const ScopedRestore noTextures([] { setTextureSource(nullptr); });
     MediaParams p;
     p.setValue(key("FiMO"), int(fourCharCode("l4cf")));
     p.setValue(key("Lxva"), -40);
@@ -150,7 +152,6 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
     probe.reset(request(p, src, 4, 5, little));
     EXPECT_GT(probe.splitIntoBlocks(src->rect, p).size(), 1u);
     auto blocks = render(p, src, 4, 5, little);
-    setTextureSource(nullptr);
     ASSERT_TRUE(whole && blocks);
     EXPECT_TRUE(sameBytes(*whole, *blocks));
 }

@@ -254,8 +254,7 @@ TEST(SeparableBlur, AgreesWithImageMagickGaussianBlur)
         QProcess p;
         p.start(QStringLiteral("convert"), {in, QStringLiteral("-gaussian-blur"), QStringLiteral("0x%1").arg(sigma),
                                             QStringLiteral("-depth"), QStringLiteral("16"), out});
-        if (!p.waitForStarted(5000))
-            GTEST_SKIP() << "ImageMagick convert is not available";
+        ASSERT_TRUE(p.waitForStarted(5000)) << "ImageMagick convert is missing (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
         auto reference = floatImage(img->rect, 1);

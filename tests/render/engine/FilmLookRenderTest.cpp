@@ -7,6 +7,7 @@
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/RenderPreferences.h"
 #include "base/core/ProgressAbortDelegate.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 

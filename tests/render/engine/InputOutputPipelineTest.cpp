@@ -1,4 +1,6 @@
 #include "EngineTestSupport.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ScopedRestore.h"
 
 #include "imageio/ImageIO2.h"
 #include "render/pipeline/InputRenderPipeline.h"
@@ -57,11 +59,6 @@ std::shared_ptr<VxImageBuffer> readPpm(const std::string& path)
     return in ? image : nullptr;
 }
 
-bool haveConvert()
-{
-    return std::system("convert -version > /dev/null 2>&1") == 0;
-}
-
 int run(const std::string& command)
 {
     return std::system((command + " > /dev/null 2>&1").c_str());
@@ -96,8 +93,7 @@ TEST(OrientRectTest, SwapsAndInverts)
 
 TEST(InputPipelineTest, EveryOrientationMatchesImageMagick)
 {
-    if (!haveConvert())
-        GTEST_SKIP() << "ImageMagick convert is not installed";
+    LUMETRA_REQUIRE_TOOLS("convert");
     const std::string dir = std::string(LUMETRA_TEST_BINARY_DIR) + "/orientation";
     QDir().mkpath(QString::fromStdString(dir));
     auto upright = patternImage(7, 5);
@@ -123,7 +119,7 @@ TEST(InputPipelineTest, EveryOrientationMatchesImageMagick)
         auto result = renderInputImage(source, frame, dest, dest, 4, nullptr);
         ASSERT_TRUE(result) << code;
         EXPECT_EQ(result->rect, expected->rect) << code;
-        EXPECT_EQ(result->format.orientation, code == 1 ? 1 : 1);
+        EXPECT_EQ(result->format.orientation, 1) << "the upright picture still carries orientation " << code;
         EXPECT_TRUE(samePixels(*result, *expected)) << "orientation " << code;
         EXPECT_TRUE(samePixels(*result, *upright)) << "orientation " << code;
     }
@@ -229,6 +225,7 @@ TEST(OutputPipelineTest, MaximaAndSampleSizes)
 TEST(InputPipelineTest, ImageReadersUseThePipelineOnceInstalled)
 {
     installInputRendererIntoImageReaders();
+    const ScopedRestore fallback([] { ImageIO2::setInputRenderer(nullptr); });
     auto image = makeRandomImage(6, 4, 1, false, 12);
     const uint8_t bottomLeft = image->samplesAt<uint8_t>(0, 3)[0];
     image->format.orientation = 6;
@@ -238,5 +235,4 @@ TEST(InputPipelineTest, ImageReadersUseThePipelineOnceInstalled)
     EXPECT_EQ(buffer->rect, IntRect(0, 0, 4, 6));
     EXPECT_EQ(buffer->format.orientation, 1);
     EXPECT_EQ(buffer->samplesAt<uint8_t>(0, 0)[0], bottomLeft);
-    ImageIO2::setInputRenderer(nullptr);
 }

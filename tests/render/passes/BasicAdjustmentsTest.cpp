@@ -259,5 +259,6 @@ TEST(BasicAdjustments, SixteenTilesMatchOneTile)
         auto tiled = renderTiled(r, 16, margin, fillFn, pass);
         const float tolerance = settings.clarity != 0.0f ? 1.0f / 1024.0f : 0.0f;
         EXPECT_LE(maxDifference(*whole, *tiled, r), tolerance) << s.key;
+        EXPECT_GT(maxDifference(*whole, *untouched(r, fillFn), r), 0.02f) << s.key << " changed nothing";
     }
 }

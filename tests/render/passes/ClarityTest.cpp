@@ -123,6 +123,7 @@ TEST(Clarity, SixteenTilesMatchOneTile)
         auto whole = renderTiled(rect, 1, 0, fillFn, pass);
         auto tiled = renderTiled(rect, 16, margin, fillFn, pass);
         EXPECT_LT(maxDifference(*whole, *tiled, rect), 1.0f / 1024.0f) << clarity;
+        EXPECT_GT(maxDifference(*whole, *untouched(rect, fillFn), rect), 0.02f) << clarity << " changed nothing";
     }
 }
 
@@ -159,6 +160,7 @@ TEST(Clarity, TilesWithASmallMarginJoinThroughTheInput)
     auto whole = renderTiled(rect, 1, 0, fillFn, pass);
     auto tiled = renderTiled(rect, 16, 6, fillFn, pass);
     EXPECT_LT(maxDifference(*whole, *tiled, rect), 1.0f / 1024.0f);
+    EXPECT_GT(maxDifference(*whole, *untouched(rect, fillFn), rect), 0.02f) << "clarity changed nothing";
     // Without the input the same small margin shows the seams.
     f.context.input.reset();
     auto seams = renderTiled(rect, 16, 6, fillFn, pass);

@@ -233,7 +233,8 @@ TEST(ColorFilter, PreserveBrightnessKeepsLuma)
     EXPECT_NEAR(q[1], 0.3f, 1e-6f);
 }
 
-// Colour passes are per pixel: tiles join exactly.
+// Colour passes are per pixel: tiles join exactly, each pass alone and all
+// together, and each of them changes the picture.
 TEST(ColorPasses, SixteenTilesMatchOneTile)
 {
     const IntRect r(0, 0, 120, 90);
@@ -249,13 +250,29 @@ TEST(ColorPasses, SixteenTilesMatchOneTile)
     f.set("CSmi", 10);
     f.set("CFsb", 15);
     auto fillFn = [&](VxImageBuffer& img) { fillPicture(img, r.width(), r.height()); };
-    auto pass = [&](VxImageBuffer& img) {
-        RecordingSink sink;
+    RecordingSink sink;
+    auto dye = [&](VxImageBuffer& img) {
         applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, img);
-        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink, img);
+    };
+    auto filter = [&](VxImageBuffer& img) {
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester,
+                                      sink, img);
+    };
+    auto toning = [&](VxImageBuffer& img) {
         applySplitToningColor(img, "RGB: 252 202 0 ", "RGB: 0 0 60 ", 0.6f, 0.4f, 1.0f, 0.15f);
     };
-    auto whole = renderTiled(r, 1, 0, fillFn, pass);
-    auto tiled = renderTiled(r, 16, 0, fillFn, pass);
-    EXPECT_EQ(maxDifference(*whole, *tiled, r), 0.0f);
+    auto all = [&](VxImageBuffer& img) {
+        dye(img);
+        filter(img);
+        toning(img);
+    };
+    const auto original = untouched(r, fillFn);
+    const std::pair<const char*, std::function<void(VxImageBuffer&)>> passes[] = {
+        {"dye model", dye}, {"colour filter and saturation", filter}, {"split toning", toning}, {"all three", all}};
+    for (const auto& p : passes) {
+        auto whole = renderTiled(r, 1, 0, fillFn, p.second);
+        auto tiled = renderTiled(r, 16, 0, fillFn, p.second);
+        EXPECT_EQ(maxDifference(*whole, *tiled, r), 0.0f) << p.first;
+        EXPECT_GT(maxDifference(*whole, *original, r), 0.02f) << p.first << " changed nothing";
+    }
 }

@@ -179,4 +179,12 @@ inline std::shared_ptr<VxImageBuffer> renderTiled(const IntRect& rect, unsigned 
     return out;
 }
 
+// The filled picture with no pass run over it: a tile test compares its
+// result with this too, so a pass that does nothing cannot pass it.
+inline std::shared_ptr<VxImageBuffer> untouched(const IntRect& rect,
+                                                const std::function<void(VxImageBuffer&)>& fillFn)
+{
+    return renderTiled(rect, 1, 0, fillFn, [](VxImageBuffer&) {});
+}
+
 } // namespace passtest

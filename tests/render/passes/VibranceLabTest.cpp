@@ -4,17 +4,12 @@
 
 #include <cmath>
 
-#ifdef LUMETRA_HAVE_LCMS2
 #include <lcms2.h>
-#endif
 
 // The model's Lab is CIE L*a*b* of the linear sRGB samples with the D65
 // white; Little CMS must agree on the same XYZ.
 TEST(Vibrance, LabAgreesWithLittleCms)
 {
-#ifndef LUMETRA_HAVE_LCMS2
-    GTEST_SKIP() << "Little CMS not found";
-#else
     const cmsCIEXYZ white = {0.95047, 1.0, 1.08883};
     double worst = 0.0;
     for (int ri = 0; ri <= 10; ++ri)
@@ -34,7 +29,6 @@ TEST(Vibrance, LabAgreesWithLittleCms)
                 worst = std::max(worst, dE);
             }
     EXPECT_LT(worst, 0.01);
-#endif
 }
 
 // Back from L*C*h with the chroma unchanged gives the colour again.
