@@ -6,6 +6,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
 #include "render/film/ScalarMaths.h"
@@ -17,18 +18,6 @@
 
 namespace {
 
-constexpr int32_t kCGau = fourCharCode("CGau");
-constexpr int32_t kCGff = fourCharCode("CGff");
-constexpr int32_t kCGsr = fourCharCode("CGsr");
-constexpr int32_t kCGsa = fourCharCode("CGsa");
-constexpr int32_t kBWpu = fourCharCode("BWpu");
-constexpr int32_t kCGst = fourCharCode("CGst");
-constexpr int32_t kCGsh = fourCharCode("CGsh");
-constexpr int32_t kCGmi = fourCharCode("CGmi");
-constexpr int32_t kCGhi = fourCharCode("CGhi");
-constexpr int32_t kCGgo = fourCharCode("CGgo");
-constexpr int32_t kCGgc = fourCharCode("CGgc");
-constexpr int32_t kRndS = fourCharCode("RndS");
 constexpr int32_t kFilm120 = fourCharCode("fiF2");
 constexpr int32_t kFilm4x5 = fourCharCode("fiF3");
 
@@ -64,15 +53,15 @@ AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallb
 
 double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
 {
-    if (params.boolValue(kCGau)) {
+    if (params.boolValue(kKeyGrainSizeAutomatic)) {
         // Film widths in millimetres: 35 mm, 120 and 4 x 5 inch sheets.
-        const int format = params.intValue(kCGff);
+        const int format = params.intValue(kKeyGrainFilmFormat);
         const double film = format == kFilm120 ? 56.0 : (format == kFilm4x5 ? 101.6 : 24.0);
-        const double relative = finiteOr(params.doubleValue(kCGsr), 1.0);
+        const double relative = finiteOr(params.doubleValue(kKeyGrainSizeRelative), 1.0);
         const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
         return std::max(1.5, s);
     }
-    return finiteOr(params.doubleValue(kCGsa), 1.5);
+    return finiteOr(params.doubleValue(kKeyGrainSizeAbsolute), 1.5);
 }
 
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength)
@@ -80,7 +69,7 @@ float grainCellSize(const MediaParams& params, double scale, const IntRect& rect
     const double base = grainBaseCellSize(params, rect);
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
-    const float push = float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0);
+    const float push = float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0);
     float c = float(base) * (push * 0.39999998f + 1.0f) / float(scale);
     if (!std::isfinite(c))
         c = 1.0f;
@@ -107,19 +96,19 @@ GrainSettings GrainSettings::fromParams(const MediaParams& params, double scale,
     float k = 1.0f;
     s.cellSize = grainCellSize(params, scale, rect, k);
     s.strengthFactor = k;
-    const float p = float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0);
-    const float overall = float(finiteOr(params.doubleValue(kCGst), 0.0) * 0.01);
+    const float p = float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0);
+    const float overall = float(finiteOr(params.doubleValue(kKeyGrainStrength), 0.0) * 0.01);
     auto strength = [&](int32_t key) {
         const float part = float(finiteOr(params.doubleValue(key), 0.0) * 0.01);
         return overall * std::clamp(part + p * 0.2f, 0.0f, 1.0f) * k;
     };
-    s.shadow = strength(kCGsh);
-    s.midtone = strength(kCGmi);
-    s.highlight = strength(kCGhi);
-    s.setRoughness(std::clamp(float(params.intValue(kCGgo)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
-    s.colorVariation = float(params.intValue(kCGgc)) * 0.01f;
+    s.shadow = strength(kKeyGrainShadow);
+    s.midtone = strength(kKeyGrainMidtone);
+    s.highlight = strength(kKeyGrainHighlight);
+    s.setRoughness(std::clamp(float(params.intValue(kKeyGrainRoughness)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
+    s.colorVariation = float(params.intValue(kKeyGrainColorVariation)) * 0.01f;
     // Integer addition as the seed always had; wrap-around rather than overflow.
-    s.seed = int(uint32_t(params.intValue(kRndS)) + uint32_t(pipelineSeed));
+    s.seed = int(uint32_t(params.intValue(kKeyRandomSeed)) + uint32_t(pipelineSeed));
     return s;
 }
 

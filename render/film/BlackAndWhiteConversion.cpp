@@ -3,6 +3,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/HueBands.h"
 #include "base/core/AbortTester.h"
@@ -29,16 +30,16 @@ std::array<double, 6> parseColorConverterText(const QString& text)
 
 BlackAndWhiteWeights BlackAndWhiteWeights::fromParams(const MediaParams& params)
 {
-    const int32_t keyCc = fourCharCode("BWcc");
-    const QString text = params.boolValue(fourCharCode("CFen"))
+    const int32_t keyCc = kKeyColorConverter;
+    const QString text = params.boolValue(kKeyColorFilterEnable)
                              ? params.getString(keyCc)
                              : ParameterRegistry::instance().defaultValue(keyCc).toString();
     const std::array<double, 6> weights = parseColorConverterText(text);
     BlackAndWhiteWeights w;
     for (int k = 0; k < 6; ++k)
         w.bands[k] = float(0.5 - weights[size_t(k)] * 0.01);
-    const int32_t keyIr = fourCharCode("IRco");
-    w.infraredStrength = params.boolValue(fourCharCode("IRen"))
+    const int32_t keyIr = kKeyInfraredColorContrast;
+    w.infraredStrength = params.boolValue(kKeyInfraredEnable)
                              ? float(params.intValue(keyIr)) / 100.0f
                              : float(ParameterRegistry::instance().defaultValue(keyIr).toInt()) / 100.0f;
     return w;

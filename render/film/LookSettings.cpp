@@ -2,6 +2,7 @@
 
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
@@ -26,21 +27,21 @@ LookSettings LookSettings::fromParams(const MediaParams& params, const RenderCon
                         && (b.shadows != 0.0f || b.highlights != 0.0f || b.contrast != 0.0f || b.exposure != 0.0f);
     s.vignette = VignetteSettings::fromParams(params);
     s.dyes = DyeModelSettings::fromParams(params);
-    s.toneCurve = params.boolValue(fourCharCode("TCen"));
+    s.toneCurve = params.boolValue(kKeyToneCurveEnable);
     s.colourFilter = ColorFilterSettings::fromParams(params);
     s.toning = SplitToningSettings::fromParams(params);
     s.blackAndWhite = BlackAndWhiteWeights::fromParams(params);
     s.infrared = InfraredSettings::fromParams(params);
     s.focus = FocusSettings::fromParams(params, context.requestRect);
     s.grain = GrainSettings::fromParams(params, context.scale, context.requestRect, inputs.seed);
-    s.grainOn = !inputs.grainDisabled && params.boolValue(fourCharCode("CGeg"));
-    s.intensity = std::clamp(float(params.intValue(fourCharCode("OvIn"))) * 0.01f, 0.0f, 1.0f);
+    s.grainOn = !inputs.grainDisabled && params.boolValue(kKeyGrainEnable);
+    s.intensity = std::clamp(float(params.intValue(kKeyOutputIntensity)) * 0.01f, 0.0f, 1.0f);
 
-    s.overlays.enabled = params.boolValue(fourCharCode("TXen"));
-    s.overlays.opacity = float(params.intValue(fourCharCode("TLop"))) * 0.01f;
-    s.overlays.protect = float(params.intValue(fourCharCode("TLpr"))) * 0.01f;
-    if (params.contains(fourCharCode("TLcp")))
-        s.overlays.centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
+    s.overlays.enabled = params.boolValue(kKeyTextureEnable);
+    s.overlays.opacity = float(params.intValue(kKeyTextureOpacity)) * 0.01f;
+    s.overlays.protect = float(params.intValue(kKeyTextureProtectCenter)) * 0.01f;
+    if (params.contains(kKeyTextureCenter))
+        s.overlays.centre = parseCenterPoint(params.getString(kKeyTextureCenter));
 
     s.pointwise = mainTaskIsPointwise(s);
     s.stripBytes = inputs.stripBytes;

@@ -6,6 +6,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/passes/Clarity.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/ShadowsHighlights.h"
@@ -22,14 +23,14 @@
 
 namespace {
 
-float clampedInt(const MediaParams& p, const char (&key)[5], int lo, int hi)
+float clampedInt(const MediaParams& p, int32_t key, int lo, int hi)
 {
-    return static_cast<float>(std::clamp(p.intValue(fourCharCode(key)), lo, hi));
+    return static_cast<float>(std::clamp(p.intValue(key), lo, hi));
 }
 
-float clampedDouble(const MediaParams& p, const char (&key)[5], double lo, double hi)
+float clampedDouble(const MediaParams& p, int32_t key, double lo, double hi)
 {
-    const double v = p.doubleValue(fourCharCode(key));
+    const double v = p.doubleValue(key);
     if (!std::isfinite(v))
         return 0.0f;
     return static_cast<float>(std::clamp(v, lo, hi));
@@ -82,20 +83,20 @@ void clarityOverReach(GlobalStatsSettings& settings, const RenderContext& contex
 BasicAdjustmentSettings BasicAdjustmentSettings::fromParams(const MediaParams& p)
 {
     BasicAdjustmentSettings s;
-    s.enabled = p.boolValue(fourCharCode("BScn"));
-    s.clarity = clampedInt(p, "CFcl", -100, 100);
-    s.shadows = clampedInt(p, "CFcs", -100, 100);
-    s.highlights = clampedInt(p, "CFch", -100, 100);
-    s.contrast = clampedInt(p, "CFbc", -100, 100);
-    s.exposure = clampedDouble(p, "CFex", -3.0, 3.0);
-    s.vibrance = clampedInt(p, "CFvb", -100, 100);
-    s.saturation = clampedInt(p, "BAsa", -100, 100);
-    s.clarityFormula[0] = clampedInt(p, "CCf1", 0, 200);
-    s.clarityFormula[1] = clampedInt(p, "CCf2", 0, 200);
-    s.clarityFormula[2] = clampedDouble(p, "CCf3", 0.0, 1.0);
-    s.clarityFormula[3] = clampedDouble(p, "CCf4", 0.0, 1.0);
-    s.clarityFormula[4] = clampedInt(p, "CCf5", 0, 200);
-    s.clarityFormula[5] = clampedInt(p, "CCf6", 0, 200);
+    s.enabled = p.boolValue(kKeyBasicEnable);
+    s.clarity = clampedInt(p, kKeyClarity, -100, 100);
+    s.shadows = clampedInt(p, kKeyShadows, -100, 100);
+    s.highlights = clampedInt(p, kKeyHighlights, -100, 100);
+    s.contrast = clampedInt(p, kKeyContrast, -100, 100);
+    s.exposure = clampedDouble(p, kKeyExposure, -3.0, 3.0);
+    s.vibrance = clampedInt(p, kKeyVibrance, -100, 100);
+    s.saturation = clampedInt(p, kKeyBasicSaturation, -100, 100);
+    s.clarityFormula[0] = clampedInt(p, kKeyClarityFormula1, 0, 200);
+    s.clarityFormula[1] = clampedInt(p, kKeyClarityFormula2, 0, 200);
+    s.clarityFormula[2] = clampedDouble(p, kKeyClarityFormula3, 0.0, 1.0);
+    s.clarityFormula[3] = clampedDouble(p, kKeyClarityFormula4, 0.0, 1.0);
+    s.clarityFormula[4] = clampedInt(p, kKeyClarityFormula5, 0, 200);
+    s.clarityFormula[5] = clampedInt(p, kKeyClarityFormula6, 0, 200);
     return s;
 }
 
@@ -123,9 +124,9 @@ ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& s, const IntRect& r
 float clarityTileMargin(const MediaParams& params, const IntRect& requestRect)
 {
     const float half = float(requestRect.width() + requestRect.height()) * 0.5f;
-    const int c1 = params.intValue(fourCharCode("CCf1"));
-    const int c2 = params.intValue(fourCharCode("CCf2"));
-    const int a = std::abs(params.intValue(fourCharCode("CFcl")));
+    const int c1 = params.intValue(kKeyClarityFormula1);
+    const int c2 = params.intValue(kKeyClarityFormula2);
+    const int a = std::abs(params.intValue(kKeyClarity));
     float k = float(c1) + float(c2 - c1) * float(a) / 100.0f;
     if (2.0f > k)
         k = 2.0f;

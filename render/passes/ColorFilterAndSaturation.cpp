@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
 #include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-float percent(const MediaParams& p, const char (&key)[5], int lo, int hi)
+float percent(const MediaParams& p, int32_t key, int lo, int hi)
 {
-    return static_cast<float>(std::clamp(p.intValue(fourCharCode(key)), lo, hi));
+    return static_cast<float>(std::clamp(p.intValue(key), lo, hi));
 }
 
 inline float ramp(float x, float a, float b, float divisor)
@@ -50,27 +51,27 @@ void mixFilterColor(float* multiplier, const float* colour, float x)
 ColorFilterSettings ColorFilterSettings::fromParams(const MediaParams& p)
 {
     ColorFilterSettings s;
-    s.enabled = p.boolValue(fourCharCode("CFen"));
+    s.enabled = p.boolValue(kKeyColorFilterEnable);
     const int mode = p.intValue(kKeyFilterMode);
-    s.colorFilm = mode == fourCharCode("l4cf");
-    s.blackAndWhite = mode == fourCharCode("l4bw");
-    s.density = percent(p, "CFfd", 0, 100);
-    s.warming = percent(p, "CFwa", -100, 100);
-    s.preserveBrightness = p.boolValue(fourCharCode("CFpb"));
+    s.colorFilm = mode == kModeColorFilm;
+    s.blackAndWhite = mode == kModeBlackAndWhite;
+    s.density = percent(p, kKeyFilterDensity, 0, 100);
+    s.warming = percent(p, kKeyCoolingWarming, -100, 100);
+    s.preserveBrightness = p.boolValue(kKeyPreserveBrightness);
     if (s.colorFilm) {
-        s.master = 1.0f + percent(p, "CFsb", -100, 100) / 100.0f;
-        s.bands[0] = 1.0f + percent(p, "CSbr", -100, 100) / 100.0f;
-        s.bands[1] = 1.0f + percent(p, "CSby", -100, 100) / 100.0f;
-        s.bands[2] = 1.0f + percent(p, "CSbg", -100, 100) / 100.0f;
-        s.bands[3] = 1.0f + percent(p, "CSbc", -100, 100) / 100.0f;
-        s.bands[4] = 1.0f + percent(p, "CSbb", -100, 100) / 100.0f;
-        s.bands[5] = 1.0f + percent(p, "CSbm", -100, 100) / 100.0f;
-        s.highlight = percent(p, "CShi", -100, 100) / 100.0f;
-        s.midtone = percent(p, "CSmi", -100, 100) / 100.0f;
-        s.shadow = percent(p, "CSsh", -100, 100) / 100.0f;
+        s.master = 1.0f + percent(p, kKeyMasterSaturation, -100, 100) / 100.0f;
+        s.bands[0] = 1.0f + percent(p, kKeyRedSaturation, -100, 100) / 100.0f;
+        s.bands[1] = 1.0f + percent(p, kKeyYellowSaturation, -100, 100) / 100.0f;
+        s.bands[2] = 1.0f + percent(p, kKeyGreenSaturation, -100, 100) / 100.0f;
+        s.bands[3] = 1.0f + percent(p, kKeyCyanSaturation, -100, 100) / 100.0f;
+        s.bands[4] = 1.0f + percent(p, kKeyBlueSaturation, -100, 100) / 100.0f;
+        s.bands[5] = 1.0f + percent(p, kKeyMagentaSaturation, -100, 100) / 100.0f;
+        s.highlight = percent(p, kKeyHighlightSaturation, -100, 100) / 100.0f;
+        s.midtone = percent(p, kKeyMidtoneSaturation, -100, 100) / 100.0f;
+        s.shadow = percent(p, kKeyShadowSaturation, -100, 100) / 100.0f;
     }
     float filterColour[3];
-    colourFromText(p.getString(fourCharCode("CFfc")), filterColour);
+    colourFromText(p.getString(kKeyFilterColor), filterColour);
     s.buildMultiplier(filterColour);
     return s;
 }

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/film/HueBands.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
@@ -32,7 +33,7 @@ DyeModelSettings DyeModelSettings::fromParams(const MediaParams& p)
         }
         colourFromText(p.getString(fourCharCode(dyeKey)), s.dyes[k]);
     }
-    s.additive = p.intValue(fourCharCode("CGcs")) == fourCharCode("CGad");
+    s.additive = p.intValue(kKeyGrainColorSystem) == fourCharCode("CGad");
     if (!s.additive) {
         for (auto& dye : s.dyes)
             for (float& c : dye)

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
@@ -172,16 +173,16 @@ void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, fl
 SplitToningSettings SplitToningSettings::fromParams(const MediaParams& p)
 {
     SplitToningSettings s;
-    s.enabled = p.boolValue(fourCharCode("TCen"));
+    s.enabled = p.boolValue(kKeyToneCurveEnable);
     if (!s.enabled)
         return s;
-    s.inks = SplitToningInks::fromTexts(p.getString(fourCharCode("BW1c")), p.getString(fourCharCode("BW2c")));
-    s.strength1 = float(p.intValue(fourCharCode("BW1s"))) * 0.01f;
-    s.strength2 = float(p.intValue(fourCharCode("BW2s"))) * 0.01f;
-    s.position1 = float(p.intValue(fourCharCode("BW1p"))) * 0.01f;
-    s.position2 = float(p.intValue(fourCharCode("BW2p"))) * 0.01f;
-    s.greyPosition1 = float(std::clamp(p.intValue(fourCharCode("BW1p")), 0, 100)) / 100.0f;
-    s.greyPosition2 = float(std::clamp(p.intValue(fourCharCode("BW2p")), 0, 100)) / 100.0f;
+    s.inks = SplitToningInks::fromTexts(p.getString(kKeyInk1Color), p.getString(kKeyInk2Color));
+    s.strength1 = float(p.intValue(kKeyInk1Strength)) * 0.01f;
+    s.strength2 = float(p.intValue(kKeyInk2Strength)) * 0.01f;
+    s.position1 = float(p.intValue(kKeyInk1Position)) * 0.01f;
+    s.position2 = float(p.intValue(kKeyInk2Position)) * 0.01f;
+    s.greyPosition1 = float(std::clamp(p.intValue(kKeyInk1Position), 0, 100)) / 100.0f;
+    s.greyPosition2 = float(std::clamp(p.intValue(kKeyInk2Position), 0, 100)) / 100.0f;
     return s;
 }
 

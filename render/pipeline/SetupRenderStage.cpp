@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
 #include "render/film/CurveLut.h"
 #include "render/film/LookSettings.h"
@@ -81,7 +82,7 @@ void SetupRenderStageTask::run()
     auto& pipeline = *static_cast<LumetraRenderPipeline*>(stage->owner);
     const MediaParams& params = *ctx.params;
 
-    pipeline.grainDisabled = pipeline.grainSwitchedOff || !params.boolValue(fourCharCode("CGeg"));
+    pipeline.grainDisabled = pipeline.grainSwitchedOff || !params.boolValue(kKeyGrainEnable);
 
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     struct NullSink : ProgressUpdateSink {
@@ -107,22 +108,22 @@ void SetupRenderStageTask::run()
     // Without the lens-blur stages nobody would fill the channel images, so
     // the main stages keep reading the block input.
     pipeline.lensBlurActive = lensBlurWanted(params) && LumetraRenderPipeline::lensBlurStagesAvailable();
-    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(fourCharCode("BKpm"));
+    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(kKeyBokehPreviewDisplayMode);
 
     if (pipeline.lensBlurActive && ctx.input && ctx.output) {
         pipeline.sourceHasAlpha = ctx.input->format.hasAlpha;
         pipeline.hasMask = bool(ctx.mask);
         pipeline.maskSmoothing =
-            pipeline.hasMask ? float(params.intValue(fourCharCode("BKaa"))) * 0.01f * 5.0f : 0.0f;
+            pipeline.hasMask ? float(params.intValue(kKeyBokehSmoothBlending)) * 0.01f * 5.0f : 0.0f;
         const int r = int(std::floor(pipeline.maskSmoothing + 0.5f));
         pipeline.maskBlendSize[0] = r;
         pipeline.maskBlendSize[1] = r;
-        pipeline.edgeSharpen = float(params.intValue(fourCharCode("BKco"))) * 0.01f;
+        pipeline.edgeSharpen = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
         // The depth-map stage reuses one map for every block of a render.
         if (!pipeline.depthMap || pipeline.depthMap->rect != ctx.workRect)
             pipeline.depthMap = std::make_shared<SingleChannelImage<float>>(ctx.workRect);
         pipeline.sourceGamma = ctx.input->format.gamma;
-        LensBlurState::of(pipeline).regions.fromString(params.getString(fourCharCode("BKre")));
+        LensBlurState::of(pipeline).regions.fromString(params.getString(kKeyBokehRegions));
         const int m = effectMargin(params, ctx.requestRect);
         const IntRect rect = ctx.output->rect.inflated(m).intersected(ctx.input->rect);
         pipeline.channelImages.clear();
