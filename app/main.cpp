@@ -1,5 +1,6 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/Preferences.h"
+#include "app/shell/RenderPreferenceReader.h"
 #include "app/shell/StandaloneHostApplication.h"
 #include "app/shell/TestWindow.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
         // A run without interface has nobody to answer a box.
         AssertionManager::instance()->setHandler(noUI ? AssertionHandler(&stderrAssertionHandler)
                                                       : AssertionHandler(&guiAssertionHandler));
+        // Before the application object, which may start a headless batch
+        // that installs its own (fixed-seed) reader.
+        installRenderPreferenceReader();
         StandaloneHostApplication app(argc, argv);
 
         const int group = Preferences::fontSizeGroup();

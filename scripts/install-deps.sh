@@ -15,6 +15,8 @@ packages=(
   # the setup tests: a sandbox that lets only the install root be written,
   # and the desktop tools that judge and index what the installer wrote
   bubblewrap desktop-file-utils shared-mime-info xdg-utils
+  # the decode-and-encode floor the headless benchmark measures against
+  libvips-tools
   # the display profile of the X server, and the standard profiles the
   # colour tests compare against
   libxcb1-dev colord-data

@@ -1,9 +1,10 @@
 #include "app/headless/HeadlessExport.h"
 
+#include "app/shell/RenderPreferenceReader.h"
+
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
 #include "params/MediaParams.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -85,7 +86,11 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
     // A batch run from a script must be repeatable: the same photograph and
     // look give the same file every time, so the grain is not seeded from
     // the clock as it is for interactive renders.
-    setPipelineSeedOverride(0);
+    setRenderPreferenceSource([] {
+        RenderPreferences preferences = readRenderPreferences();
+        preferences.seed = 0;
+        return preferences;
+    });
     m_exporter.setReporter(this);
     m_exporter.setRefuseOverwrite(true);
     m_exporter.setSaveOptionsChooser([options](MediaListPtr, MediaListPtr, SaveOptions& chosen) {

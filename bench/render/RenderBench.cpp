@@ -2,6 +2,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/SetupRenderStage.h"
 
@@ -86,7 +87,6 @@ void registerOnce()
         if (std::getenv("LUMETRA_BENCH_EXACT_PEAK"))
             mallopt(M_MMAP_THRESHOLD, 1 << 20);
         LumetraFilter::registerProductTable();
-        setDisableGrainPreferenceSource([] { return false; });
         registered = true;
     }
 }
@@ -99,7 +99,7 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     auto source = sourceImage(bytesPerSample);
     MediaParams params;
-    params.setValue(fourCharCode("FiMO"), mode);
+    params.setValue(kKeyFilterMode, mode);
     const IntRect r = source->rect;
     double peakExtra = 0;
     for (auto _ : state) {
@@ -139,7 +139,7 @@ void scaling(benchmark::State& state, int32_t mode, int bytesPerSample)
     const int cores = QThread::idealThreadCount();
     auto source = sourceImage(bytesPerSample);
     MediaParams params;
-    params.setValue(fourCharCode("FiMO"), mode);
+    params.setValue(kKeyFilterMode, mode);
     const IntRect r = source->rect;
     // One tile runs on the calling thread; the pool keeps its threads.
     QThreadPool::globalInstance()->setMaxThreadCount(cores);

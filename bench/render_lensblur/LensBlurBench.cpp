@@ -5,6 +5,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/ApertureShapeFactory.h"
 #include "render/lensblur/BlurRenderStage.h"
@@ -130,12 +131,12 @@ void BM_LensBlur(benchmark::State& state)
     };
     for (const auto& v : values)
         params.setValue(fourCharCode(*reinterpret_cast<const char(*)[5]>(v.first)), v.second);
-    params.setValue(fourCharCode("BKen"), true);
-    params.setValue(fourCharCode("BKas"), shape == 1   ? QStringLiteral("Internal&Heart")
+    params.setValue(kKeyBokehEnable, true);
+    params.setValue(kKeyApertureShape, shape == 1   ? QStringLiteral("Internal&Heart")
                                           : shape == 2 ? QStringLiteral("Internal&7 Blades")
                                                        : QStringLiteral("Internal&Circle"));
-    params.setValue(fourCharCode("BKbc"), shape == 2 ? 60 : 0);
-    params.setValue(fourCharCode("BKre"), QStringLiteral("0"));
+    params.setValue(kKeyApertureCurvature, shape == 2 ? 60 : 0);
+    params.setValue(kKeyBokehRegions, QStringLiteral("0"));
     std::shared_ptr<VxImageBuffer> mask = withMask ? ellipseMask() : nullptr;
     auto input = std::make_shared<VxImageBuffer>(source());
 
@@ -192,10 +193,10 @@ void BM_PlainFftwDiscConvolution(benchmark::State& state)
     const int amount = int(state.range(0));
     const IntRect image(0, 0, kWidth, kHeight);
     MediaParams params;
-    params.setValue(fourCharCode("OvIn"), 100);
-    params.setValue(fourCharCode("BKmb"), amount);
-    params.setValue(fourCharCode("BKcr"), 10);
-    params.setValue(fourCharCode("BKsf"), 0);
+    params.setValue(kKeyOutputIntensity, 100);
+    params.setValue(kKeyBokehAmount, amount);
+    params.setValue(kKeyBokehCreaminess, 10);
+    params.setValue(kKeyBokehZoom, 0);
     const LensBlurSettings s = readLensBlurSettings(params);
     const float radius = s.radius(rectDiagonal(image));
     const int margin = s.margin(rectDiagonal(image));

@@ -11,6 +11,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/passes/BasicAdjustments.h"
 #include "render/passes/Clarity.h"
 #include "render/passes/ColorFilterAndSaturation.h"
@@ -273,15 +274,17 @@ void benchChain(benchmark::State& state, const MediaParams& params)
     ctx.abortTester = &abort;
     const BasicAdjustmentSettings basic = BasicAdjustmentSettings::fromParams(copy);
     const int margin = effectMargin(copy, kRect);
-    const float s1 = copy.intValue(fourCharCode("BW1s")) * 0.01f, s2 = copy.intValue(fourCharCode("BW2s")) * 0.01f;
-    const float p1 = copy.intValue(fourCharCode("BW1p")) * 0.01f, p2 = copy.intValue(fourCharCode("BW2p")) * 0.01f;
-    const SplitToningInks inks = SplitToningInks::fromTexts(copy.getString(fourCharCode("BW1c")),
-                                                            copy.getString(fourCharCode("BW2c")));
+    const float s1 = copy.intValue(kKeyInk1Strength) * 0.01f, s2 = copy.intValue(kKeyInk2Strength) * 0.01f;
+    const float p1 = copy.intValue(kKeyInk1Position) * 0.01f, p2 = copy.intValue(kKeyInk2Position) * 0.01f;
+    const SplitToningInks inks = SplitToningInks::fromTexts(copy.getString(kKeyInk1Color),
+                                                            copy.getString(kKeyInk2Color));
+    const DyeModelSettings dyes = DyeModelSettings::fromParams(copy);
+    const ColorFilterSettings filter = ColorFilterSettings::fromParams(copy);
     benchPass(state, margin, [&](VxImageBuffer& img) {
         NullSink sink;
         applyBasicAdjustments(basic, ImageStatistics(), ctx, sink, img);
-        applyDyeModel(ctx, sink, img);
-        applyColorFilterAndSaturation(ctx, sink, img);
+        applyDyeModel(dyes, ctx.abortTester, sink, img);
+        applyColorFilterAndSaturation(filter, ctx.abortTester, sink, img);
         if (s1 != 0.0f || s2 != 0.0f)
             applySplitToningColor(img, inks, s1, s2, p1, p2);
     });

@@ -6,12 +6,11 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/film/ScalarMaths.h"
 #include "render/pipeline/RenderContext.h"
-#include "render/pipeline/RenderStage.h"
-#include "render/pipeline/RenderStageTask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,30 +18,8 @@
 
 namespace {
 
-constexpr int32_t kCGau = fourCharCode("CGau");
-constexpr int32_t kCGff = fourCharCode("CGff");
-constexpr int32_t kCGsr = fourCharCode("CGsr");
-constexpr int32_t kCGsa = fourCharCode("CGsa");
-constexpr int32_t kBWpu = fourCharCode("BWpu");
-constexpr int32_t kCGst = fourCharCode("CGst");
-constexpr int32_t kCGsh = fourCharCode("CGsh");
-constexpr int32_t kCGmi = fourCharCode("CGmi");
-constexpr int32_t kCGhi = fourCharCode("CGhi");
-constexpr int32_t kCGgo = fourCharCode("CGgo");
-constexpr int32_t kCGgc = fourCharCode("CGgc");
-constexpr int32_t kRndS = fourCharCode("RndS");
 constexpr int32_t kFilm120 = fourCharCode("fiF2");
 constexpr int32_t kFilm4x5 = fourCharCode("fiF3");
-
-double finiteOr(double v, double fallback)
-{
-    return std::isfinite(v) ? v : fallback;
-}
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
 
 inline float step(float K, float lo)
 {
@@ -50,7 +27,7 @@ inline float step(float K, float lo)
         return 0.0f;
     if (K > lo + 0.5f)
         return 1.0f;
-    return smooth((K - lo) / 0.5f);
+    return smoothstep((K - lo) / 0.5f);
 }
 
 // A uniform value in [0, 1) that depends only on the seed and the absolute
@@ -74,21 +51,25 @@ AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallb
 
 } // namespace
 
+double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
+{
+    if (params.boolValue(kKeyGrainSizeAutomatic)) {
+        // Film widths in millimetres: 35 mm, 120 and 4 x 5 inch sheets.
+        const int format = params.intValue(kKeyGrainFilmFormat);
+        const double film = format == kFilm120 ? 56.0 : (format == kFilm4x5 ? 101.6 : 24.0);
+        const double relative = finiteOr(params.doubleValue(kKeyGrainSizeRelative), 1.0);
+        const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
+        return std::max(1.5, s);
+    }
+    return finiteOr(params.doubleValue(kKeyGrainSizeAbsolute), 1.5);
+}
+
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength)
 {
-    double base;
-    if (params.boolValue(kCGau)) {
-        const int format = params.intValue(kCGff);
-        const double film = format == kFilm120 ? 56.0 : (format == kFilm4x5 ? 101.6 : 24.0);
-        const double relative = finiteOr(params.doubleValue(kCGsr), 1.0);
-        const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
-        base = std::max(1.5, s);
-    } else {
-        base = finiteOr(params.doubleValue(kCGsa), 1.5);
-    }
+    const double base = grainBaseCellSize(params, rect);
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
-    const float push = float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0);
+    const float push = float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0);
     float c = float(base) * (push * 0.39999998f + 1.0f) / float(scale);
     if (!std::isfinite(c))
         c = 1.0f;
@@ -115,19 +96,19 @@ GrainSettings GrainSettings::fromParams(const MediaParams& params, double scale,
     float k = 1.0f;
     s.cellSize = grainCellSize(params, scale, rect, k);
     s.strengthFactor = k;
-    const float p = float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0);
-    const float overall = float(finiteOr(params.doubleValue(kCGst), 0.0) * 0.01);
+    const float p = float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0);
+    const float overall = float(finiteOr(params.doubleValue(kKeyGrainStrength), 0.0) * 0.01);
     auto strength = [&](int32_t key) {
         const float part = float(finiteOr(params.doubleValue(key), 0.0) * 0.01);
         return overall * std::clamp(part + p * 0.2f, 0.0f, 1.0f) * k;
     };
-    s.shadow = strength(kCGsh);
-    s.midtone = strength(kCGmi);
-    s.highlight = strength(kCGhi);
-    s.setRoughness(std::clamp(float(params.intValue(kCGgo)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
-    s.colorVariation = float(params.intValue(kCGgc)) * 0.01f;
+    s.shadow = strength(kKeyGrainShadow);
+    s.midtone = strength(kKeyGrainMidtone);
+    s.highlight = strength(kKeyGrainHighlight);
+    s.setRoughness(std::clamp(float(params.intValue(kKeyGrainRoughness)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
+    s.colorVariation = float(params.intValue(kKeyGrainColorVariation)) * 0.01f;
     // Integer addition as the seed always had; wrap-around rather than overflow.
-    s.seed = int(uint32_t(params.intValue(kRndS)) + uint32_t(pipelineSeed));
+    s.seed = int(uint32_t(params.intValue(kKeyRandomSeed)) + uint32_t(pipelineSeed));
     return s;
 }
 
@@ -147,22 +128,6 @@ float GrainSettings::shape(float x) const
     const float ax = std::fabs(x);
     const float v = std::clamp(shapeJ / (1.0f - ax - shapeI) + shapeI, 0.0f, 1.0f);
     return x < 0.0f ? -v : v;
-}
-
-int pipelineSeedOf(const RenderStageTask* task)
-{
-    if (!task || !task->stage)
-        return 0;
-    const auto* pipeline = dynamic_cast<const LumetraRenderPipeline*>(task->stage->owner);
-    return pipeline ? pipeline->seed : 0;
-}
-
-void applyGrainGray(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                    VxImageBuffer& image)
-{
-    const GrainSettings settings
-        = GrainSettings::fromParams(*context.params, context.scale, context.requestRect, pipelineSeedOf(task));
-    applyGrainGray(settings, context, range, image);
 }
 
 void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink&,
@@ -187,14 +152,6 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
             *p = std::clamp(K + settings.toneWeight(K) * G * settings.shape(row[size_t(i)]), 0.0f, 1.0f);
         }
     }
-}
-
-void applyGrainColor(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                     VxImageBuffer& image)
-{
-    const GrainSettings settings
-        = GrainSettings::fromParams(*context.params, context.scale, context.requestRect, pipelineSeedOf(task));
-    applyGrainColor(settings, context, range, image);
 }
 
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,

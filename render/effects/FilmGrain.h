@@ -4,7 +4,6 @@
 
 class MediaParams;
 class ProgressUpdateSink;
-class RenderStageTask;
 class VxImageBuffer;
 struct RenderContext;
 
@@ -37,21 +36,17 @@ struct GrainSettings
     void setRoughness(float r);
 };
 
+// The grain's cell size in full-size pixels before push processing: from the
+// film format and the relative size (CGau on) or the absolute size.
+double grainBaseCellSize(const MediaParams& params, const IntRect& rect);
+
 // Cell size in working pixels; strength receives the factor by which grain
 // finer than one pixel is weakened.
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength);
 
-// Adds grain to the grey work image (sample 0). The task reaches the
-// pipeline's seed.
-void applyGrainGray(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                    VxImageBuffer& image);
+// Adds grain to the grey work image (sample 0).
 void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                     VxImageBuffer& image);
 // Adds grain to the RGB work image in HSV, with hue and saturation noise.
-void applyGrainColor(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                     VxImageBuffer& image);
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image);
-
-// The seed of the pipeline a task belongs to (0 without one).
-int pipelineSeedOf(const RenderStageTask* task);

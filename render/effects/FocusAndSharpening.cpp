@@ -4,7 +4,10 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
+#include "render/effects/FilmGrain.h"
 #include "render/effects/SeparableBlur.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/ProgressRange.h"
@@ -15,22 +18,6 @@
 
 namespace {
 
-constexpr int32_t kFOen = fourCharCode("FOen");
-constexpr int32_t kCFbo = fourCharCode("CFbo");
-constexpr int32_t kBWpu = fourCharCode("BWpu");
-constexpr int32_t kCFlb = fourCharCode("CFlb");
-constexpr int32_t kCFsa = fourCharCode("CFsa");
-constexpr int32_t kCFsr = fourCharCode("CFsr");
-constexpr int32_t kCFst = fourCharCode("CFst");
-constexpr int32_t kCFsl = fourCharCode("CFsl");
-constexpr int32_t kIRen = fourCharCode("IRen");
-constexpr int32_t kIRho = fourCharCode("IRho");
-constexpr int32_t kIRhg = fourCharCode("IRhg");
-
-double finiteOr(double v, double fallback)
-{
-    return std::isfinite(v) ? v : fallback;
-}
 
 double safeScale(const RenderContext& context)
 {
@@ -58,22 +45,59 @@ int highlightSamples(const PixelFormat& f, int index[3])
 
 } // namespace
 
+float focusBlurRadius(const MediaParams& params, const IntRect& rect)
+{
+    if (!params.boolValue(kKeyFocusEnable))
+        return 0.0f;
+    const int w = rect.width();
+    const int h = rect.height();
+    const int o = params.intValue(kKeyBlurOpacity);
+    const double p = params.doubleValue(kKeyPushProcessing);
+    const float amount = std::clamp(float(o) * 0.01f + float(p / 3.0) * 0.6f, 0.0f, 1.0f);
+    if (!(amount > 0.0f))
+        return 0.0f;
+    const double r = params.doubleValue(kKeyBlurRadius);
+    double q = 0.44444444444444453 / (1.0 - r * 0.01 + 0.33333333333333337) - 0.33333333333333337;
+    q = std::clamp(q, 0.0, 1.0);
+    const float B = float(q * 0.05 * (double(w + h) * 0.5));
+    const double base = grainBaseCellSize(params, rect);
+    const float G = 0.4f * std::max(1.0f, float(base * ((p / 3.0) * 0.39999998 + 1.0)));
+    const float result = G + (B - G) * (float(o) * 0.01f);
+    return std::isfinite(result) ? result : 0.0f;
+}
+
+float sharpenMargin(const MediaParams& params, const IntRect& rect)
+{
+    if (!(params.doubleValue(kKeySharpenAmount) > 0.0))
+        return 0.0f;
+    const float half = float(rect.width() + rect.height()) * 0.5f;
+    return float(params.doubleValue(kKeySharpenRadius) * 0.01 * 0.0025 * double(half));
+}
+
+float halationMargin(const MediaParams& params, const IntRect& rect)
+{
+    if (params.intValue(kKeyInfraredHalationOpacity) <= 0)
+        return 0.0f;
+    const float half = float(rect.width() + rect.height()) * 0.5f;
+    return std::max(1.0f, float(params.doubleValue(kKeyInfraredHalationSpread) * 0.01 * 0.02 * double(half)));
+}
+
 FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect& requestRect)
 {
     FocusSettings s;
-    s.focusEnabled = params.boolValue(kFOen);
-    const float opacity = float(params.intValue(kCFbo) * 0.01)
-                          + float(finiteOr(params.doubleValue(kBWpu), 0.0) / 3.0) * 0.6f;
+    s.focusEnabled = params.boolValue(kKeyFocusEnable);
+    const float opacity = float(params.intValue(kKeyBlurOpacity) * 0.01)
+                          + float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0) * 0.6f;
     s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
-    s.lensAmount = float(params.intValue(kCFlb)) * 0.01f;
-    s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusAndGrainMargin(params, requestRect) : 0.0f;
-    s.sharpenAmount = finiteOr(params.doubleValue(kCFsa), 0.0);
-    s.sharpenRadius = finiteOr(params.doubleValue(kCFsr), 25.0);
-    s.sharpenThreshold = finiteOr(params.doubleValue(kCFst), 0.0);
-    s.sharpenLuminanceOnly = params.boolValue(kCFsl);
-    s.infraredEnabled = params.boolValue(kIRen);
-    s.halationOpacity = params.intValue(kIRho);
-    s.halationSpread = finiteOr(params.doubleValue(kIRhg), 20.0);
+    s.lensAmount = float(params.intValue(kKeyBlurLens)) * 0.01f;
+    s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
+    s.sharpenAmount = finiteOr(params.doubleValue(kKeySharpenAmount), 0.0);
+    s.sharpenRadius = finiteOr(params.doubleValue(kKeySharpenRadius), 25.0);
+    s.sharpenThreshold = finiteOr(params.doubleValue(kKeySharpenThreshold), 0.0);
+    s.sharpenLuminanceOnly = params.boolValue(kKeySharpenBrightnessOnly);
+    s.infraredEnabled = params.boolValue(kKeyInfraredEnable);
+    s.halationOpacity = params.intValue(kKeyInfraredHalationOpacity);
+    s.halationSpread = finiteOr(params.doubleValue(kKeyInfraredHalationSpread), 20.0);
     return s;
 }
 
@@ -112,13 +136,6 @@ float LensMask::weight(int x, int y) const
     if (!identity)
         C = std::clamp(a / (1.0f - C - k) + k, 0.0f, 1.0f);
     return C;
-}
-
-void applyFocusAndSharpening(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
-                             bool colourMode)
-{
-    applyFocusAndSharpening(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image,
-                            colourMode);
 }
 
 void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
@@ -163,11 +180,6 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
     }
     throwIfAborted(context);
     sink.update(1.0);
-}
-
-void applyHalation(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image)
-{
-    applyHalation(FocusSettings::fromParams(*context.params, context.requestRect), context, sink, image);
 }
 
 void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,

@@ -13,7 +13,7 @@ struct FocusSettings
     bool focusEnabled = true; // FOen
     float focusOpacity = 0.0f; // o
     float lensAmount = 0.0f; // CFlb x 0.01
-    float focusRadius = 0.0f; // full-size pixels (focusAndGrainMargin)
+    float focusRadius = 0.0f; // full-size pixels (focusBlurRadius)
     double sharpenAmount = 0.0; // CFsa
     double sharpenRadius = 25.0; // CFsr
     double sharpenThreshold = 0.0; // CFst
@@ -25,6 +25,13 @@ struct FocusSettings
     static FocusSettings fromParams(const MediaParams& params, const IntRect& requestRect);
     bool hasWork() const;
 };
+
+// What the pass reads around a tile, in full-size pixels (the tiling adds
+// them up in effectMargin): the focus blur's radius, which follows the
+// grain's size, the sharpening's radius and the halation's spread.
+float focusBlurRadius(const MediaParams& params, const IntRect& requestRect);
+float sharpenMargin(const MediaParams& params, const IntRect& requestRect);
+float halationMargin(const MediaParams& params, const IntRect& requestRect);
 
 // The radial blend of the lens-like focus.
 struct LensMask
@@ -44,12 +51,9 @@ struct LensMask
     float weight(int x, int y) const;
 };
 
-void applyFocusAndSharpening(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
-                             bool colourMode);
 void applyFocusAndSharpening(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
                              VxImageBuffer& image, bool colourMode);
 
-void applyHalation(const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image);
 void applyHalation(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
                    VxImageBuffer& image);
 

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/effects/FocusAndSharpening.h"
 #include "render/film/HueBands.h"
 #include "render/film/WorkImage.h"
@@ -15,15 +16,13 @@
 
 namespace {
 
-constexpr int32_t kIRen = fourCharCode("IRen");
-constexpr int32_t kIRco = fourCharCode("IRco");
 
 // Filters of strips 2 and 3, in band order red, yellow, green, cyan, blue,
 // magenta.
-constexpr int32_t kStrip2[6] = {fourCharCode("CFr2"), fourCharCode("CFy2"), fourCharCode("CFg2"),
-                                fourCharCode("CFc2"), fourCharCode("CFb2"), fourCharCode("CFm2")};
-constexpr int32_t kStrip3[6] = {fourCharCode("CFr3"), fourCharCode("CFy3"), fourCharCode("CFg3"),
-                                fourCharCode("CFc3"), fourCharCode("CFb3"), fourCharCode("CFm3")};
+constexpr int32_t kStrip2[6] = {kKeyRedFilter2, kKeyYellowFilter2, kKeyGreenFilter2,
+                                kKeyCyanFilter2, kKeyBlueFilter2, kKeyMagentaFilter2};
+constexpr int32_t kStrip3[6] = {kKeyRedFilter3, kKeyYellowFilter3, kKeyGreenFilter3,
+                                kKeyCyanFilter3, kKeyBlueFilter3, kKeyMagentaFilter3};
 
 void throwIfAborted(const RenderContext& context)
 {
@@ -66,8 +65,8 @@ void renderInfraredGray(const RenderContext& context, double wr, double wg, doub
 InfraredSettings InfraredSettings::fromParams(const MediaParams& params)
 {
     InfraredSettings s;
-    s.enabled = params.boolValue(kIRen);
-    s.amount = params.intValue(kIRco);
+    s.enabled = params.boolValue(kKeyInfraredEnable);
+    s.amount = params.intValue(kKeyInfraredColorContrast);
     for (int k = 0; k < 6; ++k) {
         s.strip2[k] = float(params.intValue(kStrip2[k]));
         s.strip3[k] = float(params.intValue(kStrip3[k]));
@@ -75,14 +74,8 @@ InfraredSettings InfraredSettings::fromParams(const MediaParams& params)
     return s;
 }
 
-void applyInfrared(const RenderStageTask*, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work)
-{
-    applyInfrared(InfraredSettings::fromParams(*context.params), context, range, source, work);
-}
-
-void applyInfrared(const InfraredSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work)
+void applyInfrared(const InfraredSettings& settings, const FocusSettings& halation, const RenderContext& context,
+                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work)
 {
     const int amount = settings.amount;
     // Without the unaltered copy there is nothing to take the infrared from.
@@ -94,8 +87,7 @@ void applyInfrared(const InfraredSettings& settings, const RenderContext& contex
     ProgressRange second(range, 0.4, 0.7);
     ProgressRange third(range, 0.7, 1.0);
 
-    const PixelFormat grayFormat(PixelFormat::ModelGray, 1, work.format.hasAlpha, 2.2f, 0, PixelFormat::SpaceUnset, 1,
-                                 1);
+    const PixelFormat grayFormat = greyWorkFormat(work.format.hasAlpha);
     VxImageBuffer gray(grayFormat, work.rect, 4);
     // Pixels the source does not cover read as black rather than garbage.
     for (int y = gray.rect.top; y < gray.rect.bottom; ++y)
@@ -103,7 +95,7 @@ void applyInfrared(const InfraredSettings& settings, const RenderContext& contex
                     0.0f);
     renderInfraredGray(context, 0.8, 0.1, 0.1, float(amount) * 0.75f + 25.0f, &first, *source, gray);
     premultiplyAlpha(gray);
-    applyHalation(context, second, gray);
+    applyHalation(halation, context, second, gray);
     unpremultiplyAlpha(gray);
 
     const float biasA = 1.0f - (0.5f - 0.19999998f * float(amount) * 0.01f);

@@ -2,7 +2,7 @@
 
 class MediaParams;
 class ProgressUpdateSink;
-class RenderStageTask;
+struct FocusSettings;
 class VxImageBuffer;
 struct RenderContext;
 
@@ -21,10 +21,9 @@ struct InfraredSettings
 // False-colour infrared: red carries an infrared grey taken from the
 // unaltered photograph (with halation), green and blue the scene through the
 // filters of strips 2 and 3.
-void applyInfrared(const RenderStageTask* task, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work);
-void applyInfrared(const InfraredSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
-                   const VxImageBuffer* source, VxImageBuffer& work);
+// The halation of the infrared grey follows `halation`.
+void applyInfrared(const InfraredSettings& settings, const FocusSettings& halation, const RenderContext& context,
+                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work);
 
 // Writes the infrared grey over the overlap of the two rectangles.
 void renderInfraredGray(const RenderContext& context, double wr, double wg, double wb, float amount,

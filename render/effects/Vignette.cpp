@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/effects/NoiseField.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
@@ -17,15 +18,6 @@
 
 namespace {
 
-constexpr int32_t kVGen = fourCharCode("VGen");
-constexpr int32_t kLxva = fourCharCode("Lxva");
-constexpr int32_t kLxvs = fourCharCode("Lxvs");
-constexpr int32_t kLxvf = fourCharCode("Lxvf");
-constexpr int32_t kLxrn = fourCharCode("Lxrn");
-constexpr int32_t kLxce = fourCharCode("Lxce");
-constexpr int32_t kLxda = fourCharCode("Lxda");
-constexpr int32_t kLxds = fourCharCode("Lxds");
-constexpr int32_t kRndS = fourCharCode("RndS");
 
 // "x y" as two numbers; anything else is the centre.
 void parseCentre(const QString& text, float& cx, float& cy)
@@ -170,18 +162,18 @@ void vignetteBand(const VignetteShape& shape, float& lo, float& hi)
 VignetteSettings VignetteSettings::fromParams(const MediaParams& params)
 {
     VignetteSettings s;
-    s.enabled = params.boolValue(kVGen);
-    s.amount = float(params.intValue(kLxva)) * 0.01f;
-    s.size = params.intValue(kLxvs);
-    s.feather = params.intValue(kLxvf);
-    s.squareness = float(params.intValue(kLxrn)) * 0.01f;
+    s.enabled = params.boolValue(kKeyVignetteEnable);
+    s.amount = float(params.intValue(kKeyVignetteAmount)) * 0.01f;
+    s.size = params.intValue(kKeyVignetteSize);
+    s.feather = params.intValue(kKeyVignetteFeather);
+    s.squareness = float(params.intValue(kKeyVignetteSquareness)) * 0.01f;
     s.centerX = 0.5f;
     s.centerY = 0.5f;
-    if (params.contains(kLxce))
-        parseCentre(params.getString(kLxce), s.centerX, s.centerY);
-    s.distortionAmount = params.intValue(kLxda);
-    s.distortionSize = params.intValue(kLxds);
-    s.seed = params.intValue(kRndS);
+    if (params.contains(kKeyVignetteCenter))
+        parseCentre(params.getString(kKeyVignetteCenter), s.centerX, s.centerY);
+    s.distortionAmount = params.intValue(kKeyVignetteDistortionAmount);
+    s.distortionSize = params.intValue(kKeyVignetteDistortionSize);
+    s.seed = params.intValue(kKeyRandomSeed);
     return s;
 }
 
@@ -206,11 +198,6 @@ VignetteShape vignetteShape(const VignetteSettings& settings, const IntRect& W)
     shape.amount = settings.amount;
     shape.squareness = settings.squareness;
     return shape;
-}
-
-void applyVignette(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    applyVignette(VignetteSettings::fromParams(*context.params), context, range, image);
 }
 
 void applyVignette(const VignetteSettings& settings, const RenderContext& context, ProgressUpdateSink& range,

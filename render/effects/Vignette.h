@@ -50,7 +50,6 @@ void vignetteBand(const VignetteShape& shape, float& lo, float& hi);
 
 // Darkens (positive amount) or lightens (negative) the float work image
 // towards the edges of the working image; only colour samples change.
-void applyVignette(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image);
 void applyVignette(const VignetteSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                    VxImageBuffer& image);
 

@@ -3,11 +3,11 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/HueBands.h"
 #include "base/core/AbortTester.h"
-#include "render/pipeline/ProgressRange.h"
-#include "render/pipeline/RenderContext.h"
+#include "base/core/ProgressUpdateSink.h"
 
 #include <QStringList>
 
@@ -28,22 +28,28 @@ std::array<double, 6> parseColorConverterText(const QString& text)
     return v;
 }
 
-void convertToBlackAndWhite(RenderContext& context, ProgressRange& range, const VxImageBuffer& colour,
-                            VxImageBuffer& grey)
+BlackAndWhiteWeights BlackAndWhiteWeights::fromParams(const MediaParams& params)
 {
-    const MediaParams& params = *context.params;
-    const int32_t keyCc = fourCharCode("BWcc");
-    const QString text = params.boolValue(fourCharCode("CFen"))
+    const int32_t keyCc = kKeyColorConverter;
+    const QString text = params.boolValue(kKeyColorFilterEnable)
                              ? params.getString(keyCc)
                              : ParameterRegistry::instance().defaultValue(keyCc).toString();
     const std::array<double, 6> weights = parseColorConverterText(text);
-    float c[6];
+    BlackAndWhiteWeights w;
     for (int k = 0; k < 6; ++k)
-        c[k] = float(0.5 - weights[size_t(k)] * 0.01);
-    const int32_t keyIr = fourCharCode("IRco");
-    const float strength = params.boolValue(fourCharCode("IRen"))
-                               ? float(params.intValue(keyIr)) / 100.0f
-                               : float(ParameterRegistry::instance().defaultValue(keyIr).toInt()) / 100.0f;
+        w.bands[k] = float(0.5 - weights[size_t(k)] * 0.01);
+    const int32_t keyIr = kKeyInfraredColorContrast;
+    w.infraredStrength = params.boolValue(kKeyInfraredEnable)
+                             ? float(params.intValue(keyIr)) / 100.0f
+                             : float(ParameterRegistry::instance().defaultValue(keyIr).toInt()) / 100.0f;
+    return w;
+}
+
+void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester,
+                            ProgressUpdateSink& range, const VxImageBuffer& colour, VxImageBuffer& grey)
+{
+    const float* c = weights.bands;
+    const float strength = weights.infraredStrength;
 
     const IntRect overlap = grey.rect.intersected(colour.rect);
     if (overlap.isEmpty())
@@ -55,7 +61,7 @@ void convertToBlackAndWhite(RenderContext& context, ProgressRange& range, const 
     const int gi = grey.format.colorIndex(0);
     const double rows = double(overlap.height());
     for (int y = overlap.top; y < overlap.bottom; ++y) {
-        context.abortTester->throwIfAborted();
+        abortTester.throwIfAborted();
         range.update(double(y - overlap.top) / rows);
         const float* s = colour.samplesAt<float>(overlap.left, y);
         float* d = grey.samplesAt<float>(overlap.left, y);

@@ -11,6 +11,5 @@ public:
 protected:
     void renderArea(const MainTaskFrame& frame, const IntRect& area, const MainTaskOverlays& overlays,
                     VxImageBuffer& destination, ProgressUpdateSink& progress) override;
-    bool colourChain() const override { return true; }
     size_t workPixelBytes(const PixelFormat& tileFormat) const override;
 };

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/film/ToneCurveSet.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
@@ -20,8 +21,8 @@ namespace {
 ToneCurveSet curvesFromParams(const MediaParams& params)
 {
     PackedToneCurves packed;
-    const int32_t keys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"),
-                             fourCharCode("CEbl")};
+    const int32_t keys[4] = {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen,
+                             kKeyCurveBlue};
     for (int ch = 0; ch < 4; ++ch)
         curveChannelFromString(packed, ch, params.getString(keys[ch]));
     ToneCurveSet set;
@@ -40,7 +41,7 @@ ToneCurveSet curvesFromParams(const MediaParams& params)
                 set.setAdjustment(ch, ToneAdjustment(k), adjustments[k]);
         }
     }
-    double push = params.doubleValue(fourCharCode("BWpu"));
+    double push = params.doubleValue(kKeyPushProcessing);
     if (!std::isfinite(push))
         push = 0.0;
     const float contrast = std::clamp(set.adjustment(0, ToneAdjustment::Contrast) + float(push / 3.0), -1.0f, 1.0f);

@@ -2,8 +2,9 @@
 
 #include "base/core/AbortTester.h"
 #include "base/core/VxImageBuffer.h"
-#include "params/MediaParams.h"
+#include "render/film/LookSettings.h"
 #include "render/film/MainTaskFrame.h"
+#include "render/overlay/OverlayLayerState.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <vector>
@@ -14,9 +15,9 @@ void MainRenderStageTask::run()
     AbortTester& abort = *ctx.abortTester;
     abort.throwIfAborted();
     std::shared_ptr<VxImageBuffer> tileRef = tile;
-    if (!tileRef)
+    if (!tileRef || !look)
         return;
-    MainTaskFrame frame = prepareMainTaskFrame(*this);
+    MainTaskFrame frame = prepareMainTaskFrame(*this, *look);
     abort.throwIfAborted();
 
     NullProgressSink nullSink;
@@ -30,11 +31,11 @@ void MainRenderStageTask::run()
         return;
     }
 
-    const MainTaskOverlays overlays(*frame.pipeline, *ctx.params);
-    if (mainTaskRendersInStrips(ctx, *frame.pipeline, colourChain())) {
+    const MainTaskOverlays overlays(overlayLayersOf(*frame.pipeline), look->overlays);
+    if (mainTaskRendersInStrips(*look)) {
         // No pass reads a neighbour, so the margin is not needed either.
         const IntRect area = tileRef->rect.intersected(frame.sourceRect);
-        const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format));
+        const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format), look->stripBytes);
         // A strip of another tile is written into the block around it.
         VxImageBuffer& block = *ctx.output;
         renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,

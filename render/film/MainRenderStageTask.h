@@ -11,6 +11,7 @@ class MainTaskStripPool;
 class PixelFormat;
 class ProgressUpdateSink;
 class VxImageBuffer;
+struct LookSettings;
 struct MainTaskFrame;
 
 // The frame the two main tasks share: a tile off the source gets its raw
@@ -22,6 +23,8 @@ public:
     using TileRenderStageTask::TileRenderStageTask;
     void run() override;
 
+    // The look's settings for this render, kept by the pipeline.
+    const LookSettings* look = nullptr;
     // Shared by the tasks of one stage run, with this task's tile index.
     std::shared_ptr<MainTaskStripPool> stripPool;
     size_t tileIndex = 0;
@@ -32,8 +35,6 @@ protected:
     // block for a strip of any tile) written out.
     virtual void renderArea(const MainTaskFrame& frame, const IntRect& area, const MainTaskOverlays& overlays,
                             VxImageBuffer& destination, ProgressUpdateSink& progress) = 0;
-    // Whether the chain is the colour one (the infrared pass reads around).
-    virtual bool colourChain() const = 0;
     // Bytes a pixel of the float images the chain keeps for an area.
     virtual size_t workPixelBytes(const PixelFormat& tileFormat) const = 0;
 };

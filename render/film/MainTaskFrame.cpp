@@ -2,20 +2,15 @@
 
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
+#include "render/film/LookSettings.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/film/WorkImage.h"
 #include "render/overlay/OverlayLayerState.h"
 #include "base/core/AbortTester.h"
-#include "params/FourCharCode.h"
-#include "params/MediaParams.h"
-#include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
-#include "render/effects/FocusAndSharpening.h"
-#include "render/effects/Infrared.h"
-#include "render/passes/BasicAdjustments.h"
 
 // The pixel loops here are plain flat loops; let the compiler vectorise them
 // at any build type.
@@ -24,18 +19,10 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
-namespace {
 
-// A quarter of a core's L2: the work image and the copies some looks keep of
-// it (intensity, infrared source) fit beside the source and output rows.
-std::atomic<size_t> g_stripBytes{256 * 1024};
-
-} // namespace
-
-MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task)
+MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task, const LookSettings& look)
 {
     MainTaskFrame frame;
     RenderContext& ctx = *task.context;
@@ -44,7 +31,7 @@ MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task)
         frame.sourceRect = frame.pipeline->channelImages[0]->rect;
     else if (ctx.input)
         frame.sourceRect = ctx.input->rect;
-    frame.margin = effectMargin(*ctx.params, ctx.requestRect);
+    frame.margin = look.margin;
     frame.grown = task.tile->rect.inflated(frame.margin).intersected(frame.sourceRect);
     return frame;
 }
@@ -113,68 +100,46 @@ void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, i
     }
 }
 
-MainTaskOverlays::MainTaskOverlays(const LumetraRenderPipeline& pipeline, const MediaParams& params)
-    : m_layers(overlayLayersOf(pipeline))
-    , m_enabled(params.boolValue(fourCharCode("TXen")))
-    , m_opacity(float(params.intValue(fourCharCode("TLop"))) * 0.01f)
-    , m_protect(float(params.intValue(fourCharCode("TLpr"))) * 0.01f)
+MainTaskOverlays::MainTaskOverlays(const OverlayLayerState* layers, const OverlaySettings& settings)
+    : m_layers(layers), m_settings(settings)
 {
-    if (params.contains(fourCharCode("TLcp")))
-        m_centre = parseCenterPoint(params.getString(fourCharCode("TLcp")));
 }
 
 void MainTaskOverlays::compositeEffects(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
                                         AbortTester& abort) const
 {
-    if (!m_enabled || !m_layers || m_layers->effectLayers.isEmpty())
+    if (!m_settings.enabled || !m_layers || m_layers->effectLayers.isEmpty())
         return;
-    m_layers->effectLayers.compositeLayers(ctx.workRect, progress, work, m_opacity, m_protect, m_centre.x, m_centre.y);
+    m_layers->effectLayers.compositeLayers(ctx.workRect, progress, work, m_settings.opacity, m_settings.protect,
+                                           m_settings.centre.x, m_settings.centre.y);
     abort.throwIfAborted();
 }
 
 void MainTaskOverlays::compositeBorder(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
                                        AbortTester& abort) const
 {
-    if (!m_enabled || !m_layers || m_layers->borderLayers.isEmpty())
+    if (!m_settings.enabled || !m_layers || m_layers->borderLayers.isEmpty())
         return;
-    m_layers->borderLayers.compositeLayers(ctx.workRect, progress, work, 1.0f, 0.0f, m_centre.x, m_centre.y);
+    m_layers->borderLayers.compositeLayers(ctx.workRect, progress, work, 1.0f, 0.0f, m_settings.centre.x,
+                                           m_settings.centre.y);
     abort.throwIfAborted();
 }
 
-bool mainTaskIsPointwise(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode)
+bool mainTaskRendersInStrips(const LookSettings& look)
 {
-    if (pipeline.displayMode != fourCharCode("BKpp"))
-        return true;
-    const MediaParams& params = *ctx.params;
-    const BasicAdjustmentSettings basic = BasicAdjustmentSettings::fromParams(params);
-    if (basic.isActive() && basic.clarity != 0.0f)
-        return false;
-    if (FocusSettings::fromParams(params, ctx.requestRect).hasWork())
-        return false;
-    return !(colourMode && InfraredSettings::fromParams(params).isActive());
+    return look.stripBytes > 0 && look.pointwise;
 }
 
-bool mainTaskRendersInStrips(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode)
-{
-    return g_stripBytes.load() > 0 && mainTaskIsPointwise(ctx, pipeline, colourMode);
-}
-
-std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes)
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, size_t budget)
 {
     std::vector<IntRect> strips;
     if (area.isEmpty())
         return strips;
-    const size_t budget = g_stripBytes.load();
     const size_t rowBytes = size_t(area.width()) * std::max<size_t>(1, workPixelBytes);
     const int rows = int(std::clamp<size_t>(budget / rowBytes, 1, size_t(area.height())));
     for (int top = area.top; top < area.bottom; top += rows)
         strips.emplace_back(area.left, top, area.right, std::min(area.bottom, top + rows));
     return strips;
-}
-
-size_t setMainTaskStripBytes(size_t bytes)
-{
-    return g_stripBytes.exchange(bytes);
 }
 
 void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,

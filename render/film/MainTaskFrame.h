@@ -2,7 +2,6 @@
 
 #include "base/core/IntRect.h"
 #include "base/core/ProgressUpdateSink.h"
-#include "render/film/CenterPoint.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +11,8 @@
 class AbortTester;
 class LumetraRenderPipeline;
 class MainTaskStripPool;
-class MediaParams;
+struct LookSettings;
+struct OverlaySettings;
 class TileRenderStageTask;
 class OverlayLayerState;
 class VxImageBuffer;
@@ -34,7 +34,7 @@ struct MainTaskFrame
     int margin = 0;
 };
 
-MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task);
+MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task, const LookSettings& look);
 // Raw bytes of (input ∩ tile) into the tile.
 void copyInputIntoTile(const RenderContext& ctx, VxImageBuffer& tile);
 // Fills the work image from the lens-blur planes or the block input.
@@ -50,7 +50,7 @@ void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, i
 class MainTaskOverlays
 {
 public:
-    MainTaskOverlays(const LumetraRenderPipeline& pipeline, const MediaParams& params);
+    MainTaskOverlays(const OverlayLayerState* layers, const OverlaySettings& settings);
 
     void compositeEffects(const RenderContext& ctx, ProgressUpdateSink* progress, VxImageBuffer& work,
                           AbortTester& abort) const;
@@ -59,28 +59,14 @@ public:
 
 private:
     const OverlayLayerState* m_layers = nullptr;
-    bool m_enabled = false;
-    CenterPoint m_centre;
-    float m_opacity = 1.0f;
-    float m_protect = 0.0f;
+    const OverlaySettings& m_settings;
 };
 
-// Whether every pass the look runs with these settings reads only the pixel
-// it writes (and its position in the image: vignette, grain and the texture
-// layers), never its neighbours as clarity, focus and sharpening, halation
-// and the colour infrared do. A pointwise look renders a tile a few rows at
-// a time, so each strip's float image stays in the core's cache from the
-// first pass to the write-out instead of every pass streaming the whole tile
-// through memory.
-bool mainTaskIsPointwise(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
 // Strips are on (a budget is set) and the look is pointwise.
-bool mainTaskRendersInStrips(const RenderContext& ctx, const LumetraRenderPipeline& pipeline, bool colourMode);
+bool mainTaskRendersInStrips(const LookSettings& look);
 // `area` cut into strips of whole rows whose float image (`workPixelBytes` a
-// pixel) stays within the strip budget (at least one row a strip).
-std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes);
-// The strip budget in bytes; 0 renders every tile whole (tests compare the
-// two). Returns the previous budget.
-size_t setMainTaskStripBytes(size_t bytes);
+// pixel) stays within `budget` bytes (at least one row a strip).
+std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, size_t budget);
 // Renders `strips` of the tile `tile` of `pool` one after the other through
 // `render`, reporting to `progress` after each, then the strips other tiles
 // of the pool still have left, reporting none. Without a pool, just the

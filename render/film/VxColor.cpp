@@ -134,3 +134,14 @@ bool VxColor::operator==(const VxColor& o) const
     }
     return true;
 }
+
+void colourFromText(const QString& text, float rgb[3])
+{
+    VxColor colour;
+    colour.fromString(text);
+    uint8_t r = 0, g = 0, b = 0;
+    colour.toRgb(r, g, b);
+    rgb[0] = r / 255.0f;
+    rgb[1] = g / 255.0f;
+    rgb[2] = b / 255.0f;
+}

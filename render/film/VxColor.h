@@ -46,3 +46,7 @@ private:
     int32_t m_model;
     int16_t m_components[4];
 };
+
+// A colour text as RGB fractions through the colour's own conversion to RGB
+// bytes; an unreadable text keeps the colour default (RGB 192, 192, 192).
+void colourFromText(const QString& text, float rgb[3]);

@@ -260,35 +260,7 @@ void unpremultiplyAlpha(VxImageBuffer& image)
     image.format.straightAlpha = 1;
 }
 
-float focusAndGrainMargin(const MediaParams& params, const IntRect& rect)
+PixelFormat greyWorkFormat(bool hasAlpha)
 {
-    if (!params.boolValue(fourCharCode("FOen")))
-        return 0.0f;
-    const int w = rect.width();
-    const int h = rect.height();
-    const int o = params.intValue(fourCharCode("CFbo"));
-    const double p = params.doubleValue(fourCharCode("BWpu"));
-    const float amount = std::clamp(float(o) * 0.01f + float(p / 3.0) * 0.6f, 0.0f, 1.0f);
-    if (!(amount > 0.0f))
-        return 0.0f;
-    const double r = params.doubleValue(fourCharCode("CFbr"));
-    double q = 0.44444444444444453 / (1.0 - r * 0.01 + 0.33333333333333337) - 0.33333333333333337;
-    q = std::clamp(q, 0.0, 1.0);
-    const float B = float(q * 0.05 * (double(w + h) * 0.5));
-    double base;
-    if (params.boolValue(fourCharCode("CGau"))) {
-        const int format = params.intValue(fourCharCode("CGff"));
-        double f = 24.0;
-        if (format == fourCharCode("fiF2"))
-            f = 56.0;
-        else if (format == fourCharCode("fiF3"))
-            f = 101.6;
-        const double s = double(std::min(w, h)) / f / 125.0 * (params.doubleValue(fourCharCode("CGsr")) * 2.5);
-        base = std::max(1.5, s);
-    } else {
-        base = params.doubleValue(fourCharCode("CGsa"));
-    }
-    const float G = 0.4f * std::max(1.0f, float(base * ((p / 3.0) * 0.39999998 + 1.0)));
-    const float result = G + (B - G) * (float(o) * 0.01f);
-    return std::isfinite(result) ? result : 0.0f;
+    return PixelFormat(PixelFormat::ModelGray, 1, hasAlpha, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
 }

@@ -28,9 +28,11 @@ void copyFloatPixels(VxImageBuffer& destination, const VxImageBuffer& source, co
 // alone.
 void premultiplyAlpha(VxImageBuffer& image);
 void unpremultiplyAlpha(VxImageBuffer& image);
-// The part of the effect margin that focus and grain need, in pixels.
-float focusAndGrainMargin(const MediaParams& params, const IntRect& rect);
+
+class PixelFormat;
+// The one-channel float format of the black-and-white look's grey work
+// image (gamma 2.2, no working space).
+PixelFormat greyWorkFormat(bool hasAlpha);
 
 // A new float work image over rect in `format` (4 bytes per sample).
-class PixelFormat;
 std::shared_ptr<VxImageBuffer> makeWorkImage(const PixelFormat& format, const IntRect& rect);

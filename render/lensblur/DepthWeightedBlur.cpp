@@ -1,5 +1,6 @@
 #include "render/lensblur/DepthWeightedBlur.h"
 
+#include "render/film/ScalarMaths.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/FftPlan.h"
 #include "render/lensblur/LayeredDepthConvolution.h"
@@ -8,16 +9,6 @@
 #include <cstring>
 
 namespace {
-
-inline float smoothStep(float lo, float hi, float v)
-{
-    if (v < lo)
-        return 0.0f;
-    if (v > hi)
-        return 1.0f;
-    const float t = (v - lo) / (hi - lo);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 void fillWeight(SingleChannelImage<float>& weight, const SingleChannelImage<float>& depthMap)
 {
@@ -40,7 +31,7 @@ float focusWeight(float v)
     const float b = 0.9f;
     const float w = 0.10000002384185791f;
     const float bw = b + w;
-    return smoothStep(a - w, a, v) - smoothStep(b, bw, v);
+    return smoothstep(a - w, a, v) - smoothstep(b, bw, v);
 }
 
 void depthWeightedBlur(const PlaneList& channels, const PlaneList& outputs, ApertureKernel& kernel,

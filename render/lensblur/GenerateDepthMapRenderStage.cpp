@@ -3,6 +3,7 @@
 #include "base/core/SingleChannelImage.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/lensblur/LensBlurPlanes.h"
 #include "render/lensblur/LensBlurState.h"
 #include "base/core/AbortTester.h"
@@ -41,11 +42,11 @@ std::vector<std::shared_ptr<RenderStageTask>> GenerateDepthMapRenderStage::creat
     source.rect = pipeline->depthMap ? pipeline->depthMap->rect : imageRectOf(*ctx);
     source.mask = ctx->mask ? ctx->mask->data : nullptr;
     source.maskRect = ctx->mask ? ctx->mask->rect : IntRect();
-    source.regionText = params.getString(fourCharCode("BKre"));
+    source.regionText = params.getString(kKeyBokehRegions);
     source.hasMask = bool(ctx->mask);
-    source.invert = params.boolValue(fourCharCode("BKse"));
-    source.zoom = params.intValue(fourCharCode("BKsf"));
-    source.contrast = float(params.intValue(fourCharCode("BKco"))) * 0.01f;
+    source.invert = params.boolValue(kKeyBokehSelectionInverted);
+    source.zoom = params.intValue(kKeyBokehZoom);
+    source.contrast = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
 
     // The map covers the whole image and depends on nothing of the block:
     // blocks after the first take the map made for it.
@@ -106,13 +107,13 @@ void GenerateDepthMapRenderStageTask::run()
     auto* pipeline = static_cast<LumetraRenderPipeline*>(stage->owner);
     const LensBlurState* state = LensBlurState::find(*pipeline);
     const MediaParams& params = *ctx.params;
-    const bool invert = params.boolValue(fourCharCode("BKse"));
+    const bool invert = params.boolValue(kKeyBokehSelectionInverted);
     pa.update(0.0);
     SingleChannelImage<float>& b = *band;
     if (b.rect.isEmpty())
         return;
 
-    const float contrast = float(params.intValue(fourCharCode("BKco"))) * 0.01f;
+    const float contrast = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
     const bool maskUsable = ctx.mask && (ctx.mask->bytesPerSample == 1 || ctx.mask->bytesPerSample == 2 ||
                                          ctx.mask->bytesPerSample == 4);
     if (maskUsable)
@@ -139,7 +140,7 @@ void GenerateDepthMapRenderStageTask::run()
     }
 
     std::array<float, 3> sums{0.0f, 0.0f, 0.0f};
-    if (params.intValue(fourCharCode("BKsf")) > 0 && ctx.mask) {
+    if (params.intValue(kKeyBokehZoom) > 0 && ctx.mask) {
         double sx = 0.0, sy = 0.0, sw = 0.0;
         for (int y = b.rect.top; y < b.rect.bottom; ++y) {
             const float* p = b.pixelPtr(b.rect.left, y);

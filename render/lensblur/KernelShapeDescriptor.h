@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/film/ScalarMaths.h"
+
 #include <cstdint>
 
 // The outline of an aperture, prepared for one drawing: prepare() scales and
@@ -40,5 +42,5 @@ inline float kernelSmoothStep(float lo, float hi, float x)
     if (!(d != 0.0f))
         return 1.0f;
     const float t = (x - lo) / d;
-    return t * t * (3.0f - 2.0f * t);
+    return smoothstep(t);
 }

@@ -2,6 +2,7 @@
 
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/lensblur/ApertureShapeFactory.h"
 #include "render/lensblur/FftPlan.h"
 
@@ -21,7 +22,7 @@ constexpr float kMaxRadius = 1.0e5f;
 
 int amountOf(const MediaParams& params)
 {
-    const int64_t product = int64_t(params.intValue(fourCharCode("OvIn"))) * params.intValue(fourCharCode("BKmb"));
+    const int64_t product = int64_t(params.intValue(kKeyOutputIntensity)) * params.intValue(kKeyBokehAmount);
     return int(std::clamp<int64_t>(product / 100, -1, kMaxAmount));
 }
 
@@ -30,26 +31,26 @@ int amountOf(const MediaParams& params)
 LensBlurSettings readLensBlurSettings(const MediaParams& params)
 {
     LensBlurSettings s;
-    s.enabled = params.boolValue(fourCharCode("BKen"));
+    s.enabled = params.boolValue(kKeyBokehEnable);
     s.amount = amountOf(params);
-    s.creamy = std::clamp(params.intValue(fourCharCode("BKcr")), -100, 100);
-    s.zoom = std::clamp(params.intValue(fourCharCode("BKsf")), kMinZoom, kMaxZoom);
-    s.twist = std::clamp(params.intValue(fourCharCode("BKtw")), -1000, 1000);
-    s.highlightThreshold = std::clamp(params.intValue(fourCharCode("BKht")), 0, 100);
-    s.highlightBoost = std::clamp(params.intValue(fourCharCode("BKea")), 0, 100);
-    s.shape = params.getString(fourCharCode("BKas"));
-    s.curvature = std::clamp(params.intValue(fourCharCode("BKbc")), -100, 100);
-    s.rotation = params.intValue(fourCharCode("BKro"));
-    s.orbisk = params.boolValue(fourCharCode("BKqb"));
-    s.invertSelection = params.boolValue(fourCharCode("BKse"));
-    s.grainStrength = std::clamp(params.intValue(fourCharCode("BKgr")), 0, 100);
-    s.grainSize = std::clamp(params.intValue(fourCharCode("BKgs")), 0, 100);
+    s.creamy = std::clamp(params.intValue(kKeyBokehCreaminess), -100, 100);
+    s.zoom = std::clamp(params.intValue(kKeyBokehZoom), kMinZoom, kMaxZoom);
+    s.twist = std::clamp(params.intValue(kKeyBokehTwist), -1000, 1000);
+    s.highlightThreshold = std::clamp(params.intValue(kKeyBokehHighlightThreshold), 0, 100);
+    s.highlightBoost = std::clamp(params.intValue(kKeyBokehHighlightBoost), 0, 100);
+    s.shape = params.getString(kKeyApertureShape);
+    s.curvature = std::clamp(params.intValue(kKeyApertureCurvature), -100, 100);
+    s.rotation = params.intValue(kKeyApertureRotation);
+    s.orbisk = params.boolValue(kKeyBokehOrbiskKernels);
+    s.invertSelection = params.boolValue(kKeyBokehSelectionInverted);
+    s.grainStrength = std::clamp(params.intValue(kKeyBokehGrainStrength), 0, 100);
+    s.grainSize = std::clamp(params.intValue(kKeyBokehGrainSize), 0, 100);
     return s;
 }
 
 bool lensBlurWanted(const MediaParams& params)
 {
-    return params.boolValue(fourCharCode("BKen")) && amountOf(params) > 0;
+    return params.boolValue(kKeyBokehEnable) && amountOf(params) > 0;
 }
 
 float LensBlurSettings::zoomFactor() const

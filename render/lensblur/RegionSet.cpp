@@ -1,6 +1,7 @@
 #include "render/lensblur/RegionSet.h"
 
 #include "base/core/VxImageBuffer.h"
+#include "render/film/ScalarMaths.h"
 #include "render/lensblur/PlanarRegion.h"
 #include "render/lensblur/RadialRegion.h"
 
@@ -27,7 +28,7 @@ inline float smoothStep01(float r, float lo, float hi, float width)
     if (r > hi)
         return 1.0f;
     const float t = (r - lo) / width;
-    return t * t * (3.0f - 2.0f * t);
+    return smoothstep(t);
 }
 
 } // namespace

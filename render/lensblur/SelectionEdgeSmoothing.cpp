@@ -1,6 +1,7 @@
 #include "render/lensblur/SelectionEdgeSmoothing.h"
 
 #include "base/core/ProgressUpdateSink.h"
+#include "render/film/ScalarMaths.h"
 #include "render/lensblur/RecursiveGaussian.h"
 #include "base/core/AbortTester.h"
 
@@ -9,16 +10,6 @@
 #include <cstring>
 
 namespace {
-
-inline float smoothStep(float lo, float hi, float v)
-{
-    if (v < lo)
-        return 0.0f;
-    if (v > hi)
-        return 1.0f;
-    const float t = (v - lo) / (hi - lo);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 void copyOver(SingleChannelImage<float>& dst, const SingleChannelImage<float>& src, const IntRect& r)
 {
@@ -63,7 +54,7 @@ void smoothSelectionEdge(const PlaneList& outputs, const SingleChannelImage<floa
         check();
         float* m = band.pixelPtr(r.left, y);
         for (int x = 0; x < r.width(); ++x)
-            m[x] = std::clamp(smoothStep(0.0f, 0.5f, m[x]) - smoothStep(0.5f, 1.0f, m[x]), 0.0f, 1.0f);
+            m[x] = std::clamp(smoothstep(0.0f, 0.5f, m[x]) - smoothstep(0.5f, 1.0f, m[x]), 0.0f, 1.0f);
     }
     report();
 

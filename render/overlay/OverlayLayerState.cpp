@@ -2,6 +2,7 @@
 
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/overlay/SingleLayer.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
@@ -21,9 +22,9 @@ void buildOverlayLayers(LumetraRenderPipeline& pipeline, RenderContext& context,
     if (state.borderLayers.isEmpty())
         state.borderLayers.appendLayer();
     const MediaParams& params = *context.params;
-    state.effectLayers.at(0)->fromString(params.getString(fourCharCode("TLLy")));
-    state.effectLayers.at(1)->fromString(params.getString(fourCharCode("TDLy")));
-    state.borderLayers.at(0)->fromString(params.getString(fourCharCode("TBLy")));
+    state.effectLayers.at(0)->fromString(params.getString(kKeyLightLeakLayer));
+    state.effectLayers.at(1)->fromString(params.getString(kKeyTexturesLayer));
+    state.borderLayers.at(0)->fromString(params.getString(kKeyBorderLayer));
     state.lastProblems = state.effectLayers.loadTextures(context.orientedWorkRect);
     state.lastProblems += state.borderLayers.loadTextures(context.orientedWorkRect);
 }

@@ -6,6 +6,7 @@
 #include "render/overlay/TextureSource.h"
 #include "render/film/CenterPoint.h"
 #include "render/pipeline/ProgressRange.h"
+#include "render/pipeline/RenderLog.h"
 
 #include <QDebug>
 
@@ -64,7 +65,7 @@ QStringList SingleLayerList::loadTextures(const IntRect& imageRect, TextureSourc
         layer->enabled = ok;
     }
     for (const QString& problem : problems)
-        qWarning().noquote() << problem;
+        qCWarning(lcRender).noquote() << problem;
     return problems;
 }
 

@@ -6,8 +6,8 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/passes/Clarity.h"
-#include "render/passes/StatsTileRecords.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/ShadowsHighlights.h"
 #include "render/passes/StopCurves.h"
@@ -15,22 +15,22 @@
 #include "render/passes/VibranceModel.h"
 #include "render/passes/WorkImageRows.h"
 #include "base/core/AbortTester.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
-float clampedInt(const MediaParams& p, const char (&key)[5], int lo, int hi)
+float clampedInt(const MediaParams& p, int32_t key, int lo, int hi)
 {
-    return static_cast<float>(std::clamp(p.intValue(fourCharCode(key)), lo, hi));
+    return static_cast<float>(std::clamp(p.intValue(key), lo, hi));
 }
 
-float clampedDouble(const MediaParams& p, const char (&key)[5], double lo, double hi)
+float clampedDouble(const MediaParams& p, int32_t key, double lo, double hi)
 {
-    const double v = p.doubleValue(fourCharCode(key));
+    const double v = p.doubleValue(key);
     if (!std::isfinite(v))
         return 0.0f;
     return static_cast<float>(std::clamp(v, lo, hi));
@@ -45,11 +45,10 @@ void check(const RenderContext& context)
 // Whether the block's input holds the same pixels as the work image before
 // its first pass (no lens blur in between, same sample layout), so clarity
 // may read a wider neighbourhood from it.
-bool inputMatchesWorkImage(const RenderContext& context, const LumetraRenderPipeline* pipeline,
-                           const VxImageBuffer& image)
+bool inputMatchesWorkImage(const RenderContext& context, bool inputReplaced, const VxImageBuffer& image)
 {
     const VxImageBuffer* in = context.input.get();
-    if (!in || (pipeline && pipeline->lensBlurActive))
+    if (!in || inputReplaced)
         return false;
     return (in->bytesPerSample == 1 || in->bytesPerSample == 2)
            && in->format.samplesPerPixel == image.format.samplesPerPixel
@@ -84,20 +83,20 @@ void clarityOverReach(GlobalStatsSettings& settings, const RenderContext& contex
 BasicAdjustmentSettings BasicAdjustmentSettings::fromParams(const MediaParams& p)
 {
     BasicAdjustmentSettings s;
-    s.enabled = p.boolValue(fourCharCode("BScn"));
-    s.clarity = clampedInt(p, "CFcl", -100, 100);
-    s.shadows = clampedInt(p, "CFcs", -100, 100);
-    s.highlights = clampedInt(p, "CFch", -100, 100);
-    s.contrast = clampedInt(p, "CFbc", -100, 100);
-    s.exposure = clampedDouble(p, "CFex", -3.0, 3.0);
-    s.vibrance = clampedInt(p, "CFvb", -100, 100);
-    s.saturation = clampedInt(p, "BAsa", -100, 100);
-    s.clarityFormula[0] = clampedInt(p, "CCf1", 0, 200);
-    s.clarityFormula[1] = clampedInt(p, "CCf2", 0, 200);
-    s.clarityFormula[2] = clampedDouble(p, "CCf3", 0.0, 1.0);
-    s.clarityFormula[3] = clampedDouble(p, "CCf4", 0.0, 1.0);
-    s.clarityFormula[4] = clampedInt(p, "CCf5", 0, 200);
-    s.clarityFormula[5] = clampedInt(p, "CCf6", 0, 200);
+    s.enabled = p.boolValue(kKeyBasicEnable);
+    s.clarity = clampedInt(p, kKeyClarity, -100, 100);
+    s.shadows = clampedInt(p, kKeyShadows, -100, 100);
+    s.highlights = clampedInt(p, kKeyHighlights, -100, 100);
+    s.contrast = clampedInt(p, kKeyContrast, -100, 100);
+    s.exposure = clampedDouble(p, kKeyExposure, -3.0, 3.0);
+    s.vibrance = clampedInt(p, kKeyVibrance, -100, 100);
+    s.saturation = clampedInt(p, kKeyBasicSaturation, -100, 100);
+    s.clarityFormula[0] = clampedInt(p, kKeyClarityFormula1, 0, 200);
+    s.clarityFormula[1] = clampedInt(p, kKeyClarityFormula2, 0, 200);
+    s.clarityFormula[2] = clampedDouble(p, kKeyClarityFormula3, 0.0, 1.0);
+    s.clarityFormula[3] = clampedDouble(p, kKeyClarityFormula4, 0.0, 1.0);
+    s.clarityFormula[4] = clampedInt(p, kKeyClarityFormula5, 0, 200);
+    s.clarityFormula[5] = clampedInt(p, kKeyClarityFormula6, 0, 200);
     return s;
 }
 
@@ -122,26 +121,32 @@ ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& s, const IntRect& r
     return a;
 }
 
-void applyBasicAdjustments(const RenderContext& context, const LumetraRenderPipeline& pipeline,
-                           ProgressUpdateSink& progress, VxImageBuffer& image)
+float clarityTileMargin(const MediaParams& params, const IntRect& requestRect)
 {
-    static const MediaParams empty;
-    const BasicAdjustmentSettings settings =
-        BasicAdjustmentSettings::fromParams(context.params ? *context.params : empty);
-    if (!settings.isActive()) {
-        progress.update(1.0);
-        return;
-    }
-    const std::vector<ClarityStats>* records = findStatsTileRecords(pipeline);
-    const ImageStatistics statistics =
-        aggregateImageStatistics(records ? *records : std::vector<ClarityStats>());
-    applyBasicAdjustments(settings, statistics, context, progress, image, &pipeline);
+    const float half = float(requestRect.width() + requestRect.height()) * 0.5f;
+    const int c1 = params.intValue(kKeyClarityFormula1);
+    const int c2 = params.intValue(kKeyClarityFormula2);
+    const int a = std::abs(params.intValue(kKeyClarity));
+    float k = float(c1) + float(c2 - c1) * float(a) / 100.0f;
+    if (2.0f > k)
+        k = 2.0f;
+    else
+        k = std::min(10.0f, k);
+    return k * half / 1500.0f;
 }
 
-void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatistics& statistics,
-                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image,
-                           const LumetraRenderPipeline* pipeline)
+void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
 {
+    BasicAdjustmentInputs inputs;
+    inputs.statistics = statistics;
+    applyBasicAdjustments(settings, inputs, context, progress, image);
+}
+
+void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
+{
+    const ImageStatistics& statistics = inputs.statistics;
     if (!s.isActive()) {
         progress.update(1.0);
         return;
@@ -156,7 +161,7 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
         clarity.rangeSigma = a.rangeSigma;
         const int reach = clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect,
                                         context.scale);
-        clarityOverReach(clarity, context, inputMatchesWorkImage(context, pipeline, image), image, a.strength,
+        clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image, a.strength,
                          reach);
     }
     progress.update(0.2);
@@ -171,7 +176,10 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
     const float darkening = std::min(s.shadows, 0.0f);
     if (std::fabs(s.exposure) + std::fabs(s.contrast) + brightening + std::fabs(darkening) != 0.0f) {
         applyToneAndContrast(image, s.contrast, brightening, darkening, statistics);
-        applyStops(image, s.exposure);
+        if (inputs.exposure)
+            applyStops(*inputs.exposure, image);
+        else
+            applyStops(image, s.exposure);
     }
     progress.update(0.8);
     check(context);
@@ -183,13 +191,6 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const ImageStatisti
     if (s.saturation != 0.0f)
         applyBasicSaturation(s.saturation, context.abortTester, progress, image);
     progress.update(1.0);
-}
-
-void applyBasicSaturation(const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const MediaParams& p = context.params ? *context.params : empty;
-    applyBasicSaturation(clampedInt(p, "BAsa", -100, 100), context.abortTester, progress, image);
 }
 
 void applyBasicSaturation(float saturation, AbortTester* abortTester, ProgressUpdateSink& progress,

@@ -3,11 +3,12 @@
 #include "base/core/IntRect.h"
 #include "render/passes/ClarityStats.h"
 #include "render/passes/ImageStatistics.h"
+#include "render/passes/StopCurves.h"
 
+#include <memory>
 #include <vector>
 
 class AbortTester;
-class LumetraRenderPipeline;
 class MediaParams;
 class ProgressUpdateSink;
 class VxImageBuffer;
@@ -45,21 +46,34 @@ struct ClarityAmounts
 };
 ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& settings, const IntRect& requestRect, double scale);
 
+// What clarity reads around a tile, in full-size pixels, for the tiling's
+// effectMargin (wider reaches come from the block input, see
+// applyBasicAdjustments).
+float clarityTileMargin(const MediaParams& params, const IntRect& requestRect);
+
+// What the pass reads beyond its settings, prepared once per render.
+struct BasicAdjustmentInputs
+{
+    ImageStatistics statistics;
+    // The exposure tables; null builds them on the call.
+    std::shared_ptr<const ExposureMap> exposure;
+    // The block input no longer holds the work image's pixels (lens blur ran
+    // in between), so clarity cannot widen its reach from it.
+    bool inputReplaced = false;
+};
+
 // First pass of both main tasks, on the colour work image of one tile, in
 // place: clarity, shadows and highlights, contrast and tone, exposure,
-// vibrance, basic saturation. The statistics come from the pipeline's
-// per-band records of the global statistics stage.
-void applyBasicAdjustments(const RenderContext& context, const LumetraRenderPipeline& pipeline,
-                           ProgressUpdateSink& progress, VxImageBuffer& image);
-// The same with settings and statistics at hand. Clarity reads the ring its
-// smoothing needs beyond the work image from the context's input when that
-// holds the same pixels (no lens blur in the pipeline).
+// vibrance, basic saturation. Clarity reads the ring its smoothing needs
+// beyond the work image from the context's input when that holds the same
+// pixels.
+void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const BasicAdjustmentInputs& inputs,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);
+// The same with only the statistics at hand.
 void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,
-                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image,
-                           const LumetraRenderPipeline* pipeline = nullptr);
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);
 
 // Basic saturation (BAsa): every pixel's colour moved from or towards its
 // mean by max(0, 1 + BAsa / 100), limited so no sample clips.
-void applyBasicSaturation(const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);
 void applyBasicSaturation(float saturation, AbortTester* abortTester, ProgressUpdateSink& progress,
                           VxImageBuffer& image);

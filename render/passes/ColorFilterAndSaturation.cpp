@@ -4,6 +4,9 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
+#include "params/SettingKeys.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/ScaleSaturation.h"
 #include "render/passes/WorkImageRows.h"
@@ -15,25 +18,9 @@
 
 namespace {
 
-void colourFromText(const QString& text, float* rgb)
+float percent(const MediaParams& p, int32_t key, int lo, int hi)
 {
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
-
-float percent(const MediaParams& p, const char (&key)[5], int lo, int hi)
-{
-    return static_cast<float>(std::clamp(p.intValue(fourCharCode(key)), lo, hi));
-}
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
+    return static_cast<float>(std::clamp(p.intValue(key), lo, hi));
 }
 
 inline float ramp(float x, float a, float b, float divisor)
@@ -42,7 +29,7 @@ inline float ramp(float x, float a, float b, float divisor)
         return 0.0f;
     if (x > b)
         return 1.0f;
-    return smooth((x - a) / divisor);
+    return smoothstep((x - a) / divisor);
 }
 
 inline float luma(const float* p)
@@ -64,27 +51,27 @@ void mixFilterColor(float* multiplier, const float* colour, float x)
 ColorFilterSettings ColorFilterSettings::fromParams(const MediaParams& p)
 {
     ColorFilterSettings s;
-    s.enabled = p.boolValue(fourCharCode("CFen"));
-    const int mode = p.intValue(fourCharCode("FiMO"));
-    s.colorFilm = mode == fourCharCode("l4cf");
-    s.blackAndWhite = mode == fourCharCode("l4bw");
-    s.density = percent(p, "CFfd", 0, 100);
-    s.warming = percent(p, "CFwa", -100, 100);
-    s.preserveBrightness = p.boolValue(fourCharCode("CFpb"));
+    s.enabled = p.boolValue(kKeyColorFilterEnable);
+    const int mode = p.intValue(kKeyFilterMode);
+    s.colorFilm = mode == kModeColorFilm;
+    s.blackAndWhite = mode == kModeBlackAndWhite;
+    s.density = percent(p, kKeyFilterDensity, 0, 100);
+    s.warming = percent(p, kKeyCoolingWarming, -100, 100);
+    s.preserveBrightness = p.boolValue(kKeyPreserveBrightness);
     if (s.colorFilm) {
-        s.master = 1.0f + percent(p, "CFsb", -100, 100) / 100.0f;
-        s.bands[0] = 1.0f + percent(p, "CSbr", -100, 100) / 100.0f;
-        s.bands[1] = 1.0f + percent(p, "CSby", -100, 100) / 100.0f;
-        s.bands[2] = 1.0f + percent(p, "CSbg", -100, 100) / 100.0f;
-        s.bands[3] = 1.0f + percent(p, "CSbc", -100, 100) / 100.0f;
-        s.bands[4] = 1.0f + percent(p, "CSbb", -100, 100) / 100.0f;
-        s.bands[5] = 1.0f + percent(p, "CSbm", -100, 100) / 100.0f;
-        s.highlight = percent(p, "CShi", -100, 100) / 100.0f;
-        s.midtone = percent(p, "CSmi", -100, 100) / 100.0f;
-        s.shadow = percent(p, "CSsh", -100, 100) / 100.0f;
+        s.master = 1.0f + percent(p, kKeyMasterSaturation, -100, 100) / 100.0f;
+        s.bands[0] = 1.0f + percent(p, kKeyRedSaturation, -100, 100) / 100.0f;
+        s.bands[1] = 1.0f + percent(p, kKeyYellowSaturation, -100, 100) / 100.0f;
+        s.bands[2] = 1.0f + percent(p, kKeyGreenSaturation, -100, 100) / 100.0f;
+        s.bands[3] = 1.0f + percent(p, kKeyCyanSaturation, -100, 100) / 100.0f;
+        s.bands[4] = 1.0f + percent(p, kKeyBlueSaturation, -100, 100) / 100.0f;
+        s.bands[5] = 1.0f + percent(p, kKeyMagentaSaturation, -100, 100) / 100.0f;
+        s.highlight = percent(p, kKeyHighlightSaturation, -100, 100) / 100.0f;
+        s.midtone = percent(p, kKeyMidtoneSaturation, -100, 100) / 100.0f;
+        s.shadow = percent(p, kKeyShadowSaturation, -100, 100) / 100.0f;
     }
     float filterColour[3];
-    colourFromText(p.getString(fourCharCode("CFfc")), filterColour);
+    colourFromText(p.getString(kKeyFilterColor), filterColour);
     s.buildMultiplier(filterColour);
     return s;
 }
@@ -165,25 +152,18 @@ float saturationFactor(const ColorFilterSettings& s, const float* p)
         const float cyan = s.bands[3], blue = s.bands[4], magenta = s.bands[5];
         float factor;
         if (r == mx) {
-            factor = g > b ? red + smooth((g - b) / chroma) * (yellow - red)
-                           : red + smooth((b - g) / chroma) * (magenta - red);
+            factor = g > b ? red + smoothstep((g - b) / chroma) * (yellow - red)
+                           : red + smoothstep((b - g) / chroma) * (magenta - red);
         } else if (g == mx) {
-            factor = b > r ? green + smooth((b - r) / chroma) * (cyan - green)
-                           : green + smooth((r - b) / chroma) * (yellow - green);
+            factor = b > r ? green + smoothstep((b - r) / chroma) * (cyan - green)
+                           : green + smoothstep((r - b) / chroma) * (yellow - green);
         } else {
-            factor = g < r ? blue + smooth((r - g) / chroma) * (magenta - blue)
-                           : blue + smooth((g - r) / chroma) * (cyan - blue);
+            factor = g < r ? blue + smoothstep((r - g) / chroma) * (magenta - blue)
+                           : blue + smoothstep((g - r) / chroma) * (cyan - blue);
         }
         V *= factor;
     }
     return V;
-}
-
-void applyColorFilterAndSaturation(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const ColorFilterSettings s = ColorFilterSettings::fromParams(context.params ? *context.params : empty);
-    applyColorFilterAndSaturation(s, context.abortTester, range, image);
 }
 
 void applyColorFilterAndSaturation(const ColorFilterSettings& s, AbortTester* abortTester, ProgressUpdateSink& range,

@@ -4,7 +4,6 @@ class AbortTester;
 class MediaParams;
 class ProgressUpdateSink;
 class VxImageBuffer;
-struct RenderContext;
 
 // A coloured filter and a warming or cooling filter in front of the
 // photograph and, in colour-film mode, saturation by hue band and by tone.
@@ -39,6 +38,5 @@ void filterPixelBlackAndWhiteMode(const float* multiplier, bool preserve, float 
 // The colour-film saturation factor V of a (filtered) pixel.
 float saturationFactor(const ColorFilterSettings& settings, const float* pixel);
 
-void applyColorFilterAndSaturation(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image);
 void applyColorFilterAndSaturation(const ColorFilterSettings& settings, AbortTester* abortTester,
                                    ProgressUpdateSink& range, VxImageBuffer& image);

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "render/film/HueBands.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
@@ -13,20 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// A colour text as RGB fractions; an unreadable text keeps the colour
-// default (RGB 192, 192, 192). Other models go through VxColor's own
-// conversion to RGB bytes.
-void colourFromText(const QString& text, float* rgb)
-{
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
 
 } // namespace
 
@@ -46,7 +33,7 @@ DyeModelSettings DyeModelSettings::fromParams(const MediaParams& p)
         }
         colourFromText(p.getString(fourCharCode(dyeKey)), s.dyes[k]);
     }
-    s.additive = p.intValue(fourCharCode("CGcs")) == fourCharCode("CGad");
+    s.additive = p.intValue(kKeyGrainColorSystem) == fourCharCode("CGad");
     if (!s.additive) {
         for (auto& dye : s.dyes)
             for (float& c : dye)
@@ -68,13 +55,6 @@ void dyeModelPixel(const DyeModelSettings& s, float* p)
             p[c] = (1.0f - s.dyes[0][c] * (1.0f - e[0])) * (1.0f - s.dyes[1][c] * (1.0f - e[1]))
                    * (1.0f - s.dyes[2][c] * (1.0f - e[2]));
     }
-}
-
-void applyDyeModel(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image)
-{
-    static const MediaParams empty;
-    const DyeModelSettings s = DyeModelSettings::fromParams(context.params ? *context.params : empty);
-    applyDyeModel(s, context.abortTester, range, image);
 }
 
 void applyDyeModel(const DyeModelSettings& s, AbortTester* abortTester, ProgressUpdateSink& range,

@@ -4,7 +4,6 @@ class AbortTester;
 class MediaParams;
 class ProgressUpdateSink;
 class VxImageBuffer;
-struct RenderContext;
 
 // The three-strip process: each enabled strip records the scene through its
 // filter and carries its dye into the print, added (additive system) or as
@@ -28,6 +27,5 @@ void dyeModelPixel(const DyeModelSettings& settings, float* rgb);
 
 // Changes the float RGB work image in place over its rectangle; alpha
 // untouched. Progress per row, cancellation checked at every row.
-void applyDyeModel(const RenderContext& context, ProgressUpdateSink& range, VxImageBuffer& image);
 void applyDyeModel(const DyeModelSettings& settings, AbortTester* abortTester, ProgressUpdateSink& range,
                    VxImageBuffer& image);

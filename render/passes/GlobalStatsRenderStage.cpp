@@ -1,6 +1,7 @@
 #include "render/passes/GlobalStatsRenderStage.h"
 
 #include "base/core/VxImageBuffer.h"
+#include "render/film/LookSettings.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -11,6 +12,9 @@ std::vector<std::shared_ptr<RenderStageTask>> GlobalStatsRenderStage::createTask
     std::vector<std::shared_ptr<RenderStageTask>> tasks;
     auto* pipeline = dynamic_cast<LumetraRenderPipeline*>(owner);
     if (!pipeline || !ctx)
+        return tasks;
+    // Nothing the look turns on reads the figures: measure nothing.
+    if (pipeline->look && !pipeline->look->readsStatistics)
         return tasks;
     const int n = std::max(1, tileCount);
     std::vector<ClarityStats>& records = pipeline->state<StatsTileRecords>(kStatsTileRecordsKey).statsTileRecords;

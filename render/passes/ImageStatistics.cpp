@@ -1,5 +1,7 @@
 #include "render/passes/ImageStatistics.h"
 
+#include "render/film/ScalarMaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,11 +14,6 @@ float deviation(float sumSquared, float n, float mean)
 
 // A record read from a damaged or foreign source must not poison the tone
 // steps with NaN or infinities.
-float finiteOr(float v, float fallback)
-{
-    return std::isfinite(v) ? v : fallback;
-}
-
 } // namespace
 
 ImageStatistics aggregateImageStatistics(const std::vector<ClarityStats>& records)

@@ -4,31 +4,15 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
+#include "render/film/ScalarMaths.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
-#include "base/core/AbortTester.h"
-#include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-inline float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
-
-void colourFromText(const QString& text, float* rgb)
-{
-    VxColor colour;
-    colour.fromString(text);
-    uint8_t r = 0, g = 0, b = 0;
-    colour.toRgb(r, g, b);
-    rgb[0] = r / 255.0f;
-    rgb[1] = g / 255.0f;
-    rgb[2] = b / 255.0f;
-}
 
 // Strengths and positions from a document are fractions; NaN counts as 0.
 inline float fraction(float v)
@@ -54,14 +38,14 @@ float splitToningGrayWeight(float H, float p)
     else if (H > p)
         rise = 1.0f;
     else
-        rise = smooth((H - (p - 0.5f)) / 0.5f);
+        rise = smoothstep((H - (p - 0.5f)) / 0.5f);
     float fall;
     if (H < p)
         fall = 0.0f;
     else if (p < 0.5f)
-        fall = H > 1.0f ? 1.0f : smooth((H - p) / (1.0f - p));
+        fall = H > 1.0f ? 1.0f : smoothstep((H - p) / (1.0f - p));
     else
-        fall = H > p + 0.5f ? 1.0f : smooth((H - p) / 0.5f);
+        fall = H > p + 0.5f ? 1.0f : smoothstep((H - p) / 0.5f);
     return rise - fall;
 }
 
@@ -76,26 +60,26 @@ float splitToningInkWeight(float L, float p)
         else if (L > p)
             rise = 1.0f;
         else
-            rise = smooth((L - (p - 0.5f)) / 0.5f);
+            rise = smoothstep((L - (p - 0.5f)) / 0.5f);
         if (L < p)
             fall = 0.0f;
         else if (L > 1.0f)
             fall = 1.0f;
         else
-            fall = smooth((L - p) / (1.0f - p));
+            fall = smoothstep((L - p) / (1.0f - p));
     } else {
         if (L < 0.0f)
             rise = 0.0f;
         else if (L > p)
             rise = 1.0f;
         else
-            rise = smooth(L / p);
+            rise = smoothstep(L / p);
         if (L < p)
             fall = 0.0f;
         else if (L > p + 0.5f)
             fall = 1.0f;
         else
-            fall = smooth((L - p) / 0.5f);
+            fall = smoothstep((L - p) / 0.5f);
     }
     return amplitude * (rise - fall);
 }
@@ -186,20 +170,28 @@ void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, fl
     }
 }
 
-void applyToningBlackAndWhite(const RenderContext& context, float s1, float s2, ProgressUpdateSink&,
-                              const VxImageBuffer& grey, VxImageBuffer& colour)
+SplitToningSettings SplitToningSettings::fromParams(const MediaParams& p)
 {
-    static const MediaParams empty;
-    const MediaParams& p = context.params ? *context.params : empty;
-    if (p.boolValue(fourCharCode("TCen"))) {
-        const float p1 = static_cast<float>(std::clamp(p.intValue(fourCharCode("BW1p")), 0, 100)) / 100.0f;
-        const float p2 = static_cast<float>(std::clamp(p.intValue(fourCharCode("BW2p")), 0, 100)) / 100.0f;
-        const SplitToningInks inks =
-            SplitToningInks::fromTexts(p.getString(fourCharCode("BW1c")), p.getString(fourCharCode("BW2c")));
-        applySplitToningGray(grey, colour, inks, s1, s2, p1, p2);
-    } else {
+    SplitToningSettings s;
+    s.enabled = p.boolValue(kKeyToneCurveEnable);
+    if (!s.enabled)
+        return s;
+    s.inks = SplitToningInks::fromTexts(p.getString(kKeyInk1Color), p.getString(kKeyInk2Color));
+    s.strength1 = float(p.intValue(kKeyInk1Strength)) * 0.01f;
+    s.strength2 = float(p.intValue(kKeyInk2Strength)) * 0.01f;
+    s.position1 = float(p.intValue(kKeyInk1Position)) * 0.01f;
+    s.position2 = float(p.intValue(kKeyInk2Position)) * 0.01f;
+    s.greyPosition1 = float(std::clamp(p.intValue(kKeyInk1Position), 0, 100)) / 100.0f;
+    s.greyPosition2 = float(std::clamp(p.intValue(kKeyInk2Position), 0, 100)) / 100.0f;
+    return s;
+}
+
+void applyToningBlackAndWhite(const SplitToningSettings& s, float intensity, const VxImageBuffer& grey,
+                              VxImageBuffer& colour)
+{
+    if (s.enabled)
+        applySplitToningGray(grey, colour, s.inks, s.strength1 * intensity, s.strength2 * intensity, s.greyPosition1,
+                             s.greyPosition2);
+    else
         applySplitToningGray(grey, colour, SplitToningInks(), 0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    if (context.abortTester)
-        context.abortTester->throwIfAborted();
 }

@@ -4,7 +4,6 @@
 
 class ProgressUpdateSink;
 class VxImageBuffer;
-struct RenderContext;
 
 // Two inks, each tied to a tone position. The kernels take plain images and
 // values and need no render context, so the split-toning control's gradient
@@ -39,7 +38,29 @@ void applySplitToningColor(VxImageBuffer& image, const QString& ink1, const QStr
 void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, float s1, float s2, float p1,
                            float p2);
 
-// The black-and-white task's toning step: s1 and s2 come scaled by the
-// caller; positions and inks are read here (TCen off: plain grey into RGB).
-void applyToningBlackAndWhite(const RenderContext& context, float s1, float s2, ProgressUpdateSink& range,
-                              const VxImageBuffer& grey, VxImageBuffer& colour);
+// Both inks with their strengths and positions as fractions, read once per
+// render; `enabled` follows TCen (off: plain grey into RGB).
+class MediaParams;
+struct SplitToningSettings
+{
+    bool enabled = false;
+    SplitToningInks inks;
+    float strength1 = 0.0f; // BW1s x 0.01
+    float strength2 = 0.0f; // BW2s x 0.01
+    float position1 = 0.0f; // BW1p x 0.01
+    float position2 = 0.0f; // BW2p x 0.01
+    // The grey kernel's positions, BW1p and BW2p clamped to 0..100 over
+    // 100 (a hair apart from x 0.01 in float; the stored looks were
+    // rendered so).
+    float greyPosition1 = 0.0f;
+    float greyPosition2 = 0.0f;
+
+    static SplitToningSettings fromParams(const MediaParams& params);
+    // Whether the colour look tints at all.
+    bool tintsColour() const { return enabled && (strength1 != 0.0f || strength2 != 0.0f); }
+};
+
+// The black-and-white task's toning step: the strengths are scaled by
+// `intensity` (the look's intensity).
+void applyToningBlackAndWhite(const SplitToningSettings& settings, float intensity, const VxImageBuffer& grey,
+                              VxImageBuffer& colour);

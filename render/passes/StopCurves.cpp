@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -98,14 +96,12 @@ std::vector<double> StopCurves::composedTable(float x) const
     return T;
 }
 
-namespace {
-
 // What apply does to one pixel for one x and gamma, with its tables built
 // once for the whole image.
-class StopsMap
+class ExposureMap::Tables
 {
 public:
-    StopsMap(const StopCurves& curves, float x, float gamma) : m_x(x), m_count(curves.count)
+    Tables(const StopCurves& curves, float x, float gamma) : m_x(x), m_count(curves.count)
     {
         m_last = static_cast<double>(m_count - 1);
         // With x = 0 (or NaN) the tone table is the identity, and reading it
@@ -138,6 +134,9 @@ public:
         }
     }
 
+    // Whether the step only clamps to 0..1 (no exposure).
+    bool clampOnly() const { return m_clampOnly; }
+
     // in and out may be the same pixel.
     void operator()(const float* in, float* out) const
     {
@@ -168,6 +167,8 @@ private:
     std::vector<float> m_brighten;
 };
 
+namespace {
+
 // The curves do not depend on the image: one read-only set for all calls.
 const StopCurves& exposureCurves()
 {
@@ -175,34 +176,15 @@ const StopCurves& exposureCurves()
     return curves;
 }
 
-// Every tile of a render asks for the same exposure; the tables of the last
-// one asked for are kept and shared (read-only) instead of built per tile.
-std::shared_ptr<const StopsMap> exposureMap(float x, float gamma)
+} // namespace
+
+ExposureMap::ExposureMap(float e)
 {
-    struct Entry
-    {
-        uint32_t xBits = 0;
-        uint32_t gammaBits = 0;
-        std::shared_ptr<const StopsMap> map;
-    };
-    static std::mutex lock;
-    static Entry last;
-    uint32_t xBits;
-    uint32_t gammaBits;
-    std::memcpy(&xBits, &x, sizeof xBits);
-    std::memcpy(&gammaBits, &gamma, sizeof gammaBits);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (last.map && last.xBits == xBits && last.gammaBits == gammaBits)
-            return last.map;
-    }
-    auto map = std::make_shared<const StopsMap>(exposureCurves(), x, gamma);
-    std::lock_guard<std::mutex> guard(lock);
-    last = Entry{xBits, gammaBits, map};
-    return map;
+    const float ex = std::isfinite(e) ? std::clamp(e, -3.0f, 3.0f) : 0.0f;
+    m_map = std::make_shared<const Tables>(exposureCurves(), ex * 0.65f, 0.88f);
 }
 
-} // namespace
+ExposureMap::~ExposureMap() = default;
 
 void StopCurves::apply(const StopCurves& curves, const VxImageBuffer& source, VxImageBuffer& destination, float x,
                        float gamma)
@@ -211,7 +193,7 @@ void StopCurves::apply(const StopCurves& curves, const VxImageBuffer& source, Vx
     if (dst.isEmpty())
         return;
     const WorkImageRows src(source);
-    const StopsMap map(curves, x, gamma);
+    const ExposureMap::Tables map(curves, x, gamma);
     const IntRect r = destination.rect.intersected(source.rect);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* in = src.at(r.left, y);
@@ -232,17 +214,22 @@ void applyStops(VxImageBuffer& image, float e)
 {
     if (image.rect.isEmpty())
         return;
-    const float ex = std::isfinite(e) ? std::clamp(e, -3.0f, 3.0f) : 0.0f;
+    applyStops(ExposureMap(e), image);
+}
+
+void applyStops(const ExposureMap& exposure, VxImageBuffer& image)
+{
+    if (image.rect.isEmpty())
+        return;
     const int space = stopsWorkingSpace(image.format.workingSpace, image.format.gamma);
     static const WorkingSpaceConverter converter;
-    const float x = ex * 0.65f;
+    const ExposureMap::Tables& map = *exposure.m_map;
     if (space == 1003) {
-        const std::shared_ptr<const StopsMap> map = exposureMap(x, 0.88f);
         const WorkImageRows rows(image);
         for (int y = image.rect.top; y < image.rect.bottom; ++y) {
             float* p = rows.row(y);
             for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
-                (*map)(p, p);
+                map(p, p);
         }
         return;
     }
@@ -251,8 +238,6 @@ void applyStops(VxImageBuffer& image, float e)
     // steps and only one conversion's tables in use at a time.
     const WorkingSpaceConverter::Transform into = converter.transform(space, 1003);
     const WorkingSpaceConverter::Transform back = converter.transform(1003, space);
-    const std::shared_ptr<const StopsMap> shared = exposureMap(x, 0.88f);
-    const StopsMap& map = *shared;
     const WorkImageRows rows(image);
     if (rows.isEmpty())
         return;
@@ -261,9 +246,13 @@ void applyStops(VxImageBuffer& image, float e)
         float* p = row;
         for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
             into.apply(p[0], p[1], p[2], p);
-        p = row;
-        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
-            map(p, p);
+        // The conversion writes samples within 0..1 already, so without an
+        // exposure the clamp between the conversions changes nothing.
+        if (!map.clampOnly()) {
+            p = row;
+            for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
+                map(p, p);
+        }
         p = row;
         for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
             back.apply(p[0], p[1], p[2], p);

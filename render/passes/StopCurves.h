@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class VxImageBuffer;
@@ -26,9 +27,26 @@ public:
     std::vector<double> backward;
 };
 
-// Exposure e (-3..3, the "Exposure" slider) in ProPhoto RGB: converts the
-// image from its working space, bends it with the stop curves and converts
-// back.
+// The tables of the exposure step for one exposure e (-3..3, the "Exposure"
+// slider; NaN reads as 0), built once per render and read by every tile.
+class ExposureMap
+{
+public:
+    explicit ExposureMap(float e);
+    ~ExposureMap();
+
+    // What the step does to one pixel (also for StopCurves::apply).
+    class Tables;
+
+private:
+    friend void applyStops(const ExposureMap& exposure, VxImageBuffer& image);
+    std::shared_ptr<const Tables> m_map;
+};
+
+// Exposure in ProPhoto RGB: converts the image from its working space, bends
+// it with the stop curves and converts back.
+void applyStops(const ExposureMap& exposure, VxImageBuffer& image);
+// The same with the tables built for this call.
 void applyStops(VxImageBuffer& image, float e);
 
 // Working space the exposure step treats an image as: its own code, or for

@@ -4,6 +4,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
+#include "params/SettingKeys.h"
 #include "base/core/AbortTester.h"
 #include "base/core/HandOver.h"
 #include "render/pipeline/InputRenderPipeline.h"
@@ -13,6 +14,7 @@
 #include "render/pipeline/RenderContext.h"
 #include "base/core/RenderException.h"
 #include "render/pipeline/RenderInBlocksProgress.h"
+#include "render/pipeline/RenderPreferences.h"
 #include "render/pipeline/RenderRequest.h"
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
@@ -39,7 +41,7 @@ namespace {
 // render returns unwritten pixels as a success.
 void normaliseFilterMode(MediaParams& params)
 {
-    const int32_t modeKey = fourCharCode("FiMO");
+    const int32_t modeKey = kKeyFilterMode;
     const int32_t mode = params.intValue(modeKey);
     if (mode == kModeColorFilm || mode == kModeBlackAndWhite)
         return;
@@ -134,7 +136,7 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
 
     if (dynamic_cast<LumetraRenderPipeline*>(pipeline.get()))
         normaliseFilterMode(request.params);
-    pipeline->reset(request.resetFlag);
+    pipeline->reset(request);
     pipeline->buildStages(request.params);
     const std::vector<IntRect> blocks = pipeline->splitIntoBlocks(renderRect, request.params);
     RenderInBlocksProgress progress(blocks, request.delegate.get());
@@ -156,7 +158,6 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
     ctx.jobKind = request.jobKind;
     ctx.itemId = request.itemId;
     ctx.blockCount = int32_t(blocks.size());
-    ctx.extraFlag = request.extraFlag;
 
     try {
         for (size_t i = 0; i < blocks.size(); ++i) {
@@ -237,12 +238,7 @@ std::shared_ptr<VxImageBuffer> greyToRgb(const VxImageBuffer& grey)
 
 } // namespace
 
-std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortDelegate> delegate, int tileCount,
-                                                  const MediaParams& params, bool alphaFlag, bool extraFlag,
-                                                  bool resetFlag, const IntRect& imageRect, const IntRect& regionRect,
-                                                  const IntRect& requestRect, const IntRect& workRect, int itemId,
-                                                  int jobKind, std::shared_ptr<VxImageBuffer> source,
-                                                  const IntRect& outputRect, std::shared_ptr<VxImageBuffer> mask,
+std::shared_ptr<VxImageBuffer> renderLumetraImage(RenderRequest request, const IntRect& outputRect,
                                                   VxResult* resultOut)
 {
     auto fail = [&](VxResult r) {
@@ -250,6 +246,7 @@ std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortD
             *resultOut = r;
         return std::shared_ptr<VxImageBuffer>();
     };
+    std::shared_ptr<VxImageBuffer>& source = request.source;
     // Only 8- and 16-bit samples have a defined conversion into the looks.
     if (!source || (source->bytesPerSample != 1 && source->bytesPerSample != 2))
         return fail(VxResult::Error);
@@ -259,11 +256,8 @@ std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortD
     // Zero from the start, so pixels no stage writes come back as zero; the
     // pages are cleared by the system as the tiles first touch them, not
     // here on one thread.
-    auto output = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, outputRect,
-                                                  source->bytesPerSample);
-
-    RenderRequest request(delegate, 1, tileCount, params, alphaFlag, extraFlag, resetFlag, imageRect, regionRect,
-                          requestRect, workRect, itemId, jobKind, source, output, mask);
+    request.output = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, outputRect,
+                                                     source->bytesPerSample);
     std::shared_ptr<RenderPipeline> pipeline = createRenderPipeline(100);
     const VxResult result = renderInBlocks(request, pipeline);
     if (resultOut)
@@ -271,6 +265,20 @@ std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortD
     if (result.code() != VxResult::Done)
         return std::shared_ptr<VxImageBuffer>();
     return request.output;
+}
+
+std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortDelegate> delegate, int tileCount,
+                                                  const MediaParams& params, bool alphaFlag, bool, bool,
+                                                  const IntRect& imageRect, const IntRect& regionRect,
+                                                  const IntRect& requestRect, const IntRect& workRect, int itemId,
+                                                  int jobKind, std::shared_ptr<VxImageBuffer> source,
+                                                  const IntRect& outputRect, std::shared_ptr<VxImageBuffer> mask,
+                                                  VxResult* resultOut)
+{
+    RenderRequest request(std::move(delegate), 1, tileCount, params, alphaFlag, imageRect, regionRect, requestRect,
+                          workRect, itemId, jobKind, std::move(source), nullptr, std::move(mask));
+    currentRenderPreferences().applyTo(request);
+    return renderLumetraImage(std::move(request), outputRect, resultOut);
 }
 
 std::shared_ptr<VxImageBuffer> renderLumetraImage(std::shared_ptr<ProgressAbortDelegate> delegate, int tileCount,

@@ -214,7 +214,7 @@ std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> s
     if (result->data && result->byteCount() > 0)
         std::memset(result->data, 0, size_t(result->byteCount()));
 
-    RenderRequest request(delegate, t, tileCount, MediaParams(), false, false, true, sourceFrame, sourceFrame,
+    RenderRequest request(delegate, t, tileCount, MediaParams(), false, sourceFrame, sourceFrame,
                           sourceFrame, scaledFrame, 1, 0, source, result, std::shared_ptr<VxImageBuffer>());
     auto pipeline = std::make_shared<InputRenderPipeline>();
     const VxResult r = renderInBlocks(request, pipeline);

@@ -4,28 +4,22 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
+#include "render/film/LookSettings.h"
 #include "render/passes/GlobalStatsRenderStage.h"
 #include "render/pipeline/MainRenderStages.h"
 #include "render/pipeline/SetupRenderStage.h"
 
-#include <QSettings>
 #include <QTime>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <unistd.h>
 
 namespace {
-
-std::atomic<int32_t> g_seedOverride{-1};
-
-std::mutex g_memoryLock;
-std::function<uint64_t()> g_memorySource;
 
 uint64_t readCgroupLimit()
 {
@@ -59,29 +53,17 @@ uint64_t machinePhysicalMemory()
     return total > 0 ? total : (uint64_t(1) << 30);
 }
 
-int favorSpeedFactor()
-{
-    QSettings settings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6"));
-    bool ok = false;
-    int value = settings.value(QStringLiteral("Favor Speed Factor"), 50).toInt(&ok);
-    if (!ok)
-        value = 50;
-    // The preference is a percentage; anything else would size blocks from
-    // a negative or oversized share of memory.
-    return std::clamp(value, 0, 100);
-}
-
 } // namespace
 
-LumetraRenderPipeline::LumetraRenderPipeline() : displayMode(fourCharCode("BKpp"))
+LumetraRenderPipeline::LumetraRenderPipeline()
+    : displayMode(fourCharCode("BKpp")), seed(QTime::currentTime().msec())
 {
-    const int32_t forced = g_seedOverride.load();
-    seed = forced >= 0 ? forced : QTime::currentTime().msec();
 }
 
 LumetraRenderPipeline::~LumetraRenderPipeline()
 {
     m_states.clear();
+    look.reset();
     grayCurveLut.reset();
     colorCurveLut.reset();
     depthMap.reset();
@@ -90,7 +72,7 @@ LumetraRenderPipeline::~LumetraRenderPipeline()
 
 void LumetraRenderPipeline::buildStages(const MediaParams& params)
 {
-    const int32_t mode = params.intValue(fourCharCode("FiMO"));
+    const int32_t mode = params.intValue(kKeyFilterMode);
     if (mode == cachedFilterMode)
         return;
     stages.clear();
@@ -107,15 +89,23 @@ void LumetraRenderPipeline::buildStages(const MediaParams& params)
     cachedFilterMode = mode;
 }
 
-void LumetraRenderPipeline::reset(bool)
+void LumetraRenderPipeline::reset(const RenderRequest& request)
 {
     cachedFilterMode = 0;
+    seed = request.seed >= 0 ? request.seed : QTime::currentTime().msec();
+    grainSwitchedOff = request.grainDisabled;
+    stripBytes = request.stripBytes;
+    physicalMemory = request.physicalMemory;
+    // The preference is a percentage; anything else would size blocks from
+    // a negative or oversized share of memory.
+    favorSpeed = std::clamp(request.favorSpeed, 0, 100);
 }
 
 std::vector<IntRect> LumetraRenderPipeline::splitIntoBlocks(const IntRect& rect, const MediaParams&)
 {
-    const float speed = float(favorSpeedFactor()) * 0.01f;
-    const int side = renderBlockSide(speed, 2000, 395, 0.1f, 0.75f);
+    const float speed = float(std::clamp(favorSpeed, 0, 100)) * 0.01f;
+    const uint64_t memory = physicalMemory > 0 ? physicalMemory : physicalMemoryBytes();
+    const int side = renderBlockSide(memory, speed, 2000, 395, 0.1f, 0.75f);
     if (rect.isEmpty())
         return {};
     return rect.splitIntoSquares(side);
@@ -139,10 +129,11 @@ std::shared_ptr<RenderPipeline> createRenderPipeline(int id)
     return std::shared_ptr<RenderPipeline>();
 }
 
-int renderBlockSide(float speed, int referenceSide, int referenceMiB, float minFraction, float maxFraction)
+int renderBlockSide(uint64_t physicalBytes, float speed, int referenceSide, int referenceMiB, float minFraction,
+                    float maxFraction)
 {
     const float g = float(int64_t(referenceSide) * referenceSide) / float(int64_t(referenceMiB) * 1024 * 1024);
-    const float physical = float(physicalMemoryBytes());
+    const float physical = float(physicalBytes);
     const float clampedSpeed = std::clamp(speed, 0.0f, 1.0f);
     const float fraction = minFraction + clampedSpeed * (maxFraction - minFraction);
     const float s = std::sqrt(fraction * physical * g);
@@ -156,19 +147,5 @@ int renderBlockSide(float speed, int referenceSide, int referenceMiB, float minF
 
 uint64_t physicalMemoryBytes()
 {
-    std::lock_guard<std::mutex> guard(g_memoryLock);
-    if (g_memorySource)
-        return g_memorySource();
     return machinePhysicalMemory();
-}
-
-void setPhysicalMemorySource(std::function<uint64_t()> source)
-{
-    std::lock_guard<std::mutex> guard(g_memoryLock);
-    g_memorySource = std::move(source);
-}
-
-void setPipelineSeedOverride(int32_t seed)
-{
-    g_seedOverride.store(seed);
 }

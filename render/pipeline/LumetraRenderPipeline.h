@@ -2,9 +2,9 @@
 
 #include "render/pipeline/PipelineState.h"
 #include "render/pipeline/RenderPipeline.h"
+#include "render/pipeline/RenderRequest.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 
 template <class T> class SingleChannelImage;
 class VxImageBuffer;
+struct LookSettings;
 
 // The pipeline that renders the film look: its stage list follows the
 // filter mode and lens blur, its blocks follow physical memory and the
@@ -24,7 +25,7 @@ public:
     ~LumetraRenderPipeline() override;
 
     void buildStages(const MediaParams& params) override;
-    void reset(bool flag) override;
+    void reset(const RenderRequest& request) override;
     std::vector<IntRect> splitIntoBlocks(const IntRect& rect, const MediaParams& params) override;
     // The product render covers the whole request rectangle.
     void sourceRect(const IntRect& scaledRegion, const IntRect& requestRect, double scale,
@@ -67,7 +68,18 @@ public:
     // True when the lookup images are plain ramps (no curve modified).
     bool curveLutIsIdentity = true;
     bool grainDisabled = false;
-    // Clock millisecond (0..999) at construction; the grain adds it to RndS.
+    // What the render's request asked for (reset): grain off whatever the
+    // look says, the strip budget, the memory and speed the blocks follow.
+    bool grainSwitchedOff = false;
+    size_t stripBytes = kDefaultStripBytes;
+    uint64_t physicalMemory = 0;
+    int favorSpeed = 50;
+    // The look's settings for the current render: made by the setup stage at
+    // the first block, completed with the statistics before the main tasks
+    // of that block are made, read-only for the tasks.
+    std::shared_ptr<LookSettings> look;
+    // The request's seed, or the clock's millisecond (0..999) when it has
+    // none; the grain adds it to RndS.
     int32_t seed;
     // Filter mode the stage list was built for; 0 = none.
     int32_t cachedFilterMode = 0;
@@ -83,15 +95,10 @@ private:
 // 100 makes a new LumetraRenderPipeline; any other id gives an empty pointer.
 std::shared_ptr<RenderPipeline> createRenderPipeline(int id);
 
-// Block side in pixels from physical memory and the speed preference
-// (0 favours memory, 1 speed); at least 512 and a multiple of 16.
-int renderBlockSide(float speed, int referenceSide, int referenceMiB, float minFraction, float maxFraction);
+// Block side in pixels from physical memory (bytes) and the speed
+// preference (0 favours memory, 1 speed); at least 512 and a multiple of 16.
+int renderBlockSide(uint64_t physicalBytes, float speed, int referenceSide, int referenceMiB, float minFraction,
+                    float maxFraction);
 
-// Total physical memory in bytes (the cgroup limit when lower); tests may
-// replace the source. An empty function restores the machine's figure.
+// Total physical memory in bytes (the cgroup limit when lower).
 uint64_t physicalMemoryBytes();
-void setPhysicalMemorySource(std::function<uint64_t()> source);
-
-// Seeds the next pipelines take instead of the clock, for tests; a negative
-// value restores the clock.
-void setPipelineSeedOverride(int32_t seed);

@@ -2,7 +2,10 @@
 
 #include "render/film/BlackAndWhiteMainRenderStageTask.h"
 #include "render/film/ColorFilmMainRenderStageTask.h"
+#include "render/film/LookSettings.h"
 #include "render/film/MainTaskStripPool.h"
+#include "render/passes/StatsTileRecords.h"
+#include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/TileTasks.h"
@@ -14,10 +17,21 @@ namespace {
 template <class Task>
 std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage, int tileCount, RenderContext* ctx)
 {
+    auto& pipeline = *static_cast<LumetraRenderPipeline*>(stage->owner);
+    LookSettings* look = pipeline.look.get();
+    if (!look)
+        return {};
+    // The statistics stage measured the whole image at the first block; the
+    // tone steps read the same figures in every tile of every block.
+    if (ctx && ctx->blockIndex == 0 && look->readsStatistics) {
+        const std::vector<ClarityStats>* records = findStatsTileRecords(pipeline);
+        look->basicInputs.statistics = aggregateImageStatistics(records ? *records : std::vector<ClarityStats>());
+    }
     std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, tileCount, ctx);
     auto pool = std::make_shared<MainTaskStripPool>(tasks.size());
     for (size_t i = 0; i < tasks.size(); ++i) {
         auto* task = static_cast<MainRenderStageTask*>(tasks[i].get());
+        task->look = look;
         task->stripPool = pool;
         task->tileIndex = i;
     }

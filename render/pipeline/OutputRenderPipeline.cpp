@@ -5,6 +5,7 @@
 #include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/RenderContext.h"
+#include "render/pipeline/RenderLog.h"
 #include "render/pipeline/RenderRequest.h"
 #include "render/pipeline/TileTasks.h"
 
@@ -30,12 +31,12 @@ makeTransform(const PixelFormat& sourceFormat, const PixelFormat& resultFormat, 
     if (!destination || destination->isEmpty())
         return nullptr;
     if (resultFormat.channels != 3 || (bytesPerSample != 1 && bytesPerSample != 2)) {
-        qWarning("Output colour transform skipped: only RGB images of 8 or 16 bits are transformed");
+        qCWarning(lcRender, "Output colour transform skipped: only RGB images of 8 or 16 bits are transformed");
         return nullptr;
     }
     std::shared_ptr<ColorManager::ColorProfileWrapper> from = ColorManager::getProfileForFormat(sourceFormat);
     if (!from || !isRgbProfile(from->handle()) || !isRgbProfile(destination->handle())) {
-        qWarning("Output colour transform skipped: the source or display profile is missing or not RGB");
+        qCWarning(lcRender, "Output colour transform skipped: the source or display profile is missing or not RGB");
         return nullptr;
     }
     std::shared_ptr<ColorManager::ColorTransformWrapper> transform;
@@ -49,7 +50,7 @@ makeTransform(const PixelFormat& sourceFormat, const PixelFormat& resultFormat, 
         transform = ColorManager::createTransform(from, destination, bytesPerSample, resultFormat.hasAlpha ? 1 : 0);
     }
     if (!transform || transform->isEmpty()) {
-        qWarning("Output colour transform skipped: Little CMS could not link the two profiles");
+        qCWarning(lcRender, "Output colour transform skipped: Little CMS could not link the two profiles");
         return nullptr;
     }
     return transform;
@@ -108,7 +109,7 @@ std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> 
         std::memset(result->data, 0, size_t(result->byteCount()));
 
     RenderRequest request(std::shared_ptr<ProgressAbortDelegate>(), source->format.orientation, tileCount,
-                          MediaParams(), false, false, true, rect, rect, rect, rect, 1, kind, source, result,
+                          MediaParams(), false, rect, rect, rect, rect, 1, kind, source, result,
                           std::shared_ptr<VxImageBuffer>());
     auto pipeline = std::make_shared<OutputRenderPipeline>();
     pipeline->colorTransform = makeTransform(source->format, format, bytes, destinationProfile);

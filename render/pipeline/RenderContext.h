@@ -38,5 +38,4 @@ struct RenderContext
     int32_t itemId = 0;
     int32_t blockIndex = 0;
     int32_t blockCount = 0;
-    bool extraFlag = false;
 };

@@ -7,7 +7,7 @@ RenderPipeline::~RenderPipeline() = default;
 
 void RenderPipeline::buildStages(const MediaParams&) {}
 
-void RenderPipeline::reset(bool) {}
+void RenderPipeline::reset(const RenderRequest&) {}
 
 std::vector<IntRect> RenderPipeline::splitIntoBlocks(const IntRect& rect, const MediaParams&)
 {

@@ -4,7 +4,11 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
+#include "params/SettingKeys.h"
 #include "render/film/CurveLut.h"
+#include "render/film/LookSettings.h"
+#include "render/film/WorkImage.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/lensblur/LensBlurState.h"
 #include "base/core/AbortTester.h"
@@ -12,8 +16,6 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
-
-#include <QSettings>
 
 #include <cmath>
 #include <mutex>
@@ -25,15 +27,6 @@ std::vector<SetupBuilder>& builders()
 {
     static std::vector<SetupBuilder> list;
     return list;
-}
-
-std::mutex g_grainLock;
-std::function<bool()> g_grainSource;
-
-// The grey work format of the black-and-white task.
-PixelFormat greyLutFormat()
-{
-    return PixelFormat(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
 }
 
 } // namespace
@@ -48,28 +41,6 @@ void clearSetupBuilders()
 {
     std::lock_guard<std::mutex> guard(g_builderLock);
     builders().clear();
-}
-
-bool disableGrainPreference()
-{
-    {
-        std::lock_guard<std::mutex> guard(g_grainLock);
-        if (g_grainSource)
-            return g_grainSource();
-    }
-    QSettings settings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6"));
-    settings.beginGroup(QStringLiteral("FilterDialog"));
-    settings.beginGroup(QStringLiteral("Lumetra"));
-    const bool disabled = settings.value(QStringLiteral("Disable Grain"), false).toBool();
-    settings.endGroup();
-    settings.endGroup();
-    return disabled;
-}
-
-void setDisableGrainPreferenceSource(std::function<bool()> source)
-{
-    std::lock_guard<std::mutex> guard(g_grainLock);
-    g_grainSource = std::move(source);
 }
 
 std::shared_ptr<VxImageBuffer> makeCurveLutImage(const PixelFormat& format, int n)
@@ -111,7 +82,7 @@ void SetupRenderStageTask::run()
     auto& pipeline = *static_cast<LumetraRenderPipeline*>(stage->owner);
     const MediaParams& params = *ctx.params;
 
-    pipeline.grainDisabled = disableGrainPreference() || !params.boolValue(fourCharCode("CGeg"));
+    pipeline.grainDisabled = pipeline.grainSwitchedOff || !params.boolValue(kKeyGrainEnable);
 
     std::shared_ptr<ProgressUpdateSink> sink = progress();
     struct NullSink : ProgressUpdateSink {
@@ -123,41 +94,52 @@ void SetupRenderStageTask::run()
     // textures) come from the overlay builder, which registers itself with
     // registerSetupBuilder and runs with the other builders below.
 
-    const int32_t mode = params.intValue(fourCharCode("FiMO"));
+    const int32_t mode = params.intValue(kKeyFilterMode);
     pipeline.curveLutIsIdentity = !toneCurvesModified(params);
     if (mode == kModeColorFilm) {
         PixelFormat format = ctx.input ? ctx.input->format : PixelFormat(PixelFormat::ModelRGB, 3);
         pipeline.colorCurveLut = makeCurveLutImage(format, 10000);
         buildColorCurveLut(ctx, &range, *pipeline.colorCurveLut);
     } else if (mode == kModeBlackAndWhite) {
-        pipeline.grayCurveLut = makeCurveLutImage(greyLutFormat(), 10000);
+        pipeline.grayCurveLut = makeCurveLutImage(greyWorkFormat(false), 10000);
         buildBlackAndWhiteCurveLut(ctx, &range, *pipeline.grayCurveLut);
     }
 
     // Without the lens-blur stages nobody would fill the channel images, so
     // the main stages keep reading the block input.
     pipeline.lensBlurActive = lensBlurWanted(params) && LumetraRenderPipeline::lensBlurStagesAvailable();
-    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(fourCharCode("BKpm"));
+    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(kKeyBokehPreviewDisplayMode);
 
     if (pipeline.lensBlurActive && ctx.input && ctx.output) {
         pipeline.sourceHasAlpha = ctx.input->format.hasAlpha;
         pipeline.hasMask = bool(ctx.mask);
         pipeline.maskSmoothing =
-            pipeline.hasMask ? float(params.intValue(fourCharCode("BKaa"))) * 0.01f * 5.0f : 0.0f;
+            pipeline.hasMask ? float(params.intValue(kKeyBokehSmoothBlending)) * 0.01f * 5.0f : 0.0f;
         const int r = int(std::floor(pipeline.maskSmoothing + 0.5f));
         pipeline.maskBlendSize[0] = r;
         pipeline.maskBlendSize[1] = r;
-        pipeline.edgeSharpen = float(params.intValue(fourCharCode("BKco"))) * 0.01f;
+        pipeline.edgeSharpen = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
         // The depth-map stage reuses one map for every block of a render.
         if (!pipeline.depthMap || pipeline.depthMap->rect != ctx.workRect)
             pipeline.depthMap = std::make_shared<SingleChannelImage<float>>(ctx.workRect);
         pipeline.sourceGamma = ctx.input->format.gamma;
-        LensBlurState::of(pipeline).regions.fromString(params.getString(fourCharCode("BKre")));
+        LensBlurState::of(pipeline).regions.fromString(params.getString(kKeyBokehRegions));
         const int m = effectMargin(params, ctx.requestRect);
         const IntRect rect = ctx.output->rect.inflated(m).intersected(ctx.input->rect);
         pipeline.channelImages.clear();
         for (int c = 0; c < ctx.output->format.samplesPerPixel; ++c)
             pipeline.channelImages.push_back(std::make_shared<SingleChannelImage<float>>(rect));
+    }
+
+    // The look's settings hold for every block of the render.
+    if (ctx.blockIndex == 0 || !pipeline.look) {
+        LookSettings::Inputs inputs;
+        inputs.seed = pipeline.seed;
+        inputs.grainDisabled = pipeline.grainDisabled;
+        inputs.lensBlurActive = pipeline.lensBlurActive;
+        inputs.displayMode = pipeline.displayMode;
+        inputs.stripBytes = pipeline.stripBytes;
+        pipeline.look = std::make_shared<LookSettings>(LookSettings::fromParams(params, ctx, inputs));
     }
 
     std::vector<SetupBuilder> extra;

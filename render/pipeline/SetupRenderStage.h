@@ -42,8 +42,3 @@ public:
 // i / (n - 1), in `format` without alpha.
 class PixelFormat;
 std::shared_ptr<VxImageBuffer> makeCurveLutImage(const PixelFormat& format, int n);
-
-// Whether grain is switched off by the "Disable Grain" preference of the
-// filter window; tests may replace the source.
-bool disableGrainPreference();
-void setDisableGrainPreferenceSource(std::function<bool()> source);

@@ -7,7 +7,7 @@
 #include "library/media/ImageMediaItem.h"
 #include "imageio/ImageIO2Factory.h"
 #include "params/IGeneralFilter.h"
-#include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/RenderPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +133,13 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
     // The program's pixels are the library's pixels.
     IGeneralFilter* module = createGeneralFilter(0);
-    setPipelineSeedOverride(0); // the seed of a headless batch
-    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
+    // The seed of a headless batch.
+    setRenderPreferenceSource([] {
+        RenderPreferences preferences;
+        preferences.seed = 0;
+        return preferences;
+    });
+    const ScopedRestore clockSeed([] { setRenderPreferenceSource({}); });
     DirectRender direct;
     const QString directPath = home.filePath("direct.jpg");
     ASSERT_TRUE(direct.render(a, look, directPath));

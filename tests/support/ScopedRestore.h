@@ -5,8 +5,8 @@
 // early and would otherwise leave the hook set for every later test run in
 // the same process.
 //
-//   setPipelineSeedOverride(77);
-//   const ScopedRestore seed([] { setPipelineSeedOverride(-1); });
+//   setTextureSource(textures);
+//   const ScopedRestore noTextures([] { setTextureSource(nullptr); });
 
 #include <functional>
 #include <utility>

@@ -122,8 +122,8 @@ TEST(FilmGrain, ZeroStrengthLeavesTheImage)
     fillPicture(*img);
     auto before = copyOf(*img, img->rect);
     RecordingSink sink;
-    applyGrainColor(nullptr, c.ctx, sink, *img);
-    applyGrainGray(nullptr, c.ctx, sink, *img);
+    applyGrainColor(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
+    applyGrainGray(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
     EXPECT_TRUE(sameBytes(*img, *before));
 }
 
@@ -191,7 +191,7 @@ TEST(FilmGrain, ValuesStayInRangeAndGreyPixelsTakeHuesOnlyWithColourVariation)
         auto img = floatImage(c.ctx.workRect, 3);
         fill(*img, [](int x, int, int) { return x < 32 ? 0.5f : (x < 48 ? 1.3f : -0.2f); });
         RecordingSink sink;
-        applyGrainColor(nullptr, c.ctx, sink, *img);
+        applyGrainColor(GrainSettings::fromParams(*c.ctx.params, c.ctx.scale, c.ctx.requestRect, 0), c.ctx, sink, *img);
         bool someColour = false;
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
@@ -206,61 +206,4 @@ TEST(FilmGrain, ValuesStayInRangeAndGreyPixelsTakeHuesOnlyWithColourVariation)
         EXPECT_EQ(someColour, variation != 0) << variation;
         ASSERT_FALSE(sink.values.empty());
     }
-}
-
-namespace {
-
-struct IdleStage : RenderStage
-{
-    using RenderStage::RenderStage;
-    std::vector<std::shared_ptr<RenderStageTask>> createTasks(int, RenderContext*) override { return {}; }
-};
-
-struct IdleTask : RenderStageTask
-{
-    using RenderStageTask::RenderStageTask;
-    void run() override {}
-};
-
-} // namespace
-
-// The grain of a render takes the seed of the pipeline that owns the task's
-// stage; tasks without one fall back to 0, and the seed reaches the pixels.
-TEST(FilmGrain, PipelineSeedComesFromTheTask)
-{
-    setPipelineSeedOverride(417);
-    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
-    LumetraRenderPipeline product;
-    ASSERT_EQ(product.seed, 417);
-    RenderPipeline plain;
-    IdleStage ownStage(&product), plainStage(&plain), orphanStage(nullptr);
-    Context c = grainyContext(90, 70);
-    const struct {
-        const char* name;
-        RenderStage* stage;
-        int seed;
-    } cases[] = {{"product pipeline", &ownStage, 417},
-                 {"other pipeline", &plainStage, 0},
-                 {"stage without pipeline", &orphanStage, 0},
-                 {"task without stage", nullptr, 0}};
-    for (const auto& k : cases) {
-        IdleTask task(k.stage, &c.ctx);
-        EXPECT_EQ(pipelineSeedOf(&task), k.seed) << k.name;
-    }
-    EXPECT_EQ(pipelineSeedOf(nullptr), 0);
-
-    // The task-taking pass renders what the settings of that seed render.
-    auto render = [&](const RenderStageTask* task, int seed) {
-        auto img = floatImage(c.ctx.workRect, 1);
-        fillPicture(*img);
-        RecordingSink sink;
-        if (task)
-            applyGrainGray(task, c.ctx, sink, *img);
-        else
-            applyGrainGray(GrainSettings::fromParams(c.params, c.ctx.scale, c.ctx.requestRect, seed), c.ctx, sink, *img);
-        return img;
-    };
-    IdleTask owned(&ownStage, &c.ctx);
-    EXPECT_TRUE(sameBytes(*render(&owned, 0), *render(nullptr, 417)));
-    EXPECT_FALSE(sameBytes(*render(&owned, 0), *render(nullptr, 0)));
 }

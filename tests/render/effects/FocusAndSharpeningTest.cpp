@@ -27,7 +27,7 @@ TEST(FocusAndSharpening, DefaultsTouchNothing)
     auto img = pictureWithAlpha(c.ctx.workRect);
     auto before = copyOf(*img, img->rect);
     RecordingSink sink;
-    applyFocusAndSharpening(c.ctx, sink, *img, true);
+    applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, true);
     EXPECT_TRUE(sameBytes(*img, *before)) << "no premultiplication without work";
     ASSERT_FALSE(sink.values.empty());
     EXPECT_EQ(sink.values.back(), 1.0);
@@ -57,7 +57,7 @@ TEST(FocusAndSharpening, TinySharpenAmountOnlyRoundTripsAlpha)
     auto img = pictureWithAlpha(c.ctx.workRect);
     auto before = copyOf(*img, img->rect);
     RecordingSink sink;
-    applyFocusAndSharpening(c.ctx, sink, *img, true);
+    applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, true);
     // Opaque-enough pixels come back within rounding; the transparent column
     // keeps colour 0 after premultiplying.
     EXPECT_NEAR(at(*img, 10, 10, 0), at(*before, 10, 10, 0), 1e-6f);
@@ -76,7 +76,7 @@ TEST(FocusAndSharpening, FocusBlurUniformAndLens)
         fill(*img, [](int x, int y, int) { return ((x / 4 + y / 4) % 2) ? 1.0f : 0.0f; });
         auto before = copyOf(*img, img->rect);
         RecordingSink sink;
-        applyFocusAndSharpening(c.ctx, sink, *img, false);
+        applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, false);
         const float centreChange = std::fabs(at(*img, 60, 60, 0) - at(*before, 60, 60, 0));
         const float cornerChange = std::fabs(at(*img, 2, 2, 0) - at(*before, 2, 2, 0));
         if (lens == 0) {
@@ -100,7 +100,7 @@ TEST(FocusAndSharpening, SharpeningRaisesEdgeContrast)
         auto img = floatImage(c.ctx.workRect, colour ? 3 : 1);
         fill(*img, [](int x, int, int) { return x < 30 ? 0.3f : 0.6f; });
         RecordingSink sink;
-        applyFocusAndSharpening(c.ctx, sink, *img, colour);
+        applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, colour);
         EXPECT_LT(at(*img, 29, 20, 0), 0.3f) << colour;
         EXPECT_GT(at(*img, 30, 20, 0), 0.6f) << colour;
         EXPECT_FLOAT_EQ(at(*img, 5, 20, 0), 0.3f) << "flat areas are left";
@@ -121,7 +121,7 @@ TEST(FocusAndSharpening, HalationGlowsFromHighlightsOnly)
         auto img = floatImage(c.ctx.workRect, 1);
         fill(*img, [&](int x, int y, int) { return std::abs(x - 40) < 5 && std::abs(y - 30) < 5 ? k.level : 0.05f; });
         RecordingSink sink;
-        applyHalation(c.ctx, sink, *img);
+        applyHalation(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img);
         EXPECT_EQ(at(*img, 48, 30, 0) > 0.05f, k.glows) << k.spread << " " << k.level;
     }
     // Infrared off: nothing.
@@ -132,7 +132,7 @@ TEST(FocusAndSharpening, HalationGlowsFromHighlightsOnly)
     fill(*img, [](int x, int, int) { return x < 10 ? 1.0f : 0.0f; });
     auto before = copyOf(*img, img->rect);
     RecordingSink sink;
-    applyHalation(c.ctx, sink, *img);
+    applyHalation(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img);
     EXPECT_TRUE(sameBytes(*img, *before));
 }
 
@@ -145,7 +145,7 @@ TEST(Infrared, OffOrZeroContrastChangesNothing)
         fillPicture(*img);
         auto before = copyOf(*img, img->rect);
         RecordingSink sink;
-        applyInfrared(nullptr, c.ctx, sink, before.get(), *img);
+        applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, before.get(), *img);
         EXPECT_TRUE(sameBytes(*img, *before));
         EXPECT_EQ(sink.values.back(), 1.0);
     }
@@ -166,7 +166,7 @@ TEST(Infrared, FalseColourFromTheUnalteredSource)
     // Whatever ran on the work image before does not reach the infrared grey.
     fill(*work, [&](int x, int y, int s) { return at(*source, x, y, s); });
     RecordingSink sink;
-    applyInfrared(nullptr, c.ctx, sink, source.get(), *work);
+    applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
     EXPECT_GT(at(*work, 5, 10, 0), 0.1f) << "foliage is bright in red";
     EXPECT_LT(at(*work, 25, 10, 0), 0.05f) << "blue sky goes dark";
     EXPECT_NEAR(at(*work, 5, 10, 1), 0.5f, 1e-6f) << "green through strip 2";
@@ -185,7 +185,7 @@ TEST(FocusAndSharpening, AbortInsideTheBlurSurfacesAsTheException)
         auto img = floatImage(c.ctx.workRect, 3, true);
         fillPicture(*img);
         RecordingSink sink;
-        EXPECT_THROW(applyFocusAndSharpening(c.ctx, sink, *img, true), RenderAbortException) << radius;
+        EXPECT_THROW(applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, true), RenderAbortException) << radius;
     }
 }
 
@@ -197,7 +197,7 @@ TEST(Infrared, TransparentPixelsKeepABlackInfraredGrey)
     fill(*source, [](int x, int, int s) { return s == 3 ? (x < 10 ? 0.0f : 1.0f) : 0.9f; });
     auto work = copyOf(*source, source->rect);
     RecordingSink sink;
-    applyInfrared(nullptr, c.ctx, sink, source.get(), *work);
+    applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
     for (int y = 0; y < 10; ++y) {
         EXPECT_EQ(at(*work, 2, y, 0), 0.0f);
         EXPECT_EQ(at(*work, 2, y, 3), 0.0f) << "alpha untouched";

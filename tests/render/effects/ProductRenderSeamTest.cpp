@@ -55,12 +55,24 @@ std::shared_ptr<VxImageBuffer> source8(int w, int h)
     return img;
 }
 
-std::shared_ptr<VxImageBuffer> render(const MediaParams& params, std::shared_ptr<VxImageBuffer> src, int tiles)
+// A render with the grain's seed fixed; `memory` (bytes, 0: the machine's)
+// sizes the blocks.
+RenderRequest request(const MediaParams& params, std::shared_ptr<VxImageBuffer> src, int tiles, int32_t seed,
+                      uint64_t memory = 0)
+{
+    const IntRect r = src->rect;
+    RenderRequest request(nullptr, 1, tiles, params, false, r, r, r, r, 1, 0, std::move(src), nullptr, nullptr);
+    request.seed = seed;
+    request.physicalMemory = memory;
+    return request;
+}
+
+std::shared_ptr<VxImageBuffer> render(const MediaParams& params, std::shared_ptr<VxImageBuffer> src, int tiles,
+                                      int32_t seed, uint64_t memory = 0)
 {
     const IntRect r = src->rect;
     VxResult code = VxResult::Done;
-    auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, src, r, nullptr,
-                                  &code);
+    auto out = renderLumetraImage(request(params, std::move(src), tiles, seed, memory), r, &code);
     EXPECT_EQ(code.code(), 0);
     return out;
 }
@@ -74,16 +86,12 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         LumetraFilter::registerProductTable();
         registered = true;
     }
-    setDisableGrainPreferenceSource([] { return false; });
-    const ScopedRestore grain([] { setDisableGrainPreferenceSource({}); });
     auto textures = std::make_shared<Textures>();
     textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = texture(260, 170, 3, true, 1);
     textures->images[QStringLiteral("dust6_rgb.jpg")] = texture(90, 140, 1, false, 2); // grey, portrait
     textures->images[QStringLiteral("LightLeak_CornerBlob_rgb.jpg")] = texture(300, 200, 3, false, 3);
     setTextureSource(textures);
     const ScopedRestore noTextures([] { setTextureSource(nullptr); });
-    setPipelineSeedOverride(77);
-    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
 
     const struct { const char* name; int32_t code; } modes[] = {{"colour film", fourCharCode("l4cf")},
                                                                  {"black and white", fourCharCode("l4bw")}};
@@ -102,8 +110,8 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         p.setValue(key("TDLy"), QStringLiteral("dust6_rgb.jpg*^*2*^*0*^*0.6*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*1"));
         p.setValue(key("TBLy"), QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"));
         auto src = source8(301, 203);
-        auto one = render(p, src, 1);
-        auto sixteen = render(p, src, 16);
+        auto one = render(p, src, 1, 77);
+        auto sixteen = render(p, src, 16, 77);
         ASSERT_TRUE(one && sixteen) << mode;
         EXPECT_TRUE(sameBytes(*one, *sixteen)) << mode;
         // The look did something (grain, vignette and layers are all on).
@@ -113,7 +121,7 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
         EXPECT_TRUE(changed) << mode;
         // The layers take part: without them the picture differs.
         p.setValue(key("TXen"), false);
-        auto bare = render(p, src, 16);
+        auto bare = render(p, src, 16, 77);
         ASSERT_TRUE(bare);
         EXPECT_FALSE(sameBytes(*one, *bare)) << mode;
     }
@@ -126,8 +134,6 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
         LumetraFilter::registerProductTable();
         registered = true;
     }
-    setDisableGrainPreferenceSource([] { return false; });
-    const ScopedRestore grain([] { setDisableGrainPreferenceSource({}); });
     auto textures = std::make_shared<Textures>();
     textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = texture(500, 300, 3, true, 4);
     setTextureSource(textures);
@@ -139,15 +145,13 @@ TEST(ProductRenderSeams, SeveralBlocksMatchOneBlock)
     p.setValue(key("TXen"), true);
     p.setValue(key("TBLy"), QStringLiteral("GrungeFrame1_rgb.jpg*^*1*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*1*^*1*^*1.3"));
     auto src = source8(1100, 600);
-    setPipelineSeedOverride(5);
-    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
-    auto whole = render(p, src, 4);
+    auto whole = render(p, src, 4, 5);
     // Little memory makes small blocks.
-    setPhysicalMemorySource([] { return uint64_t(32) << 20; });
-    const ScopedRestore machineMemory([] { setPhysicalMemorySource({}); });
+    const uint64_t little = uint64_t(32) << 20;
     LumetraRenderPipeline probe;
+    probe.reset(request(p, src, 4, 5, little));
     EXPECT_GT(probe.splitIntoBlocks(src->rect, p).size(), 1u);
-    auto blocks = render(p, src, 4);
+    auto blocks = render(p, src, 4, 5, little);
     ASSERT_TRUE(whole && blocks);
     EXPECT_TRUE(sameBytes(*whole, *blocks));
 }

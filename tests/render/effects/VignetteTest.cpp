@@ -68,7 +68,7 @@ TEST(Vignette, OffOrZeroAmountLeavesImageAndReportsComplete)
         fillPicture(*img);
         auto before = copyOf(*img, img->rect);
         RecordingSink sink;
-        applyVignette(c.ctx, sink, *img);
+        applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
         EXPECT_TRUE(sameBytes(*img, *before));
         ASSERT_FALSE(sink.values.empty());
         EXPECT_EQ(sink.values.back(), 1.0);
@@ -86,7 +86,7 @@ TEST(Vignette, FullAmountsReachWhiteAndBlackBeyondTheBandCentreUntouched)
         auto img = floatImage(c.ctx.workRect, 3, true);
         fill(*img, [](int, int, int s) { return s == 3 ? 0.75f : 0.4f; });
         RecordingSink sink;
-        applyVignette(c.ctx, sink, *img);
+        applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
         EXPECT_FLOAT_EQ(at(*img, 0, 0, 0), k.corner) << k.amount;
         EXPECT_FLOAT_EQ(at(*img, 299, 199, 2), k.corner) << k.amount;
         EXPECT_FLOAT_EQ(at(*img, 0, 0, 3), 0.75f) << "alpha is never touched";
@@ -104,7 +104,7 @@ TEST(Vignette, HalfAmountDarkensWithPowerStrength)
     auto img = floatImage(c.ctx.workRect, 1);
     fill(*img, [](int, int, int) { return 0.6f; });
     RecordingSink sink;
-    applyVignette(c.ctx, sink, *img);
+    applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
     const float t0 = std::pow(0.5f, 2.2f);
     EXPECT_NEAR(t0, 0.2176f, 1e-4f);
     const float expected = std::pow(std::clamp(std::pow(0.6f, 1.0f / 2.2f) - t0, 0.0f, 1.0f), 2.2f);
@@ -118,7 +118,7 @@ TEST(Vignette, NegativeSamplesDoNotBecomeNaN)
     auto img = floatImage(c.ctx.workRect, 1);
     fill(*img, [](int, int, int) { return -0.25f; });
     RecordingSink sink;
-    applyVignette(c.ctx, sink, *img);
+    applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             ASSERT_TRUE(std::isfinite(at(*img, x, y, 0)));
@@ -132,14 +132,14 @@ TEST(Vignette, CentreTextThatIsNotTwoNumbersMeansTheMiddle)
     auto expected = floatImage(ref.ctx.workRect, 3);
     fillPicture(*expected);
     RecordingSink sink;
-    applyVignette(ref.ctx, sink, *expected);
+    applyVignette(VignetteSettings::fromParams(*ref.ctx.params), ref.ctx, sink, *expected);
     for (const char* t : texts) {
         Context c(120, 80);
         c.set("Lxva", 70);
         c.set("Lxce", QString::fromLatin1(t));
         auto img = floatImage(c.ctx.workRect, 3);
         fillPicture(*img);
-        applyVignette(c.ctx, sink, *img);
+        applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
         if (QString::fromLatin1(t) == QLatin1String("abc def"))
             continue; // two parts that are not numbers read as (0, 0)
         EXPECT_TRUE(sameBytes(*img, *expected)) << t;
@@ -150,7 +150,7 @@ TEST(Vignette, CentreTextThatIsNotTwoNumbersMeansTheMiddle)
     c.set("Lxce", QStringLiteral("0.1 0.5"));
     auto img = floatImage(c.ctx.workRect, 3);
     fill(*img, [](int, int, int) { return 0.5f; });
-    applyVignette(c.ctx, sink, *img);
+    applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
     EXPECT_GT(at(*img, 5, 40, 0), at(*img, 115, 40, 0));
 }
 
@@ -165,7 +165,7 @@ TEST(Vignette, TilesJoinWithoutSeamsIncludingDistortion)
         auto img = floatImage(c.ctx.workRect, 3, true);
         fillPicture(*img);
         RecordingSink sink;
-        EXPECT_TRUE(tilingIsSeamless(*img, 16, [&](VxImageBuffer& b) { applyVignette(c.ctx, sink, b); }))
+        EXPECT_TRUE(tilingIsSeamless(*img, 16, [&](VxImageBuffer& b) { applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, b); }))
             << amount;
     }
 }
@@ -181,7 +181,7 @@ TEST(Vignette, DistortionRoughensTheOutlineAndFollowsTheSeed)
         auto img = floatImage(c.ctx.workRect, 1);
         fill(*img, [](int, int, int) { return 0.5f; });
         RecordingSink sink;
-        applyVignette(c.ctx, sink, *img);
+        applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img);
         return img;
     };
     auto smooth = render(0, 1);
@@ -204,6 +204,6 @@ TEST(Vignette, AbortIsCheckedPerRow)
     auto img = floatImage(c.ctx.workRect, 3);
     fillPicture(*img);
     RecordingSink sink;
-    EXPECT_THROW(applyVignette(c.ctx, sink, *img), RenderAbortException);
+    EXPECT_THROW(applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, *img), RenderAbortException);
     EXPECT_EQ(abort.calls, 6);
 }

@@ -136,7 +136,7 @@ VxResult runProbe(ProbeState& state, int tileCount, std::shared_ptr<ProgressAbor
                   IntRect region = IntRect(0, 0, 64, 48))
 {
     auto source = greyImage(work.width(), work.height());
-    RenderRequest request(delegate, 1, tileCount, MediaParams(), false, false, true, image, region, image, work, 1, 0,
+    RenderRequest request(delegate, 1, tileCount, MediaParams(), false, image, region, image, work, 1, 0,
                           source, output, nullptr);
     state.delegate = delegate;
     return renderInBlocks(request, std::make_shared<ProbePipeline>(&state, stages, blockSide));

@@ -2,7 +2,7 @@
 
 #include "params/LumetraFilter.h"
 #include "render/pipeline/BlockDriver.h"
-#include "render/pipeline/SetupRenderStage.h"
+#include "render/pipeline/RenderRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,6 @@ public:
         // Preferences come from an empty store of this run, never the user's.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         registerProductParameters();
-        // Tests never depend on the user's grain preference.
-        setDisableGrainPreferenceSource([] { return false; });
     }
 
 private:
@@ -66,12 +64,15 @@ std::shared_ptr<VxImageBuffer> makeRandomImage(int width, int height, int bytesP
 }
 
 std::shared_ptr<VxImageBuffer> renderWhole(const MediaParams& params, std::shared_ptr<VxImageBuffer> source,
-                                           int tileCount, int jobKind, int* result)
+                                           int tileCount, int jobKind, int* result,
+                                           const std::function<void(RenderRequest&)>& fill)
 {
     const IntRect r = source->rect;
     VxResult code = VxResult::Done;
-    auto out = renderLumetraImage(nullptr, tileCount, params, false, false, true, r, r, r, r, 1, jobKind, source, r,
-                                  nullptr, &code);
+    RenderRequest request(nullptr, 1, tileCount, params, false, r, r, r, r, 1, jobKind, source, nullptr, nullptr);
+    if (fill)
+        fill(request);
+    auto out = renderLumetraImage(std::move(request), r, &code);
     if (result)
         *result = code.code();
     return out;

@@ -2,8 +2,10 @@
 
 #include "base/core/VxImageBuffer.h"
 #include "params/MediaParams.h"
+#include "render/pipeline/RenderRequest.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // A four-character code from text known only at run time.
@@ -20,9 +22,11 @@ void registerProductParameters();
 std::shared_ptr<VxImageBuffer> makeRandomImage(int width, int height, int bytesPerSample, bool alpha = false,
                                                uint32_t seed = 1);
 
-// Renders params over the whole image through the product pipeline.
+// Renders params over the whole image through the product pipeline; `fill`
+// sets the request's own fields (seed, memory, strip budget, grain switch).
 std::shared_ptr<VxImageBuffer> renderWhole(const MediaParams& params, std::shared_ptr<VxImageBuffer> source,
-                                           int tileCount, int jobKind = 0, int* result = nullptr);
+                                           int tileCount, int jobKind = 0, int* result = nullptr,
+                                           const std::function<void(RenderRequest&)>& fill = {});
 
 // True when both images have the same rectangle and identical samples.
 bool samePixels(const VxImageBuffer& a, const VxImageBuffer& b);

@@ -3,6 +3,7 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/SingleChannelImage.h"
 #include "params/FourCharCode.h"
+#include "render/effects/FocusAndSharpening.h"
 #include "render/film/BlackAndWhiteConversion.h"
 #include "render/film/CenterPoint.h"
 #include "render/film/HueBands.h"
@@ -40,7 +41,7 @@ float greyOf(const MediaParams& params, float r, float g, float b)
     ctx.abortTester = &tester;
     NullSink sink;
     ProgressRange range(sink, 0, 1);
-    convertToBlackAndWhite(ctx, range, colour, out);
+    convertToBlackAndWhite(BlackAndWhiteWeights::fromParams(copy), tester, range, colour, out);
     return *out.samplesAt<float>(0, 0);
 }
 
@@ -189,16 +190,16 @@ TEST(WorkImageTest, FocusAndGrainMargin)
 {
     const IntRect rect(0, 0, 3000, 2000);
     MediaParams plain;
-    EXPECT_EQ(focusAndGrainMargin(plain, rect), 0.0f);
+    EXPECT_EQ(focusBlurRadius(plain, rect), 0.0f);
     MediaParams blur;
     blur.setValue(fourCharCode("CFbo"), 100);
     blur.setValue(fourCharCode("CFbr"), 100.0);
-    EXPECT_NEAR(focusAndGrainMargin(blur, rect), 125.0f, 1e-3);
+    EXPECT_NEAR(focusBlurRadius(blur, rect), 125.0f, 1e-3);
     MediaParams push;
     push.setValue(fourCharCode("BWpu"), 3.0);
-    EXPECT_NEAR(focusAndGrainMargin(push, rect), 0.4f * (2000.0f / 24 / 125 * 2.5f) * 1.4f, 1e-3);
+    EXPECT_NEAR(focusBlurRadius(push, rect), 0.4f * (2000.0f / 24 / 125 * 2.5f) * 1.4f, 1e-3);
     push.setValue(fourCharCode("FOen"), false);
-    EXPECT_EQ(focusAndGrainMargin(push, rect), 0.0f);
+    EXPECT_EQ(focusBlurRadius(push, rect), 0.0f);
 }
 
 TEST(CenterPointTest, Table)

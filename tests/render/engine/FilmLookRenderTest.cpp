@@ -5,6 +5,7 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/SetupRenderStage.h"
 #include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/RenderPreferences.h"
 #include "base/core/ProgressAbortDelegate.h"
 #include "tests/support/ScopedRestore.h"
 
@@ -37,9 +38,13 @@ MediaParams mode(int32_t filterMode)
 
 class TiledRenderTest : public ::testing::Test
 {
-protected:
-    void TearDown() override { setPhysicalMemorySource(nullptr); }
 };
+
+// A small machine: 512-pixel blocks.
+void smallMachine(RenderRequest& request)
+{
+    request.physicalMemory = uint64_t(64) << 20;
+}
 
 } // namespace
 
@@ -100,12 +105,9 @@ TEST_F(TiledRenderTest, TilesAndBlocksGiveIdenticalPixels)
     for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
         MediaParams params = mode(m);
         params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0.2 0 0 0 0 0.5 0.6 1 1"));
-        setPhysicalMemorySource(nullptr);
         auto one = renderWhole(params, source, 1);
         auto sixteen = renderWhole(params, source, 16);
-        // A small machine: 512-pixel blocks.
-        setPhysicalMemorySource([] { return uint64_t(64) << 20; });
-        auto blocks = renderWhole(params, source, 16);
+        auto blocks = renderWhole(params, source, 16, 0, nullptr, smallMachine);
         ASSERT_TRUE(one && sixteen && blocks);
         EXPECT_TRUE(samePixels(*one, *sixteen)) << m;
         EXPECT_TRUE(samePixels(*one, *blocks)) << m;
@@ -176,8 +178,6 @@ TEST(FilmLookRenderTest, OutputIntensityZeroKeepsThePhotograph)
 
 TEST_F(TiledRenderTest, FullLookJoinsWithoutSeamsAcrossBlocks)
 {
-    setPipelineSeedOverride(17);
-    const ScopedRestore clockSeed([] { setPipelineSeedOverride(-1); });
     auto source = makeRandomImage(1100, 700, 1, false, 21);
     for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
         MediaParams params = mode(m);
@@ -186,10 +186,11 @@ TEST_F(TiledRenderTest, FullLookJoinsWithoutSeamsAcrossBlocks)
         params.setValue(fourCharCode("CFcl"), 30);
         params.setValue(fourCharCode("CFsa"), 50.0);
         params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0 0.2 0 0 0 0 0.5 0.6 1 1"));
-        setPhysicalMemorySource(nullptr);
-        auto whole = renderWhole(params, source, 16);
-        setPhysicalMemorySource([] { return uint64_t(64) << 20; });
-        auto blocks = renderWhole(params, source, 16);
+        auto whole = renderWhole(params, source, 16, 0, nullptr, [](RenderRequest& r) { r.seed = 17; });
+        auto blocks = renderWhole(params, source, 16, 0, nullptr, [](RenderRequest& r) {
+            r.seed = 17;
+            smallMachine(r);
+        });
         ASSERT_TRUE(whole && blocks);
         EXPECT_FALSE(samePixels(*whole, *source));
         EXPECT_LE(maxDifference(*whole, *blocks), 0) << m;
@@ -201,20 +202,19 @@ TEST(FilmLookRenderTest, GrainFollowsThePipelineSeed)
     auto source = makeRandomImage(64, 48, 1, false, 2);
     MediaParams params = mode(kModeColorFilm);
     params.setValue(fourCharCode("CGst"), 60.0);
-    setPipelineSeedOverride(5);
-    auto a = renderWhole(params, source, 4);
-    auto b = renderWhole(params, source, 4);
-    setPipelineSeedOverride(6);
-    auto c = renderWhole(params, source, 4);
-    setPipelineSeedOverride(-1);
+    auto seeded = [](int32_t seed, bool grainDisabled = false) {
+        return [=](RenderRequest& r) {
+            r.seed = seed;
+            r.grainDisabled = grainDisabled;
+        };
+    };
+    auto a = renderWhole(params, source, 4, 0, nullptr, seeded(5));
+    auto b = renderWhole(params, source, 4, 0, nullptr, seeded(5));
+    auto c = renderWhole(params, source, 4, 0, nullptr, seeded(6));
     ASSERT_TRUE(a && b && c);
     EXPECT_TRUE(samePixels(*a, *b));
     EXPECT_FALSE(samePixels(*a, *c));
-    setDisableGrainPreferenceSource([] { return true; });
-    setPipelineSeedOverride(5);
-    auto none = renderWhole(params, source, 4);
-    setPipelineSeedOverride(-1);
-    setDisableGrainPreferenceSource([] { return false; });
+    auto none = renderWhole(params, source, 4, 0, nullptr, seeded(5, true));
     EXPECT_TRUE(samePixels(*none, *source));
 }
 
@@ -247,4 +247,36 @@ TEST(FilmLookRenderTest, CancellationGivesResultOneAndNoImage)
         EXPECT_FALSE(out) << before;
         EXPECT_EQ(result.code(), 1) << before;
     }
+}
+
+TEST(FilmLookRenderTest, TheEntryTakesTheProgramsRenderPreferences)
+{
+    auto source = makeRandomImage(64, 48, 1, false, 4);
+    MediaParams params = mode(kModeBlackAndWhite);
+    params.setValue(fourCharCode("CGst"), 60.0);
+    const IntRect r = source->rect;
+    auto viaEntry = [&] {
+        return renderLumetraImage(nullptr, 4, params, false, false, true, r, r, r, r, 1, 0, source, r, nullptr);
+    };
+    for (bool grainDisabled : {false, true}) {
+        setRenderPreferenceSource([grainDisabled] {
+            RenderPreferences p;
+            p.seed = 9;
+            p.grainDisabled = grainDisabled;
+            return p;
+        });
+        auto entry = viaEntry();
+        setRenderPreferenceSource({});
+        auto expected = renderWhole(params, source, 4, 0, nullptr, [grainDisabled](RenderRequest& q) {
+            q.seed = 9;
+            q.grainDisabled = grainDisabled;
+        });
+        ASSERT_TRUE(entry && expected);
+        EXPECT_TRUE(samePixels(*entry, *expected)) << grainDisabled;
+    }
+    // Without a reader: grain on, seeded from the clock.
+    auto plain = viaEntry();
+    auto none = renderWhole(params, source, 4, 0, nullptr, [](RenderRequest& q) { q.grainDisabled = true; });
+    ASSERT_TRUE(plain && none);
+    EXPECT_FALSE(samePixels(*plain, *none));
 }

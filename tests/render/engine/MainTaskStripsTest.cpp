@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "params/FourCharCode.h"
+#include "render/film/LookSettings.h"
 #include "render/film/MainTaskFrame.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/overlay/TextureSource.h"
@@ -37,10 +38,6 @@ protected:
     void SetUp() override
     {
         registerProductParameters();
-        setDisableGrainPreferenceSource([] { return false; });
-        setPipelineSeedOverride(11);
-        m_budget = setMainTaskStripBytes(0);
-        setMainTaskStripBytes(m_budget);
         // Texture layers are placed by image position: a strip takes its
         // part of the texture like a tile does.
         auto textures = std::make_shared<Textures>();
@@ -51,8 +48,6 @@ protected:
     void TearDown() override
     {
         setTextureSource(nullptr);
-        setMainTaskStripBytes(m_budget);
-        setPipelineSeedOverride(-1);
     }
 
     // Every pass that works pixel by pixel moved off its neutral value.
@@ -83,7 +78,15 @@ protected:
         return p;
     }
 
-    size_t m_budget = 0;
+    // A render with the grain's seed fixed and a strip budget.
+    static std::shared_ptr<VxImageBuffer> render(const MediaParams& params, std::shared_ptr<VxImageBuffer> source,
+                                                 size_t stripBytes)
+    {
+        return renderWhole(params, std::move(source), 4, 0, nullptr, [stripBytes](RenderRequest& r) {
+            r.seed = 11;
+            r.stripBytes = stripBytes;
+        });
+    }
 };
 
 } // namespace
@@ -109,20 +112,18 @@ TEST_F(MainTaskStripsTest, StripsGiveTheWholeTilePicture)
             params.setValue(fourCharCode("BKsf"), 30);
             params.setValue(fourCharCode("BKre"), QStringLiteral("1 0 1 0.1 0 0.15 0.1 0.3 0.4"));
         }
-        setMainTaskStripBytes(0);
-        auto whole = renderWhole(params, source, 4);
+        auto whole = render(params, source, 0);
         // A budget below one row: a strip per row. Then a few rows a strip,
         // with a last strip shorter than the others.
         for (size_t budget : {size_t(1), size_t(157 * 16 * 4)}) {
-            setMainTaskStripBytes(budget);
-            auto strips = renderWhole(params, source, 4);
+            auto strips = render(params, source, budget);
             ASSERT_TRUE(whole && strips);
             EXPECT_TRUE(samePixels(*whole, *strips)) << "budget " << budget;
         }
         EXPECT_FALSE(samePixels(*whole, *source));
         // The layers take part in the comparison.
         params.setValue(fourCharCode("TXen"), false);
-        auto bare = renderWhole(params, source, 4);
+        auto bare = render(params, source, kDefaultStripBytes);
         ASSERT_TRUE(bare);
         EXPECT_FALSE(samePixels(*whole, *bare));
     }
@@ -130,15 +131,13 @@ TEST_F(MainTaskStripsTest, StripsGiveTheWholeTilePicture)
 
 TEST_F(MainTaskStripsTest, StripsCoverEveryRowOnce)
 {
-    setMainTaskStripBytes(1000);
     const IntRect area(3, 5, 13, 42); // 10 pixels of 4 bytes: 25 rows a strip
-    const std::vector<IntRect> strips = mainTaskStrips(area, 4);
+    const std::vector<IntRect> strips = mainTaskStrips(area, 4, 1000);
     ASSERT_EQ(strips.size(), 2u);
     EXPECT_EQ(strips[0], IntRect(3, 5, 13, 30));
     EXPECT_EQ(strips[1], IntRect(3, 30, 13, 42));
-    EXPECT_TRUE(mainTaskStrips(IntRect(), 4).empty());
-    setMainTaskStripBytes(1);
-    EXPECT_EQ(mainTaskStrips(area, 4).size(), 37u);
+    EXPECT_TRUE(mainTaskStrips(IntRect(), 4, 1000).empty());
+    EXPECT_EQ(mainTaskStrips(area, 4, 1).size(), 37u);
 }
 
 TEST(MainTaskStripPoolTest, OwnStripsFromTheTopHelpFromTheBottomOfTheFullestTile)
@@ -186,7 +185,6 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
         {"infrared contrast in black and white", "IRco", 40, false, true},
     };
     for (const auto& c : cases) {
-        LumetraRenderPipeline pipeline;
         MediaParams params;
         params.setValue(fourCharCode("FiMO"), c.colourMode ? kModeColorFilm : kModeBlackAndWhite);
         if (std::string(c.key) != "FiMO")
@@ -196,6 +194,8 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
         RenderContext ctx;
         ctx.params = &params;
         ctx.requestRect = ctx.workRect = IntRect(0, 0, 400, 300);
-        EXPECT_EQ(mainTaskIsPointwise(ctx, pipeline, c.colourMode), c.pointwise) << c.what;
+        LookSettings::Inputs inputs;
+        inputs.displayMode = fourCharCode("BKpp");
+        EXPECT_EQ(mainTaskIsPointwise(LookSettings::fromParams(params, ctx, inputs)), c.pointwise) << c.what;
     }
 }

@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/GenerateDepthMapRenderStage.h"
+#include "render/film/LookSettings.h"
 #include "render/overlay/OverlayLayerState.h"
 #include "render/passes/GlobalStatsRenderStage.h"
 #include "base/core/AbortTester.h"
@@ -27,10 +28,14 @@ constexpr uint64_t GiB = uint64_t(1) << 30;
 class BlockSizeTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { setPhysicalMemorySource(nullptr); }
-    void setMemory(uint64_t bytes)
+    // The pipeline takes memory and speed from the render's request.
+    static void begin(LumetraRenderPipeline& pipeline, uint64_t memory, int favorSpeed = 50)
     {
-        setPhysicalMemorySource([bytes] { return bytes; });
+        RenderRequest request(nullptr, 1, 1, MediaParams(), false, IntRect(), IntRect(), IntRect(), IntRect(), 1, 0,
+                              nullptr, nullptr, nullptr);
+        request.physicalMemory = memory;
+        request.favorSpeed = favorSpeed;
+        pipeline.reset(request);
     }
 };
 
@@ -50,25 +55,23 @@ TEST_F(BlockSizeTest, BlockSideFollowsMemoryAndSpeed)
     } cases[] = {{1 * GiB, 0.0f, 1024}, {4 * GiB, 0.5f, 4208},  {8 * GiB, 0.5f, 5952},
                  {8 * GiB, 1.0f, 7888}, {16 * GiB, 0.5f, 8400}, {32 * GiB, 1.0f, 15776},
                  {64u << 20, 0.0f, 512}};
-    for (const auto& c : cases) {
-        setMemory(c.memory);
-        EXPECT_EQ(renderBlockSide(c.speed, 2000, 395, 0.1f, 0.75f), c.side) << c.memory << " " << c.speed;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(renderBlockSide(c.memory, c.speed, 2000, 395, 0.1f, 0.75f), c.side) << c.memory << " " << c.speed;
 }
 
 TEST_F(BlockSizeTest, SpeedOutsideItsRangeIsClamped)
 {
-    setMemory(8 * GiB);
-    EXPECT_EQ(renderBlockSide(7.0f, 2000, 395, 0.1f, 0.75f), renderBlockSide(1.0f, 2000, 395, 0.1f, 0.75f));
-    EXPECT_EQ(renderBlockSide(-3.0f, 2000, 395, 0.1f, 0.75f), renderBlockSide(0.0f, 2000, 395, 0.1f, 0.75f));
+    const uint64_t m = 8 * GiB;
+    EXPECT_EQ(renderBlockSide(m, 7.0f, 2000, 395, 0.1f, 0.75f), renderBlockSide(m, 1.0f, 2000, 395, 0.1f, 0.75f));
+    EXPECT_EQ(renderBlockSide(m, -3.0f, 2000, 395, 0.1f, 0.75f), renderBlockSide(m, 0.0f, 2000, 395, 0.1f, 0.75f));
 }
 
 TEST_F(BlockSizeTest, BlocksAreSquaresFromTheBottomLeft)
 {
     // A figure that gives 2048-pixel blocks at the default speed of 50.
     const double g = 4000000.0 / (395.0 * 1024 * 1024);
-    setMemory(uint64_t(2040.0 * 2040.0 / (0.425 * g)));
     LumetraRenderPipeline pipeline;
+    begin(pipeline, uint64_t(2040.0 * 2040.0 / (0.425 * g)));
     const std::vector<IntRect> blocks = pipeline.splitIntoBlocks(IntRect(0, 0, 5000, 3000), MediaParams());
     const std::vector<IntRect> expected = {{0, 952, 2048, 3000}, {2048, 952, 4096, 3000}, {4096, 952, 5000, 3000},
                                            {0, 0, 2048, 952},    {2048, 0, 4096, 952},    {4096, 0, 5000, 952}};
@@ -96,7 +99,8 @@ TEST(LumetraPipelineTest, StageListFollowsFilterMode)
         EXPECT_FALSE(isA<ColorFilmMainRenderStage>(s));
         EXPECT_FALSE(isA<BlackAndWhiteMainRenderStage>(s));
     }
-    pipeline.reset(false);
+    pipeline.reset(RenderRequest(nullptr, 1, 1, params, false, IntRect(), IntRect(), IntRect(), IntRect(), 1, 0,
+                                 nullptr, nullptr, nullptr));
     EXPECT_EQ(pipeline.cachedFilterMode, 0);
 }
 
@@ -118,22 +122,28 @@ TEST(LumetraPipelineTest, FactoryAndBaseBehaviour)
     EXPECT_EQ(base.splitIntoBlocks(IntRect(3, 4, 50, 60), MediaParams()), std::vector<IntRect>{IntRect(3, 4, 50, 60)});
 }
 
-TEST(LumetraPipelineTest, SeedsComeFromTheClockOrTheOverride)
+TEST(LumetraPipelineTest, SeedsComeFromTheRequestOrTheClock)
 {
-    setPipelineSeedOverride(321);
-    EXPECT_EQ(LumetraRenderPipeline().seed, 321);
-    setPipelineSeedOverride(-1);
-    const int32_t seed = LumetraRenderPipeline().seed;
-    EXPECT_GE(seed, 0);
-    EXPECT_LE(seed, 999);
+    RenderRequest request(nullptr, 1, 1, MediaParams(), false, IntRect(), IntRect(), IntRect(), IntRect(), 1, 0,
+                          nullptr, nullptr, nullptr);
+    LumetraRenderPipeline pipeline;
+    for (int32_t seed : {321, 0}) {
+        request.seed = seed;
+        pipeline.reset(request);
+        EXPECT_EQ(pipeline.seed, seed);
+    }
+    request.seed = -1;
+    pipeline.reset(request);
+    EXPECT_GE(pipeline.seed, 0);
+    EXPECT_LE(pipeline.seed, 999);
 }
 
 TEST(RenderRequestTest, OrientationIsWrittenIntoItsOwnParameters)
 {
     MediaParams params;
     params.setValue(fourCharCode("InOr"), 3);
-    RenderRequest request(nullptr, 6, 1, params, false, false, true, IntRect(), IntRect(), IntRect(), IntRect(), 1,
-                          0, nullptr, nullptr, nullptr);
+    RenderRequest request(nullptr, 6, 1, params, false, IntRect(), IntRect(), IntRect(), IntRect(), 1, 0, nullptr,
+                          nullptr, nullptr);
     EXPECT_EQ(request.params.intValue(fourCharCode("InOr")), 6);
     EXPECT_EQ(params.intValue(fourCharCode("InOr")), 3);
 }
@@ -214,15 +224,16 @@ TEST(SetupStageTest, GrainSwitchAndDisplayMode)
         bool normalDisplay;
     } cases[] = {{true, true, 0, true, true}, {false, false, 2, true, false}, {false, true, 2, false, false}};
     for (const auto& c : cases) {
-        setDisableGrainPreferenceSource([&] { return c.preference; });
         SetupRun s;
+        s.pipeline.grainSwitchedOff = c.preference;
         s.params.setValue(fourCharCode("CGeg"), c.grainEnable);
         s.params.setValue(fourCharCode("BKpm"), fourCharCode("BKpd"));
         s.run(c.jobKind);
         EXPECT_EQ(s.pipeline.grainDisabled, c.disabled);
         EXPECT_EQ(s.pipeline.displayMode, c.normalDisplay ? fourCharCode("BKpp") : fourCharCode("BKpd"));
+        ASSERT_TRUE(s.pipeline.look);
+        EXPECT_EQ(s.pipeline.look->grainOn, !c.disabled);
     }
-    setDisableGrainPreferenceSource([] { return false; });
 }
 
 TEST(SetupStageTest, OnlyTheLookupImageOfTheModeIsBuilt)
@@ -271,7 +282,8 @@ TEST(LumetraPipelineTest, LensBlurAddsItsStages)
 
     params.setValue(fourCharCode("FiMO"), kModeColorFilm);
     params.setValue(fourCharCode("BKmb"), 0);
-    pipeline.reset(true);
+    pipeline.reset(RenderRequest(nullptr, 1, 1, params, false, IntRect(), IntRect(), IntRect(), IntRect(), 1, 0,
+                                 nullptr, nullptr, nullptr));
     pipeline.buildStages(params);
     ASSERT_EQ(pipeline.stages.size(), 3u);
     EXPECT_TRUE(isA<GlobalStatsRenderStage>(pipeline.stages[1]));
@@ -297,18 +309,14 @@ TEST(LumetraPipelineTest, LensBlurRenderReadsThePlanes)
 
 TEST_F(BlockSizeTest, SpeedPreferenceIsClampedToItsRange)
 {
-    // The test program's preferences live in a temporary store.
-    setMemory(8 * GiB);
     const IntRect rect(0, 0, 20000, 20000);
     LumetraRenderPipeline pipeline;
     auto sideFor = [&](int preference) {
-        QSettings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6"))
-            .setValue(QStringLiteral("Favor Speed Factor"), preference);
+        begin(pipeline, 8 * GiB, preference);
         return pipeline.splitIntoBlocks(rect, MediaParams()).front().width();
     };
     EXPECT_EQ(sideFor(100), 7888);
     EXPECT_EQ(sideFor(250), 7888);
     EXPECT_EQ(sideFor(-40), sideFor(0));
     EXPECT_EQ(sideFor(50), 5952);
-    QSettings(QStringLiteral("Quarrow"), QStringLiteral("Lumetra 6")).remove(QStringLiteral("Favor Speed Factor"));
 }

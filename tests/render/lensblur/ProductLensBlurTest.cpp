@@ -28,12 +28,18 @@ std::shared_ptr<VxImageBuffer> source8(int w, int h)
     return img;
 }
 
-std::shared_ptr<VxImageBuffer> render(const MediaParams& params, std::shared_ptr<VxImageBuffer> src, int tiles)
+// Grain off, the seed fixed; `memory` (bytes, 0: the machine's) sizes the
+// blocks.
+std::shared_ptr<VxImageBuffer> render(const MediaParams& params, std::shared_ptr<VxImageBuffer> src, int tiles,
+                                      uint64_t memory = 0)
 {
     const IntRect r = src->rect;
     VxResult code = VxResult::Done;
-    auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, src, r, nullptr,
-                                  &code);
+    RenderRequest request(nullptr, 1, tiles, params, false, r, r, r, r, 1, 0, std::move(src), nullptr, nullptr);
+    request.grainDisabled = true;
+    request.seed = 3;
+    request.physicalMemory = memory;
+    auto out = renderLumetraImage(std::move(request), r, &code);
     EXPECT_EQ(code.code(), 0);
     return out;
 }
@@ -71,20 +77,14 @@ MediaParams lensBlurParams()
 
 TEST(ProductLensBlur, TilingsAndBlocksAgreeAndBlurShows)
 {
-    setDisableGrainPreferenceSource([] { return true; });
     MediaParams p = lensBlurParams();
     auto src = source8(700, 560);
-    setPipelineSeedOverride(3);
     auto one = render(p, src, 1);
     auto eight = render(p, src, 8);
     // Small memory makes several blocks.
-    setPhysicalMemorySource([] { return uint64_t(32) << 20; });
-    auto blocks = render(p, src, 8);
-    setPhysicalMemorySource({});
+    auto blocks = render(p, src, 8, uint64_t(32) << 20);
     p.setValue(fourCharCode("BKen"), false);
     auto sharp = render(p, src, 8);
-    setPipelineSeedOverride(-1);
-    setDisableGrainPreferenceSource({});
     ASSERT_TRUE(one && eight && blocks && sharp);
     EXPECT_LE(maxByteDifference(*one, *eight), 1);
     EXPECT_LE(maxByteDifference(*one, *blocks), 1);

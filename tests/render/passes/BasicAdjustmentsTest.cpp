@@ -210,26 +210,28 @@ TEST(BasicAdjustments, BasicSaturationEnds)
             }
 }
 
-TEST(BasicAdjustments, ReadsStatisticsFromThePipeline)
+TEST(BasicAdjustments, ReadsTheAggregatedStatistics)
 {
     const IntRect r(0, 0, 16, 16);
-    LumetraRenderPipeline pipeline;
     ContextFixture f(r);
     f.set("CFbc", 100);
+    const BasicAdjustmentSettings settings = BasicAdjustmentSettings::fromParams(f.params);
     // Without records the defaults apply; with records their pivot does.
+    BasicAdjustmentInputs inputs;
+    inputs.statistics = aggregateImageStatistics({});
     auto a = picture(r);
     auto b = picture(r);
     RecordingSink sink;
-    applyBasicAdjustments(f.context, pipeline, sink, *a);
+    applyBasicAdjustments(settings, inputs, f.context, sink, *a);
     run(f, *b, sink);
     EXPECT_TRUE(bitIdentical(*a, *b));
 
     ClarityStats dark;
     dark.sumRed = dark.sumGreen = dark.sumBlue = 10.0f;
     dark.sampleCount = 100;
-    pipeline.state<StatsTileRecords>(kStatsTileRecordsKey).statsTileRecords = {dark};
+    inputs.statistics = aggregateImageStatistics({dark});
     auto c = picture(r);
-    applyBasicAdjustments(f.context, pipeline, sink, *c);
+    applyBasicAdjustments(settings, inputs, f.context, sink, *c);
     EXPECT_FALSE(bitIdentical(*a, *c));
 }
 

@@ -30,7 +30,7 @@ TEST(DyeModel, NoStripLeavesTheImage)
     auto img = colourGrid();
     auto before = copyOf(*img);
     RecordingSink sink;
-    applyDyeModel(f.context, sink, *img);
+    applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
     EXPECT_TRUE(bitIdentical(*img, *before));
 }
 
@@ -43,7 +43,7 @@ TEST(DyeModel, DefaultsAreTheIdentity)
     auto img = colourGrid();
     auto before = copyOf(*img);
     RecordingSink sink;
-    applyDyeModel(f.context, sink, *img);
+    applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
     EXPECT_LT(maxDifference(*img, *before, img->rect), 1e-6f);
     EXPECT_EQ(sink.values.back(), 1.0);
     EXPECT_EQ(sink.values.size(), 11u);
@@ -145,7 +145,10 @@ TEST(SplitToning, BlackAndWhiteStepHonoursTheSwitch)
         grey.samplesAt<float>(i, 0)[0] = 0.25f * i;
     auto out = makeImage(IntRect(0, 0, 3, 1));
     RecordingSink sink;
-    applyToningBlackAndWhite(f.context, 1.0f, 1.0f, sink, grey, *out);
+    SplitToningSettings toning = SplitToningSettings::fromParams(f.params);
+    // Full strengths: only the switch keeps the inks off.
+    toning.strength1 = toning.strength2 = 1.0f;
+    applyToningBlackAndWhite(toning, 1.0f, grey, *out);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(px(*out, i, 0)[1], 0.25f * i);
 }
@@ -158,7 +161,7 @@ TEST(ColorFilter, NeutralSettingsLeaveInRangePixels)
         auto img = colourGrid();
         auto before = copyOf(*img);
         RecordingSink sink;
-        applyColorFilterAndSaturation(f.context, sink, *img);
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
         EXPECT_LT(maxDifference(*img, *before, img->rect), 1e-6f) << mode;
         EXPECT_EQ(sink.values.back(), 1.0);
     }
@@ -168,7 +171,7 @@ TEST(ColorFilter, NeutralSettingsLeaveInRangePixels)
     auto img = colourGrid();
     auto before = copyOf(*img);
     RecordingSink sink;
-    applyColorFilterAndSaturation(off.context, sink, *img);
+    applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*off.context.params), off.context.abortTester, sink, *img);
     EXPECT_TRUE(bitIdentical(*img, *before));
     EXPECT_EQ(sink.values, std::vector<double>{1.0});
 }
@@ -248,8 +251,13 @@ TEST(ColorPasses, SixteenTilesMatchOneTile)
     f.set("CFsb", 15);
     auto fillFn = [&](VxImageBuffer& img) { fillPicture(img, r.width(), r.height()); };
     RecordingSink sink;
-    auto dye = [&](VxImageBuffer& img) { applyDyeModel(f.context, sink, img); };
-    auto filter = [&](VxImageBuffer& img) { applyColorFilterAndSaturation(f.context, sink, img); };
+    auto dye = [&](VxImageBuffer& img) {
+        applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, img);
+    };
+    auto filter = [&](VxImageBuffer& img) {
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester,
+                                      sink, img);
+    };
     auto toning = [&](VxImageBuffer& img) {
         applySplitToningColor(img, "RGB: 252 202 0 ", "RGB: 0 0 60 ", 0.6f, 0.4f, 1.0f, 0.15f);
     };

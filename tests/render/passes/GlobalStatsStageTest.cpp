@@ -1,6 +1,7 @@
 #include "PassTestSupport.h"
 
 #include "render/passes/GlobalStatsRenderStage.h"
+#include "render/film/LookSettings.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "base/core/RenderException.h"
 
@@ -217,6 +218,18 @@ TEST(GlobalStats, GatheredOncePerRender)
     f.ctx.blockIndex = 2;
     runStage(f.pipeline, f.stage, f.ctx, 2, &tasks);
     EXPECT_EQ(tasks, 2u);
+}
+
+TEST(GlobalStats, MeasuresNothingForALookThatDoesNotReadIt)
+{
+    StageFixture f(IntRect(0, 0, 40, 40), 1);
+    f.pipeline.look = std::make_shared<LookSettings>();
+    size_t tasks = 0;
+    for (bool reads : {false, true}) {
+        f.pipeline.look->readsStatistics = reads;
+        runStage(f.pipeline, f.stage, f.ctx, 4, &tasks);
+        EXPECT_EQ(tasks, reads ? 4u : 0u) << reads;
+    }
 }
 
 TEST(GlobalStats, RequiresTheWholeWorkingImage)

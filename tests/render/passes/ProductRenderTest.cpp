@@ -108,8 +108,6 @@ TEST(ProductRender, BlocksShareTheStatistics)
     set(p, "CFcs", 50);
     set(p, "CFch", -40);
     set(p, "CFbc", 60);
-    // A machine of 1 MiB gets the smallest blocks, 512 pixels: six of them.
-    setPhysicalMemorySource([] { return uint64_t(1) << 20; });
     const IntRect big(0, 0, 1100, 600);
     PixelFormat rgb8(PixelFormat::ModelRGB, 3, false, 2.2f, 1, PixelFormat::SpaceSRGB, 1, 1);
     auto src = std::make_shared<VxImageBuffer>(rgb8, big, 1);
@@ -121,9 +119,10 @@ TEST(ProductRender, BlocksShareTheStatistics)
             q[2] = uint8_t(y % 256);
         }
     VxResult result;
-    auto blocks = renderLumetraImage(nullptr, 4, p, false, false, true, big, big, big, big, 1, 0, src, big, nullptr,
-                                     &result);
-    setPhysicalMemorySource({});
+    RenderRequest request(nullptr, 1, 4, p, false, big, big, big, big, 1, 0, src, nullptr, nullptr);
+    // A machine of 1 MiB gets the smallest blocks, 512 pixels: six of them.
+    request.physicalMemory = uint64_t(1) << 20;
+    auto blocks = renderLumetraImage(std::move(request), big, &result);
     ASSERT_TRUE(blocks);
     VxResult result2;
     auto whole = renderLumetraImage(nullptr, 4, p, false, false, true, big, big, big, big, 1, 0, src, big, nullptr,

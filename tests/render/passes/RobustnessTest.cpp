@@ -40,8 +40,8 @@ TEST(Robustness, ExtremeSlidersAndSamplesStayFinite)
         RecordingSink sink;
         applyBasicAdjustments(BasicAdjustmentSettings::fromParams(f.params), ImageStatistics(), f.context, sink,
                               *img);
-        applyDyeModel(f.context, sink, *img);
-        applyColorFilterAndSaturation(f.context, sink, *img);
+        applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
         applySplitToningColor(*img, "RGB: 252 202 0 ", "", float(v.toDouble()), 1.0f, 1.0f, float(v.toDouble()));
         EXPECT_TRUE(allFinite(*img)) << v.toDouble();
     }

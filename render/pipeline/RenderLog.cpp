@@ -1,0 +1,3 @@
+#include "render/pipeline/RenderLog.h"
+
+Q_LOGGING_CATEGORY(lcRender, "lumetra.render")
