@@ -3,6 +3,8 @@
 #include "BrowserTestSupport.h"
 #include "RenderCheckSupport.h"
 
+#include "render/pipeline/RenderPreferences.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -183,8 +185,20 @@ TEST_F(RenderTest, HoveringChangesTheMainPreviewAndLeavingRestoresItExactly)
         photo->SetParams(std::make_shared<MediaParams>(*params));
     });
     ASSERT_TRUE(showAndWait());
-    // Grain is seeded per render unless a seed is forced.
-    setPipelineSeedOverride(1234);
+    // Grain is seeded per render unless a seed is forced; the guard puts
+    // the default source back however the test ends.
+    struct SeedGuard
+    {
+        SeedGuard()
+        {
+            setRenderPreferenceSource([] {
+                RenderPreferences fixed;
+                fixed.seed = 1234;
+                return fixed;
+            });
+        }
+        ~SeedGuard() { setRenderPreferenceSource({}); }
+    } seedGuard;
     const QByteArray before = previewBytes(s_photo, current);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(previewBytes(s_photo, current) == before) << "the preview render itself is repeatable";
@@ -200,5 +214,4 @@ TEST_F(RenderTest, HoveringChangesTheMainPreviewAndLeavingRestoresItExactly)
     QCoreApplication::sendEvent(widget->view, &leave);
     const QByteArray after = previewBytes(s_photo, current);
     EXPECT_TRUE(after == before) << "the preview after leaving differs from the one before";
-    setPipelineSeedOverride(-1);
 }
