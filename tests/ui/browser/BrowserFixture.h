@@ -1,0 +1,130 @@
+#pragma once
+
+#include "BrowserTestWindow.h"
+#include "FakeRenderServer.h"
+
+#include "ui/browser/BrowserImageItem.h"
+#include "ui/browser/BrowserItem.h"
+#include "ui/browser/MainScene.h"
+#include "ui/browser/MainView.h"
+#include "ui/browser/PreviewItem.h"
+
+#include "library/media/DBManager.h"
+#include "library/media/ImageMediaItem.h"
+#include "library/media/MediaCollection.h"
+#include "params/SettingKeys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGraphicsSceneWheelEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A test window over a scene that posts to a FakeRenderServer, with the
+// view at a fixed size and the media library emptied around each test.
+class BrowserFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearLibrary();
+        TestApplication::instance()->adapter.kind = IHostAdapter::Standalone;
+        savedDuration = transitionDuration;
+    }
+
+    void TearDown() override
+    {
+        TestApplication::instance()->window.reset();
+        window = nullptr;
+        // Previews replaced by a selection go later; they must go while
+        // their render server still exists.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearLibrary();
+        transitionDuration = savedDuration;
+        QCoreApplication::processEvents();
+    }
+
+    static void clearLibrary()
+    {
+        MediaListPtr all = DBManager::instance()->GetItems(MediaItem::AnyKind, 0);
+        for (const MediaItemPtr& item : *all)
+            DBManager::instance()->RemoveItem(item);
+    }
+
+    // An image item for an empty file of the run's folder; its size is
+    // given, so nothing is ever decoded.
+    std::shared_ptr<ImageMediaItem> addImage(int width, int height, const QString& name = QString())
+    {
+        const QString path = files.filePath(name.isEmpty() ? QStringLiteral("photo%1.jpg").arg(++fileCount) : name);
+        QFile(path).open(QIODevice::WriteOnly);
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(path);
+        item->SetImageSize({width, height});
+        DBManager::instance()->AddItem(item);
+        return item;
+    }
+
+    // Builds the window with the view at width x height; the scene is
+    // initialised from the library as the event loop would.
+    void makeWindow(int width, int height, bool initialise = true)
+    {
+        auto* scene = new MainScene(&server);
+        window = new BrowserTestWindow(scene);
+        TestApplication::instance()->window.reset(window);
+        window->mainWidget()->view()->setFixedSize(width, height);
+        window->show();
+        settle(0);
+        if (initialise)
+            QMetaObject::invokeMethod(scene, "InitializeScene");
+        settle(0);
+    }
+
+    MainScene* scene() const { return window->scene(); }
+    BrowserItem* browser() const { return scene()->browserItem(); }
+    MainView* view() const { return window->mainWidget()->view(); }
+
+    // Runs the event loop for ms milliseconds (at least once).
+    static void settle(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (ms > 0)
+                QTest::qSleep(1);
+        } while (clock.elapsed() < ms);
+    }
+
+    // Waits for the thumbnail refresh and hands every job its picture.
+    void renderThumbnails()
+    {
+        settle(150);
+        server.deliverAll();
+    }
+
+    // Runs the event loop until the scene reaches the state (at most 2 s).
+    void waitForState(int state)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (scene()->currentState() != state && clock.elapsed() < 2000)
+            settle(5);
+        ASSERT_EQ(scene()->currentState(), state);
+    }
+
+    QTemporaryDir files;
+    int fileCount = 0;
+    FakeRenderServer server;
+    BrowserTestWindow* window = nullptr;
+    int savedDuration = 200;
+};
