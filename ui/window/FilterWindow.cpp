@@ -174,6 +174,10 @@ void FilterWindow::prepareToShow()
     restoreState();
     updateWindowTitle();
     menuBar()->setVisible(true);
+    // The preview has the keys at start, so Enter applies at once rather
+    // than ending a search nobody typed.
+    if (m_mainWidget)
+        m_mainWidget->view()->setFocus();
 }
 
 // ---------------------------------------------------------------- building
@@ -499,6 +503,10 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
     QToolButton* one = headerButton(m_zoomOneToOneAction);
     one->setFixedWidth(unit);
     section->AddToolBarWidget(one);
+    // The header tool bar is laid out before these buttons exist: let it
+    // keep room for all of them instead of folding them into its menu.
+    if (auto* header = qobject_cast<QToolBar*>(one->parentWidget()))
+        header->setMinimumWidth(header->sizeHint().width());
 
     // The zoom-level chooser: built for the Z toggle's remembered level.
     QSettings settings;
@@ -1124,7 +1132,8 @@ void FilterWindow::sceneStateChanged()
     if (!scene)
         return;
     if (scene->currentState() == MainScene::Grid) {
-        if (m_thumbnailSizeSliderAction)
+        // The plug-in's single image has no grid to size.
+        if (m_thumbnailSizeSliderAction && hostKind() != IHostAdapter::PluginSession)
             m_thumbnailSizeSliderAction->setVisible(true);
         if (m_gridAction)
             m_gridAction->setChecked(true);
@@ -1225,8 +1234,13 @@ void FilterWindow::restoreState()
     const QByteArray screens = settings.value(QStringLiteral("screens")).toByteArray();
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!settings.contains(QStringLiteral("screens")) || !screensStillFit(screens) || geometry.isEmpty() ||
-        !restoreGeometry(geometry))
+        !restoreGeometry(geometry)) {
+        // Without a window manager nobody maximizes: take the screen's
+        // free area ourselves as well.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         showMaximized();
+    }
     settings.beginGroup(filterName());
     const int tab = settings.value(QStringLiteral("last tab"), 0).toInt();
     if (m_controlLayout && !m_controlLayout->isColumn())

@@ -109,12 +109,14 @@ void ThumbnailWidget::setCurrentRectangle(QRectF footprint)
     // Without an image there is no scale to map the rectangle with.
     if (imageBounds.width() <= 0 || imageBounds.height() <= 0)
         return;
-    const double sx = double(imageRect.width()) / imageBounds.width();
-    const double sy = double(imageRect.height()) / imageBounds.height();
-    const int left = int(std::trunc(footprint.x() * sx));
-    const int top = int(std::trunc(footprint.y() * sy));
-    const int right = left + int(std::trunc(footprint.width() * sx)) - 1;
-    const int bottom = top + int(std::trunc(footprint.height() * sy)) - 1;
+    // Multiplied before dividing, so the whole image maps onto the whole
+    // thumbnail exactly.
+    const double w = imageRect.width(), h = imageRect.height();
+    const double iw = imageBounds.width(), ih = imageBounds.height();
+    const int left = int(std::trunc(footprint.x() * w / iw));
+    const int top = int(std::trunc(footprint.y() * h / ih));
+    const int right = left + int(std::trunc(footprint.width() * w / iw)) - 1;
+    const int bottom = top + int(std::trunc(footprint.height() * h / ih)) - 1;
     const QRect r(QPoint(left, top), QPoint(right, bottom));
     if (r != viewRect) {
         viewRect = r;

@@ -6,6 +6,9 @@
 #include "ui/browser/MainScene.h"
 #include "ui/window/FilterWindow.h"
 
+#include <QToolButton>
+
+#include <QAction>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -59,8 +62,16 @@ void installFilterWindow()
                     qPrintable(font.family()), qPrintable(QString::number(font.pointSizeF())));
             // Where the buttons are once the window has its final size.
             QTimer::singleShot(1500, window, [window] {
-                qCDebug(lumetraWindowLog, "buttons revert=%s ok=%s exit=%s", qPrintable(centreOf(window->m_revertButton)),
-                        qPrintable(centreOf(window->m_okButton)), qPrintable(centreOf(window->m_exitButton)));
+                QWidget* grid = nullptr;
+                if (window->m_gridAction && !window->m_gridAction->associatedWidgets().isEmpty())
+                    grid = window->m_gridAction->associatedWidgets().constLast();
+                qCDebug(lumetraWindowLog, "buttons revert=%s ok=%s exit=%s split=%s before=%s grid=%s",
+                        qPrintable(centreOf(window->m_revertButton)), qPrintable(centreOf(window->m_okButton)),
+                        qPrintable(centreOf(window->m_exitButton)), qPrintable(centreOf(window->m_splitModeButton)),
+                        qPrintable(centreOf(window->m_originalButton)), qPrintable(centreOf(grid)));
+                qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d title=%s",
+                        window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
+                        qPrintable(window->windowTitle()));
             });
         }
         return made;
