@@ -5,6 +5,9 @@
 #include "library/media/DBManager.h"
 #include "ui/browser/MainScene.h"
 #include "ui/window/FilterWindow.h"
+#include "params/FourCharCode.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/SliderControl.h"
 
 #include <QToolButton>
 
@@ -69,6 +72,14 @@ void installFilterWindow()
                         qPrintable(centreOf(window->m_revertButton)), qPrintable(centreOf(window->m_okButton)),
                         qPrintable(centreOf(window->m_exitButton)), qPrintable(centreOf(window->m_splitModeButton)),
                         qPrintable(centreOf(window->m_originalButton)), qPrintable(centreOf(grid)));
+                // The Cooling/Warming slider's track, for a pointer edit.
+                for (ParameterControl* c : window->m_controlListsByKey.value(fourCharCode("CFwa")))
+                    if (auto* slider = qobject_cast<SliderControl*>(c)) {
+                        QWidget* track = slider->Slider();
+                        const QPoint p = track->mapToGlobal(QPoint(0, 0));
+                        qCDebug(lumetraWindowLog, "slider warmth=%d,%d,%d,%d", p.x(), p.y(), track->width(),
+                                track->height());
+                    }
                 qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d title=%s",
                         window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
                         qPrintable(window->windowTitle()));
