@@ -104,7 +104,37 @@ public:
         return false;
     }
 
+    // Makes programs started from here on show their windows on this server.
+    void useForPrograms() const
+    {
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+
 private:
     pid_t m_pid = -1;
     std::string m_display;
+};
+
+// Presses keys into a window from a thread of its own, while the test waits
+// in a blocking call (the host simulator's run).
+class WindowKeyPress
+{
+public:
+    WindowKeyPress(const TestXServer& x, const std::string& title, const std::string& keys, int settleMs = 1500)
+        : m_thread([this, &x, title, keys, settleMs] { m_pressed = x.pressInWindow(title, keys, 30000, settleMs); })
+    {
+    }
+    ~WindowKeyPress() { pressed(); }
+    // Waits for the press; whether the window appeared.
+    bool pressed()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_pressed;
+    }
+
+private:
+    bool m_pressed = false;
+    std::thread m_thread;
 };
