@@ -62,6 +62,9 @@ std::vector<std::string> channelsOf(pid_t pid)
 class FilterRoad : public ::testing::Test
 {
 protected:
+    std::string savedHome;
+    bool homeChanged = false;
+
     void SetUp() override
     {
         ASSERT_TRUE(makeFixtures());
@@ -76,8 +79,23 @@ protected:
         std::string error;
         ASSERT_TRUE(host.loadPlugin(LUMETRA_FILTER_PLUGIN, error)) << error;
     }
+    // The real program keeps its preferences (last-used settings among them)
+    // in a home of this test's own, never the machine user's.
+    void useFreshHome()
+    {
+        const char* old = std::getenv("HOME");
+        savedHome = old ? old : "";
+        const std::string home = fixtureDir() + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-home";
+        std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        homeChanged = true;
+    }
     void TearDown() override
     {
+        if (homeChanged)
+            ::setenv("HOME", savedHome.c_str(), 1);
         ::unsetenv("LUMETRA_FAKE_MODE");
         ::unsetenv("LUMETRA_FAKE_LOG");
     }
@@ -366,6 +384,7 @@ TEST_F(FilterRoad, RealProgramWritesBackInsideTheSelectionOnly)
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "program not built at " << program;
+    useFreshHome();
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     x.useForPrograms();
@@ -398,6 +417,7 @@ TEST_F(FilterRoad, RealProgramEscapeCancels)
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "program not built at " << program;
+    useFreshHome();
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     x.useForPrograms();
@@ -480,6 +500,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     if (::access(program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "program not built at " << program;
+    useFreshHome();
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
     // The window stays open offscreen: nobody answers it.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -653,15 +674,18 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 #ifdef LUMETRA_PROGRAM
 // The real program offers a new layer by default: the run records the
 // replay keys and leaves the program waiting; the replay joins it and renders.
-// Disabled: once the first run was applied in the real window, the program
-// kept for the replay exits without rendering the replay (no render request
-// reaches its final render); to be mended on the link's side.
+// Disabled: the replay comes as a session update, so the program keeps the
+// first run's host item, and its render takes the document from the media
+// cache that the first run's preview filled instead of reading the replay's
+// document from the host (only 3 host calls). To be mended where a replay
+// starts (drop the cached host image then).
 TEST_F(FilterRoad, DISABLED_RealProgramNewLayerAndReplay)
 {
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     if (::access(program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "program not built at " << program;
+    useFreshHome();
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";

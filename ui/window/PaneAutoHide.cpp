@@ -91,22 +91,23 @@ void PaneAutoHide::writePreference(bool value)
 
 void PaneAutoHide::setHandleIcon(bool dockedState)
 {
-    QString normal, hover;
-    const bool pointsLeft = (side == Left) == dockedState;
-    if (side == Bottom) {
-        const QString d = dockedState ? QStringLiteral("D") : QStringLiteral("U");
-        normal = QStringLiteral(":/icons/%1-Arrow-Side-Passive").arg(d);
-        hover = QStringLiteral(":/icons/%1-Arrow-Side-Hover").arg(d);
-    } else {
-        const QString d = pointsLeft ? QStringLiteral("L") : QStringLiteral("R");
-        normal = QStringLiteral(":/icons/%1-Arrow-Side-Passive").arg(d);
-        hover = QStringLiteral(":/icons/%1-Arrow-Side-Hover").arg(d);
-    }
+    // Docked, a side pane's arrow points towards its edge; floating, back in.
+    static const char* const arrows[4][2] = {
+        {":/icons/L-Arrow-Side-Passive", ":/icons/L-Arrow-Side-Hover"},
+        {":/icons/R-Arrow-Side-Passive", ":/icons/R-Arrow-Side-Hover"},
+        {":/icons/D-Arrow-Side-Passive", ":/icons/D-Arrow-Side-Hover"},
+        {":/icons/U-Arrow-Side-Passive", ":/icons/U-Arrow-Side-Hover"},
+    };
+    int arrow = 0;
+    if (side == Bottom)
+        arrow = dockedState ? 2 : 3;
+    else
+        arrow = (side == Left) == dockedState ? 0 : 1;
     QIcon icon;
-    icon.addPixmap(QPixmap(normal), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap(hover), QIcon::Active, QIcon::Off);
+    icon.addPixmap(QPixmap(QLatin1String(arrows[arrow][0])), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap(QLatin1String(arrows[arrow][1])), QIcon::Active, QIcon::Off);
     handle->setIcon(icon);
-    handle->setProperty("arrowIcon", normal);
+    handle->setProperty("arrowIcon", QLatin1String(arrows[arrow][0]));
 }
 
 QRect PaneAutoHide::floatingGeometry() const
