@@ -19,7 +19,7 @@
 #include "params/FourCharCode.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGuiApplication>
@@ -73,7 +73,8 @@ BrowserItem::BrowserItem(IBrowserRenderServer* renderServer)
 
     QSettings settings;
     filterDialogSettings(settings);
-    const QRect screen = QApplication::desktop()->screenGeometry(0);
+    QScreen* first = QGuiApplication::screens().value(0);
+    const QRect screen = first ? first->geometry() : QRect(0, 0, 1000, 1000);
     minStripHeight = std::max(1, int((screen.bottom() - screen.top() + 1) * 0.06));
     stripHeight = settings.value(QStringLiteral("FilmStripHeight"), minStripHeight).toInt();
 
@@ -562,21 +563,17 @@ void BrowserItem::updateAlmostVisibleThumbnails()
     firstVisiblePage = lastVisiblePage = -1;
 }
 
-void BrowserItem::releaseFarThumbnails()
+bool BrowserItem::keptPageRange(int& low, int& high) const
 {
-    // Pictures of cells more than kKeptPages pages away from the view go
-    // back to the shared placeholder and are asked for again when they come
-    // near; the cells themselves stay.
+    low = high = -1;
     if (pages.isEmpty() || !scene())
-        return;
+        return false;
     const QRectF v = mapRectFromScene(sceneRectangle());
-    int low = -1;
-    int high = -1;
+    const double viewStart = stripMode ? v.left() : v.top();
+    const double viewEnd = stripMode ? v.right() : v.bottom();
     for (int i = 0; i < pages.size(); ++i) {
         const double start = stripMode ? pages[i].left : pages[i].top;
         const double end = i + 1 < pages.size() ? (stripMode ? pages[i + 1].left : pages[i + 1].top) : 1e12;
-        const double viewStart = stripMode ? v.left() : v.top();
-        const double viewEnd = stripMode ? v.right() : v.bottom();
         if (end > viewStart && start < viewEnd) {
             if (low == -1)
                 low = i;
@@ -584,9 +581,36 @@ void BrowserItem::releaseFarThumbnails()
         }
     }
     if (low == -1)
-        return;
+        return false;
     low -= kKeptPages;
     high += kKeptPages;
+    return true;
+}
+
+bool BrowserItem::isNearView(BrowserImageItem* t) const
+{
+    if (t == currentImage())
+        return true;
+    if (!t->isVisible())
+        return false;
+    int low, high;
+    if (!keptPageRange(low, high))
+        return true;
+    const int index = indexOf(t);
+    int page = 0;
+    while (page + 1 < pages.size() && pages[page + 1].firstIndex <= index)
+        ++page;
+    return page >= low && page <= high;
+}
+
+void BrowserItem::releaseFarThumbnails()
+{
+    // Pictures of cells more than kKeptPages pages away from the view go
+    // back to the shared placeholder and are asked for again when they come
+    // near; the cells themselves stay.
+    int low, high;
+    if (!keptPageRange(low, high))
+        return;
     BrowserImageItem* current = currentImage();
     for (int i = 0; i < pages.size(); ++i) {
         if (i >= low && i <= high)
@@ -649,6 +673,9 @@ void BrowserItem::deliver(QVariant result, QVariant tag)
     // new cell, so only live cells whose request matches are written.
     if (!item || !liveThumbnails.contains(item))
         return;
+    // The view moved on while it rendered: keep nothing far away.
+    if (!isNearView(item))
+        return;
     std::shared_ptr<VxImageBuffer> buffer = resultBuffer(result);
     if (!buffer)
         return;
@@ -710,6 +737,14 @@ void BrowserItem::rerenderThumbnails()
     for (BrowserImageItem* t : copy) {
         if (!liveThumbnails.contains(t))
             continue;
+        // A far cell (a paste onto thousands of selected images) is asked
+        // for when it comes near, so its picture never piles up meanwhile.
+        if (!isNearView(t)) {
+            if (t->hasRenderedThumbnail())
+                t->releaseThumbnail();
+            t->needsThumbnail = true;
+            continue;
+        }
         int width = int(t->thumbWidth * dpr);
         int height = int(t->thumbHeight * dpr);
         if (t->media && !t->fitsImage()) {

@@ -139,6 +139,8 @@ private:
     int indexOf(const QGraphicsItem* item) const;
     bool sameColumn(BrowserImageItem* a, BrowserImageItem* b) const;
     void releaseFarThumbnails();
+    bool keptPageRange(int& low, int& high) const;
+    bool isNearView(BrowserImageItem* t) const;
     void startDockAnimation(float to, int duration);
     void updateDockIcon();
     class MainScene* mainScene() const;

@@ -71,7 +71,7 @@ MainScene::MainScene(IBrowserRenderServer* renderServer)
     , mediaList(std::make_shared<MediaList>())
 {
     connect(&timeLine, &QTimeLine::valueChanged, this, &MainScene::animationStep);
-    timeLine.setCurveShape(QTimeLine::LinearCurve);
+    timeLine.setEasingCurve(QEasingCurve::Linear);
 
     browser = new BrowserItem(server);
     addItem(browser);

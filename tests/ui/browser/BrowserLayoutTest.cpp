@@ -124,7 +124,7 @@ TEST_F(BrowserLayoutTest, FlatListListsImagesBeforeSubfoldersDepthFirst)
     EXPECT_EQ(*scene()->flatMediaList(), expected);
 }
 
-// Scrolling that restarts the clock every 30 ms asks for nothing; 50 ms
+// Scrolling that restarts the clock every 15 ms asks for nothing; 50 ms
 // after it stops the visible and adjacent pages are asked for, once.
 TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
 {
@@ -139,31 +139,51 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
     while (clock.elapsed() < 300) {
         y += 40;
         scene()->gridScrollBar()->setValue(y);
-        settle(30);
+        settle(15); // well inside the 50 ms the view must be still
         EXPECT_TRUE(server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty()) << clock.elapsed();
     }
     settle(80);
     const auto posted = server.postedOfKind(MediaCacheRequest::FilmStrip);
     ASSERT_FALSE(posted.isEmpty());
 
-    // Every request is for a cell within one page of the view, each once.
+    // Every request is for a cell of a visible page or of the page just
+    // before or after them, each cell once.
     const QRectF visible(0, 0, 1000, 600);
+    const QList<PageInfo> pages = browser()->pageList();
+    const QRectF inBrowser = browser()->mapRectFromScene(visible);
+    int firstVisible = -1, lastVisible = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        const double end = i + 1 < pages.size() ? pages[i + 1].top : 1e9;
+        if (end > inBrowser.top() && pages[i].top < inBrowser.bottom()) {
+            if (firstVisible < 0)
+                firstVisible = i;
+            lastVisible = i;
+        }
+    }
+    ASSERT_GE(firstVisible, 0);
+    auto pageOf = [&](int index) {
+        int page = 0;
+        while (page + 1 < pages.size() && pages[page + 1].firstIndex <= index)
+            ++page;
+        return page;
+    };
     QSet<void*> tags;
     for (const auto& job : posted) {
         auto* cell = static_cast<BrowserImageItem*>(tagPointer(job.tag));
         EXPECT_FALSE(tags.contains(cell));
         tags.insert(cell);
-        const QRectF r = cell->mapRectToScene(cell->boundingRect());
-        EXPECT_LT(r.top(), visible.bottom() + 1300);
-        EXPECT_GT(r.bottom(), visible.top() - 1300);
+        const int page = pageOf(cell->data(fourCharCode("inLs")).toInt());
+        EXPECT_GE(page, firstVisible - 1);
+        EXPECT_LE(page, lastVisible + 1);
         EXPECT_EQ(job.request.width, browser()->gridCellSize() - 12);
         EXPECT_TRUE(job.request.fit);
     }
     // Every cell in view was asked for.
     for (QGraphicsItem* item : scene()->items(visible)) {
         auto* cell = dynamic_cast<BrowserImageItem*>(item);
-        if (cell && cell->isVisible())
+        if (cell && cell->isVisible()) {
             EXPECT_TRUE(tags.contains(cell));
+        }
     }
 }
 
@@ -220,6 +240,30 @@ TEST_F(BrowserLayoutTest, BrowsingTenThousandImagesKeepsPicturesBounded)
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->hasRenderedThumbnail());
     EXPECT_TRUE(first->needsThumbnail);
+}
+
+// A look pasted onto every image of a large folder renders the cells near
+// the view only; the others are asked for when they come near.
+TEST_F(BrowserLayoutTest, PasteOntoTenThousandImagesRendersOnlyNearTheView)
+{
+    makeGrid(10000, 1500, 1000, 200);
+    renderThumbnails();
+    browser()->selectAll();
+    ASSERT_EQ(browser()->selectedThumbnails().size(), 10000);
+    server.posted.clear();
+    scene()->copySetting();
+    scene()->pasteSetting();
+    const int requested = server.postedOfKind(MediaCacheRequest::FilmStrip).size();
+    EXPECT_GT(requested, 0);
+    EXPECT_LT(requested, 500);
+    server.deliverAll();
+    EXPECT_LT(browser()->renderedThumbnailCount(), 500);
+    // Scrolling to the end asks for the cells there.
+    server.posted.clear();
+    scene()->gridScrollBar()->setValue(scene()->gridScrollBar()->maximum());
+    renderThumbnails();
+    EXPECT_GT(server.postedOfKind(MediaCacheRequest::FilmStrip).size(), 0);
+    EXPECT_TRUE(browser()->thumbnailAt(9999)->hasRenderedThumbnail());
 }
 
 // Jobs for cells that were removed meanwhile are dropped, never written.

@@ -172,8 +172,9 @@ TEST_F(BrowserSelectionTest, ArrowKeysMoveTheCurrentImageWithoutWrapping)
         for (int i : c.afterSelection)
             expected.append(t(i));
         EXPECT_EQ(browser()->selectedThumbnails(), expected);
-        if (c.afterMaster >= 0)
+        if (c.afterMaster >= 0) {
             EXPECT_EQ(browser()->masterItem(), t(c.afterMaster));
+        }
     }
 }
 
@@ -240,6 +241,24 @@ TEST_F(BrowserSelectionTest, ClicksSelectToggleAndExtend)
     EXPECT_EQ(browser()->selectedThumbnails().size(), 3); // 3, 4, 5
     press(0, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(browser()->selectedThumbnails().size(), 3);
+}
+
+// A picked screen point as a position on the image, for the vignette centre.
+TEST_F(BrowserSelectionTest, ScreenPointsMapOntoTheSelectedThumbnail)
+{
+    browser()->makeSelected(t(1));
+    auto global = [&](BrowserImageItem* item, QPointF local) {
+        return QPointF(view()->viewport()->mapToGlobal(view()->mapFromScene(item->mapToScene(local))));
+    };
+    // Over another thumbnail: the centre of the image.
+    EXPECT_EQ(scene()->globalToImagePosition(global(t(2), QPointF(100, 100))), QPointF(0.5, 0.5));
+    // On the selected one's frame, outside its picture: (0, 0).
+    EXPECT_EQ(scene()->globalToImagePosition(global(t(1), QPointF(2, 2))), QPointF(0, 0));
+    // In its picture: fractions of the picture.
+    const QRectF picture = t(1)->pixmapItem->mapRectToParent(t(1)->pixmapItem->boundingRect());
+    const QPointF p = scene()->globalToImagePosition(global(t(1), picture.center()));
+    EXPECT_NEAR(p.x(), 0.5, 0.02);
+    EXPECT_NEAR(p.y(), 0.5, 0.02);
 }
 
 TEST_F(BrowserSelectionTest, ParameterChangesReachEverySelectedImageOnce)

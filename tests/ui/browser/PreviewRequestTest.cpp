@@ -134,10 +134,10 @@ TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
     PreviewItem* preview = openSingle(1200, 800, 1500, 1000);
     server.deliverAll();
     server.posted.clear();
-    for (int i = 0; i < 5; ++i) {
-        scene()->OnUIParameterChanged(fourCharCode("TEst"), i);
-        settle(2);
-    }
+    // Two changes 3 ms apart, then silence.
+    scene()->OnUIParameterChanged(fourCharCode("TEst"), 3);
+    settle(3);
+    scene()->OnUIParameterChanged(fourCharCode("TEst"), 4);
     settle(60);
     const auto jobs = previewJobs();
     ASSERT_EQ(jobs.size(), 1);

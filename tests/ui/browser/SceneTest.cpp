@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyleHints>
 
 namespace {
 
@@ -70,6 +71,38 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
     settle(150);
     EXPECT_EQ(oneToOne.size(), 1);
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), 1.0);
+}
+
+// A quick click on the fitted preview zooms to 1:1 and back; a double click
+// returns to the grid and leaves no pending zoom for the next preview.
+TEST_F(SceneTest, ClicksOnThePreviewToggleOneToOneAndDoubleClickReturns)
+{
+    addImage(3000, 2000, "a.jpg");
+    addImage(3000, 2000, "b.jpg");
+    makeWindow(1000, 700);
+    transitionDuration = 30;
+    settle(80);
+    PreviewItem* preview = scene()->previewItem();
+    ASSERT_NE(preview, nullptr);
+    const qreal fit = preview->scale();
+    ASSERT_LT(fit, 1.0);
+    const QPoint centre = view()->mapFromScene(preview->mapToScene(preview->boundingRect().center()));
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
+    EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), 1.0);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
+    EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), fit);
+
+    // The transition outlasts the single-click detector.
+    transitionDuration = 500;
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    waitForState(MainScene::Grid);
+    transitionDuration = 30;
+    scene()->openPreview(browser()->thumbnailAt(1));
+    waitForState(MainScene::Preview);
+    EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), fit);
+    EXPECT_TRUE(scene()->isFitMode());
 }
 
 TEST_F(SceneTest, SelectingAnotherImageInThePreviewReplacesItFittedAndAnnounces)
