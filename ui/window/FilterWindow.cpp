@@ -1233,11 +1233,15 @@ void FilterWindow::restoreState()
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     const QByteArray screens = settings.value(QStringLiteral("screens")).toByteArray();
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
-    if (!settings.contains(QStringLiteral("screens")) || !screensStillFit(screens) || geometry.isEmpty() ||
-        !restoreGeometry(geometry)) {
-        // Without a window manager nobody maximizes: take the screen's
-        // free area ourselves as well.
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+    const bool restored = settings.contains(QStringLiteral("screens")) && screensStillFit(screens) &&
+                          !geometry.isEmpty() && restoreGeometry(geometry);
+    if (!restored || isMaximized()) {
+        // Without a window manager nobody maximizes: take the free area of
+        // the window's screen ourselves as well.
+        QScreen* screen = restored ? QGuiApplication::screenAt(QWidget::geometry().center()) : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
             setGeometry(screen->availableGeometry());
         showMaximized();
     }

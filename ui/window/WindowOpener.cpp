@@ -80,9 +80,9 @@ void installFilterWindow()
                         qCDebug(lumetraWindowLog, "slider warmth=%d,%d,%d,%d", p.x(), p.y(), track->width(),
                                 track->height());
                     }
-                qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d title=%s",
+                qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d pos=%d,%d title=%s",
                         window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
-                        qPrintable(window->windowTitle()));
+                        window->geometry().x(), window->geometry().y(), qPrintable(window->windowTitle()));
             });
         }
         return made;

@@ -117,7 +117,7 @@ grep -q '^Lumetra\\split%20mode=3$' "$conf" || fail "split mode 3 not stored: $(
 # 7. The second start restores geometry and split mode.
 start
 [[ "$(field split "$state")" == 3 ]] || fail "split mode not restored: $state"
-[[ "$(field size "$state")" == 1600x1000 ]] || fail "geometry not restored: $state"
+[[ "$(field size "$state")" == 1600x1000 && "$(field pos "$state")" == 0,0 ]] || fail "geometry not restored: $state"
 shot 09-second-start.png 2
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
