@@ -2,10 +2,10 @@
 #include "app/shell/Preferences.h"
 #include "app/shell/RenderPreferenceReader.h"
 #include "app/shell/StandaloneHostApplication.h"
-#include "app/shell/TestWindow.h"
 
 #include "base/qt/AssertionManager.h"
 #include "library/exchange/InterfaceFont.h"
+#include "ui/window/FilterWindow.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     const bool noUI = argumentsRequestNoUI(argc, argv);
     if (noUI && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestWindow::installFromEnvironment();
+    // A windowed start opens the filter window.
+    installFilterWindow();
     try {
         // Before the application object: its construction may already check.
         // A run without interface has nobody to answer a box.

@@ -635,12 +635,12 @@ bool SettingsManager::writeUserPreset(MediaParams& params, const QString& path)
     return MediaParams::save(params, MediaParams::FormatXml, path, filterName(), false);
 }
 
-void SettingsManager::SaveCurrent(bool recentlyUsed)
+bool SettingsManager::SaveCurrent(bool recentlyUsed)
 {
     if (!recentlyUsed)
         countUsage(QStringLiteral("Setting Saved"));
     if (!m_window || !m_window->currentParameters())
-        return;
+        return false;
     const MediaParams source(*m_window->currentParameters());
     const int mode = source.contains(kKeyFilterMode) ? source.value(kKeyFilterMode).toInt() : 0;
     MediaParams toSave;
@@ -659,11 +659,11 @@ void SettingsManager::SaveCurrent(bool recentlyUsed)
         category = localCategory;
         description = source.value(kKeySettingDescription).toString();
         if (!ShowEditDialog(name, category, description, toSave, true, QString()))
-            return;
+            return false;
         const QString problem = FileNameProblem(category, name);
         if (!problem.isEmpty()) {
             critical(problem);
-            return;
+            return false;
         }
     } else {
         name = now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
@@ -692,16 +692,16 @@ void SettingsManager::SaveCurrent(bool recentlyUsed)
     if (!recentlyUsed) {
         // Any file at the target is someone's setting: ask before replacing it.
         if (!confirmReplace(path, name))
-            return;
+            return false;
         replacedKey = FindSettingKey(category, name, true);
     } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        return;
+        return false;
     }
     SetSettingMetadata(toSave, name, category, description);
     if (!writeUserPreset(toSave, path)) {
         if (!recentlyUsed)
             critical(tr("The file could not be written."));
-        return;
+        return false;
     }
     const QString relative = relativeToRoot(path, UserSettingsRoot());
     if (!replacedKey.isEmpty() && replacedKey != SettingKey(relative, true, false)) {
@@ -726,6 +726,7 @@ void SettingsManager::SaveCurrent(bool recentlyUsed)
             filter->setSettingName(name, mode);
         }
     }
+    return true;
 }
 
 void SettingsManager::PruneRecentlyUsed(const QString& folder)

@@ -107,7 +107,9 @@ signals:
 
 public slots:
     void deleteSelectedSetting();
-    void SaveCurrent(bool recentlyUsed);
+    // True when a setting was written; false when the user cancelled or
+    // writing failed.
+    bool SaveCurrent(bool recentlyUsed);
     void SaveCurrent() { SaveCurrent(false); }
     void DumpSettingsInfo();
     void SanitizeManifest();

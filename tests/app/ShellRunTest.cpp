@@ -3,6 +3,7 @@
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "ProgramRun.h"
+#include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QSystemSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,12 @@
 
 namespace {
 
-// A windowed start of the real program with the test placeholder window,
-// a fresh home and a temporary folder of its own (which also keeps its
-// single-instance block apart from any other run on the machine).
-std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const QString& windowMode, const QStringList& arguments,
+// A windowed start of the real program with a fresh home and a temporary
+// folder of its own (which also keeps its single-instance block apart from
+// any other run on the machine). Its window runs offscreen, or on the given
+// X server when the test drives it with keys; it reports what it shows on
+// stderr ("window open with N images", "library holds N images").
+std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x, const QStringList& arguments,
                                  const QString& workingFolder = QString(), bool externalEditor = false)
 {
     auto process = std::make_unique<QProcess>();
@@ -35,16 +39,18 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const QString& windo
     env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
     env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
     env.insert("TMPDIR", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("DISPLAY");
+    if (x) {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", QString::fromStdString(x->display()));
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("DISPLAY");
+    }
+    env.insert("QT_LOGGING_RULES", "lumetra.window.debug=true");
     if (externalEditor)
         env.insert("LUMETRA_EXTERNAL_EDITOR", "1");
     else
         env.remove("LUMETRA_EXTERNAL_EDITOR");
-    if (windowMode.isEmpty())
-        env.remove("LUMETRA_TEST_WINDOW");
-    else
-        env.insert("LUMETRA_TEST_WINDOW", windowMode);
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(LUMETRA_PROGRAM, arguments);
@@ -90,12 +96,12 @@ Finished finish(QProcess& process, int timeoutMs = 60000)
     return result;
 }
 
-Finished runToEnd(const QTemporaryDir& home, const QString& windowMode, const QStringList& arguments,
-                  const QString& workingFolder = QString(), bool externalEditor = false)
+Finished runToEnd(const QTemporaryDir& home, const QStringList& arguments, const QString& workingFolder = QString(),
+                  bool externalEditor = false)
 {
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QProcess> process = launch(home, windowMode, arguments, workingFolder, externalEditor);
+    std::unique_ptr<QProcess> process = launch(home, nullptr, arguments, workingFolder, externalEditor);
     Finished result = finish(*process);
     result.milliseconds = timer.elapsed();
     return result;
@@ -144,31 +150,31 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     const QString c = touch(home, "c.jpg");
     const QString d = touch(home, "d.jpeg");
 
-    std::unique_ptr<QProcess> first = launch(home, "hold", {});
+    std::unique_ptr<QProcess> first = launch(home, nullptr, {});
     QString firstSeen;
     ASSERT_TRUE(waitForLine(*first, firstSeen, "window open with 0 images")) << qPrintable(firstSeen);
 
     // The second start names b.tif relative to its own working folder.
-    const Finished second = runToEnd(home, "hold", {a, "b.tif"}, home.path());
+    const Finished second = runToEnd(home, {a, "b.tif"}, home.path());
     EXPECT_EQ(second.exitCode, 0) << qPrintable(second.errors);
     EXPECT_FALSE(second.errors.contains("window open")) << "a start that hands over opens no window";
     std::printf("hand-over start exited after %lld ms\n", static_cast<long long>(second.milliseconds));
     EXPECT_TRUE(waitForLine(*first, firstSeen, "library holds 2 images (last " + b + ")")) << qPrintable(firstSeen);
 
     // Without images a later start still only hands over (nothing) and ends.
-    const Finished empty = runToEnd(home, "hold", {});
+    const Finished empty = runToEnd(home, {});
     EXPECT_EQ(empty.exitCode, 0) << qPrintable(empty.errors);
     EXPECT_FALSE(empty.errors.contains("window open"));
 
     // A start with a setting document keeps to itself and opens its own window.
     const QString look = writeLook(home, "look.f1s");
-    std::unique_ptr<QProcess> withLook = launch(home, "hold", {"-s:" + look, c});
+    std::unique_ptr<QProcess> withLook = launch(home, nullptr, {"-s:" + look, c});
     QString lookSeen;
     EXPECT_TRUE(waitForLine(*withLook, lookSeen, "window open with 1 images")) << qPrintable(lookSeen);
     killHard(*withLook);
 
     // An external application's editor start never hands over to a user start.
-    std::unique_ptr<QProcess> editor = launch(home, "hold", {c}, QString(), /*externalEditor=*/true);
+    std::unique_ptr<QProcess> editor = launch(home, nullptr, {c}, QString(), /*externalEditor=*/true);
     QString editorSeen;
     EXPECT_TRUE(waitForLine(*editor, editorSeen, "window open with 1 images")) << qPrintable(editorSeen);
     killHard(*editor);
@@ -177,11 +183,11 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     killHard(*first);
 
     // The dead instance's block is still there: the next start must open.
-    std::unique_ptr<QProcess> next = launch(home, "hold", {c});
+    std::unique_ptr<QProcess> next = launch(home, nullptr, {c});
     QString nextSeen;
     ASSERT_TRUE(waitForLine(*next, nextSeen, "window open with 1 images")) << qPrintable(nextSeen);
     // ... and it now serves later starts itself.
-    const Finished later = runToEnd(home, "hold", {d});
+    const Finished later = runToEnd(home, {d});
     EXPECT_EQ(later.exitCode, 0) << qPrintable(later.errors);
     EXPECT_FALSE(later.errors.contains("window open"));
     EXPECT_TRUE(waitForLine(*next, nextSeen, "library holds 2 images")) << qPrintable(nextSeen);
@@ -189,22 +195,39 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     removeLeftBlock(home);
 }
 
+namespace {
+
+// The centre of a button the window reported ("buttons ... exit=x,y").
+QString buttonAt(const QString& seen, const QString& name)
+{
+    const int at = seen.indexOf(" " + name + "=");
+    if (at < 0)
+        return QString();
+    return seen.mid(at + name.size() + 2).section(QRegExp("\\s"), 0, 0);
+}
+
+} // namespace
+
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {
-    // The window reports its close while still visible; the outcome and the
-    // quit follow only after it hides. A user start without unsaved changes
-    // counts as "OK" whichever way the window closed.
-    for (const char* mode : {"cancel", "accept"}) {
-        QTemporaryDir home;
-        const Finished run = runToEnd(home, mode, {touch(home, "a.jpg")});
-        EXPECT_EQ(run.exitCode, 0) << mode << ": " << qPrintable(run.errors);
-        EXPECT_TRUE(run.errors.contains("window open with 1 images")) << mode << ": " << qPrintable(run.errors);
-        EXPECT_TRUE(run.errors.contains("exit path OK")) << mode << ": " << qPrintable(run.errors);
-    }
+    // The user start closes with Ctrl+Q; without unsaved changes the
+    // session counts as "OK".
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> run = launch(home, &x, {touch(home, "a.jpg")});
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with 1 images")) << qPrintable(seen);
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "ctrl+q"));
+    const Finished end = finish(*run, 20000);
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
+    EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
 }
 
 TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
 {
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
     QTemporaryDir home;
     const QString image = home.filePath("a.jpg");
     LUMETRA_REQUIRE_TOOLS("convert", "identify");
@@ -216,14 +239,27 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     };
     const QByteArray original = contents();
 
-    const Finished cancelled = runToEnd(home, "cancel", {image}, QString(), /*externalEditor=*/true);
-    EXPECT_EQ(cancelled.exitCode, 0) << qPrintable(cancelled.errors);
-    EXPECT_TRUE(cancelled.errors.contains("exit path Canceled")) << qPrintable(cancelled.errors);
+    // Cancel: the Exit button (Escape does nothing outside the plug-in).
+    std::unique_ptr<QProcess> cancelled = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*cancelled, seen, "buttons ")) << qPrintable(seen);
+    const QString exit = buttonAt(seen, "exit");
+    ASSERT_TRUE(exit.contains(',')) << qPrintable(seen);
+    x.xdotool("mousemove " + exit.section(',', 0, 0).toStdString() + " " + exit.section(',', 1, 1).toStdString() +
+              " click 1");
+    Finished end = finish(*cancelled, 20000);
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(end.errors);
+    EXPECT_TRUE((seen + end.errors).contains("exit path Canceled")) << qPrintable(seen + end.errors);
     EXPECT_EQ(contents(), original) << "cancel quits without export";
 
-    const Finished accepted = runToEnd(home, "accept", {image}, QString(), /*externalEditor=*/true);
-    EXPECT_EQ(accepted.exitCode, 0) << qPrintable(accepted.errors);
-    EXPECT_TRUE(accepted.errors.contains("exit path OK")) << qPrintable(accepted.errors);
+    // OK: the Enter key.
+    std::unique_ptr<QProcess> accepted = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
+    seen.clear();
+    ASSERT_TRUE(waitForLine(*accepted, seen, "buttons ")) << qPrintable(seen);
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300));
+    end = finish(*accepted, 30000);
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(end.errors);
+    EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
     EXPECT_NE(contents(), original) << "OK writes the image back before the program ends";
     // The written-back file is a whole picture of the same size: identify
     // fails on a broken one, and that fails the test.
@@ -232,14 +268,6 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     ASSERT_TRUE(identify.waitForFinished(30000));
     EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
-}
-
-TEST(DialogOutcome, AWindowedStartWithoutWindowCodeFailsWithAMessage)
-{
-    QTemporaryDir home;
-    const Finished run = runToEnd(home, QString(), {touch(home, "a.jpg")});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.errors.contains("cannot be opened")) << qPrintable(run.errors);
 }
 
 TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeFile)
@@ -260,18 +288,24 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
             QSettings settings(store, QSettings::IniFormat);
             settings.setValue("FontSizeGroup", QString(c.stored).toInt());
         }
-        const Finished run = runToEnd(home, "cancel", {touch(home, "a.jpg")});
+        std::unique_ptr<QProcess> run = launch(home, nullptr, {touch(home, "a.jpg")});
+        QString seen;
         const QString expected = "font Lucida Sans Unicode " + c.pointSize + "\n";
-        EXPECT_TRUE(run.errors.contains(expected))
+        EXPECT_TRUE(waitForLine(*run, seen, expected))
             << (c.stored ? c.stored : "absent") << ": expected " << qPrintable(expected) << " in "
-            << qPrintable(run.errors);
+            << qPrintable(seen);
+        QThread::msleep(400); // the window's first preferences are written
+        killHard(*run);
         // The one store, Qt's native format: high-DPI mode written off at start.
         ASSERT_TRUE(QFile::exists(store));
         QSettings settings(store, QSettings::IniFormat);
         EXPECT_EQ(settings.value("FilterDialog/Enable High DPI").toString(), QString("false"));
         if (!c.stored) {
-            EXPECT_EQ(settings.allKeys(), QStringList({"FilterDialog/Enable High DPI"}))
-                << "a first start writes nothing else";
+            // Nothing but the high-DPI switch and the window's own state.
+            for (const QString& key : settings.allKeys())
+                EXPECT_TRUE(key == "FilterDialog/Enable High DPI" || key.startsWith("FilterDialog/PaneAutoHide-") ||
+                            key == "FilterDialog/User Settings Imported")
+                    << qPrintable(key);
         }
     }
 }

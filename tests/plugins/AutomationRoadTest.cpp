@@ -8,6 +8,7 @@
 #include "SimActionHost.h"
 #include "SimTestSupport.h"
 #include "plugins/filter/ParameterMap.h"
+#include "tests/TestXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST_F(AutomationRoad, SmartObjectKeepsOneSmartFilterWithTheRender)
 }
 
 #ifdef LUMETRA_PROGRAM
-// The real program, offscreen, its window accepted at once: it asks for a
+// The real program, its window applied with Enter: it asks for a
 // duplicate of the target; the duplicate ends up holding exactly the
 // program's own headless render of the look, the background untouched.
 TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
@@ -245,11 +246,14 @@ TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
     ASSERT_NE(rendered.samples, doc.samples) << "the look must change the photograph";
 
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    ::setenv("LUMETRA_TEST_WINDOW", "accept", 1);
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    x.useForPrograms();
     host->setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
     actions->setBackgroundDocument(doc);
+    WindowKeyPress enter(x, "Quarrow Lumetra 6", "Return");
     const int result = actions->runFilterAsUser();
-    ::unsetenv("LUMETRA_TEST_WINDOW");
+    EXPECT_TRUE(enter.pressed()) << "the window never appeared";
     ::setenv("HOME", savedHome.c_str(), 1);
     ASSERT_EQ(result, 0);
 

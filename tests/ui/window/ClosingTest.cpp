@@ -1,0 +1,194 @@
+#include "WindowFixture.h"
+
+#include "params/FourCharCode.h"
+#include "ui/controls/SliderControl.h"
+#include "ui/window/SettingsWidget.h"
+
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace {
+
+enum Trigger { Ok, Cancel, TitleBar, OkThenTitleBar };
+
+void trigger(FilterWindow* w, Trigger t)
+{
+    switch (t) {
+    case Ok: w->OnOk(); break;
+    case Cancel: w->OnCancel(); break;
+    case TitleBar: w->close(); break;
+    case OkThenTitleBar:
+        w->OnOk();
+        w->close();
+        break;
+    }
+}
+
+} // namespace
+
+TEST_F(WindowTest, CloseTableByHostKindCommandUnsavedChangesAndWarning)
+{
+    struct Case
+    {
+        int kind;
+        Trigger trigger;
+        bool unsaved;
+        bool warn;
+        bool asked;
+        bool closed;
+        int cancelled;
+        bool lastUsed; // "last used" written: an accepted close
+    };
+    const Case cases[] = {
+        // Standalone: OK saves and stays open; any close ends cancelled.
+        {1, Ok, true, true, false, false, 0, false},
+        {1, Cancel, true, true, true, true, 1, false},
+        {1, Cancel, false, true, false, true, 1, false},
+        {1, Cancel, true, false, false, true, 1, false},
+        {1, TitleBar, true, true, true, true, 1, false},
+        // After a save, later edits are asked about too; the state is kept as accepted.
+        {1, OkThenTitleBar, true, true, true, true, 1, true},
+        {1, OkThenTitleBar, false, true, false, true, 1, true},
+        // External editor and plug-in: OK closes accepted without a question.
+        {2, Ok, true, true, false, true, 0, true},
+        {2, Cancel, true, true, true, true, 1, false},
+        {2, Cancel, true, false, false, true, 1, false},
+        {2, TitleBar, true, true, true, true, 1, false},
+        {3, Ok, true, true, false, true, 0, true},
+        {3, Cancel, true, true, true, true, 1, false},
+        {3, Cancel, false, true, false, true, 1, false},
+        {3, TitleBar, false, true, false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        TestWindow* w = open(c.kind, {"/photos/a.jpg"});
+        QSettings().setValue(QStringLiteral("FilterDialog/UnavedWarningEnabled"), c.warn);
+        images()->first()->SetParam(kKeyUnsavedChanges, c.unsaved);
+        QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
+        trigger(w, c.trigger);
+        const std::string what = "kind " + std::to_string(c.kind) + " trigger " + std::to_string(c.trigger) +
+                                 " unsaved " + std::to_string(c.unsaved) + " warn " + std::to_string(c.warn);
+        EXPECT_EQ(w->questions > 0, c.asked) << what;
+        EXPECT_EQ(w->isVisible(), !c.closed) << what;
+        EXPECT_EQ(closedSpy.count(), c.closed ? 1 : 0) << what;
+        EXPECT_EQ(w->cancelResult(), c.cancelled) << what;
+        EXPECT_EQ(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/last used")), c.lastUsed) << what;
+        if (c.closed) {
+            EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry"))) << what;
+            EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/split mode"))) << what;
+        }
+        EXPECT_EQ(w->exports, c.kind == 1 && c.trigger != Cancel && c.trigger != TitleBar ? 1 : 0) << what;
+    }
+}
+
+TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)
+{
+    TestWindow* w = open(3, {"/photos/a.jpg"});
+    images()->first()->SetParam(kKeyUnsavedChanges, true);
+    w->discard = false;
+    w->OnCancel();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->questions, 1);
+    EXPECT_EQ(w->resumeCalls, 1);
+    EXPECT_FALSE(w->m_navigator->stopped);
+    EXPECT_FALSE(w->m_rejecting) << "a second cancel asks again";
+    w->OnCancel();
+    EXPECT_EQ(w->questions, 2);
+}
+
+TEST_F(WindowTest, ACloseWaitsUntilTheMediaCacheIsIdle)
+{
+    TestWindow* w = open(3);
+    QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
+    w->busyPolls = 4;
+    w->OnOk();
+    EXPECT_TRUE(w->isVisible()) << "refused while renders run";
+    EXPECT_EQ(w->cancelCalls, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedSpy.count() == 1; }, 2000));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->cancelCalls, 4) << "every refused attempt cancels the cache's work";
+    EXPECT_EQ(w->cancelResult(), 0) << "the retried close is still the OK";
+}
+
+TEST_F(WindowTest, ACloseWhileHelpOpensIsRefusedAndARetryingOkIsNotLost)
+{
+    TestWindow* w = open(3);
+    QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
+    w->m_openingHelp = true;
+    w->close();
+    EXPECT_TRUE(w->isVisible()) << "refused, not silently accepted";
+    EXPECT_EQ(closedSpy.count(), 0);
+    w->m_openingHelp = false;
+
+    // An OK whose close waits for renders, then help opens meanwhile.
+    w->busyPolls = 1;
+    w->OnOk();
+    w->m_openingHelp = true;
+    QTest::qWait(30);
+    EXPECT_EQ(closedSpy.count(), 0);
+    w->m_openingHelp = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedSpy.count() == 1; }, 2000)) << "the OK went on retrying";
+    EXPECT_EQ(w->cancelResult(), 0);
+}
+
+TEST_F(WindowTest, EnterFollowsTheOkButton)
+{
+    // Standalone with nothing selected: Save is disabled and Enter does nothing.
+    TestWindow* w = open(1);
+    QApplication::setActiveWindow(w);
+    EXPECT_FALSE(qobject_cast<LineEditWithButton*>(QApplication::focusWidget())) << "the search field waits for a click";
+    EXPECT_EQ(w->m_okButton->text(), QStringLiteral("Save"));
+    EXPECT_FALSE(w->m_okButton->isEnabled());
+    w->OnEnterKey();
+    EXPECT_EQ(w->exports, 0);
+    EXPECT_EQ(w->cancelResult(), 1);
+    // Help re-enables the buttons; Enter then saves.
+    w->m_okButton->setEnabled(true);
+    w->OnEnterKey();
+    EXPECT_EQ(w->exports, 1);
+    // In the search field Enter only ends the search.
+    w = open(3);
+    QApplication::setActiveWindow(w);
+    w->m_settingsWidget->searchField()->setFocus();
+    QTest::qWaitFor([&] { return QApplication::focusWidget() == w->m_settingsWidget->searchField(); }, 500);
+    ASSERT_EQ(QApplication::focusWidget(), w->m_settingsWidget->searchField());
+    w->OnEnterKey();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->cancelResult(), 1);
+}
+
+TEST_F(WindowTest, ButtonsMenusAndTitleFollowTheHostKind)
+{
+    struct Case
+    {
+        int kind;
+        const char* ok;
+        bool exitShown;
+        QStringList menus;
+        int editEntries;
+        bool slider;
+    };
+    const Case cases[] = {
+        {1, "Save", false, {"&File", "&Edit", "&Help"}, 9, true},
+        {2, "Apply", true, {"&Edit", "&Help"}, 9, true},
+        {3, "Apply", true, {"&Edit", "&Help"}, 5, false},
+    };
+    for (const Case& c : cases) {
+        FilterWindow* w = open(c.kind);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Quarrow Lumetra 6"));
+        EXPECT_EQ(w->m_okButton->text(), QLatin1String(c.ok));
+        EXPECT_EQ(w->m_exitButton->isVisible(), c.exitShown) << c.kind;
+        EXPECT_EQ(w->m_revertButton->objectName(), w->m_exitButton->objectName());
+        QStringList menus;
+        for (QAction* a : w->m_menuBar->actions())
+            menus.append(a->text());
+        EXPECT_EQ(menus, c.menus) << c.kind;
+        int entries = 0;
+        for (QAction* a : w->m_editMenu->actions())
+            entries += a->isSeparator() ? 0 : 1;
+        EXPECT_EQ(entries, c.editEntries) << c.kind;
+        EXPECT_EQ(w->m_thumbnailSizeSliderAction->isVisible(), c.slider) << c.kind;
+        EXPECT_EQ(w->m_gridAction != nullptr, c.kind != 3);
+        EXPECT_EQ(w->m_zoomFitAction->isChecked(), c.kind == 3) << "Fit starts checked only for the plug-in";
+    }
+}

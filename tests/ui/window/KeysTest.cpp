@@ -1,0 +1,178 @@
+#include "WindowFixture.h"
+
+#include <QPushButton>
+
+#include "params/FourCharCode.h"
+#include "ui/controls/SliderControl.h"
+#include "ui/controls/SliderEditBox.h"
+#include "ui/window/SettingsWidget.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QWheelEvent>
+
+namespace {
+
+SliderControl* contrastSlider(FilterWindow* w)
+{
+    return qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
+}
+
+bool focusOn(QWidget* widget)
+{
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus();
+    return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, 1000);
+}
+
+class KeyRecorder : public QWidget
+{
+public:
+    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+};
+
+} // namespace
+
+TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
+    auto* app = WindowTestApplication::instance();
+    auto* text = new QLineEdit(w->m_settingsWidget);
+    auto* edit = new QTextEdit(w->m_settingsWidget);
+    text->show();
+    edit->show();
+    SliderEditBox* box = contrastSlider(w)->EditBox();
+    QWidget* plain = w->m_revertButton;
+
+    struct Case
+    {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* counter; // a usage counter that must go up by one, or null
+        int settingSteps;    // change of the preset browser's position
+        bool zoomToggled;
+        int undoIndexChange;
+    };
+    const Case cases[] = {
+        {"space shows the original", plain, Qt::Key_Space, Qt::NoModifier, "OriginalPressed", 0, false, 0},
+        {"backslash shows the original", plain, Qt::Key_Backslash, Qt::NoModifier, "OriginalPressed", 0, false, 0},
+        {"space in a slider's box shows the original", box, Qt::Key_Space, Qt::NoModifier, "OriginalPressed", 0, false,
+         0},
+        {"space in a text field is text", text, Qt::Key_Space, Qt::NoModifier, nullptr, 0, false, 0},
+        {"space in a text edit is text", edit, Qt::Key_Space, Qt::NoModifier, nullptr, 0, false, 0},
+        {"period steps to the next preset", plain, Qt::Key_Period, Qt::NoModifier, nullptr, 1, false, 0},
+        {"comma steps back", plain, Qt::Key_Comma, Qt::NoModifier, nullptr, -1, false, 0},
+        {"period in a slider's box is typed", box, Qt::Key_Period, Qt::NoModifier, nullptr, 0, false, 0},
+        {"z toggles the zoom", plain, Qt::Key_Z, Qt::NoModifier, nullptr, 0, true, 0},
+        {"z in a text field is text", text, Qt::Key_Z, Qt::NoModifier, nullptr, 0, false, 0},
+        {"ctrl+z undoes", plain, Qt::Key_Z, Qt::ControlModifier, "UnDo", 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        // One step to undo for the Ctrl+Z row.
+        contrastSlider(w)->SetValueAndNotify(w->m_currentParams->intValue(fourCharCode("CFbc")) + 1);
+        ASSERT_TRUE(focusOn(c.focus)) << c.name;
+        const int before = c.counter ? count(c.counter) : 0;
+        const int steps = w->m_settingsWidget->settingSteps();
+        const bool zoomed = w->m_zoomedToFit;
+        const int index = w->m_undoIndex;
+        QTest::keyPress(c.focus, c.key, c.modifiers);
+        if (c.key == Qt::Key_Space || c.key == Qt::Key_Backslash)
+            EXPECT_EQ(app->originalShown, c.counter != nullptr) << c.name;
+        QTest::keyRelease(c.focus, c.key, c.modifiers);
+        EXPECT_FALSE(app->originalShown) << c.name << ": the release shows the processed image";
+        if (c.counter)
+            EXPECT_EQ(count(c.counter), before + 1) << c.name;
+        EXPECT_EQ(w->m_settingsWidget->settingSteps() - steps, c.settingSteps) << c.name;
+        EXPECT_EQ(w->m_zoomedToFit != zoomed, c.zoomToggled) << c.name;
+        EXPECT_EQ(w->m_undoIndex - index, c.undoIndexChange) << c.name;
+    }
+    EXPECT_EQ(text->text(), QStringLiteral(" z"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral(" "));
+}
+
+TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
+{
+    TestWindow* w = open(1);
+    QWidget* plain = w->m_revertButton;
+    ASSERT_TRUE(focusOn(plain));
+    // Holding space shows the original once.
+    QTest::keyPress(plain, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(plain, &repeat);
+    }
+    QTest::keyRelease(plain, Qt::Key_Space);
+    EXPECT_EQ(count("OriginalPressed"), 1);
+    // Holding period moves one setting only.
+    QTest::keyPress(plain, Qt::Key_Period);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), true);
+    QApplication::sendEvent(plain, &repeat);
+    EXPECT_EQ(w->m_settingsWidget->settingSteps(), 1);
+
+    // The keypad Enter key never reaches a widget outside text fields
+    // (here one in a window of its own, away from the Enter shortcut).
+    KeyRecorder recorder;
+    recorder.show();
+    ASSERT_TRUE(focusOn(&recorder));
+    QTest::keyClick(&recorder, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&recorder, Qt::Key_Return);
+    EXPECT_EQ(recorder.keys, QList<int>({Qt::Key_Return}));
+
+    // The wheel over a combo box does not change it.
+    auto* combo = new QComboBox(w->m_settingsWidget);
+    combo->addItems({"a", "b", "c"});
+    combo->show();
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    // Tool tips stay away while they are switched off.
+    w->m_tooltipsEnabled = false;
+    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), w->m_okButton->mapToGlobal(QPoint(1, 1)));
+    EXPECT_TRUE(w->eventFilter(w->m_okButton, &tip));
+    w->m_tooltipsEnabled = true;
+    EXPECT_FALSE(w->eventFilter(w->m_okButton, &tip));
+}
+
+TEST_F(WindowTest, EscapeCancelsOnlyForThePlugin)
+{
+    for (int kind : {1, 2, 3}) {
+        TestWindow* w = open(kind);
+        ASSERT_TRUE(focusOn(w->m_revertButton));
+        QTest::keyClick(w->m_revertButton, Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), kind != 3) << kind;
+        // Return is OK in every kind (standalone: Save needs a selection).
+        if (kind == 2) {
+            QTest::keyClick(w->m_revertButton, Qt::Key_Return);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(w->cancelResult(), 0);
+        }
+    }
+}
+
+TEST_F(WindowTest, TheZToggleAlternatesActualPixelsAndFit)
+{
+    TestWindow* w = open(3);
+    EXPECT_TRUE(w->m_zoomedToFit);
+    w->toggleZoom();
+    EXPECT_TRUE(w->m_zoomOneToOneAction->isChecked());
+    w->m_zoomFitAction->trigger(); // the Fit button leaves the toggle alone
+    w->toggleZoom();
+    EXPECT_TRUE(w->m_zoomFitAction->isChecked());
+    EXPECT_TRUE(w->m_zoomedToFit);
+    // A step landing on 1.0 checks 1:1, any other step none.
+    w->ZoomStepped(1.0);
+    EXPECT_TRUE(w->m_zoomOneToOneAction->isChecked());
+    w->ZoomStepped(1.7);
+    EXPECT_FALSE(w->m_zoomOneToOneAction->isChecked());
+    EXPECT_FALSE(w->m_zoomFitAction->isChecked());
+}

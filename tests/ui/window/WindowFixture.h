@@ -1,0 +1,156 @@
+#pragma once
+
+#include "ui/browser/MainScene.h"
+#include "ui/browser/MainView.h"
+#include "ui/window/BasicEffectWindow.h"
+#include "ui/window/ThumbnailWidget.h"
+
+#include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/UsageCounters.h"
+#include "ipc/host/IHostAdapter.h"
+#include "library/exchange/Importer.h"
+#include "library/media/DBManager.h"
+#include "params/SettingKeys.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+#include <QTest>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A host adapter whose kind the test chooses.
+class FakeHost : public IHostAdapter
+{
+public:
+    void getForegroundColor(int32_t&, uint16_t[4]) override {}
+    void getBackgroundColor(int32_t&, uint16_t[4]) override {}
+    bool canOutputToNewLayer() override { return false; }
+    bool isTransparencyMask() override { return false; }
+    bool isWholeImageSelected() override { return true; }
+    bool isStandalone() override { return kind == Standalone; }
+    QString hostVersionString() override { return QString(); }
+    bool hasScriptParameters() override { return scripted; }
+    bool isInSmartLayer() override { return false; }
+    bool isPlayedBackInAction() override { return false; }
+    bool hasSelection() override { return false; }
+    bool isApplyDirectly() override { return false; }
+    bool isSessionActive() override { return true; }
+    int32_t hostKind() override { return kind; }
+    int32_t bytesPerSample() override { return 1; }
+    void onOK() override {}
+    void onCancel() override {}
+    void onFinishedRendering(int32_t, int32_t) override {}
+
+    int32_t kind = Standalone;
+    bool scripted = false;
+};
+
+class WindowTestApplication : public BaseGraphicsApplication
+{
+public:
+    using BaseGraphicsApplication::BaseGraphicsApplication;
+    IHostAdapter* hostAdapter() const override { return const_cast<FakeHost*>(&host); }
+    std::shared_ptr<QWidget> mainWindowPtr() const override { return window; }
+    QWidget* mainWindow() const override { return window.get(); }
+    static WindowTestApplication* instance()
+    {
+        return static_cast<WindowTestApplication*>(QCoreApplication::instance());
+    }
+
+    FakeHost host;
+    std::shared_ptr<QWidget> window;
+};
+
+// The window with the outside world it waits for and asks scripted: the
+// media cache's busy state, the unsaved-changes question, the exporter, the
+// rejection message and the preset dialog.
+class TestWindow : public BasicEffectWindow
+{
+public:
+    bool renderBusy() override { return busyPolls > 0 ? (--busyPolls, true) : false; }
+    void cancelAllRenders() override { ++cancelCalls; }
+    void resumeRenders() override { ++resumeCalls; }
+    bool askDiscardUnsavedChanges() override
+    {
+        ++questions;
+        return discard;
+    }
+    void exportSelection(MediaListPtr items) override
+    {
+        ++exports;
+        exported = items;
+    }
+    void showRejectedFiles(const QString& message) override { rejections.append(message); }
+    bool saveCurrentPreset() override
+    {
+        ++presetDialogs;
+        return presetSaved;
+    }
+
+    int busyPolls = 0;
+    int cancelCalls = 0;
+    int resumeCalls = 0;
+    int questions = 0;
+    bool discard = true;
+    int exports = 0;
+    MediaListPtr exported;
+    QStringList rejections;
+    int presetDialogs = 0;
+    bool presetSaved = true;
+};
+
+// Each test starts with fresh preferences, an empty media library and a
+// window of the host kind it asks for.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindow(); }
+
+    TestWindow* open(int kind, const QStringList& images = {})
+    {
+        closeWindow();
+        QSettings().clear();
+        clearLibrary();
+        uiUsageCounts().clear();
+        WindowTestApplication::instance()->host.kind = kind;
+        if (!images.isEmpty())
+            WindowTestApplication::instance()->importer().ImportFileList(images, nullptr);
+        auto made = std::make_shared<TestWindow>();
+        WindowTestApplication::instance()->window = made;
+        made->prepareToShow();
+        made->show();
+        QCoreApplication::processEvents();
+        window = made.get();
+        return window;
+    }
+    void closeWindow()
+    {
+        if (!window)
+            return;
+        window->m_openingHelp = false;
+        window->busyPolls = 0;
+        window->discard = true;
+        window->hide();
+        WindowTestApplication::instance()->window.reset();
+        window = nullptr;
+        QCoreApplication::processEvents();
+    }
+    static void clearLibrary()
+    {
+        const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::AnyKind, 0);
+        if (items)
+            for (const MediaItemPtr& item : *items)
+                DBManager::instance()->RemoveItem(item);
+    }
+    static MediaListPtr images() { return DBManager::instance()->GetItems(MediaItem::ImageKind, 0); }
+    static int count(const char* event) { return uiUsageCounts().value(QLatin1String(event)); }
+
+    TestWindow* window = nullptr;
+};

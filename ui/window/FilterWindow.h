@@ -1,0 +1,310 @@
+#pragma once
+
+#include "library/media/MediaItem.h"
+#include "library/presets/ISettingsWindow.h"
+#include "params/MediaParams.h"
+#include "ui/browser/IBrowserWindow.h"
+#include "ui/controls/ControlWindow.h"
+#include "ui/window/NotificationPanel.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QMultiMap>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class ControlLayoutWidget;
+class QGraphicsItem;
+class MainScene;
+class MainWidget;
+class NewThumbnailSizeSlide;
+class ParameterControl;
+class PaneAutoHide;
+class QAbstractButton;
+class QActionGroup;
+class QGroupBox;
+class QGridLayout;
+class QHBoxLayout;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class SettingsWidget;
+class ThumbnailWidget;
+class VxRollUpControl;
+struct RollUpOptions;
+
+// The effect window: the image browser with its preview in the centre, the
+// preset browser in an auto-hiding left pane, the control pane in an
+// auto-hiding right pane with Revert, OK and Exit under it, notices above
+// the preview, a tool bar over it and a menu bar. It holds the current
+// parameter set and the undo list of whole sets, keeps every registered
+// control in step with the set, and ends with OK or cancel for the host.
+// The interface is built by the virtual buildUi (from prepareToShow), so a
+// product window's overrides take part.
+class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettingsWindow
+{
+    Q_OBJECT
+    // What the application reads once the window is hidden: non-zero when
+    // it closed without OK.
+    Q_PROPERTY(int cancelResult READ cancelResult)
+public:
+    enum SplitMode { NO_SPLIT = 0, HORIZONTAL = 1, VERTICAL = 2, HORIZONTAL_BA = 3, VERTICAL_BA = 4 };
+
+    explicit FilterWindow(QWidget* parent = nullptr);
+    ~FilterWindow() override;
+
+    void prepareToShow();
+    int cancelResult() const { return m_cancelled; }
+    MainScene* mainScene() const;
+    MainWidget* mainWidget() const { return m_mainWidget; }
+    int hostKind() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Parameter controls and their places (the panel builders use these).
+    void registerControl(ParameterControl* control, bool replace = true);
+    VxRollUpControl* addRollUp(const QString& title, const QString& analyticsName, const RollUpOptions& options);
+    ParameterControl* addToRollUp(ParameterControl* control, VxRollUpControl* rollUp, bool replace = true);
+    QGroupBox* addGroupBox(const QString& title, VxRollUpControl* rollUp);
+    ParameterControl* addToBox(ParameterControl* control, QWidget* box, bool replace = true);
+    // A control that also draws over the preview: its graphics item goes to
+    // the scene, which hands it to the preview it builds.
+    ParameterControl* addInPreviewControl(ParameterControl* control, QGraphicsItem* item, QWidget* parent);
+
+    // Widths in pixels, from the interface font.
+    virtual QSize minimumWindowSize() const { return QSize(1000, 650); }
+    virtual int controlLayoutMode() const { return 2; }
+    virtual int paneMargin() const;
+    virtual int rightPaneWidth() const;
+    virtual int groupControlWidth() const { return controlWidth(); }
+    virtual int controlWidth() const { return rightPaneWidth() - paneMargin(); }
+    virtual bool isScriptlessPluginRun() const;
+    virtual bool hasFlickrButton() const { return true; }
+    // A label column that fits every text in the interface font.
+    static int labelColumnWidth(const QStringList& texts);
+
+    // The image browser's side (IBrowserWindow).
+    void copyParameters(const MediaParams& from, MediaParams& to) override;
+    QAction* pastePresetAction() const override { return m_pasteSettingAction; }
+    Qt::ApplicationState applicationState() const override { return m_applicationState; }
+
+    // The preset library's side (ISettingsWindow).
+    MediaParamsPtr currentParameters() const override { return m_currentParams; }
+    void currentParametersForSave(MediaParams& out) const override;
+    bool undoInProgress() const override { return m_applyingUndo; }
+    bool runEditDialog(SettingEditRequest& request) override;
+    bool askQuestion(const QString& text) override;
+    void showCritical(const QString& text) override;
+    void showWarning(const QString& text) override;
+    void showInformation(const QString& text) override;
+    QString chooseFolder(const QString& startFolder) override;
+    QString askText(const QString& title, const QString& label, const QString& proposed) override;
+
+    // Outside work the close handling waits for and the questions it asks;
+    // virtual so tests can stand in for the media cache, the exporter and
+    // the user.
+    virtual bool renderBusy();
+    virtual void cancelAllRenders();
+    virtual void resumeRenders();
+    virtual bool askDiscardUnsavedChanges();
+    virtual void exportSelection(MediaListPtr items);
+    virtual bool hasUnsavedChanges() const;
+    virtual bool saveCurrentPreset();
+    virtual void showRejectedFiles(const QString& message);
+
+    // Public for the tests and the application; see the members below.
+    QMenuBar* m_menuBar = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
+    QAction* m_reloadStyleAction = nullptr;
+    QAction* m_clearStyleAction = nullptr;
+    QAction* m_hiDpiAction = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    ControlLayoutWidget* m_controlLayout = nullptr;
+    QGridLayout* m_mainGrid = nullptr;
+    QHBoxLayout* m_toolBarLayout = nullptr;
+    QVBoxLayout* m_rightPaneLayout = nullptr;
+    QWidget* m_bottomRightWidget = nullptr;
+    QWidget* m_rightPaneWidget = nullptr;
+    NotificationPanel* m_notificationPanel = nullptr;
+    QToolButton* m_zoomButton = nullptr;
+    QActionGroup* m_zoomActionGroup = nullptr;
+    bool m_zoomedToFit = true;
+    int m_lastZoomKind = 0;
+    SettingsWidget* m_settingsWidget = nullptr;
+    QMultiMap<int, ParameterControl*> m_controlsByKey;
+    int m_splitMode = 0;
+    QAction* m_zoomOneToOneAction = nullptr;
+    QAction* m_zoomFitAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_copySettingAction = nullptr;
+    QAction* m_pasteSettingAction = nullptr;
+    QAction* m_removeAction = nullptr;
+    QMenu* m_splitModeMenu = nullptr;
+    QAction* m_splitModeActions[5] = {};
+    QToolButton* m_splitModeButton = nullptr;
+    QAbstractButton* m_originalButton = nullptr;
+    QWidget* m_centralPanelWidget = nullptr;
+    bool m_updatingControls = false;
+    QList<MediaParams> m_undoList;
+    int m_undoIndex = -1;
+    bool m_applyingUndo = false;
+    QPushButton* m_revertButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    bool m_openingHelp = false;
+    int m_cancelled = 1;
+    bool m_tooltipsEnabled = true;
+    int m_oldFileIndex = -1;
+    int m_newFileIndex = -1;
+    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
+    bool m_modified = false;
+    bool m_sceneConnected = false;
+    MediaParamsPtr m_currentParams;
+    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
+    QAction* m_thumbnailSizeSliderAction = nullptr;
+    QAction* m_gridAction = nullptr;
+    bool m_outOfMemoryShown = false;
+    QTimer* m_closeRetryTimer = nullptr;
+    bool m_rejecting = false;
+    MainWidget* m_mainWidget = nullptr;
+    PaneAutoHide* m_leftPane = nullptr;
+    PaneAutoHide* m_rightPane = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    // A close was refused while renders ran and is being retried.
+    bool m_closeRetryPending = false;
+
+signals:
+    void SaveCurrentSettings();
+    void InPreviewToolSelected();
+    void mainWindowClosed();
+    void UndoOccured();
+    void RedoOccured();
+    void NeutralSettingLoaded();
+    void newParameters(MediaParamsPtr params);
+
+public slots:
+    void ShowNotifyPanel(NotifyType type, QString message, NotifyInfoType infoType, QString infoUrl);
+    void ShowNotifyPanel(NotifyType type, QString message, NotifyInfoType infoType);
+    void ShowNotifyPanel(NotifyType type, QString message);
+    void HideNotifyPanel();
+    void OnEnterKey();
+    void OnOk();
+    void OnCancel();
+    void onSaveCurrentSettings();
+    void OnUIParameterChanged(int key, QVariant value);
+    void AddStepToUndoStack() override;
+    void Undo();
+    void Redo();
+    void newZoomChosen(int) {}
+    void newZoomChosen(QAction* action_chosen);
+    void ZoomMenuButtonClicked(bool);
+    void newZoomValueSetInScene(double) {}
+    void ZoomOneToOneInView();
+    void ZoomFitInView(double new_zoom);
+    void ZoomStepped(double new_zoom);
+    void originalPressed();
+    void originalReleased();
+    virtual void reject();
+    virtual void UserFolderPathChanged();
+    virtual void currentTabChanged();
+    virtual void ManageinPreviewControlVisibility() {}
+    virtual void ManageinPreviewModeButtonStates() {}
+    void showFileOpen();
+    void removeSelected();
+    void urlsDropped(QList<QUrl> urlList) override;
+    void updateAvailable(VxUpdateDetails details);
+    virtual void currentImageChanged(MediaItemPtr currentImage);
+    void setModifiedFlag(bool val) override;
+    void onNewParameters(MediaParamsPtr params);
+    void sceneStateChanged();
+    void showOutOfMemoryMessage();
+    void setEnablePasteAction(bool val);
+    void ResetWasPressed();
+    void mailFeedback();
+    virtual void CopyCurrentParametersToControls();
+    virtual void UpdateForNewImageSelected(int p_OldFileIndex, int p_NewFileIndex);
+    void cancelAllProcessingNoWait();
+    virtual void UpdateForNewImageLoaded(int p_OldFileIndex, int p_NewFileIndex);
+    virtual void LoadNeutralSettings(bool addUndo);
+    void LoadNeutralSettings() { LoadNeutralSettings(true); }
+    virtual void LoadLastSettings();
+    void OnToFlickrClicked(bool) {}
+    QUrl getBetaEmailUrl();
+    void createMenu();
+    void showMenu(bool state);
+    void showFileSave();
+    void RollUpToggled(bool visible, VxRollUpControl* roll_up_control);
+    virtual void scanForImportedPartialPresets() {}
+    void OnHelpMenuAbout();
+    void Help();
+    void ShowPreferences();
+    void HandleSplitModeChange();
+    void Save();
+    void MoveNext() {}
+    void MovePrevious() {}
+    void SelectAllNone() {}
+    void runUserSettingsImport();
+    void onReloadStyle();
+    void onClearStyle();
+    void onToggleHiDPI();
+    void RequestPermisionForAnalytics() {}
+    void SendMachineSpecs() {}
+    void triggerNewImage() {}
+    void RevertButtonPressed();
+    void updateWindowTitle() override;
+
+public:
+    // Hooks and builders of the interface.
+    virtual void aboutToAccept() {}
+    virtual void settingsWidgetCreated() {}
+    virtual void applyPreferences() {}
+    virtual void buildUi();
+    virtual void addToolBarItems(QToolBar*) {}
+    virtual void buildControlPanel() {}
+    virtual void saveState(bool accepted);
+    virtual void restoreState();
+    virtual void setControlValue(int key, QVariant value);
+    void buildControlLayout();
+    void updateOkCancelButtons();
+    void createActions();
+    QToolBar* createToolBar();
+    VxRollUpControl* createNavigatorSection();
+    // The Z key: actual pixels, then fit, and so on.
+    void toggleZoom();
+    // The screen layout as stored under "screens".
+    static QByteArray screensBlob();
+    static bool screensStillFit(const QByteArray& blob);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void pushUndoStep();
+    void applyUndoEntry();
+    void showOriginal(bool on);
+
+    Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
+    std::unique_ptr<IControlWindow> m_controlSeam;
+};
+
+// Makes the program's main window for a windowed start: the window, built
+// and restored, shown (a plain filter window until the product window
+// lands). Installed into the application by installFilterWindow().
+std::shared_ptr<QWidget> createMainWindow();
+void installFilterWindow();
