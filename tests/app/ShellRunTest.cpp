@@ -301,10 +301,12 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
         QSettings settings(store, QSettings::IniFormat);
         EXPECT_EQ(settings.value("FilterDialog/Enable High DPI").toString(), QString("false"));
         if (!c.stored) {
-            // Nothing but the high-DPI switch and the window's own state.
+            // Nothing but the high-DPI switch and the window's own state
+            // (its panes and the preset browser's column count).
             for (const QString& key : settings.allKeys())
                 EXPECT_TRUE(key == "FilterDialog/Enable High DPI" || key.startsWith("FilterDialog/PaneAutoHide-") ||
-                            key == "FilterDialog/User Settings Imported")
+                            key == "FilterDialog/User Settings Imported" ||
+                            key == "FilterDialog/PresetNumberColumns")
                     << qPrintable(key);
         }
     }

@@ -10,7 +10,9 @@
 #include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/NewThumbnailSizeSlide.h"
 #include "ui/window/PaneAutoHide.h"
-#include "ui/window/SettingsWidget.h"
+#include "ui/presets/IPresetBrowserHost.h"
+#include "ui/presets/SettingsView.h"
+#include "ui/presets/SettingsWidget.h"
 #include "ui/window/ThumbnailWidget.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
@@ -124,6 +126,22 @@ const char* const kSplitIcons[5] = {":/icons/split_none_24_normal.png", ":/icons
                                     ":/icons/split_vertical_BA_24_normal.png"};
 // The menu order of the split modes.
 const int kSplitMenuOrder[5] = {0, 2, 4, 1, 3};
+
+// What the preset browser asks of the window it sits in.
+class WindowPresetHost : public IPresetBrowserHost
+{
+public:
+    explicit WindowPresetHost(FilterWindow& window)
+        : m_window(window)
+    {
+    }
+    int hostKind() const override { return m_window.hostKind(); }
+    void urlsDropped(const QList<QUrl>& urls) override { m_window.urlsDropped(urls); }
+    int spareWidth() const override { return m_window.presetPaneSpareWidth(); }
+
+private:
+    FilterWindow& m_window;
+};
 
 } // namespace
 
@@ -320,7 +338,8 @@ void FilterWindow::buildUi()
     m_mainGrid = new QGridLayout;
     m_mainGrid->setSpacing(0);
     m_mainGrid->setContentsMargins(0, 0, 0, 0);
-    m_settingsWidget = new SettingsWidget(this);
+    m_presetHost = std::make_unique<WindowPresetHost>(*this);
+    m_settingsWidget = new SettingsWidget(m_presetHost.get(), this);
     connect(m_settingsWidget, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(m_settingsWidget, &SettingsWidget::LoadNeutralSetting, this,
             [this] { LoadNeutralSettings(); });
@@ -1268,7 +1287,7 @@ void FilterWindow::resizeEvent(QResizeEvent* event)
     if (app && app->sessionStart().msecsTo(QTime::currentTime()) > 3000)
         countUiUsage(QStringLiteral("WindowResized"));
     if (m_settingsWidget)
-        m_settingsWidget->setMaximumWidth(std::max(0, (width() - 1) - rightPaneWidth() - 149));
+        m_settingsWidget->setMaximumWidth(presetPaneSpareWidth());
 }
 
 void FilterWindow::moveEvent(QMoveEvent* event)
@@ -1543,10 +1562,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                 if (k == Qt::Key_Period || k == Qt::Key_Comma) {
                     if (!qobject_cast<QComboBox*>(watched) && !qobject_cast<QAbstractSpinBox*>(watched) &&
                         !qobject_cast<QLineEdit*>(focus) && m_settingsWidget) {
-                        if (k == Qt::Key_Period)
-                            m_settingsWidget->selectNextSetting();
-                        else
-                            m_settingsWidget->selectPreviousSetting();
+                        stepSetting(k == Qt::Key_Period ? 1 : -1);
                     }
                     return true;
                 }
@@ -1766,4 +1782,19 @@ QString FilterWindow::askText(const QString& title, const QString& label, const 
     bool ok = false;
     const QString text = QInputDialog::getText(this, title, label, QLineEdit::Normal, proposed, &ok);
     return ok ? text : QString();
+}
+
+int FilterWindow::presetPaneSpareWidth() const
+{
+    return std::max(0, (width() - 1) - rightPaneWidth() - 149);
+}
+
+void FilterWindow::stepSetting(int direction)
+{
+    if (!m_settingsWidget)
+        return;
+    if (direction > 0)
+        m_settingsWidget->selectNextSetting();
+    else
+        m_settingsWidget->selectPreviousSetting();
 }

@@ -35,6 +35,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class IPresetBrowserHost;
 class SettingsWidget;
 class ThumbnailWidget;
 class VxRollUpControl;
@@ -118,6 +119,10 @@ public:
     virtual bool hasUnsavedChanges() const;
     virtual bool saveCurrentPreset();
     virtual void showRejectedFiles(const QString& message);
+    // The "." and "," keys: the next or the previous look of the browser.
+    virtual void stepSetting(int direction);
+    // The widest the preset browser may grow beside the control pane.
+    int presetPaneSpareWidth() const;
 
     // Public for the tests and the application; see the members below.
     QMenuBar* m_menuBar = nullptr;
@@ -139,6 +144,7 @@ public:
     QActionGroup* m_zoomActionGroup = nullptr;
     bool m_zoomedToFit = true;
     int m_lastZoomKind = 0;
+    std::unique_ptr<IPresetBrowserHost> m_presetHost;
     SettingsWidget* m_settingsWidget = nullptr;
     QMultiMap<int, ParameterControl*> m_controlsByKey;
     int m_splitMode = 0;

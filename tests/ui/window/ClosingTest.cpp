@@ -2,7 +2,7 @@
 
 #include "params/FourCharCode.h"
 #include "ui/controls/SliderControl.h"
-#include "ui/window/SettingsWidget.h"
+#include "ui/presets/SettingsWidget.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -149,9 +149,9 @@ TEST_F(WindowTest, EnterFollowsTheOkButton)
     // In the search field Enter only ends the search.
     w = open(3);
     QApplication::setActiveWindow(w);
-    w->m_settingsWidget->searchField()->setFocus();
-    QTest::qWaitFor([&] { return QApplication::focusWidget() == w->m_settingsWidget->searchField(); }, 500);
-    ASSERT_EQ(QApplication::focusWidget(), w->m_settingsWidget->searchField());
+    w->m_settingsWidget->searchField->setFocus();
+    QTest::qWaitFor([&] { return QApplication::focusWidget() == w->m_settingsWidget->searchField; }, 500);
+    ASSERT_EQ(QApplication::focusWidget(), w->m_settingsWidget->searchField);
     w->OnEnterKey();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->cancelResult(), 1);

@@ -5,7 +5,7 @@
 #include "params/FourCharCode.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
-#include "ui/window/SettingsWidget.h"
+#include "ui/presets/SettingsWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,7 +80,7 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
         contrastSlider(w)->SetValueAndNotify(w->m_currentParams->intValue(fourCharCode("CFbc")) + 1);
         ASSERT_TRUE(focusOn(c.focus)) << c.name;
         const int before = c.counter ? count(c.counter) : 0;
-        const int steps = w->m_settingsWidget->settingSteps();
+        const int steps = w->settingSteps;
         const bool zoomed = w->m_zoomedToFit;
         const int index = w->m_undoIndex;
         QTest::keyPress(c.focus, c.key, c.modifiers);
@@ -90,7 +90,7 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
         EXPECT_FALSE(app->originalShown) << c.name << ": the release shows the processed image";
         if (c.counter)
             EXPECT_EQ(count(c.counter), before + 1) << c.name;
-        EXPECT_EQ(w->m_settingsWidget->settingSteps() - steps, c.settingSteps) << c.name;
+        EXPECT_EQ(w->settingSteps - steps, c.settingSteps) << c.name;
         EXPECT_EQ(w->m_zoomedToFit != zoomed, c.zoomToggled) << c.name;
         EXPECT_EQ(w->m_undoIndex - index, c.undoIndexChange) << c.name;
     }
@@ -115,7 +115,7 @@ TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
     QTest::keyPress(plain, Qt::Key_Period);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), true);
     QApplication::sendEvent(plain, &repeat);
-    EXPECT_EQ(w->m_settingsWidget->settingSteps(), 1);
+    EXPECT_EQ(w->settingSteps, 1);
 
     // The keypad Enter key never reaches a widget outside text fields
     // (here one in a window of its own, away from the Enter shortcut).

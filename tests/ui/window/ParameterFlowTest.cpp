@@ -7,7 +7,7 @@
 #include "ui/controls/CheckboxControl.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
-#include "ui/window/SettingsWidget.h"
+#include "ui/presets/SettingsWidget.h"
 
 #include <QSettings>
 

@@ -93,7 +93,13 @@ public:
         ++presetDialogs;
         return presetSaved;
     }
+    void stepSetting(int direction) override
+    {
+        settingSteps += direction;
+        BasicEffectWindow::stepSetting(direction);
+    }
 
+    int settingSteps = 0; // the browser's position, as the keys moved it
     int busyPolls = 0;
     int cancelCalls = 0;
     int resumeCalls = 0;

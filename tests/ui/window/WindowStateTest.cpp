@@ -3,7 +3,7 @@
 #include "ui/window/NewThumbnailSizeSlide.h"
 #include "ui/window/NotificationPanel.h"
 #include "ui/window/PaneAutoHide.h"
-#include "ui/window/SettingsWidget.h"
+#include "ui/presets/SettingsWidget.h"
 
 #include <QCheckBox>
 #include <QDataStream>
