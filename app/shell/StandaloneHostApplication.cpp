@@ -118,6 +118,10 @@ void StandaloneHostApplication::startAsServer()
     // What the plug-in link drives in the rest of the program.
     RemoteHostServices services;
     services.importHostImage = [this](RemoteHostAdapter& adapter) { importer().ImportHostImage(adapter); };
+    services.hostDocumentReplaced = [] {
+        for (const MediaItemPtr& item : DBManager::instance()->GetItemsForPath(QLatin1String(kHostImagePath)))
+            MediaCache::instance()->ForgetImage(item->id);
+    };
     services.setHostItemParameters = [](const ParameterValues& values) {
         auto set = std::make_shared<MediaParams>();
         set->assignFrom(values);

@@ -417,10 +417,22 @@ void RemoteHostAdapter::onSessionStart(const msgBase* m)
 void RemoteHostAdapter::onSessionUpdate(const msgBase* m)
 {
     msgSessionInfo info;
-    if (!msgSessionInfo::read(*m, info))
+    if (!msgSessionInfo::read(*m, info)) {
         MessageGuard::refuse("session update");
+        return;
+    }
     // Only filters that put their result on a layer of their own (new-layer
-    // modes 1 and 2) take anything from an update; this one reports 4.
+    // modes 1 and 2) take anything from an update; this one reports 4. The
+    // update still starts a replay onto the layer the host has made: its
+    // pixels are read afresh, never taken from the first run.
+    {
+        QMutexLocker lock(&m_imageLock);
+        m_hostImage.reset();
+        m_hostMask.reset();
+        m_hostReadFailed = false;
+    }
+    if (m_services.hostDocumentReplaced)
+        m_services.hostDocumentReplaced();
 }
 
 void RemoteHostAdapter::onRender(const msgBase*)

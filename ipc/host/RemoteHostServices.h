@@ -27,6 +27,9 @@ struct RemoteHostServices
     // Makes the host document the library's one host item (the importer's
     // ImportHostImage), replacing one that an earlier session start made.
     std::function<void(RemoteHostAdapter&)> importHostImage;
+    // A replay's session update: the host's document is read again, so
+    // pixels kept from the earlier run (the media cache's) must go.
+    std::function<void()> hostDocumentReplaced;
     // Merges a parameter set from the plug-in into the host item, with the
     // localised descriptions completed; dropped without a host item.
     std::function<void(const ParameterValues&)> setHostItemParameters;

@@ -379,6 +379,22 @@ bool MediaCache::lookUpVariant(int cacheId, const IntRect& loadRect, const IntRe
     return true;
 }
 
+void MediaCache::ForgetImage(int cacheId)
+{
+    std::unique_lock<std::shared_timed_mutex> locker(m_cacheLock);
+    const auto found = m_images.find(cacheId);
+    if (found != m_images.end()) {
+        m_totalBytes -= found->bytes;
+        m_images.erase(found);
+    }
+    m_readFailures.remove(cacheId);
+    if (m_currentItem && m_currentItem->id == cacheId) {
+        m_currentItem.reset();
+        m_currentImage.reset();
+        m_currentMask.reset();
+    }
+}
+
 void MediaCache::storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                               std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask)
 {

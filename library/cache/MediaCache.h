@@ -50,6 +50,9 @@ public:
                          std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask,
                          std::shared_ptr<ProgressAbortDelegate> delegate);
     void Prune();
+    // Drops every picture kept of the item (its variants and the current
+    // preview source), so the next request reads it again.
+    void ForgetImage(int cacheId);
     // Why the last read of a cache id failed (code 0 when it did not, or when
     // nothing was read yet): the exporter names it when a file cannot be read.
     ReadImageResult LastReadFailure(int cacheId) const;

@@ -726,12 +726,9 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 #ifdef LUMETRA_PROGRAM
 // The real program offers a new layer by default: the run records the
 // replay keys and leaves the program waiting; the replay joins it and renders.
-// Disabled: the replay comes as a session update, so the program keeps the
-// first run's host item, and its render takes the document from the media
-// cache that the first run's preview filled instead of reading the replay's
-// document from the host (only 3 host calls). To be mended where a replay
-// starts (drop the cached host image then).
-TEST_F(FilterRoad, DISABLED_RealProgramNewLayerAndReplay)
+// The replay reads the layer the host made afresh: nothing of the first
+// run's pixels (kept by the media cache for its preview) stands in for it.
+TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
 {
     const std::string program = realProgram();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
