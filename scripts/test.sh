@@ -44,7 +44,7 @@ asan_run() (
   (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 \
     -L 'base|imageio|ipc|plugins|app|ui' -E 'screenshot|xvfb|import_render')
 )
-timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app)" asan_run
+timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app, ui)" asan_run
 
 tsan_run() (
   render_tests="render_engine_tests render_passes_tests render_effects_tests render_lensblur_tests"
