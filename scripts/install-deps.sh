@@ -12,6 +12,8 @@ packages=(
   # outside tools the tests let judge our output
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth xdotool
   python3 binutils liblcms2-utils libjpeg-turbo-progs
+  # the usage-report tests: a JSON judge and the local HTTPS endpoint's certificate
+  jq openssl
   # the display profile of the X server, and the standard profiles the
   # colour tests compare against
   libxcb1-dev colord-data
