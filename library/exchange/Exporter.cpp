@@ -320,14 +320,17 @@ void Exporter::deliver(QVariant result, QVariant tag)
     // its first image.
     releaseFreedMemory();
 
+    // This image's values leave in a report of their own, before the end
+    // of the run can start the quit.
+    if (m_usage)
+        m_usage->writeReport();
+
     if (m_done < m_total) {
         showCurrentImage();
     } else {
         FinishExport();
         QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
     }
-    if (m_usage)
-        m_usage->writeReport();
 }
 
 void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& image, const MediaParams& params)
