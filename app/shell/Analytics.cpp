@@ -71,9 +71,11 @@ Analytics::Places Analytics::defaultPlaces()
 {
     Places places;
     const QString organization = BaseGraphicsApplication::organizationName();
-    const QString common = BaseGraphicsApplication::commonAppDataPath();
-    if (!common.isEmpty())
-        places.clientIdFile = common + QLatin1Char('/') + organization + QStringLiteral("/EntityResolver.guid");
+    // The identifier lies in the organisation's folder, beside the
+    // application's machine-wide data folder (<common>/Quarrow/Lumetra 6).
+    const QString factory = BaseGraphicsApplication::factoryDataPath();
+    if (!factory.isEmpty())
+        places.clientIdFile = QFileInfo(factory).path() + QStringLiteral("/EntityResolver.guid");
     const QString roaming = BaseGraphicsApplication::roamingAppDataPath();
     if (!roaming.isEmpty())
         places.reportsFolder = roaming + QLatin1Char('/') + organization + QLatin1Char('/') +
