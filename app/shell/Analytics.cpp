@@ -326,10 +326,14 @@ void Analytics::flushOnQuit()
     connect(manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a little early; each wake-up arms it again
+    // for what is left, so the loop never waits on a timer that has gone.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(kQuitWaitMs);
-    while (!pendingReplies.isEmpty() && clock.elapsed() < kQuitWaitMs)
+    for (qint64 left = kQuitWaitMs; !pendingReplies.isEmpty() && left > 0; left = kQuitWaitMs - clock.elapsed()) {
+        timer.start(int(left));
         loop.exec();
+    }
     // What has not arrived by now stays stored for the next run.
     const QList<QNetworkReply*> late = pendingReplies.keys();
     pendingReplies.clear();
