@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         if (group >= 0)
             InterfaceFont::setFontSizeGroup(group);
         QApplication::setFont(InterfaceFont::font(4));
+        if (!noUI)
+            app.initApplicationStyle();
 
         app.exec();
         return app.exitCode();

@@ -1,6 +1,8 @@
 #include "app/shell/BaseGraphicsApplication.h"
 
+#include "app/shell/Analytics.h"
 #include "app/shell/ApplicationFilterHost.h"
+#include "app/shell/ApplicationStyle.h"
 #include "app/shell/Preferences.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
@@ -15,12 +17,31 @@
 
 #include <cmath>
 
+namespace {
+
+// Reaches the usage-report collector only when the exporter records, so
+// the collector's session starts with the window, not with the object.
+class CollectorSink : public UsageReportSink
+{
+public:
+    void recordEvent(const QString& category, const QString& key, const QString& value) override
+    {
+        Analytics::instance().recordEvent(category, key, value);
+    }
+    void writeReport() override { Analytics::instance().writeReport(); }
+};
+
+CollectorSink usageSink;
+
+} // namespace
+
 BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_exporter(std::make_shared<Exporter>())
     , m_importer(std::make_shared<Importer>())
     , m_sessionStart(QTime::currentTime())
 {
+    m_sessionClock.start();
     QCoreApplication::setOrganizationName(organizationName());
     QCoreApplication::setOrganizationDomain(organizationDomain());
     QCoreApplication::setApplicationName(applicationName());
@@ -42,6 +63,9 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     settings.setValue(QLatin1String(Preferences::kEnableHighDpi), false);
     settings.endGroup();
+
+    // The exporter's usage values go to the collector, made on first use.
+    m_exporter->setUsageReportSink(&usageSink);
 
     m_filterHost = std::make_unique<ApplicationFilterHost>();
     setFilterHost(m_filterHost.get());
@@ -190,6 +214,12 @@ void BaseGraphicsApplication::setHighDpiEnabled(bool enabled)
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     settings.setValue(QLatin1String(Preferences::kEnableHighDpi), enabled);
     settings.endGroup();
+}
+
+void BaseGraphicsApplication::initApplicationStyle()
+{
+    ApplicationStyle::loadPalette();
+    setStyleSheet(ApplicationStyle::buildStyleSheet());
 }
 
 void BaseGraphicsApplication::exportMedia(MediaListPtr items)

@@ -3,6 +3,7 @@
 #include "library/media/MediaItem.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QString>
 #include <QTime>
@@ -65,8 +66,16 @@ public:
     Exporter& exporter() const { return *m_exporter; }
     Importer& importer() const { return *m_importer; }
     QTime sessionStart() const { return m_sessionStart; }
+    // Milliseconds since the program started (also across midnight).
+    qint64 sessionElapsedMs() const { return m_sessionClock.elapsed(); }
     ApplicationFilterHost& filterHostImpl() const { return *m_filterHost; }
 
+public slots:
+    // Applies the palette and the style sheet (built in, or the override
+    // files of AppData:styles); may run any number of times.
+    void initApplicationStyle();
+
+public:
     // True while the key that shows the unprocessed image is held.
     bool originalShown = false;
 
@@ -82,4 +91,5 @@ private:
     std::shared_ptr<Exporter> m_exporter;
     std::shared_ptr<Importer> m_importer;
     QTime m_sessionStart;
+    QElapsedTimer m_sessionClock;
 };

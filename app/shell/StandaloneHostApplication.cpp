@@ -1,6 +1,10 @@
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "app/headless/HeadlessExport.h"
+#include "app/shell/Analytics.h"
+#include "app/shell/SessionUsage.h"
+#include "app/shell/UsageCounters.h"
+#include "app/shell/Preferences.h"
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/SingleInstance.h"
 
@@ -23,6 +27,7 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMessageBox>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 
@@ -317,6 +322,11 @@ void StandaloneHostApplication::RunUI()
             fail(tr("The filter module is missing."));
         return;
     }
+    // Usage reports start with the first window, before it is built.
+    if (!m_reportsStarted) {
+        m_reportsStarted = true;
+        Analytics::instance().start();
+    }
     try {
         std::shared_ptr<QWidget> window = windowOpener() ? windowOpener()(*this) : nullptr;
         if (!window) {
@@ -433,6 +443,15 @@ void StandaloneHostApplication::onQuitApp()
             m_exitPaths.append(QStringLiteral("Exited"));
     }
 
+    if (sessionCounts && m_reportsStarted) {
+        sendSessionSpecs();
+        for (const QString& path : m_exitPaths)
+            Analytics::instance().recordEvent(QStringLiteral("Session"), QStringLiteral("ExitPath"), path);
+    }
+    // Bounded: waits at most five seconds for uploads.
+    if (m_reportsStarted)
+        Analytics::instance().flushOnQuit();
+
     // Renders still running deliver on this thread: let them come home.
     while (MediaCache::instance()->IsBusy()) {
         QThread::msleep(50);
@@ -441,4 +460,41 @@ void StandaloneHostApplication::onQuitApp()
     VxThreadPool::instance()->stopAllThreads();
     MediaCache::instance()->shutdown();
     quit();
+}
+
+void StandaloneHostApplication::sendUIUsage()
+{
+    SessionUsage::sendUIUsage(Analytics::instance(), uiUsageCounts(), uiStateValues());
+}
+
+void StandaloneHostApplication::sendSessionSpecs()
+{
+    Analytics& reports = Analytics::instance();
+    const QString session = QStringLiteral("Session");
+    sendUIUsage();
+    const int kind = m_adapter ? m_adapter->hostKind() : IHostAdapter::Standalone;
+    if (m_adapter && (kind == IHostAdapter::ExternalEditor || kind == IHostAdapter::PluginSession))
+        reports.recordEvent(session, QStringLiteral("HostVersion"), m_adapter->hostVersionString());
+    const char* launched = kind == IHostAdapter::Standalone      ? "Standalone"
+                           : kind == IHostAdapter::ExternalEditor ? "External"
+                           : kind == IHostAdapter::PluginSession  ? "Plugin"
+                                                                  : "Error";
+    reports.recordEvent(session, QStringLiteral("LaunchedAs"), QLatin1String(launched));
+    reports.recordEvent(session, QStringLiteral("Version"), productVersionString());
+    reports.recordEvent(session, QStringLiteral("SessionLength"), SessionUsage::sessionLengthText(sessionElapsedMs()));
+    if (reports.isRecording()) {
+        QSettings settings;
+        settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+        const int limitRuns = settings.value(QStringLiteral("ReportCountLimitReached"), 0).toInt();
+        if (limitRuns != 0) {
+            reports.recordEvent(session, QStringLiteral("ReportCountLimitReached"), QString::number(limitRuns));
+            settings.remove(QStringLiteral("ReportCountLimitReached"));
+        }
+    }
+    if (m_adapter && kind != IHostAdapter::Standalone && kind != IHostAdapter::ExternalEditor) {
+        if (m_adapter->isInSmartLayer())
+            reports.recordEvent(session, QStringLiteral("InSmartLayer"), QStringLiteral("YES"));
+        if (m_adapter->isPlayedBackInAction())
+            reports.recordEvent(session, QStringLiteral("playedBackInAction"), QStringLiteral("YES"));
+    }
 }

@@ -65,6 +65,8 @@ public slots:
     void onOK();
     void onCancel();
     void onQuitApp();
+    void sendSessionSpecs();
+    void sendUIUsage();
 
 protected:
     bool event(QEvent* e) override;
@@ -87,6 +89,7 @@ private:
     bool accepted = false;
     bool cancelled = false;
     bool m_quitting = false;
+    bool m_reportsStarted = false;
     QStringList m_exitPaths;
     int m_exitCode = 0;
 };

@@ -4,9 +4,15 @@
 #include "library/exchange/ExportToDiskProgressAbort.h"
 #include "library/exchange/SaveDialog.h"
 #include "library/media/DBManager.h"
+#include "library/presets/SettingsManager.h"
 
 #include "imageio/ImageIO2Factory.h"
 #include "ipc/host/IHostAdapter.h"
+#include "params/GeneralFilter.h"
+#include "params/Filter.h"
+#include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 #include "base/core/ProgressAbortDelegate.h"
 
@@ -14,7 +20,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
+
+#include <cmath>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -144,6 +153,9 @@ void Exporter::Run(MediaListPtr items)
     m_queued.clear();
     m_delegate = CreateProgressDelegate(m_total);
     m_delegate->update(0.0);
+    // What was recorded before the run leaves in a report of its own.
+    if (m_usage)
+        m_usage->writeReport();
 
     for (int i = 0; i < items->size(); ++i) {
         if (m_delegate->isAborted())
@@ -296,6 +308,8 @@ void Exporter::deliver(QVariant result, QVariant tag)
                               line);
         } else {
             ++m_written;
+            if (item)
+                RecordFinalRenderEvent(image, item->GetParams());
             if (item && hostKind() != IHostAdapter::PluginSession)
                 item->SetParam(kKeyUnsavedChanges, false);
         }
@@ -306,11 +320,75 @@ void Exporter::deliver(QVariant result, QVariant tag)
     // its first image.
     releaseFreedMemory();
 
+    // This image's values leave in a report of their own, before the end
+    // of the run can start the quit.
+    if (m_usage)
+        m_usage->writeReport();
+
     if (m_done < m_total) {
         showCurrentImage();
     } else {
         FinishExport();
         QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
+    }
+}
+
+void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& image, const MediaParams& params)
+{
+    if (!m_usage)
+        return;
+    // The English name of a localised setting, else its plain one.
+    const auto described = [&params](int plainKey, int languageKey) {
+        const QString english = params.value(languageKey).toMap().value(QStringLiteral("en-us")).toString();
+        return english.isEmpty() ? params.getString(plainKey) : english;
+    };
+    const QString name = described(kKeySettingName, kKeyLanguageNames);
+    const QString category = described(kKeySettingCategory, kKeyLanguageCategories);
+    const bool userSetting = params.contains(kKeyUserSetting)
+                                 ? params.value(kKeyUserSetting).toBool()
+                                 : ParameterRegistry::instance().defaultValue(kKeyUserSetting).toBool();
+    const QString recent = QStringLiteral("Recently Used");
+    const QString settingType = params.value(kKeyUserSetting).toBool() ? QStringLiteral("UserSetting")
+                                                                         : QStringLiteral("FactorySetting");
+    const QString group = QStringLiteral("FinalRender");
+    if (userSetting || category == recent) {
+        m_usage->recordEvent(group, QStringLiteral("Category"), category == recent ? recent : QStringLiteral("User"));
+        m_usage->recordEvent(group, QStringLiteral("Setting"), QStringLiteral("User"));
+    } else {
+        m_usage->recordEvent(group, QStringLiteral("Category"), SettingsManager::EscapeFileName(category));
+        m_usage->recordEvent(group, QStringLiteral("Setting"), SettingsManager::EscapeFileName(name));
+    }
+    m_usage->recordEvent(group, QStringLiteral("SettingModified"),
+                         params.value(kKeyModified).toBool() ? QStringLiteral("YES") : QStringLiteral("NO"));
+    m_usage->recordEvent(group, QStringLiteral("SettingType"), settingType);
+    QString mode;
+    if (GeneralFilter::current && GeneralFilter::current->filter()) {
+        const QVariant stored = params.contains(kKeyFilterMode)
+                                    ? params.value(kKeyFilterMode)
+                                    : ParameterRegistry::instance().defaultValue(kKeyFilterMode);
+        bool isInt = false;
+        const int value = stored.toInt(&isInt);
+        mode = GeneralFilter::current->filter()->filterModeName(isInt ? value : 0);
+    }
+    m_usage->recordEvent(group, QStringLiteral("FilterUsed"), mode);
+    double seconds = std::floor(m_timer.isValid() ? m_timer.elapsed() / 1000.0 + 0.5 : 0.0);
+    if (seconds > 20)
+        seconds = 5 * std::floor(seconds / 5 + 0.5);
+    m_timer.restart();
+    m_usage->recordEvent(group, QStringLiteral("TimeTaken"), QString::number(qint64(seconds)));
+    m_usage->recordEvent(group, QStringLiteral("SettingType"), settingType);
+    if (image && image->height() > 0) {
+        const double pixels = double(image->width()) * image->height();
+        m_usage->recordEvent(group, QStringLiteral("MPixels"), QString::number(qint64(std::floor(pixels / 1048576 + 0.5))));
+        m_usage->recordEvent(group, QStringLiteral("ARatio"),
+                             QString::number(double(image->width()) / image->height(), 'f', 1));
+        m_usage->recordEvent(group, QStringLiteral("ColorDepth"), QString::number(image->bytesPerSample * 8));
+    }
+    if (hostKind() == IHostAdapter::PluginSession) {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        m_usage->recordEvent(group, QStringLiteral("OutputInNewLayer"),
+                             QString::number(settings.value(QStringLiteral("Output On New Layer"), 1).toInt()));
     }
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 class ExportToDiskProgressAbort;
+class MediaParams;
+struct VxImageBuffer;
 class IHostAdapter;
 class ProgressAbortDelegate;
 
@@ -28,6 +30,17 @@ public:
     virtual void currentImage(int index, int count, const QString& target) = 0;
     // One line that names the source and the reason.
     virtual void failure(const QString& message) = 0;
+};
+
+// Where the exporter's usage values go: the program's usage-report
+// collector, which lives above this folder.
+class UsageReportSink
+{
+public:
+    virtual ~UsageReportSink() = default;
+    virtual void recordEvent(const QString& category, const QString& key, const QString& value) = 0;
+    // Turns what was recorded so far into one stored report.
+    virtual void writeReport() = 0;
 };
 
 // The choices of the "Save to Folder" dialog.
@@ -51,6 +64,7 @@ public:
 
     void setHostAdapter(IHostAdapter* adapter) { m_hostAdapter = adapter; }
     void setReporter(ExportReporter* reporter) { m_reporter = reporter; }
+    void setUsageReportSink(UsageReportSink* sink) { m_usage = sink; }
     // Host kind 1 asks this for the save choices (the dialog, or saved
     // preferences when headless); false cancels the run.
     using SaveOptionsChooser = std::function<bool(MediaListPtr all, MediaListPtr selection, SaveOptions& options)>;
@@ -69,6 +83,10 @@ public:
     bool isRunning() const { return m_delegate != nullptr; }
 
     void deliver(QVariant result, QVariant tag) override;
+
+    // The "FinalRender" usage values of one written image (image may be
+    // null); they go to the usage sink, when there is one.
+    void RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& image, const MediaParams& params);
 
 signals:
     void FinishedRendering();
@@ -99,6 +117,7 @@ private:
     QElapsedTimer m_timer;
     IHostAdapter* m_hostAdapter = nullptr;
     ExportReporter* m_reporter = nullptr;
+    UsageReportSink* m_usage = nullptr;
     SaveOptionsChooser m_chooseOptions;
     bool m_refuseOverwrite = false;
 };

@@ -1,0 +1,255 @@
+#include "app/shell/SettingsImport.h"
+
+#include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
+
+#include "library/presets/SettingsManager.h"
+#include "params/Filter.h"
+#include "params/GeneralFilter.h"
+#include "params/IFilterHost.h"
+#include "params/MediaParams.h"
+#include "params/SettingKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PreferencesDialog", text);
+}
+
+// A listed entry: a blank, the name, a line break; the name is escaped
+// because the report is rich text.
+QString entry(const QString& name)
+{
+    return QLatin1Char(' ') + name.toHtmlEscaped() + QStringLiteral("<br>");
+}
+
+QList<QFileInfo> previousDocuments(const Filter& filter, const QString& name)
+{
+    QList<QFileInfo> files;
+    for (const QString& folder : filter.previousVersionSettingsFolders(name))
+        files += QDir(folder, QStringLiteral("*.f1s"), QDir::Name, QDir::Files).entryInfoList();
+    return files;
+}
+
+bool readDocument(const QFileInfo& file, QString& text)
+{
+    QFile in(file.absoluteFilePath());
+    if (in.size() > MediaParams::kMaxDocumentBytes || !in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&in);
+    stream.setCodec("UTF-8");
+    text = stream.readAll();
+    return true;
+}
+
+} // namespace
+
+SettingsImport::SettingsImport(IGeneralFilter& module)
+    : module(module)
+    , filter(*static_cast<GeneralFilter&>(module).filter())
+{
+}
+
+bool SettingsImport::alreadyImported() const
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+    return settings.value(QLatin1String(Preferences::kUserSettingsImported), false).toBool();
+}
+
+QString SettingsImport::pickLanguageEntry(const QVariantMap& texts, const QString& language)
+{
+    for (const QString& code : {language, QStringLiteral("en-us")}) {
+        const QString text = texts.value(code).toString();
+        if (!text.isEmpty())
+            return text;
+    }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        if (!it.value().toString().isEmpty())
+            return it.value().toString();
+    return QString();
+}
+
+SettingsImport::Outcome SettingsImport::run()
+{
+    Outcome outcome;
+    for (const QString& name : filter.compatibleFilterNames())
+        outcome.added = importFilterSettings(name, outcome.report) || outcome.added;
+    for (const QString& folder : filter.presetFolders())
+        outcome.added = importPanelPresets(folder, outcome.report) || outcome.added;
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+    settings.setValue(QLatin1String(Preferences::kUserSettingsImported), true);
+    return outcome;
+}
+
+bool SettingsImport::importFilterSettings(const QString& filterName, QString& report)
+{
+    const bool imported = alreadyImported();
+    MediaParams defaults;
+    filter.copyDefaults(defaults);
+    // The defaults name the factory default in the interface language; an
+    // old document's own names are all that may name its import.
+    for (const int key : {kKeyLanguageNames, kKeyLanguageCategories, kKeyLanguageDescriptions})
+        defaults.setValue(key, QVariantMap());
+    const QString language = filterHost().uiLanguage();
+    const QString userRoot = module.userSettingsFolder() + QLatin1Char('/') + filter.filterName();
+    QString upgraded, failed, skipped;
+    QMap<QString, QString> renamed; // old file name -> new file name
+
+    for (const QFileInfo& file : previousDocuments(filter, filterName)) {
+        BaseGraphicsApplication::makePath(userRoot);
+        QString text;
+        QString errors;
+        MediaParams set = defaults;
+        if (!readDocument(file, text) || !filter.readSettingXml(text, filterName, set, errors)) {
+            failed += entry(file.baseName());
+            countUiUsage(QStringLiteral("ImportedSettings"));
+            continue;
+        }
+        // Name and category as the reader shows them; the interface
+        // language's entry is set so that the mark lands on that category.
+        QString name = pickLanguageEntry(set.value(kKeyLanguageNames).toMap(), language);
+        if (name.isEmpty())
+            name = file.completeBaseName();
+        set.setLanguageEntry(kKeyLanguageNames, language, name);
+        const QString category = pickLanguageEntry(set.value(kKeyLanguageCategories).toMap(), language);
+        if (!category.isEmpty())
+            set.setLanguageEntry(kKeyLanguageCategories, language, category);
+        filter.markUpgraded(set, filterName);
+        const QString markedCategory = set.value(kKeyLanguageCategories).toMap().value(language).toString();
+        const QString target = SettingsManager::SettingFilePath(markedCategory, name, module.userSettingsFolder(),
+                                                                filter.filterName(), filterName, false);
+        BaseGraphicsApplication::makeDirPath(QDir(), QFileInfo(target).absolutePath());
+        if (QFileInfo::exists(target)) {
+            // Left alone and not counted: it came over before.
+            skipped += entry(file.baseName());
+            continue;
+        }
+        if (MediaParams::save(set, MediaParams::FormatXml, target, filter.filterName(), false)) {
+            upgraded += entry(file.baseName());
+            renamed.insert(file.fileName(), QFileInfo(target).fileName());
+        } else {
+            failed += entry(file.baseName());
+        }
+        countUiUsage(QStringLiteral("ImportedSettings"));
+    }
+
+    // Favourites come over only into an empty list, and only entries whose
+    // setting exists here.
+    const QString favourites = userRoot + QStringLiteral("/Fav.dat");
+    for (const QString& folder : filter.previousVersionSettingsFolders(filterName)) {
+        if (QFileInfo(favourites).size() != 0)
+            break;
+        QFile old(folder + QStringLiteral("/Fav.dat"));
+        if (!old.open(QIODevice::ReadOnly))
+            continue;
+        QStringList lines;
+        QTextStream in(&old);
+        in.setCodec("UTF-8");
+        for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
+            QString rest = line.mid(2);
+            if (line.startsWith(QLatin1Char('<')) && renamed.contains(rest)) {
+                lines.append(QStringLiteral("</") + renamed.value(rest));
+            } else if (line.startsWith(QLatin1Char('>'))) {
+                filter.renameLegacyCategory(rest);
+                if (QFileInfo::exists(module.factorySettingsFolder() + QLatin1Char('/') + filter.filterName() +
+                                      QLatin1Char('/') + rest))
+                    lines.append(QStringLiteral(">/") + rest);
+            }
+        }
+        if (lines.isEmpty())
+            continue;
+        QSaveFile out(favourites);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+            continue;
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += line.toUtf8() + '\n';
+        out.write(bytes);
+        if (!out.commit())
+            continue;
+        for (const QString& line : lines)
+            upgraded += tr("Added favorite %1").arg(line.mid(2).toHtmlEscaped()) + QStringLiteral("<br>");
+    }
+
+    appendImportReport(report, filterName, upgraded, failed, skipped, imported);
+    return !upgraded.isEmpty();
+}
+
+bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& report)
+{
+    const bool imported = alreadyImported();
+    const QString panelRoot = module.userSettingsFolder() + QLatin1Char('/') + presetFolder;
+    QString upgraded, failed, skipped;
+    for (const QFileInfo& file : previousDocuments(filter, presetFolder)) {
+        const QString target = panelRoot + QLatin1Char('/') + file.fileName();
+        BaseGraphicsApplication::makePath(panelRoot);
+        QString text;
+        QString errors;
+        MediaParams set;
+        const bool read = readDocument(file, text);
+        // A preset holds only its panel's keys: the document itself says
+        // which, the filter's reader then validates and converts them.
+        if (read)
+            MediaParams::parse(text.toUtf8(), MediaParams::FormatXml, set, false);
+        if (!read || !filter.readSettingXml(text, presetFolder, set, errors)) {
+            failed += entry(file.baseName());
+            continue;
+        }
+        // A language entry without a name is not written: name it too.
+        const QString language = filterHost().uiLanguage();
+        QString name = pickLanguageEntry(set.value(kKeyLanguageNames).toMap(), language);
+        if (name.isEmpty())
+            name = file.completeBaseName();
+        set.setLanguageEntry(kKeyLanguageNames, language, name);
+        const QString category = pickLanguageEntry(set.value(kKeyLanguageCategories).toMap(), language);
+        if (!category.isEmpty())
+            set.setLanguageEntry(kKeyLanguageCategories, language, category);
+        filter.markUpgraded(set, presetFolder);
+        if (QFileInfo::exists(target))
+            skipped += entry(file.baseName());
+        else if (MediaParams::save(set, MediaParams::FormatXml, target, presetFolder, false))
+            upgraded += entry(file.baseName());
+        else
+            failed += entry(file.baseName());
+    }
+    appendImportReport(report, presetFolder, upgraded, failed, skipped, imported);
+    return !upgraded.isEmpty();
+}
+
+void SettingsImport::appendImportReport(QString& report, const QString& folder, const QString& upgraded,
+                                        const QString& failed, const QString& skipped, bool alreadyImported)
+{
+    const QString heading = tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folder.toHtmlEscaped());
+    if (!failed.isEmpty())
+        report += heading +
+                  (alreadyImported
+                       ? tr("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br>%1<br>")
+                       : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following "
+                            "settings:</p><br>%1<br>"))
+                      .arg(failed);
+    if (!skipped.isEmpty())
+        report += heading + tr("<p style=\"font-size : large;\">The following settings exist already and were left "
+                               "as they are:</p><br>%1<br>")
+                                .arg(skipped);
+    if (!upgraded.isEmpty())
+        report += heading +
+                  (alreadyImported
+                       ? tr("<p style=\"font-size : large;\">The following settings were upgraded successfully:</p><br>%1<br>")
+                       : tr("<p style=\"font-size : large;\">The following settings were automatically "
+                            "upgraded:</p><br>%1<br>"))
+                      .arg(upgraded);
+    else if (alreadyImported)
+        report += heading + tr("<p style=\"font-size : large;\">No new settings were found.</p>");
+}

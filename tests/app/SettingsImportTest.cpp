@@ -1,0 +1,185 @@
+#include "app/shell/SettingsImport.h"
+#include "app/shell/UsageCounters.h"
+
+#include "params/GeneralFilter.h"
+#include "params/IFilterHost.h"
+#include "params/IGeneralFilter.h"
+#include "params/MediaParams.h"
+#include "params/SettingKeys.h"
+#include "tests/support/OutsideTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFactoryLook = QStringLiteral("Black and White__Classic Pan 400 Cool.f1s");
+
+class ImportHost : public IFilterHost
+{
+public:
+    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
+    QString organizationName() const override { return QStringLiteral("Quarrow"); }
+    QString productName(int) const override { return QStringLiteral("Lumetra"); }
+    QString uiLanguage() const override { return language; }
+    QString commonAppDataPath() const override { return QString(); }
+    QString userFolder() const override { return user; }
+    QString roamingAppDataPath() const override { return roaming; }
+
+    QString language;
+    QString user;
+    QString roaming;
+};
+
+class SettingsImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LUMETRA_REQUIRE_TOOLS("python3", "xmllint");
+        ASSERT_TRUE(home.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/config");
+        QSettings().clear();
+        qputenv("LUMETRA_FACTORY_DIR", LUMETRA_TEST_BINARY_DIR "/../../share/Quarrow/Lumetra 6");
+        ASSERT_TRUE(QFileInfo::exists(qEnvironmentVariable("LUMETRA_FACTORY_DIR") + "/Lumetra/" + kFactoryLook));
+        // A German interface: the old looks have no German names, so the
+        // reader's order (then English, then any) must pick them.
+        host.language = QStringLiteral("de-de");
+        host.user = home.path() + "/user";
+        host.roaming = home.path() + "/roaming";
+        QDir().mkpath(host.user);
+        QDir().mkpath(host.roaming);
+        setFilterHost(&host);
+        module = createGeneralFilter(0);
+        ASSERT_NE(module, nullptr);
+        QProcess script;
+        script.start("python3", {LUMETRA_SOURCE_DIR "/tests/app/tools/make_previous_version_tree.py", host.user, kFactoryLook});
+        ASSERT_TRUE(script.waitForFinished(30000) && script.exitCode() == 0) << script.readAllStandardError().toStdString();
+        uiUsageCounts().clear();
+    }
+    void TearDown() override
+    {
+        if (module)
+            destroyGeneralFilter(module);
+        setFilterHost(nullptr);
+        qunsetenv("LUMETRA_FACTORY_DIR");
+    }
+
+    QString userRoot() const { return host.user + "/Quarrow/Lumetra 6"; }
+    QStringList looks() const { return QDir(userRoot() + "/Lumetra").entryList({"*.f1s"}, QDir::Files, QDir::Name); }
+
+    static bool xmllintAccepts(const QString& path)
+    {
+        QProcess lint;
+        lint.start("xmllint", {"--noout", path});
+        return lint.waitForFinished(30000) && lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0;
+    }
+
+    QTemporaryDir home;
+    ImportHost host;
+    IGeneralFilter* module = nullptr;
+};
+
+TEST_F(SettingsImportTest, PreviousLooksAndPresetsBecomeUpgradedDocuments)
+{
+    SettingsImport import(*module);
+    const SettingsImport::Outcome first = import.run();
+    EXPECT_TRUE(first.added);
+
+    // One document per look, named and filed by the reader's language order.
+    struct Expected
+    {
+        const char* name;
+        const char* category;
+    };
+    const Expected expected[] = {
+        {"Cool Portrait", "Portrait - Upgraded"},
+        {"nameless", "Upgraded"},
+        {"Warm Portrait", "Portrait - Upgraded"},
+        {"\u5915\u713c\u3051", "\u98a8\u666f - Upgraded"},
+    };
+    const QStringList files = looks();
+    ASSERT_EQ(files.size(), 4) << files.join(", ").toStdString();
+    QStringList seen;
+    for (const QString& file : files) {
+        const QString path = userRoot() + "/Lumetra/" + file;
+        EXPECT_TRUE(xmllintAccepts(path)) << path.toStdString();
+        MediaParams set;
+        ASSERT_TRUE(MediaParams::load(path, set)) << path.toStdString();
+        const QString name = set.value(kKeyLanguageNames).toMap().value("de-de").toString();
+        const QString category = set.value(kKeyLanguageCategories).toMap().value("de-de").toString();
+        seen.append(name + " | " + category);
+        EXPECT_EQ(set.value(kKeyLanguageNames).toMap().value("en-us").toString().isEmpty(),
+                  name == "nameless" || name.startsWith(QChar(0x5915)));
+    }
+    QStringList want;
+    for (const Expected& e : expected)
+        want.append(QString::fromUtf8(e.name) + " | " + QString::fromUtf8(e.category));
+    seen.sort();
+    want.sort();
+    EXPECT_EQ(seen, want);
+
+    // The grain preset, marked as well.
+    const QString preset = userRoot() + "/Grain/fine.f1s";
+    EXPECT_TRUE(xmllintAccepts(preset));
+    MediaParams grain;
+    ASSERT_TRUE(MediaParams::load(preset, grain));
+    EXPECT_EQ(grain.value(kKeyLanguageCategories).toMap().value("de-de").toString(), "Mine - Upgraded");
+
+    // The report: the broken document fails, the others are listed.
+    EXPECT_TRUE(first.report.contains("The automated settings upgrader failed on the following settings:</p><br> broken<br>"))
+        << first.report.toStdString();
+    EXPECT_TRUE(first.report.contains("The following settings were automatically upgraded:"));
+    EXPECT_TRUE(first.report.contains(" fine<br>"));
+    EXPECT_FALSE(first.report.contains("No new settings were found."));
+    EXPECT_EQ(uiUsageCounts().value("ImportedSettings"), 5);
+
+    // Favourites: the user look under its new name, the factory look that
+    // exists here; the rest is dropped.
+    QFile favourites(userRoot() + "/Lumetra/Fav.dat");
+    ASSERT_TRUE(favourites.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(favourites.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(" ; ").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("</") && QFileInfo::exists(userRoot() + "/Lumetra/" + lines[0].mid(2)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("Warm Portrait"));
+    EXPECT_EQ(lines[1], ">/" + kFactoryLook);
+    EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
+}
+
+TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsWhatItLeftAlone)
+{
+    SettingsImport(*module).run();
+    const QStringList before = looks();
+    QFile old(userRoot() + "/Lumetra/" + before.first());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray content = old.readAll();
+    old.close();
+
+    const SettingsImport::Outcome second = SettingsImport(*module).run();
+    EXPECT_FALSE(second.added);
+    EXPECT_EQ(looks(), before);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), content) << "an existing document is never replaced";
+    // Every folder says so, the look folder and the ten panel folders.
+    EXPECT_EQ(second.report.count("No new settings were found."), 11) << second.report.toStdString();
+    EXPECT_TRUE(second.report.contains("The following settings exist already and were left as they are:"));
+    EXPECT_TRUE(second.report.contains(" warm<br>"));
+    EXPECT_TRUE(second.report.contains("The following settings could not be upgraded:</p><br> broken<br>"));
+}
+
+TEST(SettingsImportLanguageTest, ReaderOrder)
+{
+    const QVariantMap texts{{"en-us", "English"}, {"fr-fr", "Fran\u00e7ais"}, {"ja-jp", ""}};
+    EXPECT_EQ(SettingsImport::pickLanguageEntry(texts, "fr-fr"), QString::fromUtf8("Fran\u00e7ais"));
+    EXPECT_EQ(SettingsImport::pickLanguageEntry(texts, "ja-jp"), "English") << "an empty entry counts as missing";
+    EXPECT_EQ(SettingsImport::pickLanguageEntry({{"ja-jp", "Nihongo"}}, "de-de"), "Nihongo");
+    EXPECT_EQ(SettingsImport::pickLanguageEntry({}, "de-de"), "");
+}
+
+} // namespace

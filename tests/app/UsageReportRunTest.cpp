@@ -1,0 +1,111 @@
+#include "tests/support/OutsideTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real program, windowed with the test window closing with OK, in a
+// machine of its own: a data folder that holds the factory data (linked)
+// and, when asked, the installation's client identifier.
+class UsageReportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LUMETRA_REQUIRE_TOOLS("jq", "convert");
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(root.path() + "/common/Quarrow");
+        ASSERT_TRUE(QFile::link(LUMETRA_TEST_BINARY_DIR "/../../share/Quarrow/Lumetra 6",
+                                root.path() + "/common/Quarrow/Lumetra 6"));
+        QDir().mkpath(root.path() + "/home/.config/Quarrow");
+        image = root.path() + "/a.jpg";
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
+    }
+
+    void withIdentifier()
+    {
+        QFile id(root.path() + "/common/Quarrow/EntityResolver.guid");
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write("3f2504e0-4f89-41d3-9a0c-0305e82c3301\n");
+    }
+    void preferences(const QByteArray& text)
+    {
+        QFile conf(root.path() + "/home/.config/Quarrow/Lumetra 6.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(text);
+    }
+    int run()
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = root.path() + "/home";
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("TMPDIR", root.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LUMETRA_FACTORY_DIR", root.path() + "/common/Quarrow/Lumetra 6");
+        env.insert("LUMETRA_TEST_WINDOW", "accept");
+        env.remove("DISPLAY");
+        env.remove("LUMETRA_EXTERNAL_EDITOR");
+        process.setProcessEnvironment(env);
+        process.start(LUMETRA_PROGRAM, {image});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitCode();
+    }
+    QStringList reports() const
+    {
+        return QDir(root.path() + "/home/.local/share/Quarrow/Lumetra 6/reports").entryList({"*.txt"}, QDir::Files);
+    }
+    QString jq(const QString& report, const QString& filter) const
+    {
+        QFile file(root.path() + "/home/.local/share/Quarrow/Lumetra 6/reports/" + report);
+        file.open(QIODevice::ReadOnly);
+        QProcess process;
+        process.start("jq", {"-c", filter});
+        process.waitForStarted();
+        process.write(QByteArray::fromBase64(file.readAll()));
+        process.closeWriteChannel();
+        process.waitForFinished(10000);
+        return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()).trimmed() : "(rejected)";
+    }
+
+    QTemporaryDir root;
+    QString image;
+};
+
+TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
+{
+    withIdentifier();
+    ASSERT_EQ(run(), 0);
+    const QStringList stored = reports();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(jq(stored.first(), ".Session | keys_unsorted"), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
+    EXPECT_EQ(jq(stored.first(), ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
+              "[\"Standalone\",\"6.0.0\",\"OK\"]");
+    EXPECT_EQ(jq(stored.first(), ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");
+}
+
+TEST_F(UsageReportRun, NothingIsStoredWithoutConsentOrIdentifier)
+{
+    preferences("[FilterDialog]\nAnalyticsEnabled=false\n");
+    withIdentifier();
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(reports().isEmpty()) << "consent refused";
+
+    QFile::remove(root.path() + "/common/Quarrow/EntityResolver.guid");
+    preferences("[FilterDialog]\nAnalyticsEnabled=true\n");
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(reports().isEmpty()) << "no client identifier";
+}
+
+} // namespace

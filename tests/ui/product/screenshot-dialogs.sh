@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Shows the preferences dialog and the about box with the program's style
+# sheet on a private X server and writes a screenshot.
+#   screenshot-dialogs.sh <shell_dialogs_demo> <out.png>
+set -euo pipefail
+demo=$1
+out=$2
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c "\"$demo\" 6000 & sleep 4; import -window root \"$out\"; wait"
+test -s "$out"
