@@ -36,13 +36,16 @@ asan_run() (
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   # Every window test program too: widgets delete one another in orders
   # that only AddressSanitizer shows going wrong. The checks that drive a
-  # whole program on an X server run in the plain build above.
+  # whole program's window on an X server run in the plain build above:
+  # there the program's D-Bus and sanitizer runtimes keep memory to the
+  # end, which the leak check would blame on the run.
   ui_tests="$(sed -n 's/^lumetra_add_gtest(\([a-z_]*\).*/\1/p' "$root"/tests/ui/*/CMakeLists.txt | tr '\n' ' ')"
   LUMETRA_BUILD_DIR="$root/build-asan" \
     LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests" \
     "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
   (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 \
-    -L 'base|imageio|ipc|plugins|app|ui' -E 'screenshot|xvfb|import_render')
+    -L 'base|imageio|ipc|plugins|app|ui' \
+    -E 'screenshot|xvfb|import_render|DialogOutcome|UsageReportRun|FilterRoad.RealProgram')
 )
 timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app, ui)" asan_run
 

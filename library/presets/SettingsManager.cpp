@@ -280,6 +280,14 @@ QString SettingsManager::FindSettingKey(const QString& category, const QString& 
     return QString();
 }
 
+void SettingsManager::DetachSettingsScene(ISettingsScene* scene)
+{
+    if (m_scene != scene)
+        return;
+    m_scene = nullptr;
+    m_sceneAttached = false;
+}
+
 void SettingsManager::SetSettingsScene(ISettingsScene* scene)
 {
     m_scene = scene;

@@ -46,6 +46,8 @@ public:
     QString SettingAbsolutePath(const QString& key) const;
     QString FindSettingKey(const QString& category, const QString& name, bool user) const;
     void SetSettingsScene(ISettingsScene* scene);
+    // The scene is going: forget it (a manifest waits for the next scene).
+    void DetachSettingsScene(ISettingsScene* scene);
     void AddSettingToScene(const QString& key);
     // The window whose parameters are saved and whose dialogs ask the user.
     void SetWindow(ISettingsWindow* window) { m_window = window; }

@@ -1,3 +1,4 @@
+#include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
 
 #include <QDir>
@@ -39,8 +40,13 @@ protected:
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
         conf.write(text);
     }
+    // A user start on an X server of the test's own, ended as the user
+    // ends it: Ctrl+Q in the window (no unsaved changes: the exit path OK).
     int run()
     {
+        TestXServer x;
+        if (!x.start())
+            return -2;
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = root.path() + "/home";
@@ -48,14 +54,13 @@ protected:
         env.insert("XDG_CONFIG_HOME", home + "/.config");
         env.insert("XDG_DATA_HOME", home + "/.local/share");
         env.insert("TMPDIR", root.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", QString::fromStdString(x.display()));
         env.insert("LUMETRA_FACTORY_DIR", root.path() + "/common/Quarrow/Lumetra 6");
-        env.insert("LUMETRA_TEST_WINDOW", "accept");
-        env.remove("DISPLAY");
         env.remove("LUMETRA_EXTERNAL_EDITOR");
         process.setProcessEnvironment(env);
         process.start(LUMETRA_PROGRAM, {image});
-        if (!process.waitForFinished(60000)) {
+        if (!x.pressInWindow("Quarrow Lumetra 6", "ctrl+q") || !process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -87,12 +92,17 @@ TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
 {
     withIdentifier();
     ASSERT_EQ(run(), 0);
-    const QStringList stored = reports();
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(jq(stored.first(), ".Session | keys_unsorted"), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
-    EXPECT_EQ(jq(stored.first(), ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
+    // The session's report; the window's own usage may add another.
+    QStringList sessions;
+    for (const QString& report : reports())
+        if (jq(report, ".Session.entries.Session != null") == "true")
+            sessions << report;
+    ASSERT_EQ(sessions.size(), 1) << qPrintable(reports().join(' '));
+    const QString session = sessions.first();
+    EXPECT_EQ(jq(session, ".Session | keys_unsorted"), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
+    EXPECT_EQ(jq(session, ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
               "[\"Standalone\",\"6.0.0\",\"OK\"]");
-    EXPECT_EQ(jq(stored.first(), ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");
+    EXPECT_EQ(jq(session, ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");
 }
 
 TEST_F(UsageReportRun, NothingIsStoredWithoutConsentOrIdentifier)

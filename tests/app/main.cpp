@@ -1,5 +1,7 @@
 #include <QGuiApplication>
 
+#include "base/qt/VxThreadPool.h"
+
 #include <gtest/gtest.h>
 
 // The direct library renders need an application object for the media
@@ -10,5 +12,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program does at quit: the media cache's pool threads end.
+    VxThreadPool::instance()->shutdown();
+    return result;
 }

@@ -1246,7 +1246,7 @@ void BrowserItem::scrollToItem(BrowserImageItem* item, bool animate, bool whole)
     if (newPos == pos())
         return;
     if (animate) {
-        auto* animation = new QPropertyAnimation(this, "pos");
+        auto* animation = new QPropertyAnimation(this, "pos", this);
         animation->setStartValue(pos());
         animation->setEndValue(newPos);
         connect(animation, &QPropertyAnimation::finished, this, &BrowserItem::startThumbUpdateTimer);
@@ -1302,7 +1302,7 @@ void BrowserItem::updateDockIcon()
 
 void BrowserItem::startDockAnimation(float to, int duration)
 {
-    auto* animation = new QPropertyAnimation(this, "docking");
+    auto* animation = new QPropertyAnimation(this, "docking", this);
     animation->setStartValue(docking);
     animation->setEndValue(to);
     animation->setDuration(duration);

@@ -382,7 +382,8 @@ void MainScene::BoundPreviewToView()
 
 void MainScene::startZoomAnimation(bool connectDone, bool connectFit, bool connectOneToOne)
 {
-    auto* animation = new QPropertyAnimation(this, "zoomAnimation");
+    // Owned by the scene too, so one still running when the scene goes goes with it.
+    auto* animation = new QPropertyAnimation(this, "zoomAnimation", this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(transitionDuration);

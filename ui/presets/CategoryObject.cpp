@@ -99,7 +99,7 @@ void CategoryObject::animateTo(bool open)
         m_animation->stop();
         m_animation->deleteLater();
     }
-    m_animation = new QPropertyAnimation(this, "thumbScale");
+    m_animation = new QPropertyAnimation(this, "thumbScale", this);
     m_animation->setDuration(200);
     m_animation->setStartValue(double(thumbScale()));
     m_animation->setEndValue(open ? QVariant(1) : QVariant(0.0f));

@@ -79,6 +79,8 @@ SettingsScene::SettingsScene(ThumbnailServer* server, SettingsManager* library)
 
 SettingsScene::~SettingsScene()
 {
+    // The library must not reach a deleted scene.
+    m_library->DetachSettingsScene(this);
     m_server->cancelRequests(this);
     // Items die while the scene is still whole, and the shared highlights
     // survive it.

@@ -130,6 +130,10 @@ SettingsWidget::SettingsWidget(IPresetBrowserHost* host, QWidget* parent, Thumbn
     const QString shortcut = tr("Ctrl+S");
 
     m_scene = new SettingsScene(server, library);
+    // The scene outlives the panel; the window the panel is made for owns
+    // it, so it goes with the window.
+    if (parent)
+        m_scene->setParent(parent);
     m_scene->setHost(host);
     connect(&m_scene->iconSizeTimer, &QTimer::timeout, m_scene, &SettingsScene::triggerNewIconSize);
     connect(&m_scene->rectChangeTimer, &QTimer::timeout, m_scene, &SettingsScene::triggerRectChangeAction);

@@ -67,9 +67,9 @@ protected:
     ~PanelTest() override
     {
         delete widget;
-        // The library keeps the scene it was given: it goes first.
-        library.reset();
+        // The scene outlives its panel and tells the library when it goes.
         delete scene;
+        library.reset();
     }
 
     void build()
@@ -131,8 +131,8 @@ TEST_F(PanelTest, StoredWidthAndColumnModeAreRestoredWithinTheirLimits)
         if (c.columns.isValid())
             settings.setValue("FilterDialog/PresetNumberColumns", c.columns);
         uiUsageCounters().clear();
-        library.reset();
         delete scene;
+        library.reset();
         library = std::make_unique<SettingsManager>();
         widget = new SettingsWidget(&host, nullptr, &server, library.get());
         scene = widget->scene();
