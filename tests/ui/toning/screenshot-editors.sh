@@ -7,24 +7,9 @@
 set -euo pipefail
 demo="$1"
 out="$2"
-
-if [ "${3:-}" != "--inside" ]; then
-  for tool in xvfb-run xauth import xdotool identify; do
-    command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
-  done
-  exec xvfb-run -a -s "-screen 0 800x720x24" bash "$0" "$demo" "$out" --inside
-fi
-
-log="$(mktemp)"
-trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
-QT_QPA_PLATFORM=xcb "$demo" >"$log" 2>/dev/null &
-pid=$!
-for _ in $(seq 100); do
-  grep -q '^ready ' "$log" && break
-  sleep 0.1
-done
-grep -q '^ready ' "$log" || { echo "the editors did not come up" >&2; exit 1; }
-sleep 0.3
+source "$(dirname "$0")/../../support/xvfb-demo.sh"
+on_xvfb 800x720x24 "$0" "$@"
+start_demo "$demo" '^ready ' "the editors"
 import -window root "$out"
 
 read -r _ hx hy left _ < <(grep '^ready ' "$log")
