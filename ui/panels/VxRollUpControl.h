@@ -16,6 +16,21 @@ class QVBoxLayout;
 
 // How the window wants one panel section; read once by the constructor.
 struct RollUpOptions {
+    RollUpOptions() = default;
+    // A section without an on/off switch.
+    explicit RollUpOptions(bool expanded)
+        : expandedByDefault(expanded)
+    {
+    }
+    // A section whose header switch edits switchKey.
+    RollUpOptions(bool expanded, int key, const QString& toolTip)
+        : expandedByDefault(expanded)
+        , switchToolTip(toolTip)
+        , hasSwitch(true)
+        , switchKey(key)
+    {
+    }
+
     bool collapsible = true;          // arrow, header click toggles, separator while collapsed
     bool expandedByDefault = false;   // used while no state is stored for the section
     bool arrowSide = true;            // header runs right to left, collapsed arrow points left

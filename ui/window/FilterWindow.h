@@ -309,8 +309,8 @@ private:
     std::unique_ptr<IControlWindow> m_controlSeam;
 };
 
-// Makes the program's main window for a windowed start: the window, built
-// and restored, shown (a plain filter window until the product window
-// lands). Installed into the application by installFilterWindow().
-std::shared_ptr<QWidget> createMainWindow();
+// Makes the program's main window of a window kind: the product window for
+// -1 and 100, the generic window otherwise; not yet built or shown. The
+// opener installed by installFilterWindow() builds and shows it.
+std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind);
 void installFilterWindow();

@@ -1,4 +1,4 @@
-#include "ui/window/BasicEffectWindow.h"
+#include "ui/window/LumetraWindow.h"
 
 #include "app/shell/StandaloneHostApplication.h"
 #include "library/exchange/Importer.h"
@@ -39,19 +39,22 @@ QString centreOf(QWidget* w)
 
 } // namespace
 
-std::shared_ptr<QWidget> createMainWindow()
+std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind)
 {
-    auto window = std::make_shared<BasicEffectWindow>();
-    window->prepareToShow();
-    window->show();
-    return window;
+    // -1 is the program's own start, 100 the product filter; other kinds
+    // get the generic window without effect panels.
+    if (kind == -1 || kind == 100)
+        return std::make_shared<LumetraWindow>(parent);
+    return std::make_shared<FilterWindow>(parent);
 }
 
 void installFilterWindow()
 {
     StandaloneHostApplication::setWindowOpener([](StandaloneHostApplication& app) {
-        std::shared_ptr<QWidget> made = createMainWindow();
-        auto* window = static_cast<FilterWindow*>(made.get());
+        std::shared_ptr<FilterWindow> made = createMainWindow(nullptr, -1);
+        FilterWindow* window = made.get();
+        window->prepareToShow();
+        window->show();
         if (lumetraWindowLog().isDebugEnabled()) {
             QObject::connect(&app.importer(), &Importer::FilesAdded, window, [&app] {
                 qCDebug(lumetraWindowLog, "library holds %d images (last %s)", imageCount(),

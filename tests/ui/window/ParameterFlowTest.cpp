@@ -162,7 +162,13 @@ TEST_F(WindowTest, ControlsSharingAKeyAreKeptTogetherOnlyWhenRegisteredSideBySid
         w->registerControl(b, replace);
         b->SetValueWithKey(key, true);
         a->SetValueWithKey(key, true);
+        // The product window leaves shared keys alone after an edit (its
+        // own step replaces the generic one) ...
         emit a->ValueChanged(key, false);
+        EXPECT_TRUE(b->isChecked()) << "replace " << replace;
+        // ... the generic window's step writes every control of a key that
+        // several share.
+        w->FilterWindow::setControlValue(key, false);
         EXPECT_EQ(b->isChecked(), replace) << "replace " << replace;
     }
 }

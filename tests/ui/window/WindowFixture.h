@@ -2,7 +2,7 @@
 
 #include "ui/browser/MainScene.h"
 #include "ui/browser/MainView.h"
-#include "ui/window/BasicEffectWindow.h"
+#include "ui/window/LumetraWindow.h"
 #include "ui/window/ThumbnailWidget.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
@@ -71,7 +71,7 @@ public:
 // The window with the outside world it waits for and asks scripted: the
 // media cache's busy state, the unsaved-changes question, the exporter, the
 // rejection message and the preset dialog.
-class TestWindow : public BasicEffectWindow
+class TestWindow : public LumetraWindow
 {
 public:
     bool renderBusy() override { return busyPolls > 0 ? (--busyPolls, true) : false; }
@@ -96,7 +96,7 @@ public:
     void stepSetting(int direction) override
     {
         settingSteps += direction;
-        BasicEffectWindow::stepSetting(direction);
+        LumetraWindow::stepSetting(direction);
     }
 
     int settingSteps = 0; // the browser's position, as the keys moved it
