@@ -1,0 +1,177 @@
+// The product window on photographs for the screenshot check of its
+// control pane (effect-panels-check.sh). It walks through numbered steps;
+// at each it prints the pane's layout, then "shot N", and waits until the
+// script has taken the screenshot and created "<folder>/shot-N.done".
+//   effect_panels_demo <photo folder> <handshake folder>
+#include "WindowFixture.h"
+
+#include "params/GeneralFilter.h"
+#include "params/ParameterKeys.h"
+#include "params/IGeneralFilter.h"
+#include "ui/panels/VxRollUpControl.h"
+#include "ui/window/ControlLayoutWidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString grainSwitchKey()
+{
+    const QString filter = GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
+    return QStringLiteral("FilterDialog/%1/Disable Grain").arg(filter);
+}
+
+void print(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString place(QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
+}
+
+// One line per pinned widget and per section of the column, top to bottom
+// in layout order, with its visibility and its place on the screen.
+void printPane(LumetraWindow* w)
+{
+    QWidget* intensity = w->m_controlsByKey.value(kKeyOutputIntensity);
+    for (VxRollUpControl* pinned : w->m_controlLayout->findChildren<VxRollUpControl*>()) {
+        if (pinned->TitleButton() && pinned->TitleButton()->text() == QLatin1String("Navigator"))
+            print(QStringLiteral("pinned Navigator %1").arg(place(pinned)));
+    }
+    if (intensity)
+        print(QStringLiteral("pinned Intensity %1").arg(place(intensity)));
+    QVBoxLayout* column = w->m_controlLayout->sectionLayout();
+    for (int i = 0; i < column->count(); ++i) {
+        auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget());
+        if (!section)
+            continue;
+        print(QStringLiteral("section %1 %2 %3 %4")
+                  .arg(section->TitleButton()->text().replace(QLatin1Char(' '), QLatin1Char('_')))
+                  .arg(section->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                  .arg(section->ResetButton() && section->ResetButton()->isEnabled() ? QStringLiteral("live")
+                                                                                      : QStringLiteral("dimmed"))
+                  .arg(place(section)));
+    }
+}
+
+VxRollUpControl* sectionTitled(LumetraWindow* w, const QString& title)
+{
+    for (VxRollUpControl* s : w->m_controlLayout->findChildren<VxRollUpControl*>())
+        if (s->TitleButton() && s->TitleButton()->text() == title)
+            return s;
+    return nullptr;
+}
+
+void expand(LumetraWindow* w, const QString& title, bool open)
+{
+    VxRollUpControl* s = sectionTitled(w, title);
+    if (s && s->IsExpanded() != open)
+        s->ShowHideChildren();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: effect_panels_demo PHOTOS HANDSHAKE\n");
+        return 2;
+    }
+    WindowTestApplication app(argc, argv);
+    IGeneralFilter* filter = createGeneralFilter(0);
+    // The program's own style sheet and palette, as at its start.
+    app.initApplicationStyle();
+    const QString handshake = QString::fromLocal8Bit(argv[2]);
+    QSettings().clear();
+    // Every section starts collapsed, so the whole column fits the screen.
+    for (const char* title : {"Basic", "Color"})
+        QSettings().setValue(QStringLiteral("FilterDialog/%1::%2::visible")
+                                 .arg(BaseGraphicsApplication::productName(), QLatin1String(title)),
+                             false);
+
+    QStringList photos;
+    for (const QFileInfo& f : QDir(QString::fromLocal8Bit(argv[1])).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name))
+        photos << f.absoluteFilePath();
+    app.importer().ImportFileList(photos, nullptr);
+
+    auto window = std::make_shared<TestWindow>();
+    app.window = window;
+    window->prepareToShow();
+    window->showMaximized();
+
+    // The steps: what to change before the screenshot.
+    const QList<std::function<void()>> steps = {
+        [] {},
+        [&] {
+            QSettings().setValue(grainSwitchKey(), true);
+            window->applyPreferences();
+        },
+        [&] {
+            QSettings().setValue(grainSwitchKey(), false);
+            window->applyPreferences();
+        },
+        [&] {
+            expand(window.get(), QStringLiteral("Vignette"), true);
+            expand(window.get(), QStringLiteral("Focus"), true);
+        },
+        [&] {
+            expand(window.get(), QStringLiteral("Vignette"), false);
+            expand(window.get(), QStringLiteral("Focus"), false);
+            expand(window.get(), QStringLiteral("Grain"), true);
+            expand(window.get(), QStringLiteral("IR"), true);
+        },
+        [&] {
+            expand(window.get(), QStringLiteral("Grain"), false);
+            expand(window.get(), QStringLiteral("IR"), false);
+            expand(window.get(), QStringLiteral("Bokeh"), true);
+            if (auto* scroll = window->m_controlLayout->findChild<QScrollArea*>())
+                scroll->ensureWidgetVisible(sectionTitled(window.get(), QStringLiteral("Bokeh")), 0, 600);
+        },
+        [&] {
+            expand(window.get(), QStringLiteral("Bokeh"), false);
+            expand(window.get(), QStringLiteral("Overlays"), true);
+        },
+    };
+    int step = 0;
+    bool waiting = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (waiting) {
+            if (!QFile::exists(QStringLiteral("%1/shot-%2.done").arg(handshake).arg(step)))
+                return;
+            waiting = false;
+            if (step == steps.size()) {
+                app.quit();
+                return;
+            }
+        }
+        steps[step]();
+        ++step;
+        // Let the layout and the previews settle before the screenshot.
+        QTimer::singleShot(1500, [&] {
+            printPane(window.get());
+            print(QStringLiteral("shot %1").arg(step));
+            waiting = true;
+        });
+        waiting = true; // until the line above is printed and answered
+    });
+    QTimer::singleShot(2500, [&] { tick.start(100); });
+    const int result = app.exec();
+    window->hide();
+    app.window.reset();
+    window.reset();
+    destroyGeneralFilter(filter);
+    return result;
+}
