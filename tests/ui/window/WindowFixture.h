@@ -119,10 +119,14 @@ class WindowTest : public ::testing::Test
 protected:
     void TearDown() override { closeWindow(); }
 
-    TestWindow* open(int kind, const QStringList& images = {})
+    // `preferences` are stored (key paths as QSettings takes them) before
+    // the window is made.
+    TestWindow* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {})
     {
         closeWindow();
         QSettings().clear();
+        for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
+            QSettings().setValue(it.key(), it.value());
         clearLibrary();
         uiUsageCounts().clear();
         WindowTestApplication::instance()->host.kind = kind;
