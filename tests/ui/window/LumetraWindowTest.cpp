@@ -33,9 +33,9 @@ namespace {
 const QString kShowStripTab = QStringLiteral("FilterDialog/Lumetra/Show Strip Tab");
 const QString kDisableGrain = QStringLiteral("FilterDialog/Lumetra/Disable Grain");
 
-// The keys the pane gives a control, section by section. The sections from
-// Vignette to Bokeh and the pinned Overall Intensity add theirs to
-// kLaterSectionKeys as they are built.
+// The keys the pane gives a control, section by section; kLaterSectionKeys
+// holds those of the sections from Vignette to Bokeh and of the pinned
+// Overall Intensity.
 const char* const kBasicToToneCurveKeys[] = {
     // Basic
     "BScn", "FiMO", "CFex", "CFbc", "CFch", "CFcs", "CFcl", "CFvb", "BAsa",
@@ -48,8 +48,25 @@ const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3
                                    "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2",
                                    "CFc2", "CFb2", "CFm2", "CFs3", "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3",
                                    "CFm3"};
-const std::vector<const char*> kLaterSectionKeys = {};
-const QStringList kLaterSectionTitles = {};
+const std::vector<const char*> kLaterSectionKeys = {
+    // Vignette
+    "VGen", "PRvi", "Lxva", "Lxvs", "Lxrn", "Lxvf", "Lxda", "Lxds", "Lxce", "RndS",
+    // Overlays
+    "TXen", "TBLy", "TDLy", "TLLy", "TLop", "TLpr", "TLcp",
+    // Focus
+    "FOen", "PRfo", "CFsa", "CFsr", "CFst", "CFsl", "CFbo", "CFbr", "CFlb",
+    // Grain
+    "CGeg", "PRgr", "CGst", "CGsh", "CGmi", "CGhi", "CGgo", "CGgc", "BWpu", "CGau", "CGff", "CGsr", "CGsa",
+    // IR
+    "IRen", "PRir", "IRco", "IRho", "IRhg",
+    // Bokeh
+    "BKen", "BKse", "BKre", "PRln", "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea", "BKgr",
+    "BKgs",
+    // Overall Intensity
+    "OvIn"};
+const QStringList kLaterSectionTitles = {QStringLiteral("Vignette"), QStringLiteral("Overlays"),
+                                         QStringLiteral("Focus"),    QStringLiteral("Grain"),
+                                         QStringLiteral("IR"),       QStringLiteral("Bokeh")};
 
 std::set<QString> keyTexts(const FilterWindow* w)
 {
