@@ -8,6 +8,8 @@
 #include "ui/panels/PresetGroupbox.h"
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/regions/InPreviewRegionsControl.h"
+#include "ui/textures/TextureBrowser.h"
+#include "ui/window/VignetteCenterControl.h"
 
 #include <QGroupBox>
 #include <QSettings>
@@ -272,4 +274,39 @@ TEST_F(EffectPanelsTest, InvertSelectionShowsOnlyWhileServingTheImageEditor)
         EXPECT_EQ(!window->m_invertSelection->isHidden(), kind == IHostAdapter::PluginSession) << kind;
         EXPECT_EQ(window->m_controlsByKey.value(kKeyBokehSelectionInverted), window->m_invertSelection);
     }
+}
+
+TEST_F(EffectPanelsTest, WithGrainSwitchedOffTheGrainSectionIsBuiltHiddenAndDimmed)
+{
+    open(IHostAdapter::Standalone, {}, {{grainSwitchKey(), true}});
+    ASSERT_TRUE(window->m_grainRollUp);
+    EXPECT_TRUE(window->m_grainRollUp->isHidden());
+    EXPECT_TRUE(window->m_controlsByKey.contains(kKeyGrainStrength)) << "its controls exist all the same";
+    EXPECT_FALSE(window->m_grainPresets->isEnabled());
+    EXPECT_TRUE(window->m_bokehRollUp->isVisible());
+
+    setDisableGrain(false);
+    window->applyPreferences();
+    EXPECT_TRUE(window->m_grainRollUp->isVisible());
+    EXPECT_TRUE(window->m_grainPresets->isEnabled());
+}
+
+// The overlay panel's protected point is picked like the vignette centre and
+// reaches the window through the panel.
+TEST_F(EffectPanelsTest, TheOverlayPanelsProtectedPointIsACentreControlOfTheWindow)
+{
+    open(IHostAdapter::Standalone);
+    ASSERT_TRUE(window->m_textureBrowser);
+    auto* place = qobject_cast<VignetteCenterControl*>(window->m_textureBrowser->protectLocationControl());
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->GetKeys(), QVector<int>{kKeyTextureCenter});
+    edit(kKeyTextureCenter, QStringLiteral("0.2 0.3"));
+    place->saveLastValue();
+    EXPECT_EQ(place->lastValue(), QLatin1String("0.2 0.3"));
+    const int undoBefore = window->m_undoList.size();
+    place->setDefaultPosition(true);
+    EXPECT_EQ(window->currentParameters()->getString(kKeyTextureCenter), QLatin1String("0.5 0.5"));
+    EXPECT_EQ(window->m_undoList.size(), undoBefore + 1);
+    place->restoreLastValue();
+    EXPECT_EQ(window->currentParameters()->getString(kKeyTextureCenter), QLatin1String("0.2 0.3"));
 }
