@@ -8,10 +8,14 @@
 #include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
 #include "params/IGeneralFilter.h"
+#include "ui/browser/PreviewItem.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "ui/window/CenterPickButton.h"
 #include "ui/window/ControlLayoutWidget.h"
+#include "ui/window/VignetteCenterControl.h"
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QFile>
 #include <QScrollArea>
 #include <QTimer>
@@ -52,6 +56,21 @@ void printPane(LumetraWindow* w)
     }
     if (intensity)
         print(QStringLiteral("pinned Intensity %1").arg(place(intensity)));
+    print(QStringLiteral("center %1 undo %2")
+              .arg(w->currentParameters()->getString(kKeyVignetteCenter))
+              .arg(w->m_undoList.size()));
+    if (auto* center = qobject_cast<VignetteCenterControl*>(w->m_controlsByKey.value(kKeyVignetteCenter)))
+        if (center->isVisible())
+            print(QStringLiteral("pick button %1").arg(place(center->button())));
+    MainScene* scene = w->mainScene();
+    if (scene && scene->previewItem() && !scene->views().isEmpty()) {
+        QGraphicsView* view = scene->views().first();
+        const QSize s = scene->previewItem()->imageSize();
+        const QRect image =
+            view->mapFromScene(scene->previewItem()->mapToScene(QRectF(QPointF(0, 0), QSizeF(s)))).boundingRect();
+        const QPoint at = view->viewport()->mapToGlobal(image.topLeft());
+        print(QStringLiteral("pick image %1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(image.width()).arg(image.height()));
+    }
     QVBoxLayout* column = w->m_controlLayout->sectionLayout();
     for (int i = 0; i < column->count(); ++i) {
         auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget());
@@ -79,6 +98,19 @@ void expand(LumetraWindow* w, const QString& title, bool open)
     VxRollUpControl* s = sectionTitled(w, title);
     if (s && s->IsExpanded() != open)
         s->ShowHideChildren();
+}
+
+// An edit as its control reports it, so the window and the preview both
+// take it; the control then shows the value.
+void editThroughControl(LumetraWindow* w, int key, const QVariant& value)
+{
+    ParameterControl* control = w->m_controlsByKey.value(key);
+    if (!control)
+        return;
+    emit control->ValueChanged(key, value);
+    const bool blocked = control->blockSignals(true);
+    control->SetValueWithKey(key, value);
+    control->blockSignals(blocked);
 }
 
 } // namespace
@@ -143,6 +175,20 @@ int main(int argc, char** argv)
             expand(window.get(), QStringLiteral("Bokeh"), false);
             expand(window.get(), QStringLiteral("Overlays"), true);
         },
+        // A vignette to place: the script picks its centre on the preview
+        // with the pointer, then picks again and lets go over the pane.
+        [&] {
+            expand(window.get(), QStringLiteral("Overlays"), false);
+            expand(window.get(), QStringLiteral("Vignette"), true);
+            editThroughControl(window.get(), kKeyVignetteEnable, true);
+            editThroughControl(window.get(), kKeyVignetteAmount, 60);
+            editThroughControl(window.get(), kKeyVignetteCenter, QStringLiteral("0.2 0.8"));
+            window->AddStepToUndoStack();
+            if (auto* scroll = window->m_controlLayout->findChild<QScrollArea*>())
+                scroll->ensureWidgetVisible(sectionTitled(window.get(), QStringLiteral("Vignette")), 0, 400);
+        },
+        [] {},
+        [] {},
     };
     int step = 0;
     bool waiting = false;

@@ -4,7 +4,10 @@
 # pinned Navigator and Overall Intensity; "Disable Grain" set in the
 # preferences (the Grain section is gone and IR takes its place); cleared
 # again (Grain is back where it was, not dimmed); then the Vignette and
-# Focus, Grain and IR, Bokeh and Overlays sections opened.
+# Focus, Grain and IR, Bokeh and Overlays sections opened; last the vignette
+# centre picked with the pointer on the preview (committed with one undo
+# step), and a second pick let go over the pane (the centre from before
+# that pick comes back, no undo step).
 #   effect-panels-check.sh <effect_panels_demo> <output folder>
 set -euo pipefail
 demo="$1"
@@ -22,7 +25,34 @@ command -v compare >/dev/null || { echo "missing tool: compare (scripts/install-
 
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-names=(sections-in-order grain-disabled grain-enabled-again vignette-focus grain-ir bokeh overlays)
+names=(sections-in-order grain-disabled grain-enabled-again vignette-focus grain-ir bokeh overlays vignette-centre
+       centre-picked centre-pick-abandoned)
+
+field() { awk -v what="$2" '$1 " " $2 == what { print $3 }' "$out/pane-$1.txt"; }
+centre_of() { local g; IFS=, read -r -a g <<< "$1"; echo "$((g[0] + g[2] / 2)) $((g[1] + g[3] / 2))"; }
+on_image() { local g; IFS=, read -r -a g <<< "$1"; echo "$((g[0] + g[2] * $2 / 100)) $((g[1] + g[3] * $3 / 100))"; }
+# The pointer's part after a screenshot: the two picks of the vignette centre.
+act() {
+  local button image
+  case "$1" in
+    8|9)
+      button="$(field "$1" "pick button")"; image="$(field "$1" "pick image")"
+      [ -n "$button" ] && [ -n "$image" ] || fail "no pick button or preview at shot $1"
+      read -r bx by <<< "$(centre_of "$button")"
+      xdotool mousemove "$bx" "$by" click 1
+      sleep 0.3
+      if [ "$1" = 8 ]; then read -r px py <<< "$(on_image "$image" 25 75)"; else read -r px py <<< "$(on_image "$image" 60 40)"; fi
+      xdotool mousemove "$((px - 30))" "$((py - 20))"; sleep 0.1
+      xdotool mousemove "$px" "$py"; sleep 0.6
+      [ "$1" = 8 ] && import -window root "$out/08b-picking.png"
+      # The first pick ends over the preview, the second over the
+      # "Vignette Location:" label of the pane.
+      [ "$1" = 9 ] && xdotool mousemove "$((bx - 60))" "$by" && sleep 0.3
+      xdotool click 1
+      sleep 0.5
+      ;;
+  esac
+}
 
 log="$(mktemp)"
 trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
@@ -39,6 +69,7 @@ for n in $(seq 1 ${#names[@]}); do
   import -window root "$shot"
   # The pane as it was at this screenshot.
   awk -v n="$n" '/^shot /{k++; next} k == n - 1' "$log" >"$out/pane-$n.txt"
+  act "$n"
   touch "$out/handshake/shot-$n.done"
 done
 wait "$pid" || fail "the demo failed"
@@ -78,4 +109,21 @@ n="$(differing "01-${names[0]}.png" "03-${names[2]}.png")"
 # 4-7. An opened section pushes the ones below it down.
 (( $(y 4 "section Overlays") > $(y 1 "section Overlays") + 100 )) || fail "Vignette did not open"
 (( $(y 5 "section IR") > $(y 1 "section IR") + 100 )) || fail "Grain did not open"
+# 8-10. The pick on the preview commits about (0.25, 0.75) with one undo
+# step; the pick let go over the pane leaves that centre and the undo list.
+centre() { awk '$1 == "center" { print $2, $3, $5 }' "$out/pane-$1.txt"; }
+read -r x0 y0 u0 <<< "$(centre 8)"; read -r x1 y1 u1 <<< "$(centre 9)"; read -r x2 y2 u2 <<< "$(centre 10)"
+[ "$x0 $y0" = "0.2 0.8" ] || fail "the centre before the pick is $x0 $y0"
+awk -v x="$x1" -v y="$y1" 'BEGIN { exit !((x - 0.25)^2 < 0.0004 && (y - 0.75)^2 < 0.0004) }' \
+  || fail "the pick on the preview set $x1 $y1, not about 0.25 0.75"
+[ "$u1" = "$((u0 + 1))" ] || fail "the pick on the preview added $((u1 - u0)) undo steps"
+[ "$x2 $y2 $u2" = "$x1 $y1 $u1" ] || fail "the pick let go over the pane left $x2 $y2 (undo $u2), not $x1 $y1 (undo $u1)"
+# The preview follows: the picked centre moves the vignette, and the pick
+# let go over the pane renders the very same picture again.
+photo() { local g; IFS=, read -r -a g <<< "$(field 8 "pick image")"; convert "$out/$1" -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$out/home/$2"; }
+photo "08-${names[7]}.png" a.png; photo "09-${names[8]}.png" b.png; photo "10-${names[9]}.png" c.png
+n="$(compare -fuzz 2% -metric AE "$out/home/a.png" "$out/home/b.png" null: 2>&1 || true)"
+(( ${n%%[. ]*} > 10000 )) || fail "the picked centre changed only $n pixels of the preview"
+n="$(compare -fuzz 2% -metric AE "$out/home/b.png" "$out/home/c.png" null: 2>&1 || true)"
+(( ${n%%[. ]*} < 500 )) || fail "the abandoned pick left a preview that differs in $n pixels"
 echo "sections in order, grain switch removes and restores its section; screenshots in $out"
