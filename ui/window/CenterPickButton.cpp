@@ -78,6 +78,8 @@ bool CenterPickButton::eventFilter(QObject* watched, QEvent* event)
         QWidget* under = QApplication::widgetAt(global);
         // The preview's widget under the pointer is its view's viewport.
         auto* view = under ? qobject_cast<QGraphicsView*>(under->parentWidget()) : nullptr;
+        if (view && m_previewView && view != m_previewView())
+            view = nullptr;
         if (under == this || (!under && watched == this))
             emit resetToDefaultPosition(true);
         else if (view)

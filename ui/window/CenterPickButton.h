@@ -3,6 +3,10 @@
 #include <QPoint>
 #include <QToolButton>
 
+#include <functional>
+
+class QGraphicsView;
+
 // A tool button that, once clicked, lets the user pick a point on the
 // preview: while the pointer moves the point is previewed, and the next
 // release of a mouse button commits it. During a pick the button watches
@@ -19,6 +23,10 @@ public:
     static QIcon idleIcon();
 
     bool picking() const { return m_picking; }
+    // The view whose picture is picked on; a release over any other view
+    // (the preset browser's) commits nothing. Without it every graphics
+    // view counts.
+    void setPreviewView(std::function<QGraphicsView*()> find) { m_previewView = std::move(find); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -38,4 +46,5 @@ private:
 
     bool m_picking = false;
     QIcon m_idleIcon;
+    std::function<QGraphicsView*()> m_previewView;
 };

@@ -8,6 +8,7 @@
 #include "ui/window/FilterWindow.h"
 
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -57,6 +58,13 @@ VignetteCenterControl::VignetteCenterControl(int key, FilterWindow* window, QStr
     m_button->setAutoRaise(true);
     m_button->setToolTip(toolTip);
     layout->addWidget(m_button);
+
+    if (m_window) {
+        m_button->setPreviewView([window = m_window]() -> QGraphicsView* {
+            MainScene* scene = window->mainScene();
+            return scene && !scene->views().isEmpty() ? scene->views().first() : nullptr;
+        });
+    }
 
     connect(m_button, &CenterPickButton::positionSelected, this, &VignetteCenterControl::setPosition);
     connect(m_button, &CenterPickButton::resetToDefaultPosition, this, &VignetteCenterControl::setDefaultPosition);

@@ -123,7 +123,12 @@ protected:
         w->resize(1400, 900);
         control = new VignetteCenterControl(kKeyVignetteCenter, w, QStringLiteral("Vignette Location:"),
                                             QStringLiteral("Position the vignette"), 0);
-        w->m_rightPaneLayout->insertWidget(0, control);
+        // Over the top left of the window, clear of the picture: the
+        // offscreen screen is 800 x 600 and beyond it the pointer finds no
+        // widget, so the pane at the right is out of reach.
+        control->setParent(w->centralWidget());
+        control->setGeometry(10, 10, 200, 30);
+        control->show();
         w->registerControl(control);
         recorder = std::make_unique<Recorder>(control);
         QTest::qWait(50);
@@ -182,15 +187,18 @@ TEST_F(CenterPickTest, MovesPreviewWithoutUndoAndAReleaseOverThePreviewCommitsOn
     EXPECT_EQ(current(), QLatin1String("0.5 0.5"));
     EXPECT_EQ(recorder->undoSteps(), 0);
 
-    // Left of and above the picture: negative fractions, kept as they are.
-    sendMouse(view->viewport(), QEvent::MouseButtonPress, onImage(-0.1, -0.05));
+    // Left of and above the picture, still in the preview: negative
+    // fractions, kept as they are.
+    const QPoint above = onImage(-0.05, -0.1);
+    ASSERT_TRUE(view->viewport()->rect().contains(above));
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, above);
     EXPECT_TRUE(control->button()->picking()) << "a press neither ends the pick nor reaches the preview";
-    sendMouse(view->viewport(), QEvent::MouseButtonRelease, onImage(-0.1, -0.05));
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, above);
     EXPECT_FALSE(control->button()->picking());
     EXPECT_FALSE(QApplication::overrideCursor());
     const CenterPoint committed = parseCenterPoint(current());
-    EXPECT_NEAR(committed.x, -0.1, 0.01);
-    EXPECT_NEAR(committed.y, -0.05, 0.01);
+    EXPECT_NEAR(committed.x, -0.05, 0.01);
+    EXPECT_NEAR(committed.y, -0.1, 0.01);
     EXPECT_EQ(recorder->undoSteps(), 1);
     EXPECT_EQ(recorder->events.last(), QLatin1String("U"));
     EXPECT_EQ(window->m_undoList.size(), undoBefore + 1);
@@ -205,6 +213,8 @@ TEST_F(CenterPickTest, MovesPreviewWithoutUndoAndAReleaseOverThePreviewCommitsOn
 TEST_F(CenterPickTest, AReleaseOnTheButtonCommitsTheMiddle)
 {
     setCurrent(QStringLiteral("0.2 0.3"));
+    const QPoint onButton = control->button()->mapToGlobal(control->button()->rect().center());
+    ASSERT_EQ(QApplication::widgetAt(onButton), control->button());
     click(control->button());
     sendMouse(view->viewport(), QEvent::MouseMove, onImage(0.9, 0.1));
     sendMouse(control->button(), QEvent::MouseButtonPress, control->button()->rect().center());
@@ -215,7 +225,8 @@ TEST_F(CenterPickTest, AReleaseOnTheButtonCommitsTheMiddle)
     EXPECT_EQ(recorder->events.last(), QLatin1String("U"));
 }
 
-// A pick that ends over the control pane or outside every window puts back
+// A pick that ends over the control pane, over a view other than the
+// preview or outside every window puts back
 // the centre the parameter had before the pick, not the last preview, and
 // adds no undo step: the history already holds that value.
 TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
@@ -225,7 +236,18 @@ TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
         const char* where;
         const char* before;
     };
-    for (const Case& c : {Case{"label", "0.2 0.8"}, Case{"outside", "0.75 0.125"}}) {
+    // Another graphics view in the window, as the preset browser is one.
+    auto* otherView = new QGraphicsView;
+    otherView->setFixedSize(120, 30);
+    otherView->setParent(window->centralWidget());
+    otherView->move(230, 10);
+    otherView->show();
+    QTest::qWait(20);
+    // The releases below must land on what they name, not on no widget.
+    auto under = [](QWidget* w) { return QApplication::widgetAt(w->mapToGlobal(w->rect().center())); };
+    ASSERT_EQ(under(control->label()), control->label());
+    ASSERT_EQ(under(otherView->viewport()), otherView->viewport());
+    for (const Case& c : {Case{"label", "0.2 0.8"}, Case{"outside", "0.75 0.125"}, Case{"other view", "0.4 0.6"}}) {
         setCurrent(QLatin1String(c.before));
         const int undoBefore = window->m_undoList.size();
         recorder->events.clear();
@@ -234,6 +256,8 @@ TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
         ASSERT_NE(current(), QLatin1String(c.before));
         if (QLatin1String(c.where) == QLatin1String("label")) {
             sendMouse(control->label(), QEvent::MouseButtonRelease, control->label()->rect().center());
+        } else if (QLatin1String(c.where) == QLatin1String("other view")) {
+            sendMouse(otherView->viewport(), QEvent::MouseButtonRelease, otherView->viewport()->rect().center());
         } else {
             // Far beyond the window: no widget under the pointer.
             const QPoint far = view->viewport()->mapFromGlobal(QPoint(20000, 20000));
