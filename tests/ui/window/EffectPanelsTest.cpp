@@ -3,15 +3,21 @@
 #include "app/shell/Preferences.h"
 #include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "ui/controls/CheckboxControl.h"
 #include "ui/controls/DoubleSliderControl.h"
+#include "ui/controls/SliderControl.h"
 #include "ui/panels/PresetGroupbox.h"
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/regions/InPreviewRegionsControl.h"
 #include "ui/textures/TextureBrowser.h"
+#include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/VignetteCenterControl.h"
 
+#include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QSettings>
 
 namespace {
@@ -309,4 +315,83 @@ TEST_F(EffectPanelsTest, TheOverlayPanelsProtectedPointIsACentreControlOfTheWind
     EXPECT_EQ(window->m_undoList.size(), undoBefore + 1);
     place->restoreLastValue();
     EXPECT_EQ(window->currentParameters()->getString(kKeyTextureCenter), QLatin1String("0.2 0.3"));
+}
+
+// The random seed and grain matching belong to the photograph, not to a
+// preset: the vignette and lens groups' resets leave them, the sections'
+// resets reach them.
+TEST_F(EffectPanelsTest, GroupResetsLeaveTheSeedAndGrainMatchingAndSectionResetsReachThem)
+{
+    open(IHostAdapter::Standalone);
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    auto value = [&](int key) { return window->currentParameters()->value(key).toDouble(); };
+    auto set = [&](const QMap<int, double>& values) {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            ASSERT_NE(it.value(), registry.defaultValue(it.key()).toDouble()) << it.key();
+            edit(it.key(), it.value());
+        }
+    };
+    set({{kKeyVignetteAmount, 40}, {kKeyRandomSeed, 1234}, {kKeyBokehAmount, 30}, {kKeyBokehGrainStrength, 40},
+         {kKeyBokehGrainSize, 45}, {kKeyBokehHighlightThreshold, 70}});
+
+    qobject_cast<PresetGroupbox*>(control(kKeyVignettePreset))->ResetToDefaults();
+    EXPECT_EQ(value(kKeyVignetteAmount), registry.defaultValue(kKeyVignetteAmount).toDouble());
+    EXPECT_EQ(value(kKeyRandomSeed), 1234);
+    window->m_bokehLensPresets->ResetToDefaults();
+    EXPECT_EQ(value(kKeyBokehAmount), registry.defaultValue(kKeyBokehAmount).toDouble());
+    EXPECT_EQ(value(kKeyBokehHighlightThreshold), registry.defaultValue(kKeyBokehHighlightThreshold).toDouble())
+        << "the Highlights box belongs to the lens group";
+    EXPECT_EQ(value(kKeyBokehGrainStrength), 40);
+    EXPECT_EQ(value(kKeyBokehGrainSize), 45);
+
+    qobject_cast<VxRollUpControl*>(control(kKeyVignetteEnable))->Reset();
+    EXPECT_EQ(value(kKeyRandomSeed), registry.defaultValue(kKeyRandomSeed).toDouble());
+    window->m_bokehRollUp->Reset();
+    EXPECT_EQ(value(kKeyBokehGrainStrength), registry.defaultValue(kKeyBokehGrainStrength).toDouble());
+    EXPECT_EQ(value(kKeyBokehGrainSize), registry.defaultValue(kKeyBokehGrainSize).toDouble());
+}
+
+TEST_F(EffectPanelsTest, LinesDivideConsecutiveGroupsAndIntensityIsPinnedAboveTheColumn)
+{
+    open(IHostAdapter::Standalone);
+    auto separators = [](VxRollUpControl* section) {
+        int lines = 0;
+        QVBoxLayout* content = section->ContentLayout();
+        for (int i = 0; i < content->count(); ++i)
+            if (QWidget* w = content->itemAt(i)->widget())
+                lines += w->findChild<QFrame*>(QStringLiteral("hrLine"), Qt::FindDirectChildrenOnly) ? 1 : 0;
+        return lines;
+    };
+    struct Case
+    {
+        int switchKey;
+        int lines;
+    };
+    // Vignette: one group, then the seed; Focus: group, Sharpen, Blur;
+    // Grain: group, Amount, Type, Size; IR: one group; Bokeh: Focus Region,
+    // Lens, Highlights, Grain Matching.
+    for (const Case& c : {Case{kKeyVignetteEnable, 0}, Case{kKeyFocusEnable, 2}, Case{kKeyGrainEnable, 3},
+                          Case{kKeyInfraredEnable, 0}, Case{kKeyBokehEnable, 3}})
+        EXPECT_EQ(separators(qobject_cast<VxRollUpControl*>(control(c.switchKey))), c.lines) << c.switchKey;
+
+    auto* intensity = qobject_cast<SliderControl*>(control(kKeyOutputIntensity));
+    ASSERT_TRUE(intensity);
+    EXPECT_EQ(intensity->ValueMin(), 20);
+    EXPECT_EQ(intensity->ValueMax(), 100);
+    for (QWidget* up = intensity->parentWidget(); up; up = up->parentWidget())
+        EXPECT_FALSE(qobject_cast<VxRollUpControl*>(up)) << "Overall Intensity sits in no section";
+    EXPECT_FALSE(window->m_controlLayout->sectionLayout()->parentWidget()->isAncestorOf(intensity))
+        << "it does not scroll with the column";
+    QWidget* frame = intensity->parentWidget();
+    while (frame && frame->objectName() != QLatin1String("RollUpFrame"))
+        frame = frame->parentWidget();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), window->rightPaneWidth() + window->paneMargin());
+
+    // The decoration closes the column and takes its spare height.
+    QVBoxLayout* column = window->m_controlLayout->sectionLayout();
+    auto* decoration = qobject_cast<QLabel*>(column->itemAt(column->count() - 1)->widget());
+    ASSERT_TRUE(decoration);
+    EXPECT_EQ(column->stretch(column->count() - 1), 10);
+    EXPECT_FALSE(decoration->pixmap()->isNull());
 }
