@@ -147,7 +147,7 @@ void LumetraWindow::buildBasicSection()
     auto* filmMode = new ToolButtonControl(kKeyFilterMode);
     filmMode->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     filmMode->addButton(kModeColorFilm, tr("Color"), QString());
-    filmMode->addButton(kModeBlackAndWhite, tr("Black &&&&& White"), QString());
+    filmMode->addButton(kModeBlackAndWhite, tr("Black && White"), QString());
     addToRollUp(filmMode, basic);
     // Resetting the section's sliders must not switch the film.
     basic->ExcludeFromReset(filmMode);

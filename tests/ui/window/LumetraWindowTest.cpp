@@ -17,9 +17,12 @@
 #include "ui/curves/ToneCurveControl.h"
 #include "ui/panels/PresetGroupbox.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "ui/regions/InPreviewRegionsControl.h"
 #include "ui/window/ControlLayoutWidget.h"
 
+#include <QAction>
 #include <QGroupBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLayout>
 #include <QSet>
@@ -225,6 +228,11 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
         EXPECT_EQ(sensitivityLine->isVisible(), c.blackAndWhite) << "mode " << c.blackAndWhite;
         EXPECT_EQ(saturationLine->isVisible(), !c.blackAndWhite) << "mode " << c.blackAndWhite;
     }
+    // The button reads "Black & White": the text escapes the ampersand once.
+    auto* buttons = qobject_cast<ToolButtonControl*>(w->m_controlsByKey.value(kKeyFilterMode));
+    EXPECT_EQ(buttons->button(kModeBlackAndWhite)->defaultAction()->iconText(), QStringLiteral("Black & White"));
+    EXPECT_EQ(buttons->button(kModeColorFilm)->defaultAction()->iconText(), QStringLiteral("Color"));
+
     // A film mode the window does not know counts as colour film.
     w->setControlValue(kKeyFilterMode, fourCharCode("l4xx"));
     EXPECT_FALSE(w->m_colorSaturationPresets->isHidden());
@@ -584,4 +592,40 @@ TEST_F(LumetraWindowTest, PresetGroupsAreListedInTheOrderTheyArePlaced)
     const int least = int(0.95 * w->groupControlWidth());
     for (ParameterControl* c : w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
         EXPECT_EQ(c->minimumWidth(), least);
+}
+
+TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
+{
+    LumetraWindow* w = open(1);
+    VxRollUpControl* bokeh = w->addRollUp(QStringLiteral("Bokeh"), QStringLiteral("Bokeh"),
+                                          RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
+    w->m_bokehRollUp = bokeh;
+    auto* regions = new InPreviewRegionsControl(kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode,
+                                                fourCharCode("BKpp"), fourCharCode("BKpd"));
+    regions->setParent(w);
+    w->m_regionsControl = regions;
+    QObject::connect(bokeh, &VxRollUpControl::VisibilityToggled, w, &LumetraWindow::OnBokehRollUpToggled);
+    ASSERT_FALSE(bokeh->IsExpanded());
+
+    const struct {
+        bool on, toggle;
+        bool expanded, shown;
+    } steps[] = {
+        {true, false, false, false}, // bokeh on, section closed
+        {true, true, true, true},    // opened
+        {false, false, true, false}, // switched off while open
+        {false, true, false, false}, // closed while off
+        {false, true, true, false},  // opened while off
+        {true, false, true, true},   // switched on while open
+        {true, true, false, false},  // closed while on
+    };
+    for (const auto& s : steps) {
+        w->m_currentParams->setValue(kKeyBokehEnable, s.on);
+        if (s.toggle)
+            bokeh->ShowHideChildren();
+        else
+            w->setControlValue(kKeyBokehEnable, s.on);
+        ASSERT_EQ(bokeh->IsExpanded(), s.expanded);
+        EXPECT_EQ(regions->QGraphicsItem::isVisible(), s.shown) << "on " << s.on << " expanded " << s.expanded;
+    }
 }
