@@ -629,3 +629,21 @@ TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
         EXPECT_EQ(regions->QGraphicsItem::isVisible(), s.shown) << "on " << s.on << " expanded " << s.expanded;
     }
 }
+
+TEST_F(LumetraWindowTest, ControlKeysChooseTheColourCurveChannelsAlsoWhileItIsHidden)
+{
+    LumetraWindow* w = open(1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    chooseFilmMode(w, kModeBlackAndWhite);
+    ASSERT_TRUE(w->m_colorToneCurve->isHidden());
+    const struct {
+        Qt::Key key;
+        int channel;
+    } cases[] = {{Qt::Key_4, 2}, {Qt::Key_3, 1}, {Qt::Key_5, 3}, {Qt::Key_2, 0}};
+    for (const auto& c : cases) {
+        QTest::keyClick(w->m_revertButton, c.key, Qt::ControlModifier);
+        EXPECT_EQ(w->m_colorToneCurve->channel(), c.channel) << "Ctrl+" << (c.key - Qt::Key_0);
+        EXPECT_EQ(w->m_grayToneCurve->channel(), 0);
+    }
+}
