@@ -48,9 +48,8 @@ const char* const kBasicToToneCurveKeys[] = {
     // Tone Curve
     "TCen", "PRto", "CErg", "CEre", "CEgr", "CEbl", "PRcz", "BW1s", "BW1c", "BW1p", "BW2s", "BW2c", "BW2p"};
 const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3", "CCf4", "CCf5", "CCf6", "CFr1",
-                                   "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2",
-                                   "CFc2", "CFb2", "CFm2", "CFs3", "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3",
-                                   "CFm3"};
+    "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2", "CFc2", "CFb2", "CFm2", "CFs3",
+    "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3", "CFm3"};
 const std::vector<const char*> kLaterSectionKeys = {};
 const QStringList kLaterSectionTitles = {};
 
@@ -123,10 +122,9 @@ TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
 
         const std::set<QString> actual = keyTexts(w);
         std::vector<QString> missing, extra;
-        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
-                            std::back_inserter(missing));
-        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
-                            std::back_inserter(extra));
+        std::set_difference(
+            expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
         EXPECT_EQ(QStringList(missing.begin(), missing.end()).join(' ').toStdString(), "")
             << "missing controls, strips " << strips;
         EXPECT_EQ(QStringList(extra.begin(), extra.end()).join(' ').toStdString(), "")
@@ -178,7 +176,8 @@ TEST_F(LumetraWindowTest, StripsAppearOnlyWithTheSettingAndRightAfterToneCurve)
 
 TEST_F(LumetraWindowTest, SectionsHaveTheirSwitchesAndOpenState)
 {
-    struct Case {
+    struct Case
+    {
         const char* title;
         int switchKey; // 0: no switch
         bool expanded;
@@ -195,7 +194,7 @@ TEST_F(LumetraWindowTest, SectionsHaveTheirSwitchesAndOpenState)
         ASSERT_NE(s, nullptr) << c.title;
         EXPECT_EQ(s->IsExpanded(), c.expanded) << c.title;
         EXPECT_EQ(s->OnOffSwitch() != nullptr, c.switchKey != 0) << c.title;
-        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int>{c.switchKey} : QVector<int>{}) << c.title;
+        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int> {c.switchKey} : QVector<int> {}) << c.title;
         EXPECT_NE(s->ResetButton(), nullptr) << c.title;
         EXPECT_EQ(s->width(), w->rightPaneWidth()) << c.title;
     }
@@ -212,7 +211,8 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
     ASSERT_NE(saturationLine, nullptr);
     ASSERT_NE(sensitivityLine->findChild<QFrame*>(QStringLiteral("hrLine")), nullptr);
 
-    struct Case {
+    struct Case
+    {
         int mode;
         bool blackAndWhite;
     };
@@ -266,9 +266,8 @@ TEST_F(LumetraWindowTest, ParameterRangeRescalesSixBasicSlidersAndResetsThem)
 
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMin(), -1.0);
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMax(), 1.0);
-    for (SliderControl* s : std::initializer_list<SliderControl*>{w->m_contrastSlider, w->m_highlightsSlider,
-                                                                 w->m_shadowsSlider, w->m_claritySlider,
-                                                                 w->m_vibranceSlider}) {
+    for (SliderControl* s : std::initializer_list<SliderControl*> {
+             w->m_contrastSlider, w->m_highlightsSlider, w->m_shadowsSlider, w->m_claritySlider, w->m_vibranceSlider}) {
         EXPECT_DOUBLE_EQ(s->ValueMin(), -20.0) << s->Label()->text().toStdString();
         EXPECT_DOUBLE_EQ(s->ValueMax(), 20.0) << s->Label()->text().toStdString();
     }
@@ -322,7 +321,8 @@ protected:
 
 TEST(LumetraPaneWidth, FollowsTheScreenResolution)
 {
-    const struct {
+    const struct
+    {
         int dpi;
         int width;
     } cases[] = {{96, 288}, {72, 288}, {97, 308}, {120, 308}, {121, 253}, {144, 368}, {192, 608}, {-1, 288}};
@@ -342,13 +342,13 @@ protected:
     void SetUp() override
     {
         w = open(1);
-        for (int key : {kKeyApertureRotation, kKeyBokehCreaminess, kKeyApertureCurvature, kKeyVignetteSize,
-                        kKeyVignetteSquareness, kKeyVignetteFeather, kKeyVignetteDistortionAmount,
-                        kKeyVignetteDistortionSize, kKeyVignetteCenter, kKeyGrainShadow, kKeyGrainMidtone,
-                        kKeyGrainHighlight, kKeyGrainRoughness, kKeyGrainColorVariation, kKeyGrainSizeAutomatic,
-                        kKeyGrainFilmFormat, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute, kKeySharpenRadius,
-                        kKeySharpenThreshold, kKeySharpenBrightnessOnly, kKeyBlurRadius, kKeyBlurLens,
-                        kKeyInfraredHalationSpread, kKeyBokehGrainStrength, kKeyBokehGrainSize, kKeyBokehTwist}) {
+        for (int key :
+            {kKeyApertureRotation, kKeyBokehCreaminess, kKeyApertureCurvature, kKeyVignetteSize, kKeyVignetteSquareness,
+                kKeyVignetteFeather, kKeyVignetteDistortionAmount, kKeyVignetteDistortionSize, kKeyVignetteCenter,
+                kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness, kKeyGrainColorVariation,
+                kKeyGrainSizeAutomatic, kKeyGrainFilmFormat, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute,
+                kKeySharpenRadius, kKeySharpenThreshold, kKeySharpenBrightnessOnly, kKeyBlurRadius, kKeyBlurLens,
+                kKeyInfraredHalationSpread, kKeyBokehGrainStrength, kKeyBokehGrainSize, kKeyBokehTwist}) {
             auto* control = new CheckboxControl(key, fourCharCodeText(key), QString());
             control->setParent(w);
             w->registerControl(control);
@@ -361,14 +361,13 @@ protected:
 
 TEST_F(DependentControls, ApertureShapes)
 {
-    const struct {
+    const struct
+    {
         const char* shape;
         bool rotation, creamy, curvature;
     } cases[] = {
-        {"Internal&Circle", false, true, false},
-        {"Internal&Heart", true, true, false},
-        {"Internal&5 Blades", true, true, true},
-        {"/home/me/shapes/star.png", true, false, false},
+        {"Internal&Circle", false, true, false}, {"Internal&Heart", true, true, false},
+        {"Internal&5 Blades", true, true, true}, {"/home/me/shapes/star.png", true, false, false},
         {"internal&Circle", true, false, false}, // the prefix is case-sensitive
     };
     for (const auto& c : cases) {
@@ -382,8 +381,9 @@ TEST_F(DependentControls, ApertureShapes)
 TEST_F(DependentControls, VignetteAmountAndDistortion)
 {
     const int others[] = {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather, kKeyVignetteDistortionAmount,
-                          kKeyVignetteCenter};
-    const struct {
+        kKeyVignetteCenter};
+    const struct
+    {
         int amount, distortion;
         bool others, lumpSize;
     } cases[] = {{0, 0, false, false}, {0, 40, false, false}, {-30, 0, true, false}, {50, 40, true, true}};
@@ -403,9 +403,9 @@ TEST_F(DependentControls, VignetteAmountAndDistortion)
 TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
 {
     const int details[] = {kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness,
-                           kKeyGrainColorVariation, kKeyGrainSizeAutomatic, kKeyGrainSizeRelative,
-                           kKeyGrainSizeAbsolute};
-    const struct {
+        kKeyGrainColorVariation, kKeyGrainSizeAutomatic, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute};
+    const struct
+    {
         double strength;
         bool automatic, disabledGlobally;
         bool on, filmFormat;
@@ -437,7 +437,8 @@ TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
 
 TEST_F(DependentControls, AmountsThatEnableTheirDetails)
 {
-    const struct {
+    const struct
+    {
         int key;
         QVariant off, on;
         std::vector<int> dependents;
@@ -471,7 +472,7 @@ protected:
     {
         w = open(1);
         grain = w->addRollUp(QStringLiteral("Grain"), QStringLiteral("Grain"),
-                             RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
+            RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
         w->m_grainRollUp = grain;
         w->m_grainPresets = w->makePresetGroup(kKeyGrainPreset, QString(), QString(), QStringLiteral("Grain"));
         w->addPresetGroupToRollUp(w->m_grainPresets, grain);
@@ -483,8 +484,8 @@ protected:
     void expectLook(bool on, const char* what)
     {
         EXPECT_EQ(grain->ResetButton()->isEnabled(), on) << what;
-        for (QWidget* part : std::initializer_list<QWidget*>{w->m_grainPresets, w->m_grainAmountBox,
-                                                            w->m_grainTypeBox, w->m_grainSizeBox})
+        for (QWidget* part : std::initializer_list<QWidget*> {
+                 w->m_grainPresets, w->m_grainAmountBox, w->m_grainTypeBox, w->m_grainSizeBox})
             EXPECT_EQ(part->isEnabled(), on) << what;
     }
     static bool stored() { return QSettings().value(kDisableGrain, false).toBool(); }
@@ -531,7 +532,7 @@ TEST_F(LumetraWindowTest, TheGrainStateIsRecordedOnceWhenTheWindowIsMade)
         uiStateValues().remove(QStringLiteral("GlobalGrain"));
         open(1, {}, {{kDisableGrain, disabled}});
         EXPECT_EQ(uiStateValues().value(QStringLiteral("GlobalGrain")),
-                  disabled ? QStringLiteral("Off") : QStringLiteral("On"));
+            disabled ? QStringLiteral("Off") : QStringLiteral("On"));
     }
 }
 
@@ -585,12 +586,12 @@ TEST_F(LumetraWindowTest, PresetGroupsAreListedInTheOrderTheyArePlaced)
     for (PresetGroupbox* group : w->m_partialPresetGroups)
         folders << group->Folder();
     const QStringList expected = {QStringLiteral("ColorFilter"), QStringLiteral("ColorConversion"),
-                                  QStringLiteral("ColorSaturation"), QStringLiteral("Tone"),
-                                  QStringLiteral("SplitToning")};
+        QStringLiteral("ColorSaturation"), QStringLiteral("Tone"), QStringLiteral("SplitToning")};
     EXPECT_EQ(folders.mid(0, expected.size()), expected);
     // Controls in a group are at least 95 % of the group's width.
     const int least = int(0.95 * w->groupControlWidth());
-    for (ParameterControl* c : w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
+    for (ParameterControl* c :
+        w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
         EXPECT_EQ(c->minimumWidth(), least);
 }
 
@@ -598,16 +599,17 @@ TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
 {
     LumetraWindow* w = open(1);
     VxRollUpControl* bokeh = w->addRollUp(QStringLiteral("Bokeh"), QStringLiteral("Bokeh"),
-                                          RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
+        RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
     w->m_bokehRollUp = bokeh;
-    auto* regions = new InPreviewRegionsControl(kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode,
-                                                fourCharCode("BKpp"), fourCharCode("BKpd"));
+    auto* regions = new InPreviewRegionsControl(
+        kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
     regions->setParent(w);
     w->m_regionsControl = regions;
     QObject::connect(bokeh, &VxRollUpControl::VisibilityToggled, w, &LumetraWindow::OnBokehRollUpToggled);
     ASSERT_FALSE(bokeh->IsExpanded());
 
-    const struct {
+    const struct
+    {
         bool on, toggle;
         bool expanded, shown;
     } steps[] = {
@@ -637,7 +639,8 @@ TEST_F(LumetraWindowTest, ControlKeysChooseTheColourCurveChannelsAlsoWhileItIsHi
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     chooseFilmMode(w, kModeBlackAndWhite);
     ASSERT_TRUE(w->m_colorToneCurve->isHidden());
-    const struct {
+    const struct
+    {
         Qt::Key key;
         int channel;
     } cases[] = {{Qt::Key_4, 2}, {Qt::Key_3, 1}, {Qt::Key_5, 3}, {Qt::Key_2, 0}};
