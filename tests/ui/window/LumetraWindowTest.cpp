@@ -29,6 +29,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -36,9 +37,7 @@ namespace {
 const QString kShowStripTab = QStringLiteral("FilterDialog/Lumetra/Show Strip Tab");
 const QString kDisableGrain = QStringLiteral("FilterDialog/Lumetra/Disable Grain");
 
-// The keys the pane gives a control, section by section. The sections from
-// Vignette to Bokeh and the pinned Overall Intensity add theirs to
-// kLaterSectionKeys as they are built.
+// The keys the pane gives a control, section by section.
 const char* const kBasicToToneCurveKeys[] = {
     // Basic
     "BScn", "FiMO", "CFex", "CFbc", "CFch", "CFcs", "CFcl", "CFvb", "BAsa",
@@ -50,8 +49,33 @@ const char* const kBasicToToneCurveKeys[] = {
 const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3", "CCf4", "CCf5", "CCf6", "CFr1",
     "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2", "CFc2", "CFb2", "CFm2", "CFs3",
     "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3", "CFm3"};
-const std::vector<const char*> kLaterSectionKeys = {};
-const QStringList kLaterSectionTitles = {};
+const char* const kLaterSectionKeys[] = {
+    // Vignette
+    "VGen", "PRvi", "Lxva", "Lxvs", "Lxrn", "Lxvf", "Lxda", "Lxds", "Lxce", "RndS",
+    // Overlays
+    "TXen", "TBLy", "TDLy", "TLLy", "TLop", "TLpr", "TLcp",
+    // Focus
+    "FOen", "PRfo", "CFsa", "CFsr", "CFst", "CFsl", "CFbo", "CFbr", "CFlb",
+    // Grain
+    "CGeg", "PRgr", "CGst", "CGsh", "CGmi", "CGhi", "CGgo", "CGgc", "BWpu", "CGau", "CGff", "CGsr", "CGsa",
+    // IR
+    "IRen", "PRir", "IRco", "IRho", "IRhg",
+    // Bokeh
+    "BKen", "BKse", "BKre", "PRln", "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea", "BKgr",
+    "BKgs",
+    // Overall Intensity
+    "OvIn"};
+// Parameters set only through looks, presets and the program itself.
+const char* const kKeysWithoutControl[] = {"FUsC", "RndB", "RnrS", "CFwc", "CFco", "CFpr", "CFbw", "CFbb", "CFsb",
+    "PRtx", "TxMO", "BKpm", "BKco", "BKaa", "BKqb",
+    // The setting's own description and state, the host's new-layer choice,
+    // the smart-filter flag and the input orientation.
+    "SEna", "SEca", "SEde", "SEls", "SElc", "SEld", "SEmo", "SEus", "NLnl", "Vxsf", "InOr"};
+const QStringList kLaterSectionTitles = {QStringLiteral("Vignette"), QStringLiteral("Overlays"),
+    QStringLiteral("Focus"), QStringLiteral("Grain"), QStringLiteral("IR"), QStringLiteral("Bokeh")};
+// True once the sections from Vignette to Bokeh and Overall Intensity are
+// built; the window is then expected to have their controls too.
+constexpr bool kLaterSectionsBuilt = false;
 
 std::set<QString> keyTexts(const FilterWindow* w)
 {
@@ -108,6 +132,28 @@ void chooseFilmMode(FilterWindow* w, int mode)
 
 using LumetraWindowTest = WindowTest;
 
+TEST(LumetraPaneKeys, EveryParameterHasAControlOrIsListedWithoutOne)
+{
+    std::map<QString, int> listed;
+    for (const char* key : kBasicToToneCurveKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kStripsKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kLaterSectionKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kKeysWithoutControl)
+        ++listed[QLatin1String(key)];
+    std::set<QString> table;
+    for (const auto& entry : ParameterRegistry::instance().parameters())
+        table.insert(fourCharCodeText(entry.first));
+    for (const auto& [key, times] : listed) {
+        EXPECT_EQ(times, 1) << key.toStdString() << " listed more than once";
+        EXPECT_EQ(table.count(key), 1u) << key.toStdString() << " is no parameter";
+    }
+    for (const QString& key : table)
+        EXPECT_EQ(listed.count(key), 1u) << key.toStdString() << " is in no list";
+}
+
 TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
 {
     for (bool strips : {false, true}) {
@@ -115,7 +161,8 @@ TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
         std::set<QString> expected(std::begin(kBasicToToneCurveKeys), std::end(kBasicToToneCurveKeys));
         if (strips)
             expected.insert(std::begin(kStripsKeys), std::end(kStripsKeys));
-        expected.insert(kLaterSectionKeys.begin(), kLaterSectionKeys.end());
+        if (kLaterSectionsBuilt)
+            expected.insert(std::begin(kLaterSectionKeys), std::end(kLaterSectionKeys));
         for (const QString& key : expected)
             EXPECT_TRUE(ParameterRegistry::instance().isRegistered(fourCharCodeFrom(key.toLatin1().constData())))
                 << "no parameter " << key.toStdString();
@@ -166,7 +213,8 @@ TEST_F(LumetraWindowTest, StripsAppearOnlyWithTheSettingAndRightAfterToneCurve)
         QStringList expected = first;
         if (strips)
             expected << QStringLiteral("Strips");
-        expected << kLaterSectionTitles;
+        if (kLaterSectionsBuilt)
+            expected << kLaterSectionTitles;
         EXPECT_EQ(sectionTitles(w), expected) << "strips " << strips;
         EXPECT_EQ(w->m_parameterRangeSlider != nullptr, strips);
         EXPECT_EQ(w->m_parameterRangeLabel != nullptr, strips);
