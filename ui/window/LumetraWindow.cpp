@@ -137,6 +137,15 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         setVisibleIfAny(m_grayToneCurve, blackAndWhite);
         setVisibleIfAny(m_sharpenBrightnessOnly, !blackAndWhite);
         setVisibleIfAny(m_grainColorVariation, !blackAndWhite);
+        // The two editors share their curves but only the one on screen
+        // followed the edits: the one coming up starts from the current
+        // curves, so editing it does not bring back an older curve.
+        if (ToneCurveControl* shown = blackAndWhite ? m_grayToneCurve : m_colorToneCurve) {
+            const bool blocked = shown->blockSignals(true);
+            for (int curve : {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue})
+                shown->SetValueWithKey(curve, current(curve));
+            shown->blockSignals(blocked);
+        }
         if (m_splitToning)
             m_splitToning->UpdateGradient();
         updateGeometry();

@@ -698,3 +698,27 @@ TEST_F(LumetraWindowTest, ControlKeysChooseTheColourCurveChannelsAlsoWhileItIsHi
         EXPECT_EQ(w->m_grayToneCurve->channel(), 0);
     }
 }
+
+TEST_F(LumetraWindowTest, TheCurveEditedInOneFilmModeIsTheOneTheOtherModeShows)
+{
+    LumetraWindow* w = open(1);
+    const QString lifted = QStringLiteral("RGBCurve: 3 0 0.1 0.5 0.6 1 1 0 0 0");
+    ToneCurveControl probe(nullptr, true);
+    probe.SetValueWithKey(kKeyCurveRgb, lifted);
+    const QString shown = rgbCurve(&probe);
+    ASSERT_NE(shown, rgbCurve(w->m_grayToneCurve));
+
+    // An edit in the colour editor, then black and white: the grey editor
+    // shows the edited curve, so editing it goes on from there.
+    chooseFilmMode(w, kModeColorFilm);
+    emit w->m_colorToneCurve->ValueChanged(kKeyCurveRgb, lifted);
+    chooseFilmMode(w, kModeBlackAndWhite);
+    EXPECT_EQ(rgbCurve(w->m_grayToneCurve).toStdString(), shown.toStdString());
+
+    // And the other way round.
+    const QString bent = QStringLiteral("RGBCurve: 3 0 0 0.5 0.3 1 1 0 0 0");
+    probe.SetValueWithKey(kKeyCurveRgb, bent);
+    emit w->m_grayToneCurve->ValueChanged(kKeyCurveRgb, bent);
+    chooseFilmMode(w, kModeColorFilm);
+    EXPECT_EQ(rgbCurve(w->m_colorToneCurve).toStdString(), rgbCurve(&probe).toStdString());
+}
