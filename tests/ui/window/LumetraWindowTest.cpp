@@ -7,6 +7,7 @@
 #include "base/core/PreferenceKeys.h"
 #include "imageio/ImageIO2Factory.h"
 #include "imageio/PhotoshopImageIO2.h"
+#include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/ToneCurveSet.h"
@@ -21,6 +22,9 @@
 #include "ui/window/ControlLayoutWidget.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QGroupBox>
 #include <QToolButton>
 #include <QLabel>
@@ -721,4 +725,35 @@ TEST_F(LumetraWindowTest, TheCurveEditedInOneFilmModeIsTheOneTheOtherModeShows)
     emit w->m_grayToneCurve->ValueChanged(kKeyCurveRgb, bent);
     chooseFilmMode(w, kModeColorFilm);
     EXPECT_EQ(rgbCurve(w->m_colorToneCurve).toStdString(), rgbCurve(&probe).toStdString());
+}
+
+TEST_F(LumetraWindowTest, ImportedPartialPresetsReachEveryGroupsMenu)
+{
+    LumetraWindow* w = open(1);
+    ASSERT_GE(w->m_partialPresetGroups.size(), 5);
+    // One partial preset of each group copied into the user folder, as the
+    // import of an earlier version's presets does.
+    auto imported = [](PresetGroupbox* group) {
+        int found = 0;
+        for (QAction* action : group->PresetMenu()->findChildren<QAction*>())
+            found += action->data().toString().contains(QLatin1String("Imported"));
+        return found;
+    };
+    for (PresetGroupbox* group : w->m_partialPresetGroups) {
+        ASSERT_EQ(imported(group), 0);
+        const QDir factory(GeneralFilter::current->factorySettingsFolder() + QLatin1Char('/') + group->Folder());
+        const QStringList presets = factory.entryList({QStringLiteral("*.f1s")}, QDir::Files);
+        ASSERT_FALSE(presets.isEmpty()) << group->Folder().toStdString();
+        const QString user = GeneralFilter::current->userSettingsFolder() + QLatin1Char('/') + group->Folder();
+        QDir().mkpath(user);
+        QFile::remove(user + QStringLiteral("/Imported.f1s"));
+        ASSERT_TRUE(QFile::copy(factory.filePath(presets.first()), user + QStringLiteral("/Imported.f1s")));
+    }
+    // Through the generic window's slot, as the preferences dialog calls it.
+    QMetaObject::invokeMethod(static_cast<FilterWindow*>(w), "scanForImportedPartialPresets");
+    for (PresetGroupbox* group : w->m_partialPresetGroups) {
+        EXPECT_EQ(imported(group), 1) << group->Folder().toStdString();
+        QFile::remove(GeneralFilter::current->userSettingsFolder() + QLatin1Char('/') + group->Folder() +
+            QStringLiteral("/Imported.f1s"));
+    }
 }
