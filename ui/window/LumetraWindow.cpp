@@ -85,7 +85,7 @@ void LumetraWindow::applyGrainEnabled(bool enabled)
     if (m_grainRollUp)
         m_grainRollUp->SetDimmed(!effective);
     for (QWidget* part : {static_cast<QWidget*>(m_grainPresets), static_cast<QWidget*>(m_grainAmountBox),
-                          static_cast<QWidget*>(m_grainTypeBox), static_cast<QWidget*>(m_grainSizeBox)})
+             static_cast<QWidget*>(m_grainTypeBox), static_cast<QWidget*>(m_grainSizeBox)})
         if (part)
             part->setEnabled(effective);
 }
@@ -137,6 +137,15 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         setVisibleIfAny(m_grayToneCurve, blackAndWhite);
         setVisibleIfAny(m_sharpenBrightnessOnly, !blackAndWhite);
         setVisibleIfAny(m_grainColorVariation, !blackAndWhite);
+        // The two editors share their curves but only the one on screen
+        // followed the edits: the one coming up starts from the current
+        // curves, so editing it does not bring back an older curve.
+        if (ToneCurveControl* shown = blackAndWhite ? m_grayToneCurve : m_colorToneCurve) {
+            const bool blocked = shown->blockSignals(true);
+            for (int curve : {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue})
+                shown->SetValueWithKey(curve, current(curve));
+            shown->blockSignals(blocked);
+        }
         if (m_splitToning)
             m_splitToning->UpdateGradient();
         updateGeometry();
@@ -144,9 +153,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
             m_rightPaneWidget->updateGeometry();
         break;
     }
-    case kKeyFilterDensity:
-        enable(kKeyFilterColor, value.toInt() > 0);
-        break;
+    case kKeyFilterDensity: enable(kKeyFilterColor, value.toInt() > 0); break;
     case kKeySharpenAmount: {
         const bool on = value.toDouble() > 0;
         for (int dependent : {kKeySharpenRadius, kKeySharpenThreshold, kKeySharpenBrightnessOnly})
@@ -161,7 +168,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         const bool on = value.toDouble() > 0 && globalGrainEnabled();
         const bool automatic = current(kKeyGrainSizeAutomatic).toBool();
         for (int dependent : {kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness,
-                              kKeyGrainColorVariation, kKeyGrainSizeAutomatic})
+                 kKeyGrainColorVariation, kKeyGrainSizeAutomatic})
             enable(dependent, on);
         enable(kKeyGrainFilmFormat, on && automatic);
         enable(kKeyGrainSizeRelative, on);
@@ -180,9 +187,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         }
         break;
     }
-    case kKeyInfraredHalationOpacity:
-        enable(kKeyInfraredHalationSpread, value.toInt() != 0);
-        break;
+    case kKeyInfraredHalationOpacity: enable(kKeyInfraredHalationSpread, value.toInt() != 0); break;
     case kKeyVignetteAmount:
     case kKeyVignetteDistortionAmount: {
         MediaParams saved;
@@ -192,7 +197,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
             key == kKeyVignetteDistortionAmount ? value.toInt() : saved.value(kKeyVignetteDistortionAmount).toInt();
         if (key == kKeyVignetteAmount) {
             for (int dependent : {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather,
-                                  kKeyVignetteDistortionAmount, kKeyVignetteCenter})
+                     kKeyVignetteDistortionAmount, kKeyVignetteCenter})
                 enable(dependent, amount != 0);
         }
         enable(kKeyVignetteDistortionSize, amount != 0 && distortion != 0);
@@ -210,9 +215,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         enable(kKeyBokehGrainStrength, value.toInt() > 0);
         enable(kKeyBokehGrainSize, value.toInt() > 0);
         break;
-    case kKeyBokehZoom:
-        enable(kKeyBokehTwist, value.toInt() != 0);
-        break;
+    case kKeyBokehZoom: enable(kKeyBokehTwist, value.toInt() != 0); break;
     case kKeyApertureShape: {
         const QString shape = value.toString();
         const bool builtIn = shape.startsWith(QLatin1String("Internal"));
@@ -223,8 +226,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         enable(kKeyApertureCurvature, builtIn && shape != circle && shape != heart);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (!QApplication::focusWidget())
         setFocus(Qt::TabFocusReason);
@@ -280,7 +282,7 @@ void LumetraWindow::ParaRangeControls(int range)
     if (m_exposureSlider)
         m_exposureSlider->SetRange(-r, r, false);
     for (IntSliderControl* slider :
-         {m_contrastSlider, m_highlightsSlider, m_shadowsSlider, m_claritySlider, m_vibranceSlider})
+        {m_contrastSlider, m_highlightsSlider, m_shadowsSlider, m_claritySlider, m_vibranceSlider})
         if (slider)
             slider->SetRange(-range, range, false);
 }
@@ -292,8 +294,8 @@ void LumetraWindow::OnBokehRollUpToggled(bool visible, VxRollUpControl*)
     MediaParams saved;
     currentParametersForSave(saved);
     const QVariant enabled = saved.contains(kKeyBokehEnable)
-                                 ? saved.value(kKeyBokehEnable)
-                                 : ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
+        ? saved.value(kKeyBokehEnable)
+        : ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
     if (m_regionsControl)
         m_regionsControl->QGraphicsItem::setVisible(visible && enabled.toBool());
 }

@@ -6,6 +6,14 @@
 #include "ui/browser/MainScene.h"
 #include "ui/window/FilterWindow.h"
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
+#include "ui/controls/ToolButtonControl.h"
+#include "ui/panels/PresetGroupbox.h"
+#include "ui/panels/VxRollUpControl.h"
+#include "ui/window/ControlLayoutWidget.h"
+#include "ui/curves/ToneCurveControl.h"
+#include "ui/controls/CheckboxControl.h"
+#include "ui/controls/IntSliderControl.h"
 #include "ui/controls/CustomSlider.h"
 #include "ui/controls/SliderControl.h"
 
@@ -16,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 // Where the window reports what it shows, for whoever watches the program
 // run (QT_LOGGING_RULES="lumetra.window.debug=true").
@@ -35,6 +44,54 @@ QString centreOf(QWidget* w)
         return QStringLiteral("-");
     const QPoint c = w->mapToGlobal(w->rect().center());
     return QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+}
+
+// The pane's sections top to bottom, "Title=x,y" with the centre of each
+// title ("-" while not on screen), blanks in titles as "_".
+QString sectionsOf(FilterWindow* window)
+{
+    QStringList sections;
+    QVBoxLayout* column = window->m_controlLayout ? window->m_controlLayout->sectionLayout() : nullptr;
+    for (int i = 0; column && i < column->count(); ++i)
+        if (auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget()))
+            if (!section->isHidden())
+                sections << section->TitleButton()->text().replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                QLatin1Char('=') + centreOf(section->TitleButton());
+    return sections.join(QLatin1Char('|'));
+}
+
+// Which of the panels that depend on the film mode are shown.
+QString filmModePanels(LumetraWindow* window)
+{
+    const std::pair<QWidget*, const char*> panels[] = {
+        {window->m_colorSensitivityPresets, "Color_Sensitivity"}, {window->m_colorSaturationPresets, "Color_Saturation"},
+        {window->m_grayToneCurve, "Gray_Tone_Curve"},              {window->m_colorToneCurve, "Color_Tone_Curve"},
+        {window->m_sharpenBrightnessOnly, "Sharpen_Brightness_Only"}, {window->m_grainColorVariation, "Color_Variation"},
+    };
+    QStringList shown;
+    for (const auto& [panel, name] : panels)
+        if (panel && !panel->isHidden())
+            shown << QLatin1String(name);
+    return shown.join(QLatin1Char(','));
+}
+
+void logPane(LumetraWindow* window)
+{
+    qCDebug(lumetraWindowLog, "sections %s", qPrintable(sectionsOf(window)));
+    auto* filmMode = qobject_cast<ToolButtonControl*>(window->m_controlsByKey.value(kKeyFilterMode));
+    if (!filmMode)
+        return;
+    qCDebug(lumetraWindowLog, "film mode buttons color=%s bw=%s",
+            qPrintable(centreOf(filmMode->button(kModeColorFilm))),
+            qPrintable(centreOf(filmMode->button(kModeBlackAndWhite))));
+    QObject::connect(filmMode, &ParameterControl::ValueChanged, window, [window](int, QVariant value) {
+        // After the window's own handling of the change.
+        QTimer::singleShot(0, window, [window, value] {
+            qCDebug(lumetraWindowLog, "film mode %s shows %s", qPrintable(fourCharCodeText(value.toInt())),
+                    qPrintable(filmModePanels(window)));
+            qCDebug(lumetraWindowLog, "sections %s", qPrintable(sectionsOf(window)));
+        });
+    });
 }
 
 } // namespace
@@ -83,6 +140,8 @@ void installFilterWindow()
                         qCDebug(lumetraWindowLog, "slider warmth=%d,%d,%d,%d", p.x(), p.y(), track->width(),
                                 track->height());
                     }
+                if (auto* product = qobject_cast<LumetraWindow*>(window))
+                    logPane(product);
                 qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d pos=%d,%d title=%s",
                         window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
                         window->geometry().x(), window->geometry().y(), qPrintable(window->windowTitle()));

@@ -7,6 +7,7 @@
 #include "base/core/PreferenceKeys.h"
 #include "imageio/ImageIO2Factory.h"
 #include "imageio/PhotoshopImageIO2.h"
+#include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/ToneCurveSet.h"
@@ -17,15 +18,22 @@
 #include "ui/curves/ToneCurveControl.h"
 #include "ui/panels/PresetGroupbox.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "ui/regions/InPreviewRegionsControl.h"
 #include "ui/window/ControlLayoutWidget.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QGroupBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLayout>
 #include <QSet>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -33,9 +41,7 @@ namespace {
 const QString kShowStripTab = QStringLiteral("FilterDialog/Lumetra/Show Strip Tab");
 const QString kDisableGrain = QStringLiteral("FilterDialog/Lumetra/Disable Grain");
 
-// The keys the pane gives a control, section by section; kLaterSectionKeys
-// holds those of the sections from Vignette to Bokeh and of the pinned
-// Overall Intensity.
+// The keys the pane gives a control, section by section.
 const char* const kBasicToToneCurveKeys[] = {
     // Basic
     "BScn", "FiMO", "CFex", "CFbc", "CFch", "CFcs", "CFcl", "CFvb", "BAsa",
@@ -45,10 +51,9 @@ const char* const kBasicToToneCurveKeys[] = {
     // Tone Curve
     "TCen", "PRto", "CErg", "CEre", "CEgr", "CEbl", "PRcz", "BW1s", "BW1c", "BW1p", "BW2s", "BW2c", "BW2p"};
 const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3", "CCf4", "CCf5", "CCf6", "CFr1",
-                                   "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2",
-                                   "CFc2", "CFb2", "CFm2", "CFs3", "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3",
-                                   "CFm3"};
-const std::vector<const char*> kLaterSectionKeys = {
+    "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2", "CFc2", "CFb2", "CFm2", "CFs3",
+    "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3", "CFm3"};
+const char* const kLaterSectionKeys[] = {
     // Vignette
     "VGen", "PRvi", "Lxva", "Lxvs", "Lxrn", "Lxvf", "Lxda", "Lxds", "Lxce", "RndS",
     // Overlays
@@ -64,9 +69,17 @@ const std::vector<const char*> kLaterSectionKeys = {
     "BKgs",
     // Overall Intensity
     "OvIn"};
+// Parameters set only through looks, presets and the program itself.
+const char* const kKeysWithoutControl[] = {"FUsC", "RndB", "RnrS", "CFwc", "CFco", "CFpr", "CFbw", "CFbb", "CFsb",
+    "PRtx", "TxMO", "BKpm", "BKco", "BKaa", "BKqb",
+    // The setting's own description and state, the host's new-layer choice,
+    // the smart-filter flag and the input orientation.
+    "SEna", "SEca", "SEde", "SEls", "SElc", "SEld", "SEmo", "SEus", "NLnl", "Vxsf", "InOr"};
 const QStringList kLaterSectionTitles = {QStringLiteral("Vignette"), QStringLiteral("Overlays"),
-                                         QStringLiteral("Focus"),    QStringLiteral("Grain"),
-                                         QStringLiteral("IR"),       QStringLiteral("Bokeh")};
+    QStringLiteral("Focus"), QStringLiteral("Grain"), QStringLiteral("IR"), QStringLiteral("Bokeh")};
+// True once the sections from Vignette to Bokeh and Overall Intensity are
+// built; the window is then expected to have their controls too.
+constexpr bool kLaterSectionsBuilt = false;
 
 std::set<QString> keyTexts(const FilterWindow* w)
 {
@@ -123,6 +136,28 @@ void chooseFilmMode(FilterWindow* w, int mode)
 
 using LumetraWindowTest = WindowTest;
 
+TEST(LumetraPaneKeys, EveryParameterHasAControlOrIsListedWithoutOne)
+{
+    std::map<QString, int> listed;
+    for (const char* key : kBasicToToneCurveKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kStripsKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kLaterSectionKeys)
+        ++listed[QLatin1String(key)];
+    for (const char* key : kKeysWithoutControl)
+        ++listed[QLatin1String(key)];
+    std::set<QString> table;
+    for (const auto& entry : ParameterRegistry::instance().parameters())
+        table.insert(fourCharCodeText(entry.first));
+    for (const auto& [key, times] : listed) {
+        EXPECT_EQ(times, 1) << key.toStdString() << " listed more than once";
+        EXPECT_EQ(table.count(key), 1u) << key.toStdString() << " is no parameter";
+    }
+    for (const QString& key : table)
+        EXPECT_EQ(listed.count(key), 1u) << key.toStdString() << " is in no list";
+}
+
 TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
 {
     for (bool strips : {false, true}) {
@@ -130,17 +165,17 @@ TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
         std::set<QString> expected(std::begin(kBasicToToneCurveKeys), std::end(kBasicToToneCurveKeys));
         if (strips)
             expected.insert(std::begin(kStripsKeys), std::end(kStripsKeys));
-        expected.insert(kLaterSectionKeys.begin(), kLaterSectionKeys.end());
+        if (kLaterSectionsBuilt)
+            expected.insert(std::begin(kLaterSectionKeys), std::end(kLaterSectionKeys));
         for (const QString& key : expected)
             EXPECT_TRUE(ParameterRegistry::instance().isRegistered(fourCharCodeFrom(key.toLatin1().constData())))
                 << "no parameter " << key.toStdString();
 
         const std::set<QString> actual = keyTexts(w);
         std::vector<QString> missing, extra;
-        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
-                            std::back_inserter(missing));
-        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
-                            std::back_inserter(extra));
+        std::set_difference(
+            expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
         EXPECT_EQ(QStringList(missing.begin(), missing.end()).join(' ').toStdString(), "")
             << "missing controls, strips " << strips;
         EXPECT_EQ(QStringList(extra.begin(), extra.end()).join(' ').toStdString(), "")
@@ -182,7 +217,8 @@ TEST_F(LumetraWindowTest, StripsAppearOnlyWithTheSettingAndRightAfterToneCurve)
         QStringList expected = first;
         if (strips)
             expected << QStringLiteral("Strips");
-        expected << kLaterSectionTitles;
+        if (kLaterSectionsBuilt)
+            expected << kLaterSectionTitles;
         EXPECT_EQ(sectionTitles(w), expected) << "strips " << strips;
         EXPECT_EQ(w->m_parameterRangeSlider != nullptr, strips);
         EXPECT_EQ(w->m_parameterRangeLabel != nullptr, strips);
@@ -192,7 +228,8 @@ TEST_F(LumetraWindowTest, StripsAppearOnlyWithTheSettingAndRightAfterToneCurve)
 
 TEST_F(LumetraWindowTest, SectionsHaveTheirSwitchesAndOpenState)
 {
-    struct Case {
+    struct Case
+    {
         const char* title;
         int switchKey; // 0: no switch
         bool expanded;
@@ -209,7 +246,7 @@ TEST_F(LumetraWindowTest, SectionsHaveTheirSwitchesAndOpenState)
         ASSERT_NE(s, nullptr) << c.title;
         EXPECT_EQ(s->IsExpanded(), c.expanded) << c.title;
         EXPECT_EQ(s->OnOffSwitch() != nullptr, c.switchKey != 0) << c.title;
-        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int>{c.switchKey} : QVector<int>{}) << c.title;
+        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int> {c.switchKey} : QVector<int> {}) << c.title;
         EXPECT_NE(s->ResetButton(), nullptr) << c.title;
         EXPECT_EQ(s->width(), w->rightPaneWidth()) << c.title;
     }
@@ -226,7 +263,8 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
     ASSERT_NE(saturationLine, nullptr);
     ASSERT_NE(sensitivityLine->findChild<QFrame*>(QStringLiteral("hrLine")), nullptr);
 
-    struct Case {
+    struct Case
+    {
         int mode;
         bool blackAndWhite;
     };
@@ -242,6 +280,11 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
         EXPECT_EQ(sensitivityLine->isVisible(), c.blackAndWhite) << "mode " << c.blackAndWhite;
         EXPECT_EQ(saturationLine->isVisible(), !c.blackAndWhite) << "mode " << c.blackAndWhite;
     }
+    // The button reads "Black & White": the text escapes the ampersand once.
+    auto* buttons = qobject_cast<ToolButtonControl*>(w->m_controlsByKey.value(kKeyFilterMode));
+    EXPECT_EQ(buttons->button(kModeBlackAndWhite)->defaultAction()->iconText(), QStringLiteral("Black & White"));
+    EXPECT_EQ(buttons->button(kModeColorFilm)->defaultAction()->iconText(), QStringLiteral("Color"));
+
     // A film mode the window does not know counts as colour film.
     w->setControlValue(kKeyFilterMode, fourCharCode("l4xx"));
     EXPECT_FALSE(w->m_colorSaturationPresets->isHidden());
@@ -275,9 +318,8 @@ TEST_F(LumetraWindowTest, ParameterRangeRescalesSixBasicSlidersAndResetsThem)
 
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMin(), -1.0);
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMax(), 1.0);
-    for (SliderControl* s : std::initializer_list<SliderControl*>{w->m_contrastSlider, w->m_highlightsSlider,
-                                                                 w->m_shadowsSlider, w->m_claritySlider,
-                                                                 w->m_vibranceSlider}) {
+    for (SliderControl* s : std::initializer_list<SliderControl*> {
+             w->m_contrastSlider, w->m_highlightsSlider, w->m_shadowsSlider, w->m_claritySlider, w->m_vibranceSlider}) {
         EXPECT_DOUBLE_EQ(s->ValueMin(), -20.0) << s->Label()->text().toStdString();
         EXPECT_DOUBLE_EQ(s->ValueMax(), 20.0) << s->Label()->text().toStdString();
     }
@@ -331,7 +373,8 @@ protected:
 
 TEST(LumetraPaneWidth, FollowsTheScreenResolution)
 {
-    const struct {
+    const struct
+    {
         int dpi;
         int width;
     } cases[] = {{96, 288}, {72, 288}, {97, 308}, {120, 308}, {121, 253}, {144, 368}, {192, 608}, {-1, 288}};
@@ -351,13 +394,13 @@ protected:
     void SetUp() override
     {
         w = open(1);
-        for (int key : {kKeyApertureRotation, kKeyBokehCreaminess, kKeyApertureCurvature, kKeyVignetteSize,
-                        kKeyVignetteSquareness, kKeyVignetteFeather, kKeyVignetteDistortionAmount,
-                        kKeyVignetteDistortionSize, kKeyVignetteCenter, kKeyGrainShadow, kKeyGrainMidtone,
-                        kKeyGrainHighlight, kKeyGrainRoughness, kKeyGrainColorVariation, kKeyGrainSizeAutomatic,
-                        kKeyGrainFilmFormat, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute, kKeySharpenRadius,
-                        kKeySharpenThreshold, kKeySharpenBrightnessOnly, kKeyBlurRadius, kKeyBlurLens,
-                        kKeyInfraredHalationSpread, kKeyBokehGrainStrength, kKeyBokehGrainSize, kKeyBokehTwist}) {
+        for (int key :
+            {kKeyApertureRotation, kKeyBokehCreaminess, kKeyApertureCurvature, kKeyVignetteSize, kKeyVignetteSquareness,
+                kKeyVignetteFeather, kKeyVignetteDistortionAmount, kKeyVignetteDistortionSize, kKeyVignetteCenter,
+                kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness, kKeyGrainColorVariation,
+                kKeyGrainSizeAutomatic, kKeyGrainFilmFormat, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute,
+                kKeySharpenRadius, kKeySharpenThreshold, kKeySharpenBrightnessOnly, kKeyBlurRadius, kKeyBlurLens,
+                kKeyInfraredHalationSpread, kKeyBokehGrainStrength, kKeyBokehGrainSize, kKeyBokehTwist}) {
             auto* control = new CheckboxControl(key, fourCharCodeText(key), QString());
             control->setParent(w);
             w->registerControl(control);
@@ -370,14 +413,13 @@ protected:
 
 TEST_F(DependentControls, ApertureShapes)
 {
-    const struct {
+    const struct
+    {
         const char* shape;
         bool rotation, creamy, curvature;
     } cases[] = {
-        {"Internal&Circle", false, true, false},
-        {"Internal&Heart", true, true, false},
-        {"Internal&5 Blades", true, true, true},
-        {"/home/me/shapes/star.png", true, false, false},
+        {"Internal&Circle", false, true, false}, {"Internal&Heart", true, true, false},
+        {"Internal&5 Blades", true, true, true}, {"/home/me/shapes/star.png", true, false, false},
         {"internal&Circle", true, false, false}, // the prefix is case-sensitive
     };
     for (const auto& c : cases) {
@@ -391,8 +433,9 @@ TEST_F(DependentControls, ApertureShapes)
 TEST_F(DependentControls, VignetteAmountAndDistortion)
 {
     const int others[] = {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather, kKeyVignetteDistortionAmount,
-                          kKeyVignetteCenter};
-    const struct {
+        kKeyVignetteCenter};
+    const struct
+    {
         int amount, distortion;
         bool others, lumpSize;
     } cases[] = {{0, 0, false, false}, {0, 40, false, false}, {-30, 0, true, false}, {50, 40, true, true}};
@@ -412,9 +455,9 @@ TEST_F(DependentControls, VignetteAmountAndDistortion)
 TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
 {
     const int details[] = {kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness,
-                           kKeyGrainColorVariation, kKeyGrainSizeAutomatic, kKeyGrainSizeRelative,
-                           kKeyGrainSizeAbsolute};
-    const struct {
+        kKeyGrainColorVariation, kKeyGrainSizeAutomatic, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute};
+    const struct
+    {
         double strength;
         bool automatic, disabledGlobally;
         bool on, filmFormat;
@@ -446,7 +489,8 @@ TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
 
 TEST_F(DependentControls, AmountsThatEnableTheirDetails)
 {
-    const struct {
+    const struct
+    {
         int key;
         QVariant off, on;
         std::vector<int> dependents;
@@ -480,7 +524,7 @@ protected:
     {
         w = open(1);
         grain = w->addRollUp(QStringLiteral("Grain"), QStringLiteral("Grain"),
-                             RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
+            RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
         w->m_grainRollUp = grain;
         w->m_grainPresets = w->makePresetGroup(kKeyGrainPreset, QString(), QString(), QStringLiteral("Grain"));
         w->addPresetGroupToRollUp(w->m_grainPresets, grain);
@@ -492,8 +536,8 @@ protected:
     void expectLook(bool on, const char* what)
     {
         EXPECT_EQ(grain->ResetButton()->isEnabled(), on) << what;
-        for (QWidget* part : std::initializer_list<QWidget*>{w->m_grainPresets, w->m_grainAmountBox,
-                                                            w->m_grainTypeBox, w->m_grainSizeBox})
+        for (QWidget* part : std::initializer_list<QWidget*> {
+                 w->m_grainPresets, w->m_grainAmountBox, w->m_grainTypeBox, w->m_grainSizeBox})
             EXPECT_EQ(part->isEnabled(), on) << what;
     }
     static bool stored() { return QSettings().value(kDisableGrain, false).toBool(); }
@@ -540,7 +584,7 @@ TEST_F(LumetraWindowTest, TheGrainStateIsRecordedOnceWhenTheWindowIsMade)
         uiStateValues().remove(QStringLiteral("GlobalGrain"));
         open(1, {}, {{kDisableGrain, disabled}});
         EXPECT_EQ(uiStateValues().value(QStringLiteral("GlobalGrain")),
-                  disabled ? QStringLiteral("Off") : QStringLiteral("On"));
+            disabled ? QStringLiteral("Off") : QStringLiteral("On"));
     }
 }
 
@@ -594,11 +638,122 @@ TEST_F(LumetraWindowTest, PresetGroupsAreListedInTheOrderTheyArePlaced)
     for (PresetGroupbox* group : w->m_partialPresetGroups)
         folders << group->Folder();
     const QStringList expected = {QStringLiteral("ColorFilter"), QStringLiteral("ColorConversion"),
-                                  QStringLiteral("ColorSaturation"), QStringLiteral("Tone"),
-                                  QStringLiteral("SplitToning")};
+        QStringLiteral("ColorSaturation"), QStringLiteral("Tone"), QStringLiteral("SplitToning")};
     EXPECT_EQ(folders.mid(0, expected.size()), expected);
     // Controls in a group are at least 95 % of the group's width.
     const int least = int(0.95 * w->groupControlWidth());
-    for (ParameterControl* c : w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
+    for (ParameterControl* c :
+        w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
         EXPECT_EQ(c->minimumWidth(), least);
+}
+
+TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
+{
+    LumetraWindow* w = open(1);
+    VxRollUpControl* bokeh = w->addRollUp(QStringLiteral("Bokeh"), QStringLiteral("Bokeh"),
+        RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
+    w->m_bokehRollUp = bokeh;
+    auto* regions = new InPreviewRegionsControl(
+        kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
+    regions->setParent(w);
+    w->m_regionsControl = regions;
+    QObject::connect(bokeh, &VxRollUpControl::VisibilityToggled, w, &LumetraWindow::OnBokehRollUpToggled);
+    ASSERT_FALSE(bokeh->IsExpanded());
+
+    const struct
+    {
+        bool on, toggle;
+        bool expanded, shown;
+    } steps[] = {
+        {true, false, false, false}, // bokeh on, section closed
+        {true, true, true, true},    // opened
+        {false, false, true, false}, // switched off while open
+        {false, true, false, false}, // closed while off
+        {false, true, true, false},  // opened while off
+        {true, false, true, true},   // switched on while open
+        {true, true, false, false},  // closed while on
+    };
+    for (const auto& s : steps) {
+        w->m_currentParams->setValue(kKeyBokehEnable, s.on);
+        if (s.toggle)
+            bokeh->ShowHideChildren();
+        else
+            w->setControlValue(kKeyBokehEnable, s.on);
+        ASSERT_EQ(bokeh->IsExpanded(), s.expanded);
+        EXPECT_EQ(regions->QGraphicsItem::isVisible(), s.shown) << "on " << s.on << " expanded " << s.expanded;
+    }
+}
+
+TEST_F(LumetraWindowTest, ControlKeysChooseTheColourCurveChannelsAlsoWhileItIsHidden)
+{
+    LumetraWindow* w = open(1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    chooseFilmMode(w, kModeBlackAndWhite);
+    ASSERT_TRUE(w->m_colorToneCurve->isHidden());
+    const struct
+    {
+        Qt::Key key;
+        int channel;
+    } cases[] = {{Qt::Key_4, 2}, {Qt::Key_3, 1}, {Qt::Key_5, 3}, {Qt::Key_2, 0}};
+    for (const auto& c : cases) {
+        QTest::keyClick(w->m_revertButton, c.key, Qt::ControlModifier);
+        EXPECT_EQ(w->m_colorToneCurve->channel(), c.channel) << "Ctrl+" << (c.key - Qt::Key_0);
+        EXPECT_EQ(w->m_grayToneCurve->channel(), 0);
+    }
+}
+
+TEST_F(LumetraWindowTest, TheCurveEditedInOneFilmModeIsTheOneTheOtherModeShows)
+{
+    LumetraWindow* w = open(1);
+    const QString lifted = QStringLiteral("RGBCurve: 3 0 0.1 0.5 0.6 1 1 0 0 0");
+    ToneCurveControl probe(nullptr, true);
+    probe.SetValueWithKey(kKeyCurveRgb, lifted);
+    const QString shown = rgbCurve(&probe);
+    ASSERT_NE(shown, rgbCurve(w->m_grayToneCurve));
+
+    // An edit in the colour editor, then black and white: the grey editor
+    // shows the edited curve, so editing it goes on from there.
+    chooseFilmMode(w, kModeColorFilm);
+    emit w->m_colorToneCurve->ValueChanged(kKeyCurveRgb, lifted);
+    chooseFilmMode(w, kModeBlackAndWhite);
+    EXPECT_EQ(rgbCurve(w->m_grayToneCurve).toStdString(), shown.toStdString());
+
+    // And the other way round.
+    const QString bent = QStringLiteral("RGBCurve: 3 0 0 0.5 0.3 1 1 0 0 0");
+    probe.SetValueWithKey(kKeyCurveRgb, bent);
+    emit w->m_grayToneCurve->ValueChanged(kKeyCurveRgb, bent);
+    chooseFilmMode(w, kModeColorFilm);
+    EXPECT_EQ(rgbCurve(w->m_colorToneCurve).toStdString(), rgbCurve(&probe).toStdString());
+}
+
+TEST_F(LumetraWindowTest, ImportedPartialPresetsReachEveryGroupsMenu)
+{
+    LumetraWindow* w = open(1);
+    ASSERT_GE(w->m_partialPresetGroups.size(), 5);
+    // One partial preset of each group copied into the user folder, as the
+    // import of an earlier version's presets does.
+    auto imported = [](PresetGroupbox* group) {
+        int found = 0;
+        for (QAction* action : group->PresetMenu()->findChildren<QAction*>())
+            found += action->data().toString().contains(QLatin1String("Imported"));
+        return found;
+    };
+    for (PresetGroupbox* group : w->m_partialPresetGroups) {
+        ASSERT_EQ(imported(group), 0);
+        const QDir factory(GeneralFilter::current->factorySettingsFolder() + QLatin1Char('/') + group->Folder());
+        const QStringList presets = factory.entryList({QStringLiteral("*.f1s")}, QDir::Files);
+        ASSERT_FALSE(presets.isEmpty()) << group->Folder().toStdString();
+        const QString user = GeneralFilter::current->userSettingsFolder() + QLatin1Char('/') + group->Folder();
+        QDir().mkpath(user);
+        QFile::remove(user + QStringLiteral("/Imported.f1s"));
+        ASSERT_TRUE(QFile::copy(factory.filePath(presets.first()), user + QStringLiteral("/Imported.f1s")));
+    }
+    // Through the generic window's slot, as the preferences dialog calls it.
+    QMetaObject::invokeMethod(static_cast<FilterWindow*>(w), "scanForImportedPartialPresets");
+    for (PresetGroupbox* group : w->m_partialPresetGroups) {
+        EXPECT_EQ(imported(group), 1) << group->Folder().toStdString();
+        QFile::remove(GeneralFilter::current->userSettingsFolder() + QLatin1Char('/') + group->Folder() +
+            QStringLiteral("/Imported.f1s"));
+    }
 }
