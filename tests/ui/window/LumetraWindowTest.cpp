@@ -79,7 +79,7 @@ const QStringList kLaterSectionTitles = {QStringLiteral("Vignette"), QStringLite
     QStringLiteral("Focus"), QStringLiteral("Grain"), QStringLiteral("IR"), QStringLiteral("Bokeh")};
 // True once the sections from Vignette to Bokeh and Overall Intensity are
 // built; the window is then expected to have their controls too.
-constexpr bool kLaterSectionsBuilt = false;
+constexpr bool kLaterSectionsBuilt = true;
 
 std::set<QString> keyTexts(const FilterWindow* w)
 {

@@ -9,9 +9,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # The sections after Tone Curve (and Strips), as their builders come in.
-later_sections=""
+later_sections="|Vignette|Overlays|Focus|Grain|IR|Bokeh"
 # The colour-only controls of those sections, in the order the log lists them.
-later_colour_panels=""
+later_colour_panels=",Sharpen_Brightness_Only,Color_Variation"
 
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: product-window-check.sh LUMETRA OUTPUT_FOLDER}"
