@@ -14,8 +14,7 @@ QIcon CenterPickButton::idleIcon()
 
 CenterPickButton::CenterPickButton()
     : m_idleIcon(idleIcon())
-{
-}
+{ }
 
 CenterPickButton::~CenterPickButton()
 {
@@ -70,8 +69,7 @@ bool CenterPickButton::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return true;
+    case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease: {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPos();
         endPick();
@@ -88,7 +86,6 @@ bool CenterPickButton::eventFilter(QObject* watched, QEvent* event)
             emit RestoreLastValue();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

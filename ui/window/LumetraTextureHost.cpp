@@ -5,8 +5,7 @@
 
 LumetraTextureHost::LumetraTextureHost(FilterWindow* window)
     : m_window(window)
-{
-}
+{ }
 
 LumetraTextureHost::~LumetraTextureHost() = default;
 
@@ -15,8 +14,7 @@ int LumetraTextureHost::labelColumnWidth(const QStringList& texts) const
     return FilterWindow::labelColumnWidth(texts);
 }
 
-ParameterControl* LumetraTextureHost::makeProtectLocationControl(int key, const QString& label,
-                                                                 const QString& toolTip)
+ParameterControl* LumetraTextureHost::makeProtectLocationControl(int key, const QString& label, const QString& toolTip)
 {
     // The panel places the control in its own layout; its label takes the
     // width it needs.

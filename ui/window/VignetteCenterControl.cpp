@@ -31,8 +31,8 @@ MediaParamsPtr currentSet(FilterWindow* own)
 
 } // namespace
 
-VignetteCenterControl::VignetteCenterControl(int key, FilterWindow* window, QString labelText, QString toolTip,
-                                             int labelWidth)
+VignetteCenterControl::VignetteCenterControl(
+    int key, FilterWindow* window, QString labelText, QString toolTip, int labelWidth)
     : m_window(window)
     , m_key(key)
 {
@@ -107,8 +107,8 @@ void VignetteCenterControl::setDefaultPosition(bool set_value)
 void VignetteCenterControl::saveLastValue()
 {
     const MediaParamsPtr set = currentSet(m_window);
-    const QVariant value = set && set->contains(m_key) ? set->value(m_key)
-                                                        : ParameterRegistry::instance().defaultValue(m_key);
+    const QVariant value =
+        set && set->contains(m_key) ? set->value(m_key) : ParameterRegistry::instance().defaultValue(m_key);
     m_lastValue = value.canConvert<QString>() ? value.toString() : QString();
 }
 

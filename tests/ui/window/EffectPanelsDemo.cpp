@@ -80,7 +80,7 @@ void printPane(LumetraWindow* w)
                   .arg(section->TitleButton()->text().replace(QLatin1Char(' '), QLatin1Char('_')))
                   .arg(section->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
                   .arg(section->ResetButton() && section->ResetButton()->isEnabled() ? QStringLiteral("live")
-                                                                                      : QStringLiteral("dimmed"))
+                                                                                     : QStringLiteral("dimmed"))
                   .arg(place(section)));
     }
 }
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     for (const char* title : {"Basic", "Color"})
         QSettings().setValue(QStringLiteral("FilterDialog/%1::%2::visible")
                                  .arg(BaseGraphicsApplication::productName(), QLatin1String(title)),
-                             false);
+            false);
 
     QStringList photos;
     for (const QFileInfo& f : QDir(QString::fromLocal8Bit(argv[1])).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name))
