@@ -15,8 +15,10 @@ struct LookSettings;
 struct MainTaskFrame;
 
 // The frame the two main tasks share: a tile off the source gets its raw
-// bytes; otherwise the look runs over the grown tile or, when every pass it
-// runs is pointwise, strip by strip with the other tiles of the stage.
+// bytes; otherwise the look runs over the grown tile (its pointwise passes
+// strip by strip around the passes that read neighbours) or, when every
+// pass it runs is pointwise, strip by strip with the other tiles of the
+// stage.
 class MainRenderStageTask : public TileRenderStageTask
 {
 public:

@@ -142,6 +142,32 @@ std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, 
     return strips;
 }
 
+std::vector<IntRect> mainTaskPhaseStrips(const IntRect& area, size_t workPixelBytes, size_t budget, bool whole)
+{
+    if (whole || budget == 0 || area.isEmpty())
+        return {area};
+    return mainTaskStrips(area, workPixelBytes, budget);
+}
+
+void renderMainTaskPhase(const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
+                         const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
+{
+    NullProgressSink quiet;
+    const double n = double(strips.size());
+    for (size_t i = 0; i < strips.size(); ++i) {
+        render(strips[i], quiet);
+        progress.update(std::min(1.0, double(i + 1) / n));
+    }
+}
+
+std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole,
+                                                 const PixelFormat& format, const IntRect& strip)
+{
+    if (whole)
+        return std::make_shared<VxImageBuffer>(*whole, strip);
+    return makeWorkImage(format, strip);
+}
+
 void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,
                           ProgressUpdateSink& progress,
                           const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
