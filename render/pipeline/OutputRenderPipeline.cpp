@@ -103,10 +103,11 @@ std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> 
     const int bytes = maximum <= 255 ? 1 : 2;
     PixelFormat format = outputFormat;
     format.recomputeSamplesPerPixel();
-    auto result = std::make_shared<VxImageBuffer>(format, source->rect, bytes);
+    // Zero from the start, as fresh pages come from the system: the tiles
+    // first touch them in parallel instead of one thread clearing the whole
+    // image before the stage begins.
+    auto result = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), format, source->rect, bytes);
     result->maxValue = maximum;
-    if (result->data && result->byteCount() > 0)
-        std::memset(result->data, 0, size_t(result->byteCount()));
 
     RenderRequest request(std::shared_ptr<ProgressAbortDelegate>(), source->format.orientation, tileCount,
                           MediaParams(), false, rect, rect, rect, rect, 1, kind, source, result,
