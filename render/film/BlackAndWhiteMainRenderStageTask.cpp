@@ -56,7 +56,7 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
     ProgressRange before(root, 0.0, 0.35), spatial(root, 0.35, 0.5), after(root, 0.5, 1.0);
 
     renderMainTaskPhase(
-        mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
         [&](const IntRect& strip, ProgressUpdateSink& quiet) {
             auto colour = workImageForStrip(colourWhole, colourFormat, strip);
             VxImageBuffer greyStrip(*grey, strip);
@@ -81,7 +81,7 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
         clampColourSamples(*grey, 1);
     abort.throwIfAborted();
 
-    renderMainTaskPhase(mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
                         [&](const IntRect& strip, ProgressUpdateSink& quiet) {
                             VxImageBuffer greyStrip(*grey, strip);
                             overlays.compositeEffects(ctx, &quiet, greyStrip, abort);

@@ -51,7 +51,7 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     ProgressRange before(root, 0.0, 0.6), spatial(root, 0.6, 0.8), after(root, 0.8, 1.0);
 
     renderMainTaskPhase(
-        mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
         [&](const IntRect& strip, ProgressUpdateSink& quiet) {
             VxImageBuffer part(*work, strip);
             fillWorkImage(frame, ctx, part);
@@ -80,7 +80,7 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     applyFocusAndSharpening(s.focus, ctx, focus, *work, true);
     abort.throwIfAborted();
 
-    renderMainTaskPhase(mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
                         [&](const IntRect& strip, ProgressUpdateSink& quiet) {
                             VxImageBuffer part(*work, strip);
                             clampColourSamples(part, 3);

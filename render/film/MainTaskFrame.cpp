@@ -3,6 +3,7 @@
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
 #include "render/film/LookSettings.h"
+#include "render/film/MainTaskPhasePool.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/film/WorkImage.h"
 #include "render/overlay/OverlayLayerState.h"
@@ -149,10 +150,14 @@ std::vector<IntRect> mainTaskPhaseStrips(const IntRect& area, size_t workPixelBy
     return mainTaskStrips(area, workPixelBytes, budget);
 }
 
-void renderMainTaskPhase(const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
+void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
                          const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
 {
     NullProgressSink quiet;
+    if (pool) {
+        pool->runPhase(strips, progress, [&](const IntRect& strip) { render(strip, quiet); });
+        return;
+    }
     const double n = double(strips.size());
     for (size_t i = 0; i < strips.size(); ++i) {
         render(strips[i], quiet);

@@ -10,6 +10,7 @@
 
 class AbortTester;
 class LumetraRenderPipeline;
+class MainTaskPhasePool;
 class MainTaskStripPool;
 struct LookSettings;
 struct OverlaySettings;
@@ -74,8 +75,9 @@ std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, 
 // rows in the core's cache from the first of those passes to the last.
 std::vector<IntRect> mainTaskPhaseStrips(const IntRect& area, size_t workPixelBytes, size_t budget, bool whole);
 // Runs `render` over each of `strips`, reporting to `progress` after each;
-// the passes inside report nothing.
-void renderMainTaskPhase(const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
+// the passes inside report nothing. With a pool, tasks done with their own
+// tiles help.
+void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
                          const std::function<void(const IntRect&, ProgressUpdateSink&)>& render);
 // The part `strip` of a work image that covers the whole phase (a view of
 // its rows), or a work image of its own for the strip when there is none.
