@@ -303,7 +303,8 @@ void MediaCache::beginExportRender(quint64 exportNumber)
         m_exportRenderFree.wait(lock, [this] { return !m_exportRendering; });
         m_exportRendering = true;
     }
-    QMetaObject::invokeMethod(this, [this, exportNumber] { exportReadFinished(exportNumber); }, Qt::QueuedConnection);
+    handOverRelease(&m_exportsStarted);
+    QMetaObject::invokeMethod(this, "exportReadFinished", Qt::QueuedConnection, Q_ARG(quint64, exportNumber));
 }
 
 void MediaCache::endExportRender()
@@ -317,6 +318,7 @@ void MediaCache::endExportRender()
 
 void MediaCache::exportReadFinished(quint64 exportNumber)
 {
+    handOverAcquire(&m_exportsStarted);
     if (m_exportReading != exportNumber)
         return;
     m_exportReading = 0;

@@ -97,7 +97,8 @@ private:
     void recordReadResult(int cacheId, const ReadImageResult& result);
     void showOutOfMemoryMessage();
     void onOutOfMemoryReported();
-    void exportReadFinished(quint64 exportNumber);
+    // The export's worker took its render turn: the next may start reading.
+    Q_INVOKABLE void exportReadFinished(quint64 exportNumber);
     void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                       std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
     bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
