@@ -65,6 +65,11 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
     PixelFormat format;
     std::shared_ptr<ColorManager::ColorProfileWrapper> profile;
     setUpDisplayConversion(picture->format, request, format, profile);
+    // The look's render is this job's alone: when the output stage would
+    // only copy it, it is the export's result as it is.
+    if (hasLook && request.kind == MediaCacheRequest::Export
+        && outputWouldCopySource(*picture, geometry.extent, request.kind, request.maxSampleValue, format, profile))
+        return picture;
     return renderOutputImage(picture, geometry.extent, request.kind, request.maxSampleValue, format, profile, tiles);
 }
 

@@ -90,6 +90,28 @@ void convertRows(const VxImageBuffer& input, VxImageBuffer& tile, const IntRect&
 
 } // namespace
 
+bool outputWouldCopySource(const VxImageBuffer& source, const IntRect& rect, int kind, int maximum,
+                           const PixelFormat& outputFormat,
+                           const std::shared_ptr<ColorManager::ColorProfileWrapper>& destinationProfile)
+{
+    // The same choices as renderOutputImage and convertRows below.
+    if (source.bytesPerSample != 1 && source.bytesPerSample != 2)
+        return false;
+    if (destinationProfile && !destinationProfile->isEmpty())
+        return false;
+    if (maximum < 1)
+        maximum = kind != 0 ? 255 : int((int64_t(1) << (8 * source.bytesPerSample)) - 1);
+    maximum = std::min(maximum, 65535);
+    const int bytes = maximum <= 255 ? 1 : 2;
+    PixelFormat format = outputFormat;
+    format.recomputeSamplesPerPixel();
+    const int64_t sourceMaximum =
+        source.maxValue > 0 ? source.maxValue : VxImageBuffer::maxValueForBytesPerSample(source.bytesPerSample);
+    const VxImageBuffer result(nullptr, source.rect, 0, bytes, format);
+    return rect == source.rect && bytes == source.bytesPerSample && sourceMaximum == maximum
+           && format.samplesPerPixel == source.format.samplesPerPixel && result.pixelBytes == source.pixelBytes;
+}
+
 std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> source, const IntRect& rect, int kind,
                                                  int maximum, const PixelFormat& outputFormat,
                                                  std::shared_ptr<ColorManager::ColorProfileWrapper> destinationProfile,
