@@ -4,8 +4,11 @@
 #   lumetra -no-ui with the heavy black-and-white example look,
 #   vips copy (decode and encode only: the floor),
 #   gmic with a comparable grain, vignette and black-and-white chain.
-# Usage: bench/headless-batch.sh [COUNT]   (needs libvips-tools, gmic, time)
-# LUMETRA_PROGRAM names another build of the program (default build/app/lumetra).
+# Usage: bench/headless-batch.sh [COUNT]   (needs libvips-tools and time; gmic
+# when installed)
+# LUMETRA_PROGRAM names another build of the program (default build/app/lumetra);
+# LUMETRA_BASELINE names an earlier build to time in the same run, whose
+# results must be the same files.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 count="${1:-20}"
@@ -31,7 +34,20 @@ measure() { # label, command...
     'BEGIN { printf "%-10s %7.2f s/image  peak %6.0f MB\n", l, s / n, k / 1024 }'
 }
 
+if [ -n "${LUMETRA_BASELINE:-}" ]; then
+  measure baseline "$LUMETRA_BASELINE" -no-ui -s:"$look" "${inputs[@]}"
+  for f in "${inputs[@]}"; do mv "${f%.jpg}-Lumetra.jpg" "${f%.jpg}-baseline.jpg"; done
+fi
 measure lumetra "$program" -no-ui -s:"$look" "${inputs[@]}"
+if [ -n "${LUMETRA_BASELINE:-}" ]; then
+  for f in "${inputs[@]}"; do
+    cmp -s "${f%.jpg}-baseline.jpg" "${f%.jpg}-Lumetra.jpg" || echo "$(basename "$f"): the results differ"
+  done
+fi
 measure vips bash -c 'for f in "$@"; do vips copy "$f" "${f%.jpg}-vips.jpg[Q=95]"; done' vips "${inputs[@]}"
-measure gmic bash -c 'for f in "$@"; do gmic "$f" -luminance -adjust_colors 0,45 \
-  -noise 8,0 -vignette 60,70,95 -sharpen 40 -o "${f%.jpg}-gmic.jpg,95"; done' gmic "${inputs[@]}"
+if command -v gmic > /dev/null; then
+  measure gmic bash -c 'for f in "$@"; do gmic "$f" -luminance -adjust_colors 0,45 \
+    -noise 8,0 -vignette 60,70,95 -sharpen 40 -o "${f%.jpg}-gmic.jpg,95"; done' gmic "${inputs[@]}"
+else
+  echo "gmic       not installed"
+fi

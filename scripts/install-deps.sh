@@ -17,6 +17,8 @@ packages=(
   bubblewrap desktop-file-utils shared-mime-info xdg-utils
   # the decode-and-encode floor the headless benchmark measures against
   libvips-tools
+  # GNU time: the peak memory of the headless batch (its test and benchmark)
+  time
   # the usage-report tests: a JSON judge and the local HTTPS endpoint's certificate
   jq openssl
   # the display profile of the X server, and the standard profiles the

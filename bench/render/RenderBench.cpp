@@ -2,24 +2,30 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
+#include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/SetupRenderStage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <fstream>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -168,6 +174,100 @@ void scaling(benchmark::State& state, int32_t mode, int bytesPerSample)
     state.counters["target"] = 0.7 * cores;
 }
 
+// The looks the ceiling benchmark renders: the two defaults, the heavy
+// example look (grain, vignette, contrast, sharpening, toning) and a colour
+// look with every pass that reads neighbours.
+MediaParams ceilingLook(int which)
+{
+    MediaParams params;
+    switch (which) {
+    case 0:
+        params.setValue(kKeyFilterMode, kModeColorFilm);
+        break;
+    case 1:
+        params.setValue(kKeyFilterMode, kModeBlackAndWhite);
+        break;
+    case 2:
+        if (!MediaParams::load(QStringLiteral(LUMETRA_SOURCE_DIR "/examples/looks/high-contrast-bw.f1s"), params))
+            params.clear();
+        break;
+    default:
+        params.setValue(kKeyFilterMode, kModeColorFilm);
+        params.setValue(kKeyClarity, 30);
+        params.setValue(kKeyBlurOpacity, 30);
+        params.setValue(kKeySharpenAmount, 50.0);
+        params.setValue(kKeyInfraredEnable, true);
+        params.setValue(kKeyInfraredColorContrast, 40);
+        params.setValue(kKeyInfraredHalationOpacity, 40);
+        params.setValue(kKeyGrainEnable, true);
+        break;
+    }
+    return params;
+}
+
+// What the machine can give a look: as many one-thread renders at once as it
+// has cores (each its own image, no tile ever waits for another), against
+// one render over all cores. Their throughputs side by side, in turn, so the
+// load of a shared machine hits both alike; "of ceiling" is the all-thread
+// render's share of what the cores gave the one-thread renders. A smaller
+// image than the others' keeps the concurrent renders within memory.
+void scalingAgainstCeiling(benchmark::State& state)
+{
+    registerOnce();
+    const int cores = QThread::idealThreadCount();
+    const MediaParams params = ceilingLook(int(state.range(0)));
+    if (params.isEmpty()) {
+        state.SkipWithError("the example look did not load");
+        return;
+    }
+    PixelFormat format(PixelFormat::ModelRGB, 3, false, 2.2f, 1, PixelFormat::SpaceSRGB, 1, 1);
+    auto full = sourceImage(1);
+    const IntRect r(0, 0, 2400, 1600);
+    auto source = std::make_shared<VxImageBuffer>(format, r, 1);
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(source->pixelAddress(0, y), full->pixelAddress(0, y), size_t(source->width()) * 3);
+    QThreadPool::globalInstance()->setMaxThreadCount(cores);
+    bool failed = false;
+    auto renderOnce = [&](int tiles) {
+        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r,
+                                      nullptr);
+        if (!out)
+            failed = true;
+    };
+    auto seconds = [](const std::function<void()>& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto ceiling = [&] {
+        std::vector<std::thread> renders;
+        for (int i = 0; i < cores; ++i)
+            renders.emplace_back([&] { renderOnce(1); });
+        for (std::thread& t : renders)
+            t.join();
+    };
+    // Warm caches, pool threads and allocator for both kinds.
+    renderOnce(cores);
+    ceiling();
+    double all = 0.0, together = 0.0;
+    for (auto _ : state) {
+        const double a = seconds([&] { renderOnce(cores); });
+        const double c = seconds(ceiling);
+        all += a;
+        together += c;
+        state.SetIterationTime(a + c);
+    }
+    if (failed)
+        state.SkipWithError("render failed");
+    const double megapixels = double(r.width()) * r.height() / 1e6 * double(state.iterations());
+    const double allRate = megapixels / all;
+    const double ceilingRate = megapixels * cores / together;
+    state.counters["all MP/s"] = allRate;
+    state.counters["ceiling MP/s"] = ceilingRate;
+    state.counters["of ceiling"] = allRate / ceilingRate;
+    state.counters["target"] = 0.9;
+}
+
 void ColorFilm8(benchmark::State& s) { renderLook(s, kModeColorFilm, 1); }
 void ColorFilm16(benchmark::State& s) { renderLook(s, kModeColorFilm, 2); }
 void BlackAndWhite8(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 1); }
@@ -187,5 +287,15 @@ BENCHMARK(ColorFilm8Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(ColorFilm16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BlackAndWhite8Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BlackAndWhite16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// 0 colour film, 1 black and white, 2 the heavy example look, 3 colour with
+// every pass that reads neighbours.
+BENCHMARK(scalingAgainstCeiling)
+    ->Name("ScalingAgainstCeiling")
+    ->ArgName("look")
+    ->DenseRange(0, 3)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

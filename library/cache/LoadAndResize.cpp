@@ -19,7 +19,8 @@ int tileCountForKind(int kind)
 }
 
 std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, const MediaCacheRequest& request,
-                                         std::shared_ptr<ProgressAbortDelegate> delegate)
+                                         std::shared_ptr<ProgressAbortDelegate> delegate,
+                                         const std::function<void()>& beforeRender)
 {
     const std::pair<int, int> size = item->GetImageSize();
     const IntRect imageRect(0, 0, size.first, size.second);
@@ -52,6 +53,8 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
     if (request.kind == MediaCacheRequest::Export && item->status == MediaItem::Unreadable)
         return nullptr;
 
+    if (beforeRender)
+        beforeRender();
     const int tiles = tileCountForKind(request.kind);
     if (hasLook) {
         picture = renderLumetraImage(delegate, tiles, params, false, false, true, imageRect, imageRect, imageRect,
@@ -62,6 +65,11 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
     PixelFormat format;
     std::shared_ptr<ColorManager::ColorProfileWrapper> profile;
     setUpDisplayConversion(picture->format, request, format, profile);
+    // The look's render is this job's alone: when the output stage would
+    // only copy it, it is the export's result as it is.
+    if (hasLook && request.kind == MediaCacheRequest::Export
+        && outputWouldCopySource(*picture, geometry.extent, request.kind, request.maxSampleValue, format, profile))
+        return picture;
     return renderOutputImage(picture, geometry.extent, request.kind, request.maxSampleValue, format, profile, tiles);
 }
 
@@ -69,12 +77,13 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
 
 std::shared_ptr<VxImageBuffer> LoadAndResize::ProcessJob(std::shared_ptr<ImageMediaItem> item,
                                                          const MediaCacheRequest& request,
-                                                         std::shared_ptr<ProgressAbortDelegate> delegate)
+                                                         std::shared_ptr<ProgressAbortDelegate> delegate,
+                                                         const std::function<void()>& beforeRender)
 {
     if (!item)
         return nullptr;
     try {
-        return renderJob(std::move(item), request, std::move(delegate));
+        return renderJob(std::move(item), request, std::move(delegate), beforeRender);
     } catch (...) {
         // A failed export delivers nothing, so the exporter reports the
         // failure instead of writing a stand-in over the photograph.
@@ -94,8 +103,20 @@ std::shared_ptr<VxImageBuffer> LoadAndResize::ProcessJob(std::shared_ptr<ImageMe
 void LoadAndResize::process()
 {
     auto item = std::dynamic_pointer_cast<ImageMediaItem>(job.item);
-    std::shared_ptr<VxImageBuffer> result = ProcessJob(item, job.request, job.delegate);
+    bool rendersExport = false;
+    std::function<void()> takeTurn;
+    if (job.request.kind == MediaCacheRequest::Export) {
+        takeTurn = [this, &rendersExport] {
+            MediaCache::instance()->beginExportRender(job.exportNumber);
+            rendersExport = true;
+        };
+    }
+    std::shared_ptr<VxImageBuffer> result = ProcessJob(item, job.request, job.delegate, takeTurn);
     handOverRelease(this);
     emit complete(job, result);
+    // Only after the result is on its way: the next export's result then
+    // always reaches the cache after this one.
+    if (rendersExport)
+        MediaCache::instance()->endExportRender();
     --*m_busy;
 }

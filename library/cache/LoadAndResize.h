@@ -4,6 +4,7 @@
 #include "library/cache/MediaCacheJobEntry.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class ImageMediaItem;
@@ -19,10 +20,12 @@ public:
     explicit LoadAndResize(std::shared_ptr<std::atomic<int>> busy) : m_busy(std::move(busy)) {}
 
     // Load, scale, render and convert one request; empty when no image
-    // resulted (aborted, or a failed export).
+    // resulted (aborted, or a failed export). beforeRender, when given, runs
+    // once the picture is read and before the look is rendered.
     static std::shared_ptr<VxImageBuffer> ProcessJob(std::shared_ptr<ImageMediaItem> item,
                                                      const MediaCacheRequest& request,
-                                                     std::shared_ptr<ProgressAbortDelegate> delegate);
+                                                     std::shared_ptr<ProgressAbortDelegate> delegate,
+                                                     const std::function<void()>& beforeRender = {});
 
     MediaCacheJobEntry job;
 

@@ -249,13 +249,15 @@ void MediaCache::ProcessQueue()
     while (!m_pendingJobs.isEmpty()) {
         if (m_idleWorkers.isEmpty() || m_previewRunning)
             return;
-        if (m_pendingJobs.first().request.kind == MediaCacheRequest::Export && m_exportRunning)
+        if (m_pendingJobs.first().request.kind == MediaCacheRequest::Export && m_exportReading != 0)
             return;
         MediaCacheJobEntry head = m_pendingJobs.takeFirst();
         if (!HasClient(head.client))
             continue;
-        if (head.request.kind == MediaCacheRequest::Export)
-            m_exportRunning = true;
+        if (head.request.kind == MediaCacheRequest::Export) {
+            head.exportNumber = ++m_exportsStarted;
+            m_exportReading = head.exportNumber;
+        }
         if (head.request.kind == MediaCacheRequest::Preview)
             m_previewRunning = true;
         m_runningJobs.append(head);
@@ -285,12 +287,41 @@ void MediaCache::LoadResizeAndProcessDone(const MediaCacheJobEntry& job, const s
             break;
         }
     }
-    if (entry.request.kind == MediaCacheRequest::Export)
-        m_exportRunning = false;
+    if (entry.request.kind == MediaCacheRequest::Export && m_exportReading == entry.exportNumber)
+        m_exportReading = 0;
     if (entry.request.kind == MediaCacheRequest::Preview)
         m_previewRunning = false;
     if (HasClient(entry.client) && !entry.delegate->isAborted())
         entry.client->deliver(QVariant::fromValue(result), entry.tag);
+    ProcessQueue();
+}
+
+void MediaCache::beginExportRender(quint64 exportNumber)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_exportRenderLock);
+        m_exportRenderFree.wait(lock, [this] { return !m_exportRendering; });
+        m_exportRendering = true;
+    }
+    handOverRelease(&m_exportsStarted);
+    QMetaObject::invokeMethod(this, "exportReadFinished", Qt::QueuedConnection, Q_ARG(quint64, exportNumber));
+}
+
+void MediaCache::endExportRender()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_exportRenderLock);
+        m_exportRendering = false;
+    }
+    m_exportRenderFree.notify_all();
+}
+
+void MediaCache::exportReadFinished(quint64 exportNumber)
+{
+    handOverAcquire(&m_exportsStarted);
+    if (m_exportReading != exportNumber)
+        return;
+    m_exportReading = 0;
     ProcessQueue();
 }
 

@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,14 @@ public:
     // Position a new kind-2, -4 or -6 job takes among the pending kinds.
     static int queuePosition(const QList<int>& pendingKinds);
 
+    // Exports render one at a time, in the order they started: a worker calls
+    // these around an export's render, after reading its file. Once the turn
+    // is taken the next export may start reading, so one image is written
+    // while the next renders and the one after is read, and never more are
+    // in flight, however long the batch.
+    void beginExportRender(quint64 exportNumber);
+    void endExportRender();
+
     // Aborts every job and waits until no worker runs; afterwards nothing is
     // dispatched. Called at application quit, and by the destructor.
     void shutdown();
@@ -88,6 +97,8 @@ private:
     void recordReadResult(int cacheId, const ReadImageResult& result);
     void showOutOfMemoryMessage();
     void onOutOfMemoryReported();
+    // The export's worker took its render turn: the next may start reading.
+    Q_INVOKABLE void exportReadFinished(quint64 exportNumber);
     void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
                       std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
     bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
@@ -101,7 +112,13 @@ private:
     int m_workerCount = 0;
     std::shared_ptr<std::atomic<int>> m_busyWorkers = std::make_shared<std::atomic<int>>(0);
     bool m_paused = false;
-    bool m_exportRunning = false;
+    // The export reading its file now (its number), 0 when none is: the
+    // next one starts once this one renders or ends.
+    quint64 m_exportReading = 0;
+    quint64 m_exportsStarted = 0;
+    std::mutex m_exportRenderLock;
+    std::condition_variable m_exportRenderFree;
+    bool m_exportRendering = false;
     bool m_previewRunning = false;
     bool m_shutDown = false;
 

@@ -25,6 +25,8 @@ struct MediaCacheJobEntry
     QVariant tag;
     RequestClient* client = nullptr;
     std::shared_ptr<ProgressAbortDelegate> delegate;
+    // Exports are numbered from 1 as they start; 0 for every other kind.
+    quint64 exportNumber = 0;
 };
 
 Q_DECLARE_METATYPE(MediaCacheJobEntry)

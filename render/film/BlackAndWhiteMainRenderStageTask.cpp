@@ -23,54 +23,79 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
     RenderContext& ctx = *context;
     AbortTester& abort = *ctx.abortTester;
     LumetraRenderPipeline& pipeline = *frame.pipeline;
-    ProgressRange r1(root, 0.0, 0.05), r2(root, 0.05, 0.075), r3(root, 0.075, 0.1), r4(root, 0.1, 0.15),
-        r5(root, 0.15, 0.2), r6(root, 0.2, 0.3), r7(root, 0.3, 0.35), r8(root, 0.35, 0.5), r9(root, 0.5, 0.6),
-        r10(root, 0.6, 0.8), r11(root, 0.8, 0.9), r12(root, 0.9, 1.0);
-    (void)r5, (void)r7, (void)r11;
-    const PixelFormat greyFormat = greyWorkFormat(destination.format.hasAlpha);
-
     const LookSettings& s = *look;
-    auto grey = makeWorkImage(greyFormat, area);
-    auto colour = makeWorkImage(destination.format, area);
-    fillWorkImage(frame, ctx, *colour);
-    abort.throwIfAborted();
+    const PixelFormat& colourFormat = destination.format;
+    const PixelFormat greyFormat = greyWorkFormat(colourFormat.hasAlpha);
 
-    if (s.finalRender) {
-        applyBasicAdjustments(s.basic, s.basicInputs, ctx, r1, *colour);
-        applyColorFilterAndSaturation(s.colourFilter, &abort, r2, *colour);
-        convertToBlackAndWhite(s.blackAndWhite, abort, r3, *colour, *grey);
-        std::shared_ptr<VxImageBuffer> intensityCopy;
-        if (s.intensity < 1.0f) {
-            intensityCopy = makeWorkImage(greyFormat, area);
-            copyFloatPixels(*intensityCopy, *grey, grey->rect);
-            abort.throwIfAborted();
-        }
-        applyVignette(s.vignette, ctx, r4, *grey);
-        if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
-            applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, *grey, r6);
-            abort.throwIfAborted();
-        }
-        r6.complete();
-        applyFocusAndSharpening(s.focus, ctx, r8, *grey, false);
-        if (greyFormat.hasAlpha)
-            clampColourSamples(*grey, 1);
+    if (!s.finalRender) {
+        auto colour = makeWorkImage(colourFormat, area);
+        fillWorkImage(frame, ctx, *colour);
         abort.throwIfAborted();
-
-        overlays.compositeEffects(ctx, &r9, *grey, abort);
-        r9.complete();
-        if (s.grainOn)
-            applyGrainGray(s.grain, ctx, r10, *grey);
-        r10.complete();
-        if (intensityCopy) {
-            blendTowardsCopy(*grey, *intensityCopy, s.intensity, 1);
-            abort.throwIfAborted();
-        }
-        overlays.compositeBorder(ctx, &r12, *grey, abort);
-        r12.complete();
-        applyToningBlackAndWhite(s.toning, s.intensity, *grey, *colour);
+        convertFromWorkImage(*colour, destination);
         abort.throwIfAborted();
+        return;
     }
 
-    convertFromWorkImage(*colour, destination);
+    // Focus and sharpening read the grey image around each pixel, so it
+    // covers the whole area; the passes before and after them go strip by
+    // strip. Clarity reads neighbours too: with it the colour passes run
+    // over the whole area at once.
+    const bool clarity = s.basic.isActive() && s.basic.clarity != 0.0f;
+    const IntRect written = area.intersected(destination.rect);
+    // The toning sets every colour sample again, so without alpha a strip
+    // needs no colour image of the whole area; alpha comes from the source
+    // and so must be kept from the first passes to the write-out.
+    std::shared_ptr<VxImageBuffer> colourWhole;
+    if (clarity || colourFormat.hasAlpha)
+        colourWhole = makeWorkImage(colourFormat, area);
+    auto grey = makeWorkImage(greyFormat, area);
+    std::shared_ptr<VxImageBuffer> intensityCopy;
+    if (s.intensity < 1.0f)
+        intensityCopy = makeWorkImage(greyFormat, written);
+    const size_t pixelBytes = workPixelBytes(colourFormat);
+    ProgressRange before(root, 0.0, 0.35), spatial(root, 0.35, 0.5), after(root, 0.5, 1.0);
+
+    renderMainTaskPhase(
+        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+            auto colour = workImageForStrip(colourWhole, colourFormat, strip);
+            VxImageBuffer greyStrip(*grey, strip);
+            fillWorkImage(frame, ctx, *colour);
+            abort.throwIfAborted();
+            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, *colour);
+            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, *colour);
+            convertToBlackAndWhite(s.blackAndWhite, abort, quiet, *colour, greyStrip);
+            if (intensityCopy) {
+                copyFloatPixels(*intensityCopy, greyStrip, strip);
+                abort.throwIfAborted();
+            }
+            applyVignette(s.vignette, ctx, quiet, greyStrip);
+            if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
+                applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, greyStrip, quiet);
+                abort.throwIfAborted();
+            }
+        });
+
+    applyFocusAndSharpening(s.focus, ctx, spatial, *grey, false);
+    if (greyFormat.hasAlpha)
+        clampColourSamples(*grey, 1);
     abort.throwIfAborted();
+
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
+                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+                            VxImageBuffer greyStrip(*grey, strip);
+                            overlays.compositeEffects(ctx, &quiet, greyStrip, abort);
+                            if (s.grainOn)
+                                applyGrainGray(s.grain, ctx, quiet, greyStrip);
+                            if (intensityCopy) {
+                                blendTowardsCopy(greyStrip, *intensityCopy, s.intensity, 1);
+                                abort.throwIfAborted();
+                            }
+                            overlays.compositeBorder(ctx, &quiet, greyStrip, abort);
+                            auto colour = workImageForStrip(colourWhole, colourFormat, strip);
+                            applyToningBlackAndWhite(s.toning, s.intensity, greyStrip, *colour);
+                            abort.throwIfAborted();
+                            convertFromWorkImage(*colour, destination);
+                            abort.throwIfAborted();
+                        });
 }

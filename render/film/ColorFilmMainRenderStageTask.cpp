@@ -22,65 +22,77 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     RenderContext& ctx = *context;
     AbortTester& abort = *ctx.abortTester;
     LumetraRenderPipeline& pipeline = *frame.pipeline;
-    static const double bounds[12] = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};
-    ProgressRange r1(root, bounds[0], bounds[1]), r2(root, bounds[1], bounds[2]), r3(root, bounds[2], bounds[3]),
-        r4(root, bounds[3], bounds[4]), r5(root, bounds[4], bounds[5]), r6(root, bounds[5], bounds[6]),
-        r7(root, bounds[6], bounds[7]), r8(root, bounds[7], bounds[8]), r9(root, bounds[8], bounds[9]),
-        r10(root, bounds[9], bounds[10]), r11(root, bounds[10], bounds[11]);
-
     const LookSettings& s = *look;
-    PixelFormat workFormat = destination.format;
+    const PixelFormat workFormat = destination.format;
     auto work = makeWorkImage(workFormat, area);
-    fillWorkImage(frame, ctx, *work);
-    abort.throwIfAborted();
 
-    if (s.finalRender) {
-        std::shared_ptr<VxImageBuffer> intensityCopy;
-        if (s.intensity < 1.0f) {
-            intensityCopy = makeWorkImage(workFormat, area);
-            copyFloatPixels(*intensityCopy, *work, work->rect);
-            abort.throwIfAborted();
-        }
-        // The unaltered copy only feeds the infrared pass.
-        std::shared_ptr<VxImageBuffer> infraredSource;
-        if (s.infrared.isActive()) {
-            infraredSource = makeWorkImage(workFormat, area);
-            copyFloatPixels(*infraredSource, *work, work->rect);
-            abort.throwIfAborted();
-        }
-
-        applyBasicAdjustments(s.basic, s.basicInputs, ctx, r1, *work);
-        applyVignette(s.vignette, ctx, r2, *work);
-        applyDyeModel(s.dyes, &abort, r3, *work);
-        if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
-            applyColorCurveLut(*pipeline.colorCurveLut, *work, r4);
-            abort.throwIfAborted();
-        }
-        r4.complete();
-        applyColorFilterAndSaturation(s.colourFilter, &abort, r5, *work);
-        if (s.toning.tintsColour())
-            applySplitToningColor(*work, s.toning.inks, s.toning.strength1, s.toning.strength2, s.toning.position1,
-                                  s.toning.position2);
+    if (!s.finalRender) {
+        fillWorkImage(frame, ctx, *work);
         abort.throwIfAborted();
-        r6.complete();
-        applyInfrared(s.infrared, s.focus, ctx, r7, infraredSource.get(), *work);
-        applyFocusAndSharpening(s.focus, ctx, r8, *work, true);
-        clampColourSamples(*work, 3);
+        convertFromWorkImage(*work, destination);
         abort.throwIfAborted();
-
-        overlays.compositeEffects(ctx, &r9, *work, abort);
-        r9.complete();
-        if (s.grainOn)
-            applyGrainColor(s.grain, ctx, r10, *work);
-        r10.complete();
-        if (intensityCopy) {
-            blendTowardsCopy(*work, *intensityCopy, s.intensity, 3);
-            abort.throwIfAborted();
-        }
-        overlays.compositeBorder(ctx, &r11, *work, abort);
-        r11.complete();
+        return;
     }
 
-    convertFromWorkImage(*work, destination);
+    // The infrared, focus and sharpening passes read the work image around
+    // each pixel, so it covers the whole area; the passes before and after
+    // them go strip by strip. Clarity reads neighbours too: with it the
+    // passes before run over the whole area at once.
+    const bool clarity = s.basic.isActive() && s.basic.clarity != 0.0f;
+    const IntRect written = area.intersected(destination.rect);
+    std::shared_ptr<VxImageBuffer> intensityCopy;
+    if (s.intensity < 1.0f)
+        intensityCopy = makeWorkImage(workFormat, written);
+    // The unaltered copy only feeds the infrared pass.
+    std::shared_ptr<VxImageBuffer> infraredSource;
+    if (s.infrared.isActive())
+        infraredSource = makeWorkImage(workFormat, area);
+    const size_t pixelBytes = workPixelBytes(workFormat);
+    ProgressRange before(root, 0.0, 0.6), spatial(root, 0.6, 0.8), after(root, 0.8, 1.0);
+
+    renderMainTaskPhase(
+        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+            VxImageBuffer part(*work, strip);
+            fillWorkImage(frame, ctx, part);
+            abort.throwIfAborted();
+            if (intensityCopy)
+                copyFloatPixels(*intensityCopy, part, strip);
+            if (infraredSource)
+                copyFloatPixels(*infraredSource, part, strip);
+            abort.throwIfAborted();
+            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, part);
+            applyVignette(s.vignette, ctx, quiet, part);
+            applyDyeModel(s.dyes, &abort, quiet, part);
+            if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
+                applyColorCurveLut(*pipeline.colorCurveLut, part, quiet);
+                abort.throwIfAborted();
+            }
+            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, part);
+            if (s.toning.tintsColour())
+                applySplitToningColor(part, s.toning.inks, s.toning.strength1, s.toning.strength2,
+                                      s.toning.position1, s.toning.position2);
+            abort.throwIfAborted();
+        });
+
+    ProgressRange infrared(spatial, 0.0, 0.5), focus(spatial, 0.5, 1.0);
+    applyInfrared(s.infrared, s.focus, ctx, infrared, infraredSource.get(), *work);
+    applyFocusAndSharpening(s.focus, ctx, focus, *work, true);
     abort.throwIfAborted();
+
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,
+                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+                            VxImageBuffer part(*work, strip);
+                            clampColourSamples(part, 3);
+                            overlays.compositeEffects(ctx, &quiet, part, abort);
+                            if (s.grainOn)
+                                applyGrainColor(s.grain, ctx, quiet, part);
+                            if (intensityCopy) {
+                                blendTowardsCopy(part, *intensityCopy, s.intensity, 3);
+                                abort.throwIfAborted();
+                            }
+                            overlays.compositeBorder(ctx, &quiet, part, abort);
+                            convertFromWorkImage(part, destination);
+                            abort.throwIfAborted();
+                        });
 }

@@ -59,7 +59,7 @@ struct LookSettings
     int margin = 0;
     // Every pass reads only the pixel it writes (see mainTaskIsPointwise).
     bool pointwise = true;
-    // Bytes of work image a strip of a pointwise look may hold; 0 renders
+    // Bytes of work image a strip of pointwise passes may hold; 0 renders
     // every tile whole.
     size_t stripBytes = 0;
 

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "render/film/LookSettings.h"
 #include "render/film/MainTaskFrame.h"
+#include "render/film/MainTaskPhasePool.h"
 #include "render/overlay/OverlayLayerState.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -11,6 +12,18 @@
 
 void MainRenderStageTask::run()
 {
+    // The other tasks learn of this one's end also when it fails.
+    struct Finish
+    {
+        MainTaskPhasePool* pool;
+        ~Finish()
+        {
+            if (pool)
+                pool->taskFinished();
+        }
+    } finish{phasePool.get()};
+    if (phasePool)
+        phasePool->taskStarted();
     RenderContext& ctx = *context;
     AbortTester& abort = *ctx.abortTester;
     abort.throwIfAborted();
@@ -43,7 +56,15 @@ void MainRenderStageTask::run()
                                  renderArea(frame, strip, overlays, block, part);
                              });
     } else {
+        phases = phasePool.get();
         renderArea(frame, frame.grown, overlays, *tileRef, root);
+        root.update(1.0);
+        finish.pool = nullptr;
+        if (phasePool) {
+            phasePool->taskFinished();
+            phasePool->helpOthers();
+        }
+        return;
     }
     root.update(1.0);
 }

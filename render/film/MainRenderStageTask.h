@@ -7,6 +7,7 @@
 
 class IntRect;
 class MainTaskOverlays;
+class MainTaskPhasePool;
 class MainTaskStripPool;
 class PixelFormat;
 class ProgressUpdateSink;
@@ -15,8 +16,10 @@ struct LookSettings;
 struct MainTaskFrame;
 
 // The frame the two main tasks share: a tile off the source gets its raw
-// bytes; otherwise the look runs over the grown tile or, when every pass it
-// runs is pointwise, strip by strip with the other tiles of the stage.
+// bytes; otherwise the look runs over the grown tile (its pointwise passes
+// strip by strip around the passes that read neighbours) or, when every
+// pass it runs is pointwise, strip by strip with the other tiles of the
+// stage.
 class MainRenderStageTask : public TileRenderStageTask
 {
 public:
@@ -28,8 +31,15 @@ public:
     // Shared by the tasks of one stage run, with this task's tile index.
     std::shared_ptr<MainTaskStripPool> stripPool;
     size_t tileIndex = 0;
+    // Shared by the tasks of one stage run: the strips of the pointwise
+    // passes of looks that read neighbours.
+    std::shared_ptr<MainTaskPhasePool> phasePool;
 
 protected:
+    // The pool renderArea's phases share their strips through: the stage's
+    // when the tile renders whole, none for a strip of a pointwise look.
+    MainTaskPhasePool* phases = nullptr;
+
     // The look's own chain: every pass over `area` (within the frame's
     // grown rectangle), then the part inside `destination` (the tile, or the
     // block for a strip of any tile) written out.

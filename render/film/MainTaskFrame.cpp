@@ -3,6 +3,7 @@
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
 #include "render/film/LookSettings.h"
+#include "render/film/MainTaskPhasePool.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/film/WorkImage.h"
 #include "render/overlay/OverlayLayerState.h"
@@ -140,6 +141,36 @@ std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, 
     for (int top = area.top; top < area.bottom; top += rows)
         strips.emplace_back(area.left, top, area.right, std::min(area.bottom, top + rows));
     return strips;
+}
+
+std::vector<IntRect> mainTaskPhaseStrips(const IntRect& area, size_t workPixelBytes, size_t budget, bool whole)
+{
+    if (whole || budget == 0 || area.isEmpty())
+        return {area};
+    return mainTaskStrips(area, workPixelBytes, budget);
+}
+
+void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
+                         const std::function<void(const IntRect&, ProgressUpdateSink&)>& render)
+{
+    NullProgressSink quiet;
+    if (pool) {
+        pool->runPhase(strips, progress, [&](const IntRect& strip) { render(strip, quiet); });
+        return;
+    }
+    const double n = double(strips.size());
+    for (size_t i = 0; i < strips.size(); ++i) {
+        render(strips[i], quiet);
+        progress.update(std::min(1.0, double(i + 1) / n));
+    }
+}
+
+std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole,
+                                                 const PixelFormat& format, const IntRect& strip)
+{
+    if (whole)
+        return std::make_shared<VxImageBuffer>(*whole, strip);
+    return makeWorkImage(format, strip);
 }
 
 void renderMainTaskStrips(MainTaskStripPool* pool, size_t tile, const std::vector<IntRect>& strips,

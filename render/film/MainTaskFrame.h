@@ -10,11 +10,13 @@
 
 class AbortTester;
 class LumetraRenderPipeline;
+class MainTaskPhasePool;
 class MainTaskStripPool;
 struct LookSettings;
 struct OverlaySettings;
 class TileRenderStageTask;
 class OverlayLayerState;
+class PixelFormat;
 class VxImageBuffer;
 struct RenderContext;
 
@@ -67,6 +69,21 @@ bool mainTaskRendersInStrips(const LookSettings& look);
 // `area` cut into strips of whole rows whose float image (`workPixelBytes` a
 // pixel) stays within `budget` bytes (at least one row a strip).
 std::vector<IntRect> mainTaskStrips(const IntRect& area, size_t workPixelBytes, size_t budget);
+// The strips one run of pointwise passes inside a look with spatial passes
+// goes through: `area` cut to `budget` bytes of `workPixelBytes` a pixel, or
+// `area` whole when `whole` is set or no budget is (0). Strips keep a few
+// rows in the core's cache from the first of those passes to the last.
+std::vector<IntRect> mainTaskPhaseStrips(const IntRect& area, size_t workPixelBytes, size_t budget, bool whole);
+// Runs `render` over each of `strips`, reporting to `progress` after each;
+// the passes inside report nothing. With a pool, tasks done with their own
+// tiles help.
+void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
+                         const std::function<void(const IntRect&, ProgressUpdateSink&)>& render);
+// The part `strip` of a work image that covers the whole phase (a view of
+// its rows), or a work image of its own for the strip when there is none.
+std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole,
+                                                 const PixelFormat& format, const IntRect& strip);
+
 // Renders `strips` of the tile `tile` of `pool` one after the other through
 // `render`, reporting to `progress` after each, then the strips other tiles
 // of the pool still have left, reporting none. Without a pool, just the

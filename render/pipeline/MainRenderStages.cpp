@@ -3,6 +3,7 @@
 #include "render/film/BlackAndWhiteMainRenderStageTask.h"
 #include "render/film/ColorFilmMainRenderStageTask.h"
 #include "render/film/LookSettings.h"
+#include "render/film/MainTaskPhasePool.h"
 #include "render/film/MainTaskStripPool.h"
 #include "render/passes/StatsTileRecords.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
@@ -29,10 +30,12 @@ std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage
     }
     std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, tileCount, ctx);
     auto pool = std::make_shared<MainTaskStripPool>(tasks.size());
+    auto phases = tasks.size() > 1 ? std::make_shared<MainTaskPhasePool>(tasks.size()) : nullptr;
     for (size_t i = 0; i < tasks.size(); ++i) {
         auto* task = static_cast<MainRenderStageTask*>(tasks[i].get());
         task->look = look;
         task->stripPool = pool;
+        task->phasePool = phases;
         task->tileIndex = i;
     }
     return tasks;

@@ -90,6 +90,28 @@ void convertRows(const VxImageBuffer& input, VxImageBuffer& tile, const IntRect&
 
 } // namespace
 
+bool outputWouldCopySource(const VxImageBuffer& source, const IntRect& rect, int kind, int maximum,
+                           const PixelFormat& outputFormat,
+                           const std::shared_ptr<ColorManager::ColorProfileWrapper>& destinationProfile)
+{
+    // The same choices as renderOutputImage and convertRows below.
+    if (source.bytesPerSample != 1 && source.bytesPerSample != 2)
+        return false;
+    if (destinationProfile && !destinationProfile->isEmpty())
+        return false;
+    if (maximum < 1)
+        maximum = kind != 0 ? 255 : int((int64_t(1) << (8 * source.bytesPerSample)) - 1);
+    maximum = std::min(maximum, 65535);
+    const int bytes = maximum <= 255 ? 1 : 2;
+    PixelFormat format = outputFormat;
+    format.recomputeSamplesPerPixel();
+    const int64_t sourceMaximum =
+        source.maxValue > 0 ? source.maxValue : VxImageBuffer::maxValueForBytesPerSample(source.bytesPerSample);
+    const VxImageBuffer result(nullptr, source.rect, 0, bytes, format);
+    return rect == source.rect && bytes == source.bytesPerSample && sourceMaximum == maximum
+           && format.samplesPerPixel == source.format.samplesPerPixel && result.pixelBytes == source.pixelBytes;
+}
+
 std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> source, const IntRect& rect, int kind,
                                                  int maximum, const PixelFormat& outputFormat,
                                                  std::shared_ptr<ColorManager::ColorProfileWrapper> destinationProfile,
@@ -103,10 +125,11 @@ std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> 
     const int bytes = maximum <= 255 ? 1 : 2;
     PixelFormat format = outputFormat;
     format.recomputeSamplesPerPixel();
-    auto result = std::make_shared<VxImageBuffer>(format, source->rect, bytes);
+    // Zero from the start, as fresh pages come from the system: the tiles
+    // first touch them in parallel instead of one thread clearing the whole
+    // image before the stage begins.
+    auto result = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), format, source->rect, bytes);
     result->maxValue = maximum;
-    if (result->data && result->byteCount() > 0)
-        std::memset(result->data, 0, size_t(result->byteCount()));
 
     RenderRequest request(std::shared_ptr<ProgressAbortDelegate>(), source->format.orientation, tileCount,
                           MediaParams(), false, rect, rect, rect, rect, 1, kind, source, result,

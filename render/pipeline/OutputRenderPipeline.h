@@ -20,6 +20,13 @@ std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> 
                                                  std::shared_ptr<ColorManager::ColorProfileWrapper> destinationProfile,
                                                  int tileCount);
 
+// Whether renderOutputImage would give back `source`'s pixels unchanged (no
+// colour transform, the same depth, range and layout, the whole image), so a
+// caller that owns the source alone may take it as the result.
+bool outputWouldCopySource(const VxImageBuffer& source, const IntRect& rect, int kind, int maximum,
+                           const PixelFormat& outputFormat,
+                           const std::shared_ptr<ColorManager::ColorProfileWrapper>& destinationProfile);
+
 class OutputRenderPipeline : public RenderPipeline
 {
 public:

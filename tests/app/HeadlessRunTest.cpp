@@ -237,3 +237,74 @@ TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
         << blocked.errors.toStdString();
     EXPECT_TRUE(blocked.errors.contains("0 of 1 images written.")) << blocked.errors.toStdString();
 }
+
+// A batch reads the next image and writes the last while it renders one: the
+// results must still be each photograph's own render, the lines must come in
+// the order of the images, and the memory must not grow with the batch.
+TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "time");
+    QTemporaryDir home;
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/high-contrast-bw.f1s");
+    // Three different photographs, large enough that the images in flight
+    // show in the memory figure beside the program's own.
+    QStringList photographs;
+    for (int k = 0; k < 3; ++k) {
+        const QString path = home.filePath(QString("photo%1.jpg").arg(k));
+        int code = -1;
+        runTool("convert", {"-size", "3000x2000", "-seed", QString::number(k + 1), "plasma:fractal", "-quality", "90",
+                            path},
+                &code);
+        ASSERT_EQ(code, 0);
+        photographs << path;
+    }
+    // Each photograph rendered on its own: what every batch must write.
+    QDir(home.path()).mkpath("single");
+    QList<QByteArray> expected;
+    for (int k = 0; k < 3; ++k) {
+        const QString copy = home.filePath(QString("single/photo%1.jpg").arg(k));
+        QFile::copy(photographs[k], copy);
+        const ProgramRun single = ProgramRun::run(home, {"-no-ui", "-s:" + look, copy});
+        ASSERT_EQ(single.exitCode, 0) << single.errors.toStdString();
+        QFile result(home.filePath(QString("single/photo%1-Lumetra.jpg").arg(k)));
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        expected << result.readAll();
+    }
+
+    long peak[2] = {0, 0};
+    const int lengths[2] = {6, 18};
+    for (int run = 0; run < 2; ++run) {
+        const int count = lengths[run];
+        const QString folder = home.filePath(QString("batch%1").arg(count));
+        QDir(home.path()).mkpath(folder);
+        QStringList arguments{"-no-ui", "-s:" + look};
+        for (int i = 0; i < count; ++i) {
+            const QString input = folder + QString("/in-%1.jpg").arg(i, 2, 10, QChar('0'));
+            QFile::copy(photographs[i % 3], input);
+            arguments << input;
+        }
+        const ProgramRun batch = ProgramRun::measured(home, arguments);
+        ASSERT_EQ(batch.exitCode, 0) << batch.errors.toStdString();
+        ASSERT_GT(batch.peakKilobytes, 0) << "no memory figure from time";
+        peak[run] = batch.peakKilobytes;
+        // The lines in the order of the images, then the count.
+        int from = 0;
+        for (int i = 0; i < count; ++i) {
+            const QString line = QString("Image %1 of %2: in-%3-Lumetra.jpg").arg(i + 1).arg(count).arg(i, 2, 10,
+                                                                                                      QChar('0'));
+            const int at = batch.errors.indexOf(line, from);
+            ASSERT_GE(at, 0) << line.toStdString() << " missing or out of order\n" << batch.errors.toStdString();
+            from = at + line.size();
+        }
+        EXPECT_GT(batch.errors.indexOf(QString("%1 of %1 images written.").arg(count), from), 0);
+        for (int i = 0; i < count; ++i) {
+            QFile result(folder + QString("/in-%1-Lumetra.jpg").arg(i, 2, 10, QChar('0')));
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << i;
+            EXPECT_TRUE(result.readAll() == expected[i % 3]) << "image " << i << " of " << count;
+        }
+    }
+    // Three times the images: the same images in flight, so (almost) the
+    // same peak. Every further image kept would add 17 MB of pixels.
+    EXPECT_LT(peak[1], peak[0] + 24 * 1024) << "6 images: " << peak[0] / 1024 << " MB, 18 images: "
+                                             << peak[1] / 1024 << " MB";
+}

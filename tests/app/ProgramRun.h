@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -12,8 +13,27 @@ struct ProgramRun
 {
     int exitCode = -1;
     QString errors;
+    // The program's peak resident memory, for runs through measured().
+    long peakKilobytes = -1;
 
-    static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true)
+    // The same run under GNU time, which reports the peak memory.
+    static ProgramRun measured(const QTemporaryDir& home, const QStringList& arguments)
+    {
+        const QString report = home.filePath("time-report");
+        ProgramRun result = run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true,
+                                QStringLiteral("time"));
+        QFile file(report);
+        if (file.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const long kilobytes = QString::fromLocal8Bit(file.readAll()).trimmed().split('\n').last().toLong(&ok);
+            if (ok)
+                result.peakKilobytes = kilobytes;
+        }
+        return result;
+    }
+
+    static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true,
+                          const QString& program = QString(LUMETRA_PROGRAM))
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,7 +44,7 @@ struct ProgramRun
         if (clearPlatform)
             env.remove("QT_QPA_PLATFORM");
         process.setProcessEnvironment(env);
-        process.start(LUMETRA_PROGRAM, arguments);
+        process.start(program, arguments);
         ProgramRun result;
         if (!process.waitForFinished(300000)) {
             process.kill();

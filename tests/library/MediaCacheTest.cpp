@@ -5,6 +5,8 @@
 #include "library/cache/PreviewTextures.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/ImageMediaItem.h"
+#include "params/FourCharCode.h"
+#include "params/MediaParams.h"
 #include "render/overlay/SingleLayer.h"
 #include "render/overlay/SingleLayerList.h"
 
@@ -82,6 +84,56 @@ TEST(MediaCache, UnreadableFileExportsNothingAndShowsThePlaceholder)
         else
             EXPECT_TRUE(d.image) << "a thumbnail shows the placeholder";
     }
+}
+
+// A batch of exports: each renders after the one before, in the order they
+// were queued, and the next one is already reading its file while the
+// client still handles (writes) the one delivered; the one after it waits.
+class BatchClient : public RequestClient
+{
+public:
+    BatchClient() { MediaCache::instance()->AddClient(this); }
+    void deliver(QVariant result, QVariant tag) override
+    {
+        const int k = tag.toInt();
+        order.append(k);
+        images.append(result.value<std::shared_ptr<VxImageBuffer>>());
+        nextRunning.append(MediaCache::instance()->IsRequestRunning(this, QVariant(k + 1)));
+        afterNextRunning.append(MediaCache::instance()->IsRequestRunning(this, QVariant(k + 2)));
+    }
+    QList<int> order;
+    QList<std::shared_ptr<VxImageBuffer>> images;
+    QList<bool> nextRunning;
+    QList<bool> afterNextRunning;
+};
+
+TEST(MediaCache, ExportsRenderInOrderAndTheNextReadsWhileOneIsDelivered)
+{
+    QTemporaryDir dir;
+    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed, Qt::darkGreen, Qt::darkYellow, Qt::gray};
+    auto look = std::make_shared<MediaParams>();
+    look->setValue(fourCharCode("FiMO"), int(fourCharCode("l4bw")));
+    look->setValue(fourCharCode("CFsa"), 50.0);
+    BatchClient client;
+    const int count = 5;
+    for (int i = 0; i < count; ++i) {
+        auto item = itemFor(writeJpeg(dir, QString("e%1.jpg").arg(i), 900, 600, colours[i]), 3000 + i);
+        item->SetParams(look);
+        const std::pair<int, int> size = item->GetImageSize();
+        MediaCacheRequest request(size.first, size.second, IntRect(0, 0, size.first, size.second), true,
+                                  MediaCacheRequest::Export, true);
+        MediaCache::instance()->AddRequest(item, request, &client, QVariant(i));
+    }
+    ASSERT_TRUE(spinUntil([&] { return client.order.size() == count; }));
+    EXPECT_EQ(client.order, QList<int>({0, 1, 2, 3, 4}));
+    for (int k = 0; k < count; ++k) {
+        ASSERT_TRUE(client.images[k]) << k;
+        EXPECT_EQ(client.images[k]->rect, IntRect(0, 0, 900, 600));
+        if (k + 1 < count)
+            EXPECT_TRUE(client.nextRunning[k]) << "export " << k + 1 << " waits for the delivery of " << k;
+        EXPECT_FALSE(client.afterNextRunning[k]) << "export " << k + 2 << " runs during the delivery of " << k;
+    }
+    EXPECT_FALSE(MediaCache::instance()->IsBusy());
 }
 
 // Counts deliveries without registering with the cache: put where a

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -220,6 +222,44 @@ TEST(OutputPipelineTest, MaximaAndSampleSizes)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->bytesPerSample, 1);
     EXPECT_TRUE(samePixels(*copy, *eight));
+}
+
+// An export may take the render as its result only where the output stage
+// would give back the same samples: the answer must agree with the stage.
+TEST(OutputPipelineTest, TheSourceIsTheResultOnlyWhereTheStageWouldCopyIt)
+{
+    auto profile = std::make_shared<ColorManager::ColorProfileWrapper>(cmsCreate_sRGBProfile());
+    const struct {
+        const char* what;
+        int bytes;
+        bool alpha;
+        int kind, maximum;
+        bool shrink, withProfile;
+        bool copies;
+    } cases[] = {
+        {"8-bit export", 1, false, 0, -1, false, false, true},
+        {"8-bit export with alpha", 1, true, 0, -1, false, false, true},
+        {"8-bit preview", 1, false, 2, -1, false, false, true},
+        {"16-bit export: the range widens", 2, false, 0, -1, false, false, false},
+        {"16-bit export at its own range", 2, false, 0, 32768, false, false, true},
+        {"16-bit preview: 8 bits out", 2, false, 2, -1, false, false, false},
+        {"a colour transform", 1, false, 2, -1, false, true, false},
+        {"part of the image", 1, false, 0, -1, true, false, false},
+    };
+    for (const auto& c : cases) {
+        auto source = makeRandomImage(23, 11, c.bytes, c.alpha, 5);
+        const IntRect rect = c.shrink ? IntRect(0, 0, 20, 11) : source->rect;
+        const auto destination = c.withProfile ? profile : nullptr;
+        EXPECT_EQ(outputWouldCopySource(*source, rect, c.kind, c.maximum, source->format, destination), c.copies)
+            << c.what;
+        if (c.copies) {
+            auto out = renderOutputImage(source, rect, c.kind, c.maximum, source->format, destination, 3);
+            ASSERT_TRUE(out) << c.what;
+            EXPECT_EQ(out->bytesPerSample, source->bytesPerSample) << c.what;
+            EXPECT_EQ(out->format.samplesPerPixel, source->format.samplesPerPixel) << c.what;
+            EXPECT_TRUE(samePixels(*out, *source)) << c.what;
+        }
+    }
 }
 
 TEST(InputPipelineTest, ImageReadersUseThePipelineOnceInstalled)

@@ -199,3 +199,61 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
         EXPECT_EQ(mainTaskIsPointwise(LookSettings::fromParams(params, ctx, inputs)), c.pointwise) << c.what;
     }
 }
+
+// Looks that read neighbours still run their pointwise passes strip by strip
+// around the passes that need the whole tile: the picture must be the one
+// whole tiles give, whatever the strip height, the depth and the alpha.
+TEST_F(MainTaskStripsTest, SpatialLooksGiveTheWholeTilePictureInStrips)
+{
+    const struct {
+        int32_t mode;
+        int bytesPerSample;
+        bool alpha;
+        bool clarity; // the colour passes then need the whole tile too
+        bool lensBlur;
+    } cases[] = {{kModeColorFilm, 1, false, false, false}, {kModeColorFilm, 2, true, false, false},
+                 {kModeColorFilm, 1, true, true, false},   {kModeBlackAndWhite, 1, false, false, false},
+                 {kModeBlackAndWhite, 2, true, false, false}, {kModeBlackAndWhite, 2, false, true, false},
+                 {kModeBlackAndWhite, 1, true, false, true}, {kModeColorFilm, 2, false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha "
+                                        << c.alpha << ", clarity " << c.clarity << ", lens blur " << c.lensBlur);
+        auto source = makeRandomImage(151, 97, c.bytesPerSample, c.alpha, 17);
+        // Every pointwise pass of the look, and every pass that reads
+        // neighbours: focus blur through the lens mask, sharpening,
+        // halation, the colour infrared and, in some cases, clarity.
+        MediaParams params = pointwiseLook(c.mode);
+        params.setValue(fourCharCode("FOen"), true);
+        params.setValue(fourCharCode("CFbo"), 40);
+        params.setValue(fourCharCode("CFbr"), 30.0);
+        params.setValue(fourCharCode("CFlb"), 50);
+        params.setValue(fourCharCode("CFsa"), 60.0);
+        params.setValue(fourCharCode("CFsr"), 40.0);
+        params.setValue(fourCharCode("IRen"), true);
+        params.setValue(fourCharCode("IRco"), 40);
+        params.setValue(fourCharCode("IRho"), 50);
+        params.setValue(fourCharCode("IRhg"), 30.0);
+        if (c.clarity)
+            params.setValue(fourCharCode("CFcl"), 35);
+        if (c.lensBlur) {
+            params.setValue(fourCharCode("BKen"), true);
+            params.setValue(fourCharCode("BKmb"), 60);
+            params.setValue(fourCharCode("BKsf"), 30);
+            params.setValue(fourCharCode("BKre"), QStringLiteral("1 0 1 0.1 0 0.15 0.1 0.3 0.4"));
+        }
+        auto whole = render(params, source, 0);
+        ASSERT_TRUE(whole);
+        // A row a strip; a few rows with a short last strip; the default.
+        for (size_t budget : {size_t(1), size_t(151 * 7 * 4), kDefaultStripBytes}) {
+            auto strips = render(params, source, budget);
+            ASSERT_TRUE(strips);
+            EXPECT_TRUE(samePixels(*whole, *strips)) << "budget " << budget << ", largest difference "
+                                                     << maxDifference(*whole, *strips);
+        }
+        // The spatial passes take part: without sharpening the picture differs.
+        params.setValue(fourCharCode("CFsa"), 0.0);
+        auto unsharpened = render(params, source, kDefaultStripBytes);
+        ASSERT_TRUE(unsharpened);
+        EXPECT_FALSE(samePixels(*whole, *unsharpened));
+    }
+}
