@@ -123,6 +123,9 @@ protected:
     {
         closeWindow();
         QSettings().clear();
+        // The usage-report question is answered, or it would wait for a
+        // click 200 ms after the window is built.
+        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
         clearLibrary();
         uiUsageCounts().clear();
         WindowTestApplication::instance()->host.kind = kind;
