@@ -8,6 +8,7 @@
 #include "ui/product/PreferencesDialog.h"
 #include "ui/window/BetaFeedbackDialog.h"
 #include "ui/window/ControlLayoutWidget.h"
+#include "tests/support/OutsideTools.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,6 +19,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,8 +32,9 @@
 
 namespace {
 
-// Answers the next modal dialog as soon as it runs its own event loop.
-void answerModal(const std::function<void(QWidget*)>& answer)
+// Answers the next modal dialog as soon as it runs its own event loop;
+// deleting the returned poll withdraws the answer.
+QPointer<QTimer> answerModal(const std::function<void(QWidget*)>& answer)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);
@@ -42,6 +47,7 @@ void answerModal(const std::function<void(QWidget*)>& answer)
         answer(modal);
     });
     poll->start();
+    return poll;
 }
 
 // Stands in for the system browser.
@@ -147,10 +153,11 @@ protected:
     // A window of this test's own kind, with the usage-report consent as
     // given (absent: never asked) before the window is built.
     template <class W>
-    W* openWindow(int kind, const QVariant& consent = false)
+    W* openWindow(int kind, const QVariant& consent = false, bool keepSettings = false)
     {
         closeWindow();
-        QSettings().clear();
+        if (!keepSettings)
+            QSettings().clear();
         if (consent.isValid())
             QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), consent);
         clearLibrary();
@@ -456,6 +463,49 @@ TEST_F(HelpPreferencesTest, TheWindowAsksForUsageConsentOnceAndMakesTheMachineRe
         EXPECT_EQ(settings.contains(QStringLiteral("FilterDialog/LastTimeMachineSpecsSent")), c.machineRecord)
             << what;
     }
+}
+
+TEST_F(HelpPreferencesTest, TheFirstWindowImportsThePreviousVersionsLooksAndLaterOnesDoNot)
+{
+    LUMETRA_REQUIRE_TOOLS("python3");
+    QSettings().clear();
+    const QString user = BaseGraphicsApplication::userFolder();
+    const QString old = user + "/Quarrow/Lumetra 5";
+    QDir(old).removeRecursively();
+    QProcess script;
+    script.start("python3",
+                 {LUMETRA_SOURCE_DIR "/tests/app/tools/make_previous_version_tree.py", user, "Film__Warm.f1s"});
+    ASSERT_TRUE(script.waitForFinished(30000) && script.exitCode() == 0) << script.readAllStandardError().constData();
+    auto listed = [] {
+        return !SettingsManager::instance()->FindSettingKey("Portrait - Upgraded", "Warm Portrait", true).isEmpty();
+    };
+    ASSERT_FALSE(listed());
+
+    QString report;
+    answerModal([&report](QWidget* modal) {
+        if (auto* text = modal->findChild<QTextEdit*>())
+            report = text->toPlainText();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    openWindow<TestWindow>(1, false, /*keepSettings=*/true);
+    EXPECT_TRUE(QTest::qWaitFor(listed, 5000)) << "the imported look is listed without a restart";
+    EXPECT_TRUE(report.contains("automatically upgraded")) << qPrintable(report);
+    EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
+
+    // The next window imports nothing and asks nothing.
+    bool asked = false;
+    QPointer<QTimer> unused = answerModal([&asked](QWidget* modal) {
+        asked = true;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    openWindow<TestWindow>(1, false, /*keepSettings=*/true);
+    QTest::qWait(600);
+    EXPECT_FALSE(asked);
+    delete unused.data();
+    const QString imported = user + "/Quarrow/Lumetra 6/Lumetra";
+    for (const QString& file : QDir(imported).entryList({"*Upgraded*"}, QDir::Files))
+        QFile::remove(imported + "/" + file);
+    QDir(old).removeRecursively();
 }
 
 #include "HelpPreferencesTest.moc"
