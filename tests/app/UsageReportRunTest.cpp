@@ -128,6 +128,45 @@ TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
     EXPECT_EQ(jq(session, ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
               "[\"Standalone\",\"6.0.0\",\"OK\"]");
     EXPECT_EQ(jq(session, ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");
+    // The window's usage went out in a report of its own before it.
+    QStringList usage;
+    for (const QString& report : reports())
+        if (jq(report, ".Session.entries.UIState[\"Basic RollUp state\"][0]") == "\"On\"")
+            usage << report;
+    EXPECT_EQ(usage.size(), 1) << qPrintable(reports().join(' '));
+    EXPECT_FALSE(usage.contains(session));
+    // The question was asked in this run: the machine record waits for the
+    // next start.
+    for (const QString& report : reports())
+        EXPECT_EQ(jq(report, ".Session.entries.PCSpecs"), "null") << qPrintable(report);
+}
+
+TEST_F(UsageReportRun, WithConsentTheWindowRecordsTheMachineOnceInAReportOfItsOwn)
+{
+    preferences("[FilterDialog]\nAnalyticsEnabled=true\n");
+    withIdentifier();
+    ASSERT_EQ(run(), 0);
+    QStringList specs;
+    for (const QString& report : reports())
+        if (jq(report, ".Session.entries.PCSpecs != null") == "true")
+            specs << report;
+    ASSERT_EQ(specs.size(), 1) << qPrintable(reports().join(' '));
+    EXPECT_EQ(jq(specs.first(), ".Session.entries | keys_unsorted"), "[\"PCSpecs\"]");
+    EXPECT_EQ(jq(specs.first(), ".Session.entries.PCSpecs | [.OS[0], .Architecture[0], .SpecVersion[0]]"),
+              "[\"Linux\",\"64\",\"1\"]");
+    EXPECT_EQ(jq(specs.first(), ".Session.entries.PCSpecs.NumberOfScreens[0] | test(\"^[1-9][0-9]*$\")"), "true");
+    QFile conf(root.path() + "/home/.config/Quarrow/Lumetra 6.conf");
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    const QByteArray stored = conf.readAll();
+    EXPECT_TRUE(stored.contains("LastTimeMachineSpecsSent=")) << stored.constData();
+    EXPECT_TRUE(stored.contains("MachineSpecVersion=1")) << stored.constData();
+
+    // Not due again at the next start.
+    for (const QString& report : reports())
+        QFile::remove(root.path() + "/home/.local/share/Quarrow/Lumetra 6/reports/" + report);
+    ASSERT_EQ(run(), 0);
+    for (const QString& report : reports())
+        EXPECT_EQ(jq(report, ".Session.entries.PCSpecs"), "null") << qPrintable(report);
 }
 
 TEST_F(UsageReportRun, NothingIsStoredWithoutConsentOrIdentifier)
