@@ -5,6 +5,7 @@
 #include "library/presets/SettingsManager.h"
 #include "params/FourCharCode.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "ui/presets/SettingsWidget.h"
 #include "ui/product/PreferencesDialog.h"
 #include "ui/window/BetaFeedbackDialog.h"
 #include "ui/window/ControlLayoutWidget.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -108,6 +110,7 @@ public:
             emit newUserSettingsAdded();
             // Stored while the dialog runs; the window reads it either way.
             QSettings().setValue(QStringLiteral("FilterDialog/TooltipsEnabled"), false);
+            QSettings().setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
             if (acceptIt) {
                 emit UserFolderPathChanged();
                 accept();
@@ -200,6 +203,29 @@ TEST_F(HelpPreferencesTest, HelpOpensTheAddressWhileOkAndExitWait)
     EXPECT_EQ(count("HelpInvoked"), 1);
 }
 
+TEST_F(HelpPreferencesTest, ABrowserThatCannotStartIsReportedAndTheWindowGoesOn)
+{
+    TestWindow* w = openWindow<TestWindow>(2);
+    // A handler without the method it names: the address cannot be opened.
+    UrlCatcher browser(w);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "missing");
+    QString caption, text;
+    answerModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    w->Help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(caption, QStringLiteral("Lumetra"));
+    EXPECT_EQ(text, QStringLiteral("Unable to open '%1'.").arg(BaseGraphicsApplication::helpUrl()));
+    EXPECT_FALSE(w->m_openingHelp);
+    EXPECT_TRUE(w->m_okButton->isEnabled());
+    EXPECT_TRUE(w->m_exitButton->isEnabled());
+}
+
 TEST_F(HelpPreferencesTest, AboutRunsTheAboutBoxOverTheWindow)
 {
     TestWindow* w = openWindow<TestWindow>(1);
@@ -222,6 +248,7 @@ TEST_F(HelpPreferencesTest, PresetsImportedInsideThePreferencesStayListedWhether
         w->acceptDialog = accepted;
         ASSERT_FALSE(PreferencesWindow::importedLookListed(accepted));
         ASSERT_TRUE(w->m_tooltipsEnabled);
+        ASSERT_TRUE(w->m_settingsWidget->hoverPreviewEnabled);
         w->ShowPreferences();
         const char* what = accepted ? "accepted" : "cancelled";
         EXPECT_TRUE(PreferencesWindow::importedLookListed(accepted)) << what;
@@ -231,6 +258,7 @@ TEST_F(HelpPreferencesTest, PresetsImportedInsideThePreferencesStayListedWhether
         EXPECT_EQ(w->applied, accepted ? 1 : 0) << what;
         EXPECT_EQ(w->folderChanges, accepted ? 1 : 0) << what;
         EXPECT_FALSE(w->m_tooltipsEnabled) << what;
+        EXPECT_FALSE(w->m_settingsWidget->hoverPreviewEnabled) << what;
         EXPECT_EQ(count("PreferencesInvoked"), 1) << what;
     }
 }
