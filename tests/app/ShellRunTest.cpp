@@ -6,8 +6,10 @@
 #include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QProcess>
 #include <QSettings>
@@ -31,6 +33,15 @@ namespace {
 std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x, const QStringList& arguments,
                                  const QString& workingFolder = QString(), bool externalEditor = false)
 {
+    // A first start asks whether usage reports may be collected; these runs
+    // find the question answered, unless the test wrote its own store.
+    const QString store = home.path() + "/.config/Quarrow/Lumetra 6.conf";
+    if (!QFile::exists(store)) {
+        QDir().mkpath(QFileInfo(store).path());
+        QFile conf(store);
+        if (conf.open(QIODevice::WriteOnly))
+            conf.write("[FilterDialog]\nAnalyticsEnabled=false\n");
+    }
     auto process = std::make_unique<QProcess>();
     if (!workingFolder.isEmpty())
         process->setWorkingDirectory(workingFolder);
@@ -301,10 +312,12 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
         QSettings settings(store, QSettings::IniFormat);
         EXPECT_EQ(settings.value("FilterDialog/Enable High DPI").toString(), QString("false"));
         if (!c.stored) {
-            // Nothing but the high-DPI switch and the window's own state
-            // (its panes and the preset browser's column count).
+            // Nothing but the high-DPI switch, the answered consent and the
+            // window's own state (its panes and the preset browser's column
+            // count).
             for (const QString& key : settings.allKeys())
                 EXPECT_TRUE(key == "FilterDialog/Enable High DPI" || key.startsWith("FilterDialog/PaneAutoHide-") ||
+                            key == "FilterDialog/AnalyticsEnabled" ||
                             key == "FilterDialog/User Settings Imported" ||
                             key == "FilterDialog/PresetNumberColumns")
                     << qPrintable(key);

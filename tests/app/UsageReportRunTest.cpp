@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,9 @@ protected:
     }
     // A user start on an X server of the test's own, ended as the user
     // ends it: Ctrl+Q in the window (no unsaved changes: the exit path OK).
-    int run()
+    // A first start answers the usage-report question with Return (Accept)
+    // first.
+    int run(bool answerConsent = false)
     {
         TestXServer x;
         if (!x.start())
@@ -60,12 +63,27 @@ protected:
         env.remove("LUMETRA_EXTERNAL_EDITOR");
         process.setProcessEnvironment(env);
         process.start(LUMETRA_PROGRAM, {image});
-        if (!x.pressInWindow("Quarrow Lumetra 6", "ctrl+q") || !process.waitForFinished(60000)) {
+        const bool answered = !answerConsent || acceptConsent(x);
+        if (!answered || !x.pressInWindow("Quarrow Lumetra 6", "ctrl+q") || !process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
         return process.exitCode();
+    }
+    // The question's dialog has no title of its own and takes the keyboard
+    // when it comes up: Return there is Accept.
+    static bool acceptConsent(const TestXServer& x)
+    {
+        for (int tries = 0; tries < 300; ++tries) {
+            if (QString::fromStdString(x.xdotool("getwindowfocus getwindowname")).trimmed() == "Lumetra 6") {
+                QThread::msleep(300);
+                x.xdotool("key --clearmodifiers Return");
+                return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
     }
     QStringList reports() const
     {
@@ -90,8 +108,15 @@ protected:
 
 TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
 {
+    // The first start asks; the answer counts from the next start on, so
+    // this run's reports are stored and none is sent.
     withIdentifier();
-    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(run(/*answerConsent=*/true), 0);
+    {
+        QFile conf(root.path() + "/home/.config/Quarrow/Lumetra 6.conf");
+        ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(conf.readAll().contains("AnalyticsEnabled=true"));
+    }
     // The session's report; the window's own usage may add another.
     QStringList sessions;
     for (const QString& report : reports())
@@ -103,6 +128,45 @@ TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
     EXPECT_EQ(jq(session, ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
               "[\"Standalone\",\"6.0.0\",\"OK\"]");
     EXPECT_EQ(jq(session, ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");
+    // The window's usage went out in a report of its own before it.
+    QStringList usage;
+    for (const QString& report : reports())
+        if (jq(report, ".Session.entries.UIState[\"Basic RollUp state\"][0]") == "\"On\"")
+            usage << report;
+    EXPECT_EQ(usage.size(), 1) << qPrintable(reports().join(' '));
+    EXPECT_FALSE(usage.contains(session));
+    // The question was asked in this run: the machine record waits for the
+    // next start.
+    for (const QString& report : reports())
+        EXPECT_EQ(jq(report, ".Session.entries.PCSpecs"), "null") << qPrintable(report);
+}
+
+TEST_F(UsageReportRun, WithConsentTheWindowRecordsTheMachineOnceInAReportOfItsOwn)
+{
+    preferences("[FilterDialog]\nAnalyticsEnabled=true\n");
+    withIdentifier();
+    ASSERT_EQ(run(), 0);
+    QStringList specs;
+    for (const QString& report : reports())
+        if (jq(report, ".Session.entries.PCSpecs != null") == "true")
+            specs << report;
+    ASSERT_EQ(specs.size(), 1) << qPrintable(reports().join(' '));
+    EXPECT_EQ(jq(specs.first(), ".Session.entries | keys_unsorted"), "[\"PCSpecs\"]");
+    EXPECT_EQ(jq(specs.first(), ".Session.entries.PCSpecs | [.OS[0], .Architecture[0], .SpecVersion[0]]"),
+              "[\"Linux\",\"64\",\"1\"]");
+    EXPECT_EQ(jq(specs.first(), ".Session.entries.PCSpecs.NumberOfScreens[0] | test(\"^[1-9][0-9]*$\")"), "true");
+    QFile conf(root.path() + "/home/.config/Quarrow/Lumetra 6.conf");
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    const QByteArray stored = conf.readAll();
+    EXPECT_TRUE(stored.contains("LastTimeMachineSpecsSent=")) << stored.constData();
+    EXPECT_TRUE(stored.contains("MachineSpecVersion=1")) << stored.constData();
+
+    // Not due again at the next start.
+    for (const QString& report : reports())
+        QFile::remove(root.path() + "/home/.local/share/Quarrow/Lumetra 6/reports/" + report);
+    ASSERT_EQ(run(), 0);
+    for (const QString& report : reports())
+        EXPECT_EQ(jq(report, ".Session.entries.PCSpecs"), "null") << qPrintable(report);
 }
 
 TEST_F(UsageReportRun, NothingIsStoredWithoutConsentOrIdentifier)

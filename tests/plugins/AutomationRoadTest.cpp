@@ -223,7 +223,10 @@ TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
     ASSERT_TRUE(haveTool("convert")) << "ImageMagick is needed";
     const std::string dir = fixtureDir() + "/automation-real";
     const std::string home = dir + "/home";
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
+    // The window's first start asks whether usage reports may be collected:
+    // this home holds the answer (declined).
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/.config/Quarrow'").c_str()), 0);
+    std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     ::setenv("HOME", home.c_str(), 1);

@@ -97,6 +97,13 @@ protected:
         std::string error;
         ASSERT_TRUE(host.loadPlugin(LUMETRA_FILTER_PLUGIN, error)) << error;
     }
+    // A first start of the window asks whether usage reports may be
+    // collected; the homes of these runs hold the answer (declined).
+    static void answerUsageQuestion(const std::string& home)
+    {
+        std::system(("mkdir -p '" + home + "/.config/Quarrow'").c_str());
+        std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
+    }
     // The real program keeps its preferences (last-used settings among them)
     // in a home of this test's own, never the machine user's.
     void useFreshHome()
@@ -106,6 +113,7 @@ protected:
         const std::string home = fixtureDir() + "/" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-home";
         std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+        answerUsageQuestion(home);
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
         homeChanged = true;
@@ -669,6 +677,7 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
     const std::string dir = fixtureDir() + "/headless";
     const std::string home = dir + "/home";
     ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
+    answerUsageQuestion(home);
     const ScopedRestore ownHome = temporaryEnv("HOME", home);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestXServer x;

@@ -58,9 +58,17 @@ QDialog* makeConsentDialog(QWidget* parent)
     column->addLayout(row);
     QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(decline, &QPushButton::clicked, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    for (const QString& language : QLocale::system().uiLanguages()) {
-        QFile file(QStringLiteral(":/analyticsDisclaimer_") + BaseGraphicsApplication::normalizeLanguageCode(language) +
-                   QStringLiteral(".htm"));
+    page->setText(consentPageText(QLocale::system().uiLanguages()));
+    return dialog;
+}
+
+QString consentPageText(const QStringList& uiLanguages)
+{
+    for (const QString& language : uiLanguages) {
+        QString code = BaseGraphicsApplication::normalizeLanguageCode(language);
+        if (code == QLatin1String("c") || code == QLatin1String("posix"))
+            code = QStringLiteral("en-us");
+        QFile file(QStringLiteral(":/analyticsDisclaimer_") + code + QStringLiteral(".htm"));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         QTextStream in(&file);
@@ -68,10 +76,9 @@ QDialog* makeConsentDialog(QWidget* parent)
         QString text;
         for (QString line = in.readLine(); !line.isNull(); line = in.readLine())
             text += line;
-        page->setText(text);
-        break;
+        return text;
     }
-    return dialog;
+    return QString();
 }
 
 void storeAnswer(bool accepted)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 class QDialog;
 class QWidget;
 
@@ -16,6 +19,10 @@ void SendMachineSpecs();
 // The consent dialog (not run): Accept and Decline only, Escape does not
 // close it, the page in the first language of the system that has one.
 QDialog* makeConsentDialog(QWidget* parent);
+// The consent page of the first language in the list that has one, its
+// lines joined; empty when none has. The C (POSIX) locale, which names no
+// language and speaks English, reads the American English page.
+QString consentPageText(const QStringList& uiLanguages);
 // Stores an answer: Accept stores true; Decline stops and purges the
 // usage reports, then stores false.
 void storeAnswer(bool accepted);

@@ -26,7 +26,10 @@ ControlLayoutWidget::ControlLayoutWidget(int mode)
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
         outer->setSizeConstraint(QLayout::SetNoConstraint);
+        // The scroll area fills its widget's background from the palette;
+        // the style sheet darkens it by this name.
         auto* content = new QFrame;
+        content->setObjectName(QStringLiteral("rightScrollWidget"));
         m_sectionLayout = new QVBoxLayout(content);
         m_sectionLayout->setSizeConstraint(QLayout::SetFixedSize);
         m_sectionLayout->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,9 @@
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "ui/product/PreferencesDialog.h"
+#include "ui/product/UsageConsent.h"
+#include "ui/window/BetaFeedbackDialog.h"
 #include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/NewThumbnailSizeSlide.h"
 #include "ui/window/PaneAutoHide.h"
@@ -15,6 +18,8 @@
 #include "ui/presets/SettingsWidget.h"
 #include "ui/window/ThumbnailWidget.h"
 
+#include "app/shell/AboutBox.h"
+#include "app/shell/Analytics.h"
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/UsageCounters.h"
@@ -55,6 +60,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -63,6 +70,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -424,7 +432,8 @@ void FilterWindow::createActions()
     m_clearStyleAction = new QAction(QStringLiteral("C"), this);
     connect(m_clearStyleAction, &QAction::triggered, this, &FilterWindow::onClearStyle);
     const bool hiDpi = application() && application()->isHighDpiEnabled();
-    m_hiDpiAction = new QAction(hiDpi ? QStringLiteral("@1X") : QStringLiteral("@2X"), this);
+    // The high-DPI toggle names the mode it is in.
+    m_hiDpiAction = new QAction(hiDpi ? QStringLiteral("@2X") : QStringLiteral("@1X"), this);
     connect(m_hiDpiAction, &QAction::triggered, this, &FilterWindow::onToggleHiDPI);
 }
 
@@ -1385,11 +1394,13 @@ void FilterWindow::onSaveCurrentSettings()
 
 void FilterWindow::runUserSettingsImport()
 {
-    // There is no earlier version on this platform to import from: the
-    // import is done once and for all.
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    settings.setValue(QLatin1String(Preferences::kUserSettingsImported), true);
+    // The dialog's import, without showing the dialog; what it adds is
+    // listed at once, the looks first and the panel presets after them.
+    PreferencesDialog importer(nullptr);
+    connect(&importer, &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
+            &SettingsManager::scanForImportedSettings);
+    connect(&importer, &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
+    importer.doUpdate();
 }
 
 void FilterWindow::UserFolderPathChanged()
@@ -1643,71 +1654,100 @@ void FilterWindow::showOutOfMemoryMessage()
 
 void FilterWindow::OnHelpMenuAbout()
 {
-    QMessageBox::about(this, tr("About %1").arg(BaseGraphicsApplication::productName()),
-                       BaseGraphicsApplication::organizationName() + QLatin1Char(' ') +
-                           BaseGraphicsApplication::applicationName() + QStringLiteral("\n\nQt ") +
-                           QLatin1String(qVersion()));
+    countUiUsage(QStringLiteral("AboutBoxShown"));
+    AboutBox box(this);
+    box.exec();
 }
 
 void FilterWindow::Help()
 {
-    m_openingHelp = true;
+    countUiUsage(QStringLiteral("HelpInvoked"));
     const QUrl address(BaseGraphicsApplication::helpUrl());
+    // While the browser starts, OK, Enter, cancel and closing wait.
+    if (m_okButton)
+        m_okButton->setEnabled(false);
+    if (m_exitButton)
+        m_exitButton->setEnabled(false);
+    m_openingHelp = true;
     if (!QDesktopServices::openUrl(address))
         QMessageBox::warning(this, BaseGraphicsApplication::productName(),
-                             tr("Unable to open '%1'.").arg(address.toString()));
-    m_openingHelp = false;
+                             tr("Unable to open '%1'.").arg(address.toString()), QMessageBox::Ok);
     if (m_okButton)
         m_okButton->setEnabled(true);
     if (m_exitButton)
         m_exitButton->setEnabled(true);
+    m_openingHelp = false;
+}
+
+PreferencesDialog* FilterWindow::createPreferencesDialog()
+{
+    return new PreferencesDialog(this);
 }
 
 void FilterWindow::ShowPreferences()
 {
-    // The preferences this window reads, until the full dialog lands.
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Preferences"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* unsaved = new QCheckBox(tr("Warn about unsaved changes"), &dialog);
-    auto* tips = new QCheckBox(tr("Show tool tips"), &dialog);
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    unsaved->setChecked(settings.value(QLatin1String(Preferences::kUnsavedWarningEnabled), true).toBool());
-    tips->setChecked(settings.value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool());
-    layout->addWidget(unsaved);
-    layout->addWidget(tips);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings.setValue(QLatin1String(Preferences::kUnsavedWarningEnabled), unsaved->isChecked());
-    settings.setValue(QLatin1String(Preferences::kTooltipsEnabled), tips->isChecked());
-    m_tooltipsEnabled = tips->isChecked();
-    applyPreferences();
+    countUiUsage(QStringLiteral("PreferencesInvoked"));
+    std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
+    // An import inside the dialog is listed at once: the preset library
+    // rescans first, the panel presets after it.
+    connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
+            &SettingsManager::scanForImportedSettings);
+    connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
+    connect(dialog.get(), &PreferencesDialog::UserFolderPathChanged, this, &FilterWindow::UserFolderPathChanged);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    {
+        QSettings settings;
+        settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+        m_tooltipsEnabled = settings.value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
+    }
+    if (accepted)
+        applyPreferences();
+    dialog.reset();
+    if (m_settingsWidget)
+        m_settingsWidget->readHoverPreviewPreference();
 }
 
 void FilterWindow::mailFeedback()
 {
-    QDesktopServices::openUrl(getBetaEmailUrl());
+    BetaFeedbackDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Analytics::instance().recordEvent(QStringLiteral("Feedback"), QStringLiteral("Feedback"), dialog.usageValue());
 }
 
 QUrl FilterWindow::getBetaEmailUrl()
 {
-    return QUrl(QStringLiteral("mailto:feedback@") + BaseGraphicsApplication::organizationDomain());
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(QStringLiteral("feedback@") + BaseGraphicsApplication::organizationDomain());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"),
+                       BaseGraphicsApplication::applicationName() + QStringLiteral(" Beta Feedback"));
+    query.addQueryItem(QStringLiteral("body"), QStringLiteral("OS is Linux"));
+    url.setQuery(query);
+    return url;
 }
 
 void FilterWindow::RollUpToggled(bool visible, VxRollUpControl* rollUp)
 {
-    if (visible && rollUp && m_controlLayout && m_controlLayout->m_scrollArea)
-        m_controlLayout->m_scrollArea->ensureWidgetVisible(rollUp, 0, 0);
+    if (!visible || !rollUp || !m_controlLayout)
+        return;
+    const int mode = m_controlLayout->m_mode;
+    QScrollArea* area = m_controlLayout->m_scrollArea;
+    if ((mode != 1 && mode != 2) || !area || !area->widget())
+        return;
+    // The content has just been shown: place it before asking where it is.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    area->ensureWidgetVisible(rollUp->ContentFrame(), 50, 50);
+    const int top = rollUp->mapTo(area->widget(), QPoint(0, 0)).y();
+    if (top < area->verticalScrollBar()->value())
+        area->verticalScrollBar()->setValue(top);
 }
 
 void FilterWindow::onReloadStyle()
 {
-    QMetaObject::invokeMethod(qApp, "initApplicationStyle");
+    if (BaseGraphicsApplication* app = application())
+        app->initApplicationStyle();
 }
 
 void FilterWindow::onClearStyle()
@@ -1719,8 +1759,20 @@ void FilterWindow::onToggleHiDPI()
 {
     if (BaseGraphicsApplication* app = application()) {
         app->setHighDpiEnabled(!app->isHighDpiEnabled());
-        m_hiDpiAction->setText(app->isHighDpiEnabled() ? QStringLiteral("@1X") : QStringLiteral("@2X"));
+        m_hiDpiAction->setText(app->isHighDpiEnabled() ? QStringLiteral("@2X") : QStringLiteral("@1X"));
     }
+}
+
+// ---------------------------------------------------------------- usage consent
+
+void FilterWindow::RequestPermisionForAnalytics()
+{
+    UsageConsent::RequestPermisionForAnalytics(this);
+}
+
+void FilterWindow::SendMachineSpecs()
+{
+    UsageConsent::SendMachineSpecs();
 }
 
 // ---------------------------------------------------------------- the preset library's dialogs

@@ -23,6 +23,7 @@ class MainWidget;
 class NewThumbnailSizeSlide;
 class ParameterControl;
 class PaneAutoHide;
+class PreferencesDialog;
 class QAbstractButton;
 class QActionGroup;
 class QGroupBox;
@@ -263,8 +264,8 @@ public slots:
     void onReloadStyle();
     void onClearStyle();
     void onToggleHiDPI();
-    void RequestPermisionForAnalytics() {}
-    void SendMachineSpecs() {}
+    void RequestPermisionForAnalytics();
+    void SendMachineSpecs();
     void triggerNewImage() {}
     void RevertButtonPressed();
     void updateWindowTitle() override;
@@ -274,6 +275,8 @@ public:
     virtual void aboutToAccept() {}
     virtual void settingsWidgetCreated() {}
     virtual void applyPreferences() {}
+    // A new preferences dialog with the window as parent; the caller owns it.
+    virtual PreferencesDialog* createPreferencesDialog();
     virtual void buildUi();
     virtual void addToolBarItems(QToolBar*) {}
     virtual void buildControlPanel() {}

@@ -29,6 +29,31 @@ TEST(UsageConsentTest, TheDialogWaitsForAnAnswer)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
+TEST(UsageConsentTest, ThePageIsTheFirstLanguageThatHasOne)
+{
+    struct Case
+    {
+        QStringList languages;
+        const char* expected; // a text of the page; null: empty page
+    };
+    const Case cases[] = {
+        {{"en-GB"}, nullptr},
+        {{"fr-FR", "en-US"}, "Would you like to participate in our Product Improvement Program?"},
+        {{"ja_JP", "en-US"}, "\u88fd\u54c1"},
+        {{"C"}, "Would you like to participate"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString page = UsageConsent::consentPageText(c.languages);
+        if (!c.expected)
+            EXPECT_TRUE(page.isEmpty()) << qPrintable(c.languages.join(' '));
+        else
+            EXPECT_TRUE(page.contains(QString::fromUtf8(c.expected))) << qPrintable(c.languages.join(' ') + ": " + page);
+        EXPECT_FALSE(page.contains('\n')) << "lines are joined";
+        EXPECT_FALSE(page.startsWith(QChar(0xfeff))) << "no byte-order mark";
+    }
+}
+
 TEST(UsageConsentTest, AnswersAreStored)
 {
     QSettings().remove("FilterDialog/AnalyticsEnabled");

@@ -125,6 +125,9 @@ protected:
     {
         closeWindow();
         QSettings().clear();
+        // The usage-report question is answered, or it would wait for a
+        // click 200 ms after the window is built.
+        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
         for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
             QSettings().setValue(it.key(), it.value());
         clearLibrary();

@@ -4,7 +4,8 @@
 # maximized with the preview, the grid, each split mode and the before view;
 # an edit on a slider changes the preview; after quitting, the preferences
 # hold the geometry, the screens and the split mode, and a second start
-# restores them.
+# restores them; the control pane is dark under the style sheet, and the
+# preferences dialog and the about box open from their keys and menu.
 # Usage: window-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,6 +27,9 @@ lumetra="$2"; out="$3"
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumetra.window.debug=true"
 conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
+# The usage-report question is answered; it would cover the first start.
+mkdir -p "$(dirname "$conf")"
+printf '[FilterDialog]\nAnalyticsEnabled=false\n' > "$conf"
 pid=""
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
 
@@ -119,6 +123,32 @@ start
 [[ "$(field split "$state")" == 3 ]] || fail "split mode not restored: $state"
 [[ "$(field size "$state")" == 1600x1000 && "$(field pos "$state")" == 0,0 ]] || fail "geometry not restored: $state"
 shot 09-second-start.png 2
+# The style sheet darkens the whole control pane: 150 pixels above the
+# OK button lies the empty column below the sections.
+read -r okx oky <<< "$(field ok "$buttons" | tr , ' ')"
+grey="$(convert "$out/09-second-start.png" -crop "1x1+$okx+$((oky - 150))" -colorspace Gray -format '%[fx:int(255*p{0,0})]' info:)"
+(( grey < 64 )) || fail "the control pane is light below its sections (grey $grey)"
+
+# 8. Preferences (Ctrl+,) and the about box from the Help menu; a click
+# closes the about box.
+xdotool key ctrl+comma
+sleep 1.5
+[[ "$(xdotool getwindowfocus getwindowname)" == Preferences ]] || fail "no preferences dialog"
+shot 10-preferences.png 0.3
+xdotool key Escape
+sleep 0.8
+xdotool windowfocus --sync "$wid"
+xdotool key alt+h
+sleep 0.6
+xdotool key Down Return
+shot 11-about.png 1.5
+visible="$(xdotool search --onlyvisible --name '.*' | wc -l)"
+xdotool mousemove 800 500 click 1
+sleep 0.8
+(( "$(xdotool search --onlyvisible --name '.*' | wc -l)" == visible - 1 )) || fail "the about box did not close on a click"
+differs 09-second-start.png 11-about.png 20000
+
+xdotool windowfocus --sync "$wid"
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the second start did not quit"

@@ -1,0 +1,539 @@
+#include "WindowFixture.h"
+
+#include "app/shell/AboutBox.h"
+#include "app/shell/Analytics.h"
+#include "library/presets/SettingsManager.h"
+#include "params/FourCharCode.h"
+#include "ui/panels/VxRollUpControl.h"
+#include "ui/presets/SettingsWidget.h"
+#include "ui/product/PreferencesDialog.h"
+#include "ui/window/BetaFeedbackDialog.h"
+#include "ui/window/ControlLayoutWidget.h"
+#include "tests/support/OutsideTools.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// Answers the next modal dialog as soon as it runs its own event loop;
+// deleting the returned poll withdraws the answer.
+QPointer<QTimer> answerModal(const std::function<void(QWidget*)>& answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
+    return poll;
+}
+
+// Stands in for the system browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(FilterWindow* w) : window(w) {}
+    QList<QUrl> opened;
+    bool busyWhileOpening = false;
+    bool buttonsDisabledWhileOpening = false;
+
+public slots:
+    void open(const QUrl& url)
+    {
+        opened.append(url);
+        busyWhileOpening = window->m_openingHelp;
+        buttonsDisabledWhileOpening = !window->m_okButton->isEnabled() && !window->m_exitButton->isEnabled();
+    }
+
+private:
+    FilterWindow* window;
+};
+
+QString lookName(bool accepted)
+{
+    return accepted ? QStringLiteral("Kept") : QStringLiteral("Dropped");
+}
+
+// A preferences dialog that, while it runs, imports one look of the
+// previous version into the user folder (as the Import button does), then
+// closes with the given answer.
+class ImportingPreferences : public PreferencesDialog
+{
+public:
+    ImportingPreferences(QWidget* parent, bool acceptIt)
+        : PreferencesDialog(parent)
+    {
+        QTimer::singleShot(0, this, [this, acceptIt] {
+            const QString root = SettingsManager::instance()->UserSettingsRoot();
+            QDir().mkpath(root);
+            QFile look(root + QStringLiteral("/Old Looks - Upgraded__%1.f1s").arg(lookName(acceptIt)));
+            look.open(QIODevice::WriteOnly);
+            look.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+                                      "    <languages>\n"
+                                      "        <lang locale=\"en_us\" name=\"%2\" category=\"Old Looks - "
+                                      "Upgraded\" desc=\"\"/>\n"
+                                      "    </languages>\n"
+                                      "    <parameters>\n"
+                                      "        <param keyid=\"1181306191\">%1</param>\n"
+                                      "    </parameters>\n"
+                                      "</setting>\n")
+                           .arg(kModeColorFilm)
+                           .arg(lookName(acceptIt))
+                           .toUtf8());
+            look.close();
+            emit newUserSettingsAdded();
+            // Stored while the dialog runs; the window reads it either way.
+            QSettings().setValue(QStringLiteral("FilterDialog/TooltipsEnabled"), false);
+            QSettings().setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
+            if (acceptIt) {
+                emit UserFolderPathChanged();
+                accept();
+            } else {
+                reject();
+            }
+        });
+    }
+};
+
+class PreferencesWindow : public TestWindow
+{
+public:
+    PreferencesDialog* createPreferencesDialog() override
+    {
+        return fakeDialog ? new ImportingPreferences(this, acceptDialog) : TestWindow::createPreferencesDialog();
+    }
+    void applyPreferences() override { ++applied; }
+    void scanForImportedPartialPresets() override
+    {
+        ++partialScans;
+        lookListedAtPartialScan = importedLookListed(acceptDialog);
+    }
+    void UserFolderPathChanged() override { ++folderChanges; }
+    static bool importedLookListed(bool accepted)
+    {
+        return !SettingsManager::instance()->FindSettingKey(QStringLiteral("Old Looks - Upgraded"),
+                                                             lookName(accepted), true)
+                    .isEmpty();
+    }
+
+    bool fakeDialog = true;
+    bool acceptDialog = false;
+    int applied = 0;
+    int partialScans = 0;
+    bool lookListedAtPartialScan = false;
+    int folderChanges = 0;
+};
+
+class HelpPreferencesTest : public WindowTest
+{
+protected:
+    // A window of this test's own kind, with the usage-report consent as
+    // given (absent: never asked) before the window is built.
+    template <class W>
+    W* openWindow(int kind, const QVariant& consent = false, bool keepSettings = false)
+    {
+        closeWindow();
+        if (!keepSettings)
+            QSettings().clear();
+        if (consent.isValid())
+            QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), consent);
+        clearLibrary();
+        uiUsageCounts().clear();
+        WindowTestApplication::instance()->host.kind = kind;
+        WindowTestApplication::instance()->importer().ImportFileList({"/photos/a.jpg"}, nullptr);
+        auto made = std::make_shared<W>();
+        WindowTestApplication::instance()->window = made;
+        made->prepareToShow();
+        made->show();
+        QCoreApplication::processEvents();
+        window = made.get();
+        return made.get();
+    }
+    void TearDown() override
+    {
+        for (const bool accepted : {false, true})
+            QFile::remove(SettingsManager::instance()->UserSettingsRoot() +
+                          QStringLiteral("/Old Looks - Upgraded__%1.f1s").arg(lookName(accepted)));
+        WindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(HelpPreferencesTest, HelpOpensTheAddressWhileOkAndExitWait)
+{
+    TestWindow* w = openWindow<TestWindow>(2);
+    UrlCatcher browser(w);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    w->Help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.first(), QUrl(BaseGraphicsApplication::helpUrl()));
+    EXPECT_TRUE(browser.busyWhileOpening);
+    EXPECT_TRUE(browser.buttonsDisabledWhileOpening);
+    EXPECT_FALSE(w->m_openingHelp);
+    EXPECT_TRUE(w->m_okButton->isEnabled());
+    EXPECT_TRUE(w->m_exitButton->isEnabled());
+    EXPECT_EQ(count("HelpInvoked"), 1);
+}
+
+TEST_F(HelpPreferencesTest, ABrowserThatCannotStartIsReportedAndTheWindowGoesOn)
+{
+    TestWindow* w = openWindow<TestWindow>(2);
+    // A handler without the method it names: the address cannot be opened.
+    UrlCatcher browser(w);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "missing");
+    QString caption, text;
+    answerModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    w->Help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(caption, QStringLiteral("Lumetra"));
+    EXPECT_EQ(text, QStringLiteral("Unable to open '%1'.").arg(BaseGraphicsApplication::helpUrl()));
+    EXPECT_FALSE(w->m_openingHelp);
+    EXPECT_TRUE(w->m_okButton->isEnabled());
+    EXPECT_TRUE(w->m_exitButton->isEnabled());
+}
+
+TEST_F(HelpPreferencesTest, AboutRunsTheAboutBoxOverTheWindow)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    QWidget* shown = nullptr;
+    answerModal([&shown](QWidget* modal) {
+        shown = modal;
+        EXPECT_NE(qobject_cast<AboutBox*>(modal), nullptr) << modal->metaObject()->className();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    w->OnHelpMenuAbout();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(count("AboutBoxShown"), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(HelpPreferencesTest, PresetsImportedInsideThePreferencesStayListedWhetherOrNotTheyAreConfirmed)
+{
+    for (const bool accepted : {false, true}) {
+        PreferencesWindow* w = openWindow<PreferencesWindow>(1);
+        w->acceptDialog = accepted;
+        ASSERT_FALSE(PreferencesWindow::importedLookListed(accepted));
+        ASSERT_TRUE(w->m_tooltipsEnabled);
+        ASSERT_TRUE(w->m_settingsWidget->hoverPreviewEnabled);
+        w->ShowPreferences();
+        const char* what = accepted ? "accepted" : "cancelled";
+        EXPECT_TRUE(PreferencesWindow::importedLookListed(accepted)) << what;
+        // The library was rescanned before the panel presets were.
+        EXPECT_EQ(w->partialScans, 1) << what;
+        EXPECT_TRUE(w->lookListedAtPartialScan) << what;
+        EXPECT_EQ(w->applied, accepted ? 1 : 0) << what;
+        EXPECT_EQ(w->folderChanges, accepted ? 1 : 0) << what;
+        EXPECT_FALSE(w->m_tooltipsEnabled) << what;
+        EXPECT_FALSE(w->m_settingsWidget->hoverPreviewEnabled) << what;
+        EXPECT_EQ(count("PreferencesInvoked"), 1) << what;
+    }
+}
+
+TEST_F(HelpPreferencesTest, TheRealPreferencesDialogIsAWindowDialogAndItsOkAppliesThem)
+{
+    PreferencesWindow* w = openWindow<PreferencesWindow>(1);
+    w->fakeDialog = false;
+    QString seen;
+    answerModal([&seen, w](QWidget* modal) {
+        seen = QLatin1String(modal->metaObject()->className());
+        EXPECT_EQ(modal->parentWidget(), w);
+        QMetaObject::invokeMethod(modal, "OnOk");
+    });
+    w->ShowPreferences();
+    EXPECT_EQ(seen, QStringLiteral("PreferencesDialog"));
+    EXPECT_EQ(w->applied, 1);
+    EXPECT_TRUE(w->m_tooltipsEnabled);
+}
+
+TEST_F(HelpPreferencesTest, AnOpenedSectionIsScrolledIntoView)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    w->resize(1200, 700);
+    // Sections of 150-pixel content, all collapsed, below the Basic one.
+    QList<VxRollUpControl*> sections;
+    for (int i = 0; i < 6; ++i) {
+        VxRollUpControl* section = w->addRollUp(QStringLiteral("Section %1").arg(i), QStringLiteral("S%1").arg(i),
+                                                RollUpOptions());
+        auto* content = new QWidget;
+        content->setFixedHeight(150);
+        section->AddWidget(content);
+        sections.append(section);
+    }
+    // A tall open section last, so the column can scroll past the others.
+    RollUpOptions open;
+    open.expandedByDefault = true;
+    VxRollUpControl* tail = w->addRollUp(QStringLiteral("Tail"), QStringLiteral("Tail"), open);
+    auto* tall = new QWidget;
+    tall->setFixedHeight(600);
+    tail->AddWidget(tall);
+    QTest::qWait(50);
+    QScrollArea* area = w->m_controlLayout->m_scrollArea;
+    QScrollBar* bar = area->verticalScrollBar();
+    const int viewHeight = area->viewport()->height();
+    ASSERT_GT(viewHeight, 150 + 2 * 50);
+    auto contentRect = [area](VxRollUpControl* section) {
+        QFrame* frame = section->ContentFrame();
+        return QRect(frame->mapTo(area->widget(), QPoint(0, 0)), frame->size());
+    };
+    auto top = [area](VxRollUpControl* section) { return section->mapTo(area->widget(), QPoint(0, 0)).y(); };
+
+    // Expanding a section below the view: its content comes into view
+    // with 50 pixels to spare below it.
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_GT(top(sections[4]) + 150, viewHeight);
+    sections[4]->ShowHideChildren();
+    const QRect opened = contentRect(sections[4]);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value() + viewHeight, opened.bottom() + 1 + 50)
+        << "content " << opened.y() << "-" << opened.bottom();
+
+    // Collapsing never scrolls, even a section whose content reaches
+    // below the view.
+    bar->setValue(0);
+    ASSERT_GT(contentRect(sections[4]).bottom(), viewHeight);
+    w->RollUpToggled(false, sections[4]);
+    EXPECT_EQ(bar->value(), 0);
+    sections[4]->ShowHideChildren();
+    EXPECT_EQ(bar->value(), 0);
+
+    // A section whose header lies above the view: the view goes up until
+    // the header shows, with the opened content below it.
+    bar->setValue(bar->maximum());
+    ASSERT_LT(top(sections[1]), bar->value());
+    sections[1]->ShowHideChildren();
+    EXPECT_LE(bar->value(), top(sections[1]));
+    EXPECT_GT(bar->value() + viewHeight, contentRect(sections[1]).top());
+
+    // A pane of another kind never scrolls, even with a scroll area.
+    w->m_controlLayout->m_mode = 3;
+    bar->setValue(bar->maximum());
+    const int kept = bar->value();
+    sections[0]->ShowHideChildren();
+    EXPECT_EQ(bar->value(), kept);
+    w->m_controlLayout->m_mode = 2;
+}
+
+TEST_F(HelpPreferencesTest, FeedbackIsRecordedOnlyWhenConfirmedAndStaysValidJson)
+{
+    struct Case
+    {
+        QString name;
+        QString text;
+        bool accept;
+        QString recorded; // empty: nothing recorded
+    };
+    const Case cases[] = {
+        {"", "", true, "::"},
+        {"Ann \"Q\" Lee", "C:\\photos\\a.jpg looks \"flat\"\nsecond line", true,
+         "Ann \"Q\" Lee::C:\\photos\\a.jpg looks \"flat\"\nsecond line"},
+        {"Bo", "never sent", false, ""},
+    };
+    for (const Case& c : cases) {
+        TestWindow* w = openWindow<TestWindow>(1);
+        Analytics& reports = Analytics::instance();
+        reports.writeReport(); // forget what earlier tests recorded
+        answerModal([&c, w](QWidget* modal) {
+            auto* dialog = qobject_cast<BetaFeedbackDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->parentWidget(), w);
+            dialog->nameEdit()->setText(c.name);
+            dialog->feedbackEdit()->setPlainText(c.text);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        w->mailFeedback();
+        QJsonParseError error;
+        const QJsonDocument report = QJsonDocument::fromJson(reports.reportText(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << reports.reportText().constData();
+        const QJsonValue feedback =
+            report.object().value("Session").toObject().value("entries").toObject().value("Feedback");
+        if (c.recorded.isEmpty())
+            EXPECT_TRUE(feedback.isUndefined()) << reports.reportText().constData();
+        else
+            EXPECT_EQ(feedback.toObject().value("Feedback").toArray(), QJsonArray{c.recorded});
+        reports.writeReport();
+    }
+}
+
+TEST_F(HelpPreferencesTest, TheFeedbackMailLinkNamesTheProgram)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    const QUrl url = w->getBetaEmailUrl();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(url.path().startsWith(QStringLiteral("feedback@"))) << qPrintable(url.toString());
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Lumetra 6 Beta Feedback"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("OS is Linux"));
+}
+
+TEST_F(HelpPreferencesTest, StyleCommandsClearReloadAndToggleHighDpi)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    auto* app = WindowTestApplication::instance();
+    w->m_clearStyleAction->trigger();
+    EXPECT_TRUE(app->styleSheet().isEmpty());
+    w->m_reloadStyleAction->trigger();
+    EXPECT_TRUE(app->styleSheet().contains(QStringLiteral("QMainWindow"))) << "the built-in style sheet";
+    EXPECT_FALSE(app->styleSheet().contains(QStringLiteral("%COLOR"))) << "every placeholder filled";
+
+    ASSERT_FALSE(app->isHighDpiEnabled());
+    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@1X"));
+    w->m_hiDpiAction->trigger();
+    EXPECT_TRUE(app->isHighDpiEnabled());
+    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@2X"));
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/Enable High DPI")).toBool());
+    w->m_hiDpiAction->trigger();
+    EXPECT_FALSE(app->isHighDpiEnabled());
+    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@1X"));
+    EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/Enable High DPI")).toBool());
+    for (QAction* action : {w->m_reloadStyleAction, w->m_clearStyleAction, w->m_hiDpiAction})
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    w->m_clearStyleAction->trigger();
+}
+
+TEST_F(HelpPreferencesTest, WithTheDarkStyleTheWholeControlPaneIsDarkAndItsTitlesReadable)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    auto* app = WindowTestApplication::instance();
+    app->initApplicationStyle();
+    w->resize(1400, 900);
+    QTest::qWait(50);
+    const QImage pane = w->m_rightPaneWidget->grab().toImage();
+    QScrollArea* area = w->m_controlLayout->m_scrollArea;
+    auto grey = [&pane, w](QWidget* widget, QPoint at) {
+        return qGray(pane.pixel(widget->mapTo(w->m_rightPaneWidget, at)));
+    };
+    // Below the last section, and behind the Basic section's header.
+    EXPECT_LT(grey(area->viewport(), QPoint(20, area->viewport()->height() - 20)), 0x40);
+    VxRollUpControl* basic = nullptr;
+    QToolButton* title = nullptr;
+    for (VxRollUpControl* section : w->findChildren<VxRollUpControl*>())
+        for (QToolButton* button : section->findChildren<QToolButton*>())
+            if (button->text() == QStringLiteral("Basic")) {
+                basic = section;
+                title = button;
+            }
+    ASSERT_NE(title, nullptr);
+    EXPECT_LT(grey(basic, QPoint(basic->width() / 3, title->geometry().center().y())), 0x40);
+    // The title's letters stand out from that background.
+    int brightest = 0;
+    for (int y = 0; y < title->height(); ++y)
+        for (int x = 0; x < title->width(); ++x)
+            brightest = std::max(brightest, grey(title, QPoint(x, y)));
+    EXPECT_GT(brightest, 0xb0);
+    app->setStyleSheet(QString());
+}
+
+TEST_F(HelpPreferencesTest, TheWindowAsksForUsageConsentOnceAndMakesTheMachineRecordOnlyWithIt)
+{
+    struct Case
+    {
+        QVariant consent; // invalid: never asked
+        bool asked;
+        bool machineRecord;
+    };
+    const Case cases[] = {{QVariant(), true, false}, {false, false, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        bool asked = false;
+        if (c.asked)
+            answerModal([&asked](QWidget* modal) {
+                asked = modal->objectName() == QStringLiteral("ConsentDialog");
+                // Escape does not answer; Decline does.
+                QTest::keyClick(modal, Qt::Key_Escape);
+                EXPECT_TRUE(modal->isVisible());
+                modal->findChild<QPushButton*>(QStringLiteral("ConsentDecline"))->click();
+            });
+        openWindow<TestWindow>(1, c.consent);
+        QTest::qWait(700);
+        const std::string what = c.consent.isValid() ? c.consent.toString().toStdString() : "absent";
+        EXPECT_EQ(asked, c.asked) << what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << what;
+        QSettings settings;
+        if (c.asked)
+            EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/AnalyticsEnabled")), QVariant(false)) << what;
+        EXPECT_EQ(settings.contains(QStringLiteral("FilterDialog/LastTimeMachineSpecsSent")), c.machineRecord)
+            << what;
+    }
+}
+
+TEST_F(HelpPreferencesTest, TheFirstWindowImportsThePreviousVersionsLooksAndLaterOnesDoNot)
+{
+    LUMETRA_REQUIRE_TOOLS("python3");
+    QSettings().clear();
+    const QString user = BaseGraphicsApplication::userFolder();
+    const QString old = user + "/Quarrow/Lumetra 5";
+    QDir(old).removeRecursively();
+    QProcess script;
+    script.start("python3",
+                 {LUMETRA_SOURCE_DIR "/tests/app/tools/make_previous_version_tree.py", user, "Film__Warm.f1s"});
+    ASSERT_TRUE(script.waitForFinished(30000) && script.exitCode() == 0) << script.readAllStandardError().constData();
+    auto listed = [] {
+        return !SettingsManager::instance()->FindSettingKey("Portrait - Upgraded", "Warm Portrait", true).isEmpty();
+    };
+    ASSERT_FALSE(listed());
+
+    QString report;
+    answerModal([&report](QWidget* modal) {
+        if (auto* text = modal->findChild<QTextEdit*>())
+            report = text->toPlainText();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    openWindow<TestWindow>(1, false, /*keepSettings=*/true);
+    EXPECT_TRUE(QTest::qWaitFor(listed, 5000)) << "the imported look is listed without a restart";
+    EXPECT_TRUE(report.contains("automatically upgraded")) << qPrintable(report);
+    EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
+
+    // The next window imports nothing and asks nothing.
+    bool asked = false;
+    QPointer<QTimer> unused = answerModal([&asked](QWidget* modal) {
+        asked = true;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    openWindow<TestWindow>(1, false, /*keepSettings=*/true);
+    QTest::qWait(600);
+    EXPECT_FALSE(asked);
+    delete unused.data();
+    const QString imported = user + "/Quarrow/Lumetra 6/Lumetra";
+    for (const QString& file : QDir(imported).entryList({"*Upgraded*"}, QDir::Files))
+        QFile::remove(imported + "/" + file);
+    QDir(old).removeRecursively();
+}
+
+#include "HelpPreferencesTest.moc"
