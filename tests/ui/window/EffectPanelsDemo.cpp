@@ -127,6 +127,8 @@ int main(int argc, char** argv)
     app.initApplicationStyle();
     const QString handshake = QString::fromLocal8Bit(argv[2]);
     QSettings().clear();
+    // The usage-report question is answered; it would cover the pane.
+    QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
     // Every section starts collapsed, so the whole column fits the screen.
     for (const char* title : {"Basic", "Color"})
         QSettings().setValue(QStringLiteral("FilterDialog/%1::%2::visible")

@@ -30,6 +30,9 @@ lumetra="$2"; out="$3"
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumetra.window.debug=true"
 conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
+# The usage-report question is answered; it would cover the first start.
+mkdir -p "$(dirname "$conf")"
+printf '[FilterDialog]\nAnalyticsEnabled=false\n' > "$conf"
 pid=""
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
 
@@ -96,7 +99,6 @@ shot 01-pane.png 2
 quit
 
 # 2. With "Show Strip Tab" the Strips section stands right after Tone Curve.
-mkdir -p "$(dirname "$conf")"
 { echo "[FilterDialog]"; echo 'Lumetra\Show%20Strip%20Tab=true'; } >> "$conf"
 start
 expect_sections "Basic|Color|Tone_Curve|Strips$later_sections" "$sections"
