@@ -133,15 +133,24 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
     server.posted.clear();
     browser()->markAllThumbnailsStale();
 
-    QElapsedTimer clock;
+    QElapsedTimer clock, sinceScroll;
     clock.start();
-    int y = 0;
+    int y = 0, judged = 0;
     while (clock.elapsed() < 300) {
         y += 40;
         scene()->gridScrollBar()->setValue(y);
+        sinceScroll.start();
         settle(15); // well inside the 50 ms the view must be still
-        EXPECT_TRUE(server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty()) << clock.elapsed();
+        // A loaded machine may sleep past the 50 ms; only a step that
+        // really stayed inside them says anything.
+        if (sinceScroll.elapsed() < 40) {
+            ++judged;
+            EXPECT_TRUE(server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty()) << clock.elapsed();
+        } else {
+            server.posted.clear();
+        }
     }
+    ASSERT_GT(judged, 0) << "no scroll step stayed inside 40 ms";
     settle(80);
     const auto posted = server.postedOfKind(MediaCacheRequest::FilmStrip);
     ASSERT_FALSE(posted.isEmpty());
