@@ -651,18 +651,7 @@ void BrowserItem::requestThumbnail(const QList<QGraphicsItem*>& list, bool force
             t->thumbHeight = std::min(t->thumbHeight, s.second);
             t->sizeClamped = true;
         }
-        int width = int(t->thumbWidth * dpr);
-        int height = int(t->thumbHeight * dpr);
-        if (t->media && !t->fitsImage()) {
-            const auto s = t->media->GetImageSize();
-            width = s.first;
-            height = s.second;
-        }
-        if (width <= 0 || height <= 0)
-            continue;
-        MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip,
-                                  true);
-        server->AddRequest(t->media, request, this, pointerTag(t));
+        postThumbnailRequest(t, dpr);
     }
 }
 
@@ -745,18 +734,7 @@ void BrowserItem::rerenderThumbnails()
             t->needsThumbnail = true;
             continue;
         }
-        int width = int(t->thumbWidth * dpr);
-        int height = int(t->thumbHeight * dpr);
-        if (t->media && !t->fitsImage()) {
-            const auto s = t->media->GetImageSize();
-            width = s.first;
-            height = s.second;
-        }
-        if (width <= 0 || height <= 0)
-            continue;
-        MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip,
-                                  true);
-        server->AddRequest(t->media, request, this, pointerTag(t));
+        postThumbnailRequest(t, dpr);
     }
     pendingThumbnails.clear();
 }
@@ -1168,6 +1146,23 @@ void BrowserItem::upImage()
 void BrowserItem::downImage()
 {
     stepAlongColumn(+1);
+}
+
+// Asks for the cell's picture at the cell's size in device pixels, or at
+// the image's own size when the image is smaller than the cell.
+void BrowserItem::postThumbnailRequest(BrowserImageItem* t, double dpr)
+{
+    int width = int(t->thumbWidth * dpr);
+    int height = int(t->thumbHeight * dpr);
+    if (t->media && !t->fitsImage()) {
+        const auto s = t->media->GetImageSize();
+        width = s.first;
+        height = s.second;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip, true);
+    server->AddRequest(t->media, request, this, pointerTag(t));
 }
 
 void BrowserItem::scrollToItem(BrowserImageItem* item, bool animate, bool whole)

@@ -143,6 +143,7 @@ private:
     BrowserImageItem* neighbourOfSelection(int step, bool inColumn) const;
     void stepAlongRow(int step);
     void stepAlongColumn(int step);
+    void postThumbnailRequest(BrowserImageItem* t, double dpr);
     void releaseFarThumbnails();
     bool keptPageRange(int& low, int& high) const;
     bool isNearView(BrowserImageItem* t) const;
