@@ -1,6 +1,7 @@
 #include "imageio/ColorManager.h"
 
 #include "base/core/PixelFormat.h"
+#include "base/core/PreferenceKeys.h"
 #include "imageio/X11DisplayProfile.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ std::shared_ptr<ColorManager::ColorProfileWrapper> ColorManager::getMonitorProfi
     // Read afresh on every call: the user may change the preference, the
     // profile file or the display's calibration while the program runs.
     QSettings settings;
-    if (settings.value("Force sRGB Default Color Space", false).toBool())
+    if (settings.value(QLatin1String(Preferences::kForceSrgbDefaultColorSpace), false).toBool())
         return std::make_shared<ColorProfileWrapper>(cmsCreate_sRGBProfile());
 
     // The profile the desktop's colour management gives the display, then

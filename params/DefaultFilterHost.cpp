@@ -1,5 +1,7 @@
 #include "params/DefaultFilterHost.h"
 
+#include "base/core/PreferenceKeys.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -64,7 +66,7 @@ QString DefaultFilterHost::commonAppDataPath() const
 QString DefaultFilterHost::userFolder() const
 {
     const QSettings settings(organizationName(), applicationName());
-    const QString folder = settings.value(QStringLiteral("User Folder")).toString();
+    const QString folder = settings.value(QLatin1String(Preferences::kUserFolder)).toString();
     return folder.isEmpty() ? roamingAppDataPath() : folder;
 }
 

@@ -283,14 +283,14 @@ void Filter::registerBaseParameters()
 
     bool newLayerRegistered = false;
     if (newLayerKind(0, MediaParams()) != 0) {
-        registry.registerParameter(fourCharCode("NLnl"), kTypeInt, 1, QStringLiteral("Create New Layer"),
+        registry.registerParameter(kKeyCreateNewLayer, kTypeInt, 1, QStringLiteral("Create New Layer"),
                                    kModeBase, false);
         newLayerRegistered = true;
     }
     if (newLayerRegistered && registersIntensity())
-        registry.registerParameter(fourCharCode("Intn"), kTypeInt, 100, QStringLiteral("Output Intensity"),
+        registry.registerParameter(kKeyOverallIntensity, kTypeInt, 100, QStringLiteral("Output Intensity"),
                                    kModeAllFilters, true);
-    registry.registerParameter(fourCharCode("Vxsf"), kTypeBool, false,
+    registry.registerParameter(kKeySuppressFinalRendering, kTypeBool, false,
                                QStringLiteral("Suppress final rendering"), kModeBase, false);
     registry.registerParameter(kKeySettingName, kTypeText, factoryDefault, QStringLiteral("Setting Name"),
                                kModeBase, false);
@@ -308,8 +308,8 @@ void Filter::registerBaseParameters()
                                QStringLiteral("Multi-language Category Name"), kModeBase, false);
     registry.registerParameter(kKeyLanguageDescriptions, kTypeLanguageMap, QVariantMap(),
                                QStringLiteral("Multi-language Description"), kModeBase, false);
-    registry.registerParameter(fourCharCode("RndS"), kTypeInt, 1, QStringLiteral("Random Seed"), kModeBase,
+    registry.registerParameter(kKeyRandomSeed, kTypeInt, 1, QStringLiteral("Random Seed"), kModeBase,
                                true);
-    registry.registerParameter(fourCharCode("InOr"), kTypeInt, 0, QStringLiteral("Input Orientation"),
+    registry.registerParameter(kKeyInputOrientation, kTypeInt, 0, QStringLiteral("Input Orientation"),
                                kModeBase, false);
 }

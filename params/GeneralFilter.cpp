@@ -52,14 +52,19 @@ QString GeneralFilter::factorySettingsFolder() const
     return factoryDataFolder();
 }
 
+QString GeneralFilter::factoryDataOverride()
+{
+    const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
+    if (overridden.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(overridden)).absoluteFilePath());
+}
+
 QString GeneralFilter::factoryDataFolder()
 {
-    // Tests and runs from the build tree name the factory folder directly.
-    const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
-    if (!overridden.isEmpty()) {
-        const QFileInfo info(overridden);
-        return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
-    }
+    const QString overridden = factoryDataOverride();
+    if (!overridden.isEmpty())
+        return QFileInfo(overridden).isDir() ? overridden : QString();
     const QString root = filterHost().commonAppDataPath();
     if (root.isEmpty())
         return QString();

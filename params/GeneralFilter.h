@@ -41,6 +41,9 @@ public:
     // or the product folder under the installation's data root; empty when
     // it is missing.
     static QString factoryDataFolder();
+    // The factory folder that LUMETRA_FACTORY_DIR names (tests and runs from
+    // the build tree), absolute and clean; empty when it is not set.
+    static QString factoryDataOverride();
 
     // Written only at creation and destruction, on the GUI thread, while no
     // worker runs; read from any thread in between.

@@ -13,6 +13,10 @@ constexpr int kKeyLanguageCategories = fourCharCode("SElc");
 constexpr int kKeyLanguageDescriptions = fourCharCode("SEld");
 constexpr int kKeyUserSetting = fourCharCode("SEus");
 constexpr int kKeyModified = fourCharCode("SEmo");
+constexpr int kKeyCreateNewLayer = fourCharCode("NLnl");
+constexpr int kKeyOverallIntensity = fourCharCode("Intn");
+constexpr int kKeySuppressFinalRendering = fourCharCode("Vxsf");
+constexpr int kKeyInputOrientation = fourCharCode("InOr");
 
 // Type codes of the registry (Qt's variant type numbers).
 constexpr int kTypeBool = 1;

@@ -35,17 +35,28 @@ asan_run() (
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   # Every window test program too: widgets delete one another in orders
-  # that only AddressSanitizer shows going wrong. The checks that drive a
-  # whole program's window on an X server run in the plain build above:
-  # there the program's D-Bus and sanitizer runtimes keep memory to the
-  # end, which the leak check would blame on the run.
+  # that only AddressSanitizer shows going wrong; and the window checks'
+  # programs, which run the window on an X server.
   ui_tests="$(sed -n 's/^lumetra_add_gtest(\([a-z_]*\).*/\1/p' "$root"/tests/ui/*/CMakeLists.txt | tr '\n' ' ')"
+  ui_programs="$(sed -n 's/^ *add_executable(\([a-z_]*\).*/\1/p' "$root"/tests/ui/*/CMakeLists.txt | tr '\n' ' ')"
   LUMETRA_BUILD_DIR="$root/build-asan" \
-    LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests" \
+    LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests $ui_programs lumetra" \
     "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
-  (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 \
-    -L 'base|imageio|ipc|plugins|app|ui' \
-    -E 'screenshot|xvfb|import_render|DialogOutcome|UsageReportRun|FilterRoad.RealProgram')
+  # The tests that start the program or a window program as a child of
+  # their own (under an X server or offscreen) pass these settings on in
+  # their environment, so the child's leaks fail the run too. They run
+  # one at a time after the rest: their screenshots and quits wait for the
+  # window, which the whole-stack recording slows a lot under load.
+  program_runs='screenshot|xvfb|import_render|DialogOutcome|UsageReportRun|FilterRoad.RealProgram'
+  # One of them bounds the time the program takes to notice that its host
+  # was killed and quit; recording whole stacks at every allocation and
+  # release of the window's teardown takes longer than that bound, so it
+  # runs with the fast unwinder (its own leaks are not what it checks).
+  timed_quit='FilterRoad.RealProgramAndHostKilled'
+  cd "$root/build-asan"
+  ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -E "$program_runs"
+  ctest --output-on-failure --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -R "$program_runs" -E "$timed_quit"
+  ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" ctest --output-on-failure --timeout 600 -R "$timed_quit"
 )
 timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app, ui)" asan_run
 

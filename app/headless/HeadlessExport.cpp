@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessExport.h"
 
 #include "app/shell/RenderPreferenceReader.h"
+#include "base/core/PreferenceKeys.h"
 
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
@@ -27,19 +28,19 @@ HeadlessExport::~HeadlessExport()
 SaveOptions HeadlessExport::savedOptions(const QString& filterName)
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     settings.beginGroup(filterName);
     SaveOptions options;
     options.allPictures = false;
     options.suffix =
-        settings.value(QStringLiteral("Save File Suffix"), QCoreApplication::translate("SaveDialog", "-") + "Lumetra")
+        settings.value(QLatin1String(Preferences::kSaveFileSuffix), QCoreApplication::translate("SaveDialog", "-") + "Lumetra")
             .toString();
-    const bool savedOtherFolder = settings.contains(QStringLiteral("Save To Original Folder")) &&
-                                  !settings.value(QStringLiteral("Save To Original Folder")).toBool() &&
-                                  !settings.value(QStringLiteral("Save Folder")).toString().isEmpty();
+    const bool savedOtherFolder = settings.contains(QLatin1String(Preferences::kSaveToOriginalFolder)) &&
+                                  !settings.value(QLatin1String(Preferences::kSaveToOriginalFolder)).toBool() &&
+                                  !settings.value(QLatin1String(Preferences::kSaveFolder)).toString().isEmpty();
     options.saveToOriginalFolder = !savedOtherFolder;
     if (savedOtherFolder)
-        options.saveFolder = settings.value(QStringLiteral("Save Folder")).toString();
+        options.saveFolder = settings.value(QLatin1String(Preferences::kSaveFolder)).toString();
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
 #include "library/exchange/Importer.h"
+#include "params/GeneralFilter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,9 +152,9 @@ QString BaseGraphicsApplication::commonAppDataPath()
 
 QString BaseGraphicsApplication::factoryDataPath()
 {
-    const QString overridden = qEnvironmentVariable("LUMETRA_FACTORY_DIR");
+    const QString overridden = GeneralFilter::factoryDataOverride();
     if (!overridden.isEmpty())
-        return QDir::cleanPath(QDir::fromNativeSeparators(overridden));
+        return overridden;
     const QString root = commonAppDataPath();
     if (root.isEmpty())
         return QString();

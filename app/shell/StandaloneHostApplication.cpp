@@ -26,12 +26,15 @@
 
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcShell, "lumetra.app")
 
 namespace {
 
@@ -281,7 +284,7 @@ bool StandaloneHostApplication::handOverToRunningInstance()
         return false;
     case SingleInstance::Role::OnItsOwn:
         // This start still opens: an unusable block must not stop the user.
-        std::fprintf(stderr, "lumetra: %s\n", qPrintable(result.problem));
+        qCWarning(lcShell).noquote() << result.problem;
         return false;
     }
     return false;
@@ -485,10 +488,10 @@ void StandaloneHostApplication::sendSessionSpecs()
     if (reports.isRecording()) {
         QSettings settings;
         settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-        const int limitRuns = settings.value(QStringLiteral("ReportCountLimitReached"), 0).toInt();
+        const int limitRuns = settings.value(QLatin1String(Preferences::kReportCountLimitReached), 0).toInt();
         if (limitRuns != 0) {
-            reports.recordEvent(session, QStringLiteral("ReportCountLimitReached"), QString::number(limitRuns));
-            settings.remove(QStringLiteral("ReportCountLimitReached"));
+            reports.recordEvent(session, QLatin1String(Preferences::kReportCountLimitReached), QString::number(limitRuns));
+            settings.remove(QLatin1String(Preferences::kReportCountLimitReached));
         }
     }
     if (m_adapter && kind != IHostAdapter::Standalone && kind != IHostAdapter::ExternalEditor) {

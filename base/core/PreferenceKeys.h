@@ -38,10 +38,17 @@ inline constexpr const char* kPreviewCheckerboardSize = "Preview Checkerboard Si
 inline constexpr const char* kOutputOnNewLayer = "Output On New Layer";  // int, 1
 inline constexpr const char* kUserSettingsImported = "User Settings Imported";  // bool, false
 inline constexpr const char* kBrowserThumbnailSize = "Browser Thumbnail Size";  // int, 400
+// How often a run found the stored usage reports full; the next recorded
+// session reports the count and clears it.
+inline constexpr const char* kReportCountLimitReached = "ReportCountLimitReached";  // int, 0
 // Filter group.
 inline constexpr const char* kUseProgressivePreview = "Use Progressive Preview";  // bool, true
 inline constexpr const char* kDisableGrain = "Disable Grain";  // bool, false
 inline constexpr const char* kExportFolder = "Export Folder";  // string, ""
+// The save dialog's choices, which the headless batch follows too.
+inline constexpr const char* kSaveToOriginalFolder = "Save To Original Folder";  // bool, false
+inline constexpr const char* kSaveFolder = "Save Folder";  // string, the desktop
+inline constexpr const char* kSaveFileSuffix = "Save File Suffix";  // string, "-Lumetra"
 
 // General group: the program the filter plug-in starts when no link to it
 // lies next to the plug-in.

@@ -94,7 +94,7 @@ void BM_PreviewRerender(benchmark::State& state)
     const bool storeHit = state.range(0) != 0;
     const QString path = pictures().first();
     auto item = itemFor(path);
-    item->SetParam(kKeyFilterMode, fourCharCode("l4bw"));
+    item->SetParam(kKeyFilterMode, kModeBlackAndWhite);
     MediaCacheRequest request(1200, 800, IntRect(0, 0, 1200, 800), true, MediaCacheRequest::Preview, false);
     request.scaledBounds = IntRect(0, 0, 1200, 800);
     Counter warm;
@@ -106,7 +106,7 @@ void BM_PreviewRerender(benchmark::State& state)
         if (!storeHit) {
             state.PauseTiming();
             item = itemFor(path);
-            item->SetParam(kKeyFilterMode, fourCharCode("l4bw"));
+            item->SetParam(kKeyFilterMode, kModeBlackAndWhite);
             state.ResumeTiming();
         }
         Counter counter;

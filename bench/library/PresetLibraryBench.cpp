@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "tests/support/UserFolderHost.h"
 
 #ifndef LUMETRA_SOURCE_DIR
 #define LUMETRA_SOURCE_DIR "."
@@ -24,17 +25,7 @@ namespace {
 constexpr int kFactoryLooks = 400;
 constexpr int kUserLooks = 76;
 
-class BenchHost : public IFilterHost {
-public:
-    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
-    QString organizationName() const override { return QStringLiteral("Quarrow"); }
-    QString productName(int) const override { return QStringLiteral("Lumetra"); }
-    QString uiLanguage() const override { return QStringLiteral("en-us"); }
-    QString commonAppDataPath() const override { return QString(); }
-    QString userFolder() const override { return user; }
-    QString roamingAppDataPath() const override { return user; }
-    QString user;
-};
+using BenchHost = UserFolderHost;
 
 // Shows the settings in the order they arrive.
 class ListScene : public ISettingsScene {

@@ -72,7 +72,7 @@ void BM_CopyAndFirstWrite(benchmark::State& state)
     int value = 0;
     for (auto _ : state) {
         MediaParams copy = full;                       // shares the value map
-        copy.setValue(fourCharCode("RndS"), ++value);  // first write detaches it
+        copy.setValue(kKeyRandomSeed, ++value);  // first write detaches it
         benchmark::DoNotOptimize(copy.values().size());
     }
 }
@@ -85,7 +85,7 @@ void BM_CopyOnly(benchmark::State& state)
     const MediaParams full = typicalLook(random, 1);
     for (auto _ : state) {
         MediaParams copy = full;
-        benchmark::DoNotOptimize(copy.intValue(fourCharCode("RndS")));
+        benchmark::DoNotOptimize(copy.intValue(kKeyRandomSeed));
     }
 }
 BENCHMARK(BM_CopyOnly);

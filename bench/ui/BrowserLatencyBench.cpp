@@ -71,7 +71,7 @@ Browser& browser()
         auto* br = new Browser;
         auto item = std::make_shared<ImageMediaItem>();
         item->SetPath(photograph());
-        item->SetParam(kKeyFilterMode, fourCharCode("l4cf"));
+        item->SetParam(kKeyFilterMode, kModeColorFilm);
         DBManager::instance()->AddItem(item);
         br->view.setFrameShape(QFrame::NoFrame);
         br->view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -106,7 +106,7 @@ void BM_ParameterChangeToPreview(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         // What a slider does while the user drags it: one value change.
-        b.scene->OnUIParameterChanged(fourCharCode("CFex"), (++step % 2) ? 0.5 : -0.5);
+        b.scene->OnUIParameterChanged(kKeyExposure, (++step % 2) ? 0.5 : -0.5);
         while (b.renders == before) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(50);

@@ -21,20 +21,11 @@
 #include "ui/presets/SettingItems.h"
 #include "ui/presets/SettingsScene.h"
 #include "ui/presets/SettingsWidget.h"
+#include "tests/support/UserFolderHost.h"
 
 namespace {
 
-class BenchHost : public IFilterHost {
-public:
-    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
-    QString organizationName() const override { return QStringLiteral("Quarrow"); }
-    QString productName(int) const override { return QStringLiteral("Lumetra"); }
-    QString uiLanguage() const override { return QStringLiteral("en-us"); }
-    QString commonAppDataPath() const override { return QString(); }
-    QString userFolder() const override { return user; }
-    QString roamingAppDataPath() const override { return user; }
-    QString user;
-};
+using BenchHost = UserFolderHost;
 
 class NoWindow : public IPresetBrowserHost {
 public:

@@ -1,5 +1,6 @@
 #include "library/exchange/Exporter.h"
 
+#include "base/core/PreferenceKeys.h"
 #include "library/cache/MediaCache.h"
 #include "library/exchange/ExportToDiskProgressAbort.h"
 #include "library/exchange/SaveDialog.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -28,6 +30,8 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+Q_LOGGING_CATEGORY(lcExchange, "lumetra.library.exchange")
 
 namespace {
 
@@ -249,13 +253,13 @@ void Exporter::reportFailure(const QString& boxText, const QString& line)
     // In a plug-in session the host hears of the failure through the
     // finished-rendering result; a modal box here would hold the link.
     if (hostKind() == IHostAdapter::PluginSession) {
-        qWarning("%s", qPrintable(line));
+        qCWarning(lcExchange).noquote() << line;
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QMessageBox::critical(nullptr, productWord(), boxText, QMessageBox::Ok);
     else
-        qWarning("%s", qPrintable(line));
+        qCWarning(lcExchange).noquote() << line;
 }
 
 void Exporter::deliver(QVariant result, QVariant tag)
@@ -386,9 +390,9 @@ void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& imag
     }
     if (hostKind() == IHostAdapter::PluginSession) {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
         m_usage->recordEvent(group, QStringLiteral("OutputInNewLayer"),
-                             QString::number(settings.value(QStringLiteral("Output On New Layer"), 1).toInt()));
+                             QString::number(settings.value(QLatin1String(Preferences::kOutputOnNewLayer), 1).toInt()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "library/exchange/SaveDialog.h"
 
+#include "base/core/PreferenceKeys.h"
 #include "library/exchange/InterfaceFont.h"
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
@@ -135,12 +136,12 @@ SaveDialog::SaveDialog(QWidget* parent, MediaListPtr allItems, MediaListPtr sele
     settings.beginGroup(settingsGroup());
     const bool processSelection = settings.value(QStringLiteral("Process Selection"), false).toBool();
     (processSelection ? m_selection->selectedRadio() : m_selection->allRadio())->setChecked(true);
-    const bool original = settings.value(QStringLiteral("Save To Original Folder"), false).toBool();
+    const bool original = settings.value(QLatin1String(Preferences::kSaveToOriginalFolder), false).toBool();
     m_sameFolder->setChecked(original);
     m_otherFolder->setChecked(!original);
-    m_folder = settings.value(QStringLiteral("Save Folder"), QDir::homePath() + tr("/Desktop/")).toString();
+    m_folder = settings.value(QLatin1String(Preferences::kSaveFolder), QDir::homePath() + tr("/Desktop/")).toString();
     m_folderEdit->setText(QDir::toNativeSeparators(folderDisplayPath(m_folder)));
-    m_suffixEdit->setText(settings.value(QStringLiteral("Save File Suffix"), tr("-") + "Lumetra").toString());
+    m_suffixEdit->setText(settings.value(QLatin1String(Preferences::kSaveFileSuffix), tr("-") + "Lumetra").toString());
     m_folderEdit->setEnabled(!m_sameFolder->isChecked());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -198,9 +199,9 @@ void SaveDialog::OnSaveClicked(bool)
     QSettings settings;
     settings.beginGroup(settingsGroup());
     settings.setValue(QStringLiteral("Process Selection"), !m_selection->allRadio()->isChecked());
-    settings.setValue(QStringLiteral("Save To Original Folder"), m_sameFolder->isChecked());
-    settings.setValue(QStringLiteral("Save Folder"), m_folder);
-    settings.setValue(QStringLiteral("Save File Suffix"), m_suffixEdit->text());
+    settings.setValue(QLatin1String(Preferences::kSaveToOriginalFolder), m_sameFolder->isChecked());
+    settings.setValue(QLatin1String(Preferences::kSaveFolder), m_folder);
+    settings.setValue(QLatin1String(Preferences::kSaveFileSuffix), m_suffixEdit->text());
 
     m_options.allPictures = m_selection->allRadio()->isChecked();
     m_options.saveToOriginalFolder = m_sameFolder->isChecked();

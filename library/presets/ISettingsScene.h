@@ -4,6 +4,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "params/FourCharCode.h"
+
+// The data keys the library passes to setSettingData besides the setting
+// document's own keys (kKeyUserSetting, kKeyFilterMode).
+constexpr int kSettingDataKey = fourCharCode("seID");
+constexpr int kSettingDataFavourite = fourCharCode("favs");
+constexpr int kSettingDataRecent = fourCharCode("recs");
+
 // What the preset library needs of the preset browser's scene. The browser
 // sits above this folder and implements it; the library keeps the attached
 // scene (never owned) for the rest of the run.

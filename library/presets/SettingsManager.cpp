@@ -31,10 +31,6 @@ Q_LOGGING_CATEGORY(lcPresets, "lumetra.library.presets")
 
 namespace {
 
-const int kDataFavourite = fourCharCode("favs");
-const int kDataRecent = fourCharCode("recs");
-const int kDataKey = fourCharCode("seID");
-
 const QString kRecentFolder = QStringLiteral("Recently Used");
 const QString kStampFormat = QStringLiteral("yyyy_MM_dd_hh_mm_ss");
 constexpr int kRecentKept = 11; // the copy written next makes twelve
@@ -312,11 +308,11 @@ void SettingsManager::AddSettingToScene(const QString& key)
     if (!entry || !m_scene)
         return;
     m_scene->addSetting(key, entry->category, entry->name, wrapToolTipText(entry->description));
-    m_scene->setSettingData(key, kDataFavourite, entry->favourite);
+    m_scene->setSettingData(key, kSettingDataFavourite, entry->favourite);
     m_scene->setSettingData(key, kKeyUserSetting, entry->user);
     m_scene->setSettingData(key, kKeyFilterMode, entry->filterMode);
-    m_scene->setSettingData(key, kDataRecent, entry->recent);
-    m_scene->setSettingData(key, kDataKey, key);
+    m_scene->setSettingData(key, kSettingDataRecent, entry->recent);
+    m_scene->setSettingData(key, kSettingDataKey, key);
 }
 
 void SettingsManager::onNewParameters(MediaParamsPtr params)
@@ -513,7 +509,7 @@ void SettingsManager::LoadFavorites()
         }
         entry->favourite = true;
         if (m_scene)
-            m_scene->setSettingData(line, kDataFavourite, true);
+            m_scene->setSettingData(line, kSettingDataFavourite, true);
     }
     file.close();
     if (skipped)
@@ -543,7 +539,7 @@ void SettingsManager::ToggleFavorite(const QString& key)
         return;
     entry->favourite = !entry->favourite;
     if (m_scene)
-        m_scene->setSettingData(key, kDataFavourite, entry->favourite);
+        m_scene->setSettingData(key, kSettingDataFavourite, entry->favourite);
     SaveFavorites();
 }
 
@@ -1072,7 +1068,7 @@ void SettingsManager::OnUserFolderChanged()
         if (entry->favourite) {
             entry->favourite = false;
             if (m_scene)
-                m_scene->setSettingData(key, kDataFavourite, false);
+                m_scene->setSettingData(key, kSettingDataFavourite, false);
         }
     }
     for (const QString& key : removed) {

@@ -1,5 +1,7 @@
 #include "setup/engine/SetupContext.h"
 
+#include "base/core/PreferenceKeys.h"
+
 SetupContext::SetupContext() : SetupContext(defaultProduct()) {}
 
 SetupContext::SetupContext(const QString& productName)
@@ -10,6 +12,6 @@ SetupContext::SetupContext(const QString& productName)
       photoshopKey(QStringLiteral("SOFTWARE\\Adobe\\Photoshop")),
       // The program reads the identifier under this spelling.
       installationIdFileName(QStringLiteral("EntityResolver.guid")),
-      serverPathValueName(QStringLiteral("ServerPath"))
+      serverPathValueName(QLatin1String(Preferences::kServerPath))
 {
 }

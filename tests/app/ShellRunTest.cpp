@@ -1,10 +1,12 @@
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/StandaloneHostApplication.h"
+#include "params/GeneralFilter.h"
 
 #include "ProgramRun.h"
 #include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -337,6 +339,31 @@ TEST(ApplicationClasses, FactoryDataLivesUnderTheInstallationOrTheOverride)
         qunsetenv("LUMETRA_FACTORY_DIR");
     else
         qputenv("LUMETRA_FACTORY_DIR", saved);
+}
+
+// The program and the filter module read the override alike: a relative
+// folder is the same absolute folder for both, whatever folder the program
+// later works in.
+TEST(ApplicationClasses, TheProgramAndTheFilterReadTheFactoryOverrideAlike)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath("looks/factory"));
+    const QByteArray saved = qgetenv("LUMETRA_FACTORY_DIR");
+    const QString savedFolder = QDir::currentPath();
+    const ScopedRestore restore([&] {
+        QDir::setCurrent(savedFolder);
+        if (saved.isEmpty())
+            qunsetenv("LUMETRA_FACTORY_DIR");
+        else
+            qputenv("LUMETRA_FACTORY_DIR", saved);
+    });
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    qputenv("LUMETRA_FACTORY_DIR", "looks/./factory/");
+    const QString expected = QDir(root.path()).canonicalPath() + "/looks/factory";
+    EXPECT_EQ(QDir(BaseGraphicsApplication::factoryDataPath()).canonicalPath(), expected);
+    EXPECT_TRUE(QDir::isAbsolutePath(BaseGraphicsApplication::factoryDataPath()));
+    EXPECT_EQ(GeneralFilter::factoryDataFolder(), BaseGraphicsApplication::factoryDataPath());
 }
 
 TEST(ApplicationClasses, TheUserFolderPreferenceFallsBackToTheRoamingFolder)

@@ -6,7 +6,10 @@
 # start_demo PROGRAM READY WHAT : starts PROGRAM on that server with its
 #   output in $log and its process id in $pid (both cleaned up at exit),
 #   waits up to 10 s for a line matching the pattern READY and fails naming
-#   WHAT when none comes.
+#   WHAT when none comes. Its stderr goes to $log.err.
+# stop_demo : stops that program with SIGTERM, on which it quits normally,
+#   and fails unless it ends with status 0 (a sanitizer's report ends it
+#   with another one), showing the end of its stderr.
 
 on_xvfb()
 {
@@ -26,8 +29,8 @@ start_demo()
 {
   local program="$1" ready="$2" what="$3"
   log="$(mktemp)"
-  trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
-  QT_QPA_PLATFORM=xcb "$program" >"$log" 2>/dev/null &
+  trap 'rm -f "$log" "$log.err"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
+  QT_QPA_PLATFORM=xcb "$program" >"$log" 2>"$log.err" &
   pid=$!
   for _ in $(seq 100); do
     grep -q "$ready" "$log" && break
@@ -35,4 +38,17 @@ start_demo()
   done
   grep -q "$ready" "$log" || { echo "$what did not come up" >&2; exit 1; }
   sleep 0.3
+}
+
+stop_demo()
+{
+  local status=0
+  kill "$pid"
+  wait "$pid" || status=$?
+  pid=
+  if [ "$status" -ne 0 ]; then
+    echo "the program ended with status $status:" >&2
+    tail -40 "$log.err" >&2
+    exit 1
+  fi
 }

@@ -1,6 +1,7 @@
 #include "ui/aperture/KernelControl.h"
 
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/ApertureShapeFactory.h"
@@ -61,7 +62,7 @@ std::shared_ptr<SingleChannelImage<float>> KernelControl::imageFor(QString id)
         radius = radius - float(creamy * 0.01 * radius * 0.3);
     ApertureKernel kernel;
     createApertureKernel(id, radius, defaultInt("BKbc"), defaultInt("BKro"), creamy, defaultInt("BKsf"),
-                         registry.defaultValue(fourCharCode("BKqb")).toBool(), kernel);
+                         registry.defaultValue(kKeyBokehOrbiskKernels).toBool(), kernel);
     auto image = std::make_shared<SingleChannelImage<float>>(IntRect(0, 0, previewSize.width(), previewSize.height()));
     // The drawing leaves the image as it is when no shape could be made.
     for (int y = 0; y < previewSize.height(); ++y)

@@ -651,18 +651,7 @@ void BrowserItem::requestThumbnail(const QList<QGraphicsItem*>& list, bool force
             t->thumbHeight = std::min(t->thumbHeight, s.second);
             t->sizeClamped = true;
         }
-        int width = int(t->thumbWidth * dpr);
-        int height = int(t->thumbHeight * dpr);
-        if (t->media && !t->fitsImage()) {
-            const auto s = t->media->GetImageSize();
-            width = s.first;
-            height = s.second;
-        }
-        if (width <= 0 || height <= 0)
-            continue;
-        MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip,
-                                  true);
-        server->AddRequest(t->media, request, this, pointerTag(t));
+        postThumbnailRequest(t, dpr);
     }
 }
 
@@ -745,18 +734,7 @@ void BrowserItem::rerenderThumbnails()
             t->needsThumbnail = true;
             continue;
         }
-        int width = int(t->thumbWidth * dpr);
-        int height = int(t->thumbHeight * dpr);
-        if (t->media && !t->fitsImage()) {
-            const auto s = t->media->GetImageSize();
-            width = s.first;
-            height = s.second;
-        }
-        if (width <= 0 || height <= 0)
-            continue;
-        MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip,
-                                  true);
-        server->AddRequest(t->media, request, this, pointerTag(t));
+        postThumbnailRequest(t, dpr);
     }
     pendingThumbnails.clear();
 }
@@ -1061,67 +1039,20 @@ void BrowserItem::navigateTo(BrowserImageItem* target)
     scrollToItem(target, true, true);
 }
 
-void BrowserItem::nextImage()
+// The thumbnail one step from the selection's end in the direction of the
+// step (+1 forward, -1 back), in the same column or simply the next one; with
+// nothing selected, the last thumbnail going forward and the first going back.
+BrowserImageItem* BrowserItem::neighbourOfSelection(int step, bool inColumn) const
 {
-    if (resizing)
-        return;
-    const bool shift = shiftHeld();
-    if (shift && master && lowestSelectedItem() != master) {
-        removeFromSelection(lowestSelectedItem());
-        return;
+    if (selection.isEmpty())
+        return step > 0 ? lastImageItem() : firstImageItem();
+    BrowserImageItem* from = selectionEnd(step);
+    for (int k = indexOf(from) + step; k >= 0 && k < items.size(); k += step) {
+        BrowserImageItem* t = thumbnailAt(k);
+        if (t && (!inColumn || sameColumn(t, from)))
+            return t;
     }
-    if (master && !shift) {
-        BrowserImageItem* next = nullptr;
-        for (BrowserImageItem* t : selection)
-            if (indexOf(t) > indexOf(master) && (!next || indexOf(t) < indexOf(next)))
-                next = t;
-        if (!next)
-            next = lowestSelectedItem();
-        markMaster(master, false);
-        master = next;
-        markMaster(next, true);
-        return;
-    }
-    BrowserImageItem* target = nullptr;
-    if (!selection.isEmpty()) {
-        for (int k = indexOf(highestSelectedItem()) + 1; k < items.size() && !target; ++k)
-            target = thumbnailAt(k);
-    } else {
-        target = lastImageItem();
-    }
-    navigateTo(target);
-}
-
-void BrowserItem::previousImage()
-{
-    if (resizing)
-        return;
-    const bool shift = shiftHeld();
-    if (shift && master && highestSelectedItem() != master) {
-        removeFromSelection(highestSelectedItem());
-        return;
-    }
-    if (master && !shift) {
-        BrowserImageItem* prev = nullptr;
-        for (BrowserImageItem* t : selection)
-            if (indexOf(t) < indexOf(master) && (!prev || indexOf(t) > indexOf(prev)))
-                prev = t;
-        if (!prev)
-            prev = highestSelectedItem();
-        markMaster(master, false);
-        master = prev;
-        markMaster(prev, true);
-        return;
-    }
-    BrowserImageItem* target = nullptr;
-    if (!selection.isEmpty()) {
-        for (int k = indexOf(lowestSelectedItem()) - 1; k >= 0 && !target; --k)
-            target = thumbnailAt(k);
-    } else {
-        for (int k = 0; k < items.size() && !target; ++k)
-            target = thumbnailAt(k);
-    }
-    navigateTo(target);
+    return nullptr;
 }
 
 bool BrowserItem::sameColumn(BrowserImageItem* a, BrowserImageItem* b) const
@@ -1129,15 +1060,60 @@ bool BrowserItem::sameColumn(BrowserImageItem* a, BrowserImageItem* b) const
     return a->pos().x() == b->pos().x();
 }
 
-void BrowserItem::upImage()
+BrowserImageItem* BrowserItem::selectionEnd(int step) const
+{
+    return step > 0 ? highestSelectedItem() : lowestSelectedItem();
+}
+
+BrowserImageItem* BrowserItem::firstImageItem() const
+{
+    for (int k = 0; k < items.size(); ++k)
+        if (BrowserImageItem* t = thumbnailAt(k))
+            return t;
+    return nullptr;
+}
+
+void BrowserItem::stepAlongRow(int step)
 {
     if (resizing)
         return;
+    const bool shift = shiftHeld();
+    // Shift towards the master shrinks the range from its far end.
+    if (shift && master && selectionEnd(-step) != master) {
+        removeFromSelection(selectionEnd(-step));
+        return;
+    }
+    // Without shift in a multiple selection the master moves on to the
+    // nearest selected thumbnail, wrapping round to the far end.
+    if (master && !shift) {
+        const int from = indexOf(master);
+        BrowserImageItem* next = nullptr;
+        for (BrowserImageItem* t : selection) {
+            const int distance = (indexOf(t) - from) * step;
+            if (distance > 0 && (!next || distance < (indexOf(next) - from) * step))
+                next = t;
+        }
+        if (!next)
+            next = selectionEnd(-step);
+        markMaster(master, false);
+        master = next;
+        markMaster(next, true);
+        return;
+    }
+    navigateTo(neighbourOfSelection(step, false));
+}
+
+void BrowserItem::stepAlongColumn(int step)
+{
+    if (resizing)
+        return;
+    // Shift towards the master gives back the far end's thumbnails up to the
+    // master or the next one in the far end's column.
     if (shiftHeld() && master) {
-        BrowserImageItem* farEnd = highestSelectedItem();
+        BrowserImageItem* farEnd = selectionEnd(-step);
         if (farEnd && farEnd != master) {
             BrowserImageItem* last = farEnd;
-            for (int k = indexOf(farEnd) - 1; k >= 0; --k) {
+            for (int k = indexOf(farEnd) + step; k >= 0 && k < items.size(); k += step) {
                 BrowserImageItem* t = thumbnailAt(k);
                 if (!t)
                     continue;
@@ -1149,57 +1125,44 @@ void BrowserItem::upImage()
             return;
         }
     }
-    BrowserImageItem* target = nullptr;
-    if (!selection.isEmpty()) {
-        BrowserImageItem* low = lowestSelectedItem();
-        for (int k = indexOf(low) - 1; k >= 0 && !target; --k) {
-            BrowserImageItem* t = thumbnailAt(k);
-            if (t && sameColumn(t, low))
-                target = t;
-        }
-        if (!target)
-            return;
-    } else {
-        for (int k = 0; k < items.size() && !target; ++k)
-            target = thumbnailAt(k);
-    }
-    navigateTo(target);
+    navigateTo(neighbourOfSelection(step, true));
+}
+
+void BrowserItem::nextImage()
+{
+    stepAlongRow(+1);
+}
+
+void BrowserItem::previousImage()
+{
+    stepAlongRow(-1);
+}
+
+void BrowserItem::upImage()
+{
+    stepAlongColumn(-1);
 }
 
 void BrowserItem::downImage()
 {
-    if (resizing)
+    stepAlongColumn(+1);
+}
+
+// Asks for the cell's picture at the cell's size in device pixels, or at
+// the image's own size when the image is smaller than the cell.
+void BrowserItem::postThumbnailRequest(BrowserImageItem* t, double dpr)
+{
+    int width = int(t->thumbWidth * dpr);
+    int height = int(t->thumbHeight * dpr);
+    if (t->media && !t->fitsImage()) {
+        const auto s = t->media->GetImageSize();
+        width = s.first;
+        height = s.second;
+    }
+    if (width <= 0 || height <= 0)
         return;
-    if (shiftHeld() && master) {
-        BrowserImageItem* farEnd = lowestSelectedItem();
-        if (farEnd && farEnd != master) {
-            BrowserImageItem* last = farEnd;
-            for (int k = indexOf(farEnd) + 1; k < items.size(); ++k) {
-                BrowserImageItem* t = thumbnailAt(k);
-                if (!t)
-                    continue;
-                if (t == master || sameColumn(t, farEnd))
-                    break;
-                last = t;
-            }
-            deselectRange(farEnd, last);
-            return;
-        }
-    }
-    BrowserImageItem* target = nullptr;
-    if (!selection.isEmpty()) {
-        BrowserImageItem* high = highestSelectedItem();
-        for (int k = indexOf(high) + 1; k < items.size() && !target; ++k) {
-            BrowserImageItem* t = thumbnailAt(k);
-            if (t && sameColumn(t, high))
-                target = t;
-        }
-        if (!target)
-            return;
-    } else {
-        target = lastImageItem();
-    }
-    navigateTo(target);
+    MediaCacheRequest request(width, height, IntRect(0, 0, width, height), true, MediaCacheRequest::FilmStrip, true);
+    server->AddRequest(t->media, request, this, pointerTag(t));
 }
 
 void BrowserItem::scrollToItem(BrowserImageItem* item, bool animate, bool whole)

@@ -138,6 +138,12 @@ private:
     void openPage(int index, int left, int top, int firstThumb, int& pageStart, bool& firstPage);
     int indexOf(const QGraphicsItem* item) const;
     bool sameColumn(BrowserImageItem* a, BrowserImageItem* b) const;
+    BrowserImageItem* firstImageItem() const;
+    BrowserImageItem* selectionEnd(int step) const;
+    BrowserImageItem* neighbourOfSelection(int step, bool inColumn) const;
+    void stepAlongRow(int step);
+    void stepAlongColumn(int step);
+    void postThumbnailRequest(BrowserImageItem* t, double dpr);
     void releaseFarThumbnails();
     bool keptPageRange(int& low, int& high) const;
     bool isNearView(BrowserImageItem* t) const;

@@ -1,6 +1,7 @@
 #include "ui/curves/ToneCurveControl.h"
 
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
 #include "render/film/VxColor.h"
 #include "ui/controls/ControlWindow.h"
 #include "ui/controls/IntSliderControl.h"
@@ -155,7 +156,7 @@ ToneCurveControl::ToneCurveControl(QWidget*, bool grayOnly)
         connect(*sliders[k], &IntSliderControl::AddUndoStep, this, &ToneCurveControl::SendUndoStep);
     }
     setLayout(main);
-    keys = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
+    keys = {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue};
 }
 
 ToneCurveControl::~ToneCurveControl() = default;

@@ -51,6 +51,33 @@ QString withoutExtension(const QString& fileName)
     return fileName.endsWith(QLatin1String(".f1s")) ? fileName.left(fileName.size() - 4) : fileName;
 }
 
+QString userPresetFileName(const QString& category, const QString& name)
+{
+    return withoutExtension(SettingsManager::SettingFileName(category, name));
+}
+
+// A name that makes no file name is refused, and an existing preset is
+// replaced only when the user agrees; either way the user is told.
+bool mayWritePreset(ISettingsWindow* window, const QString& category, const QString& name, const QString& path)
+{
+    const QString problem = SettingsManager::FileNameProblem(category, name);
+    if (!problem.isEmpty()) {
+        window->showCritical(problem);
+        return false;
+    }
+    return !QFileInfo::exists(path) ||
+           window->askQuestion(
+               PresetGroupbox::tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone")
+                   .arg(name));
+}
+
+QString cannotDeleteMessage(const QString& path)
+{
+    return PresetGroupbox::tr("The file '%1' could not be deleted.\n Please make sure it is writable and that "
+                              "is not opened by another process.")
+        .arg(path);
+}
+
 } // namespace
 
 PresetGroupbox::PresetGroupbox(int presetKey, int disclosureId, ISettingsWindow* window, const QString& title,
@@ -471,15 +498,8 @@ void PresetGroupbox::SavePresetSelected()
     const QString name = request.name;
     const QString category = request.category;
     const QString description = request.description.trimmed();
-    const QString problem = SettingsManager::FileNameProblem(category, name);
-    if (!problem.isEmpty()) {
-        window->showCritical(problem);
-        return;
-    }
     const QString path = userPresetPath(category, name);
-    if (QFileInfo::exists(path) &&
-        !window->askQuestion(
-            tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name)))
+    if (!mayWritePreset(window, category, name, path))
         return;
     MediaParams document;
     document.insert(kKeyLanguageNames, oneLanguage(name));
@@ -491,8 +511,7 @@ void PresetGroupbox::SavePresetSelected()
         window->showCritical(tr("The file could not be written."));
         return;
     }
-    selection.assign(PresetKind::User, folder, name, category,
-                     withoutExtension(SettingsManager::SettingFileName(category, name)));
+    selection.assign(PresetKind::User, folder, name, category, userPresetFileName(category, name));
     RebuildPresetMenu();
     emit ValueChanged(presetKey, selection.toString());
 }
@@ -505,9 +524,7 @@ void PresetGroupbox::DeletePresetSelected()
         return;
     const QString path = selection.filePath();
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        window->showCritical(tr("The file '%1' could not be deleted.\n Please make sure it is writable and that "
-                                "is not opened by another process.")
-                                 .arg(path));
+        window->showCritical(cannotDeleteMessage(path));
         return;
     }
     if (selection.kind != PresetKind::Custom) {
@@ -544,15 +561,8 @@ void PresetGroupbox::RenamePresetSelected()
     const QString name = request.name;
     const QString category = request.category;
     const QString description = request.description.trimmed();
-    const QString problem = SettingsManager::FileNameProblem(category, name);
-    if (!problem.isEmpty()) {
-        window->showCritical(problem);
-        return;
-    }
     const QString newPath = userPresetPath(category, name);
-    if (QFileInfo::exists(newPath) &&
-        !window->askQuestion(
-            tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name)))
+    if (!mayWritePreset(window, category, name, newPath))
         return;
     document.setValue(kKeyLanguageNames, oneLanguage(name));
     document.setValue(kKeyLanguageDescriptions, oneLanguage(description));
@@ -562,10 +572,7 @@ void PresetGroupbox::RenamePresetSelected()
         return;
     }
     if (newPath != oldPath && QFileInfo::exists(oldPath) && !QFile::remove(oldPath))
-        window->showCritical(tr("The file '%1' could not be deleted.\n Please make sure it is writable and that "
-                                "is not opened by another process.")
-                                 .arg(oldPath));
-    selection.assign(PresetKind::User, folder, name, category,
-                     withoutExtension(SettingsManager::SettingFileName(category, name)));
+        window->showCritical(cannotDeleteMessage(oldPath));
+    selection.assign(PresetKind::User, folder, name, category, userPresetFileName(category, name));
     RebuildPresetMenu();
 }

@@ -5,18 +5,19 @@
 #include <QPixmap>
 #include <QSize>
 
-#include "params/FourCharCode.h"
+#include "library/presets/ISettingsScene.h"
+#include "params/SettingKeys.h"
 
 class SettingsScene;
 class SettingName;
 
 // Item data keys of a setting item.
-constexpr int kDataSettingKey = fourCharCode("seID");
-constexpr int kDataFavorite = fourCharCode("favs");
-constexpr int kDataUser = fourCharCode("SEus");
-constexpr int kDataRecent = fourCharCode("recs");
-constexpr int kDataFilterMode = fourCharCode("FiMO");
-constexpr int kDataColumn = fourCharCode("kccl");
+constexpr int kDataSettingKey = kSettingDataKey;
+constexpr int kDataFavorite = kSettingDataFavourite;
+constexpr int kDataUser = kKeyUserSetting;
+constexpr int kDataRecent = kSettingDataRecent;
+constexpr int kDataFilterMode = kKeyFilterMode;
+constexpr int kDataColumn = fourCharCode("kccl"); // the column the layout put it in
 
 // A pixmap of fixed logical size, scaled into its rectangle when painted.
 class MyPixmapItem : public QGraphicsItem {

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "base/core/PreferenceKeys.h"
 #include "library/exchange/InterfaceFont.h"
 #include "library/presets/SettingsManager.h"
 #include "library/presets/UsageCounters.h"
@@ -31,7 +32,7 @@ namespace {
 
 SettingsWidget* g_currentSettingsWidget = nullptr;
 
-const QString kGroup = QStringLiteral("FilterDialog");
+const QString kGroup = QLatin1String(Preferences::kGroupFilterDialog);
 
 QIcon twoModeIcon(const QString& normal, const QString& active)
 {

@@ -4,6 +4,7 @@
 #include "base/core/Image.h"
 #include "base/qt/VxThreadPool.h"
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/VxColor.h"
 #include "render/passes/SplitToning.h"
@@ -22,14 +23,14 @@
 
 namespace {
 
-constexpr int kInk1Strength = fourCharCode("BW1s");
-constexpr int kInk1Color = fourCharCode("BW1c");
-constexpr int kInk1Position = fourCharCode("BW1p");
-constexpr int kInk2Strength = fourCharCode("BW2s");
-constexpr int kInk2Color = fourCharCode("BW2c");
-constexpr int kInk2Position = fourCharCode("BW2p");
-constexpr int kFilterMode = fourCharCode("FiMO");
-constexpr int kColourFilmMode = fourCharCode("l4cf");
+constexpr int kInk1Strength = kKeyInk1Strength;
+constexpr int kInk1Color = kKeyInk1Color;
+constexpr int kInk1Position = kKeyInk1Position;
+constexpr int kInk2Strength = kKeyInk2Strength;
+constexpr int kInk2Color = kKeyInk2Color;
+constexpr int kInk2Position = kKeyInk2Position;
+constexpr int kFilterMode = kKeyFilterMode;
+constexpr int kColourFilmMode = kModeColorFilm;
 
 // The gradient rectangle stands 10 pixels in from each side and starts
 // below the 30-pixel row of the handles.

@@ -11,22 +11,9 @@
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
 #include "params/IFilterHost.h"
+#include "tests/support/UserFolderHost.h"
 
-// A host whose user folder the tests choose; the factory folder comes from
-// LUMETRA_FACTORY_DIR.
-class PresetsTestHost : public IFilterHost {
-public:
-    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
-    QString organizationName() const override { return QStringLiteral("Quarrow"); }
-    QString productName(int) const override { return QStringLiteral("Lumetra"); }
-    QString uiLanguage() const override { return language; }
-    QString commonAppDataPath() const override { return QString(); }
-    QString userFolder() const override { return user; }
-    QString roamingAppDataPath() const override { return user; }
-
-    QString language = QStringLiteral("en-us");
-    QString user;
-};
+using PresetsTestHost = UserFolderHost;
 
 // Temporary factory and user folders, the host pointed at them and the
 // filter module made; the two settings roots are factoryRoot and userRoot.

@@ -4,6 +4,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "ui/aperture/KernelControl.h"
+#include "tests/support/QuitOnTerminate.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +17,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    quitOnTerminate();
     LumetraFilter::registerProductTable();
     KernelControl selector(fourCharCode("BKas"), QString(),
                            "Shape of the aperture opening. This shape will be most noticeable in the highlights.",

@@ -18,9 +18,7 @@ for _ in $(seq 50); do
   grep -q '^dialog closed$' "$log" && break
   sleep 0.1
 done
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+stop_demo
 
 events="$(grep -v '^ready ' "$log")"
 expected="$(printf 'ValueChanged BKas Internal&Heart\nValueChanged BKas Internal&6 Blades\nAddUndoStep\ndialog closed')"

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         clearLibrary();
-        TestApplication::instance()->adapter.kind = IHostAdapter::Standalone;
+        TestApplication::instance()->host.kind = IHostAdapter::Standalone;
         savedDuration = transitionDuration;
     }
 

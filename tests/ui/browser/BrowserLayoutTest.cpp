@@ -314,7 +314,7 @@ TEST_F(BrowserLayoutTest, DeliveredPictureTakesTheToolTipAndMustMatchTheRequest)
 
 TEST_F(BrowserLayoutTest, PluginSessionNeverAsksForThumbnails)
 {
-    TestApplication::instance()->adapter.kind = IHostAdapter::PluginSession;
+    TestApplication::instance()->host.kind = IHostAdapter::PluginSession;
     addImage(2000, 1500, "host.tif");
     makeWindow(1000, 700);
     settle(120);

@@ -205,6 +205,29 @@ TEST_F(BrowserSelectionTest, ShiftArrowsGrowAndShrinkTheRange)
     EXPECT_EQ(browser()->masterItem(), t(2));
 }
 
+// Shift with the opposite vertical arrow gives back the rows it added, in
+// either direction, and never the master.
+TEST_F(BrowserSelectionTest, ShiftUpAndDownGiveBackTheRowsTheOtherAdded)
+{
+    auto key = [&](Qt::Key k) {
+        QTest::keyPress(view()->viewport(), k, Qt::ShiftModifier);
+        QTest::keyRelease(view()->viewport(), k, Qt::ShiftModifier);
+    };
+    browser()->makeSelected(t(1));
+    key(Qt::Key_Down);
+    EXPECT_EQ(browser()->selectedThumbnails().size(), 4); // 1, 2, 3, 4
+    key(Qt::Key_Up);
+    EXPECT_EQ(browser()->selectedThumbnails(), QList<BrowserImageItem*>{t(1)});
+
+    browser()->makeSelected(t(4));
+    key(Qt::Key_Up);
+    EXPECT_EQ(browser()->selectedThumbnails().size(), 4); // 1, 2, 3, 4
+    key(Qt::Key_Down);
+    EXPECT_EQ(browser()->selectedThumbnails(), QList<BrowserImageItem*>{t(4)});
+    // Let go of Shift: the application keeps the last event's modifiers.
+    QTest::keyRelease(view()->viewport(), Qt::Key_Shift, Qt::NoModifier);
+}
+
 TEST_F(BrowserSelectionTest, SceneArrowKeysMapUpAndDownByState)
 {
     browser()->makeSelected(t(1));

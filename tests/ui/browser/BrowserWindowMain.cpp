@@ -14,6 +14,7 @@
 #include "library/exchange/Importer.h"
 #include "params/IGeneralFilter.h"
 #include "params/MediaParams.h"
+#include "tests/support/QuitOnTerminate.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     TestApplication app(argc, argv);
+    quitOnTerminate();
     IGeneralFilter* filter = createGeneralFilter(0);
     statusFile.setFileName(QString::fromLocal8Bit(argv[3]));
     if (!statusFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -184,7 +184,7 @@ TEST_F(SceneTest, FilesAreDroppedOnlyInTheStandaloneProgram)
         {IHostAdapter::PluginSession, true, false},
     };
     for (const DropCase& c : cases) {
-        TestApplication::instance()->adapter.kind = c.hostKind;
+        TestApplication::instance()->host.kind = c.hostKind;
         QMimeData data;
         if (c.urls)
             data.setUrls({QUrl::fromLocalFile("/nonexistent/x.jpg")});

@@ -28,7 +28,7 @@ status="$out/status.txt"
 export QT_QPA_PLATFORM=xcb
 "$win" "$out/photos" "$look" "$status" > "$out/window.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
 
 fail() {
   { echo "FAIL: $*"; echo "--- status"; grep -v '^state 2$' "$status"; echo "--- log"; tail -20 "$out/window.log"; } >&2
@@ -113,4 +113,11 @@ echo "preview ${pw}x${ph} at ${x},${y}: look changed it by RMSE $changed;" \
 awk -v m="$match" 'BEGIN { exit !(m < 0.01) }' || fail "the preview differs from the reference (RMSE $match)"
 awk -v m="$match" -v u="$unchanged" 'BEGIN { exit !(u > 2 * m) }' ||
   fail "the reference is not closer to the new preview ($match) than to the old one ($unchanged)"
+# SIGTERM quits the window program normally; any other status than 0 (a
+# sanitizer's report among them) fails the check.
+kill "$pid"
+code=0
+wait "$pid" || code=$?
+pid=
+(( code == 0 )) || fail "the window program ended with status $code"
 echo "PASS"

@@ -16,6 +16,7 @@
 #include "ui/controls/RandomSeedControl.h"
 #include "ui/controls/RotationControl.h"
 #include "ui/panels/VxRollUpControl.h"
+#include "tests/support/QuitOnTerminate.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    quitOnTerminate();
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     QApplication::setApplicationName(QStringLiteral("Lumetra 6"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -21,9 +21,7 @@ for ((x = x0; x <= x1; x++)); do
 done
 xdotool mouseup 1
 sleep 0.5
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+stop_demo
 
 events="$(tail -n +"$((start + 1))" "$log")"
 expected="$(for v in $(seq 1 50); do echo "ValueChanged BKmb $v"; done; echo "AddUndoStep Amount")"

@@ -8,20 +8,11 @@
 #include "params/GeneralFilter.h"
 #include "params/IGeneralFilter.h"
 #include "params/SettingKeys.h"
+#include "tests/support/UserFolderHost.h"
 
 namespace {
 
-class PanelTestHost : public IFilterHost {
-public:
-    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
-    QString organizationName() const override { return QStringLiteral("Quarrow"); }
-    QString productName(int) const override { return QStringLiteral("Lumetra"); }
-    QString uiLanguage() const override { return QStringLiteral("en-us"); }
-    QString commonAppDataPath() const override { return QString(); }
-    QString userFolder() const override { return user; }
-    QString roamingAppDataPath() const override { return user; }
-    QString user;
-};
+using PanelTestHost = UserFolderHost;
 
 PanelTestHost& host()
 {

@@ -14,20 +14,11 @@
 #include "ui/presets/CategoryObject.h"
 #include "ui/presets/SettingItems.h"
 #include "ui/presets/SettingsScene.h"
+#include "tests/support/UserFolderHost.h"
 
 namespace {
 
-class BrowserTestHost : public IFilterHost {
-public:
-    QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
-    QString organizationName() const override { return QStringLiteral("Quarrow"); }
-    QString productName(int) const override { return QStringLiteral("Lumetra"); }
-    QString uiLanguage() const override { return QStringLiteral("en-us"); }
-    QString commonAppDataPath() const override { return QString(); }
-    QString userFolder() const override { return user; }
-    QString roamingAppDataPath() const override { return user; }
-    QString user;
-};
+using BrowserTestHost = UserFolderHost;
 
 BrowserTestHost& host()
 {

@@ -14,6 +14,7 @@
 #include "ui/textures/TextureEditDlg.h"
 #include "ui/textures/TextureSwitchControl.h"
 #include "ui/textures/TextureSwitchPopup.h"
+#include "tests/support/QuitOnTerminate.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,6 +68,7 @@ int importBorder(TextureBrowser& panel, FakeWindow& window, const QString& pictu
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    quitOnTerminate();
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     QApplication::setApplicationName(QStringLiteral("Lumetra 6"));
     LumetraFilter::registerProductTable();

@@ -13,11 +13,12 @@ if [ "${3:-}" != "--inside" ]; then
   exec xvfb-run -a -s "-screen 0 1000x1000x24" bash "$0" "$demo" "$out" --inside
 fi
 
+source "$(dirname "$0")/../../support/xvfb-demo.sh"
 home="$(mktemp -d)"
 log="$home/log"
 trap 'rm -rf "$home"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" QT_QPA_PLATFORM=xcb \
-  "$demo" show >"$log" 2>/dev/null &
+  "$demo" show >"$log" 2>"$log.err" &
 pid=$!
 for _ in $(seq 150); do
   grep -q '^ready$' "$log" && break
@@ -26,9 +27,7 @@ done
 grep -q '^ready$' "$log" || { echo "the panel with its chooser did not come up" >&2; exit 1; }
 sleep 0.5
 import -window root "$out"
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+stop_demo
 # The screenshot holds the panel and the thumbnails, not an empty screen.
 colours=$(identify -format '%k' "$out")
 [ "$colours" -gt 200 ] || { echo "$out shows only $colours colours" >&2; exit 1; }

@@ -7,6 +7,7 @@
 #include "ui/curves/ToneCurveControl.h"
 #include "ui/regions/InPreviewRegionsControl.h"
 #include "ui/toning/SplitToning.h"
+#include "tests/support/QuitOnTerminate.h"
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>
@@ -50,6 +51,7 @@ void report(const char* what, int key, const QVariant& v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    quitOnTerminate();
     LumetraFilter::registerProductTable();
 
     QWidget window;

@@ -5,12 +5,11 @@
 #include "ui/window/LumetraWindow.h"
 #include "ui/window/ThumbnailWidget.h"
 
-#include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/UsageCounters.h"
-#include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Importer.h"
 #include "library/media/DBManager.h"
 #include "params/SettingKeys.h"
+#include "tests/support/HostedTestApplication.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,48 +24,7 @@
 
 #include <memory>
 
-// A host adapter whose kind the test chooses.
-class FakeHost : public IHostAdapter
-{
-public:
-    void getForegroundColor(int32_t&, uint16_t[4]) override {}
-    void getBackgroundColor(int32_t&, uint16_t[4]) override {}
-    bool canOutputToNewLayer() override { return false; }
-    bool isTransparencyMask() override { return false; }
-    bool isWholeImageSelected() override { return true; }
-    bool isStandalone() override { return kind == Standalone; }
-    QString hostVersionString() override { return QString(); }
-    bool hasScriptParameters() override { return scripted; }
-    bool isInSmartLayer() override { return false; }
-    bool isPlayedBackInAction() override { return false; }
-    bool hasSelection() override { return false; }
-    bool isApplyDirectly() override { return false; }
-    bool isSessionActive() override { return true; }
-    int32_t hostKind() override { return kind; }
-    int32_t bytesPerSample() override { return 1; }
-    void onOK() override {}
-    void onCancel() override {}
-    void onFinishedRendering(int32_t, int32_t) override {}
-
-    int32_t kind = Standalone;
-    bool scripted = false;
-};
-
-class WindowTestApplication : public BaseGraphicsApplication
-{
-public:
-    using BaseGraphicsApplication::BaseGraphicsApplication;
-    IHostAdapter* hostAdapter() const override { return const_cast<FakeHost*>(&host); }
-    std::shared_ptr<QWidget> mainWindowPtr() const override { return window; }
-    QWidget* mainWindow() const override { return window.get(); }
-    static WindowTestApplication* instance()
-    {
-        return static_cast<WindowTestApplication*>(QCoreApplication::instance());
-    }
-
-    FakeHost host;
-    std::shared_ptr<QWidget> window;
-};
+using WindowTestApplication = HostedTestApplication;
 
 // The window with the outside world it waits for and asks scripted: the
 // media cache's busy state, the unsaved-changes question, the exporter, the

@@ -61,6 +61,13 @@ start() {
   wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
   xdotool windowfocus --sync "$wid"
 }
+# A quit by the user ends the program with status 0; anything else (a
+# sanitizer's report among them) fails the check.
+ended() {
+  local status=0
+  wait "$1" || status=$?
+  (( status == 0 )) || fail "the program ended with status $status"
+}
 click() { xdotool mousemove "${1%,*}" "${1#*,}" click 1; }
 
 # 1. The first start: maximized, titled, with the first photograph's preview.
@@ -112,7 +119,7 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-wait "$pid" || true
+ended "$pid"
 pid=""
 grep -q '^screens=' "$conf" || fail "no screens stored"
 grep -q '^geometry=' "$conf" || fail "no geometry stored"
@@ -152,5 +159,6 @@ xdotool windowfocus --sync "$wid"
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the second start did not quit"
+ended "$pid"
 pid=""
 echo "window check passed; screenshots in $out"
