@@ -130,27 +130,33 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
 {
     makeGrid(300, 1000, 600, 200);
     renderThumbnails();
-    server.posted.clear();
-    browser()->markAllThumbnailsStale();
 
-    QElapsedTimer clock, sinceScroll;
-    clock.start();
-    int y = 0, judged = 0;
-    while (clock.elapsed() < 300) {
-        y += 40;
-        scene()->gridScrollBar()->setValue(y);
-        sinceScroll.start();
-        settle(15); // well inside the 50 ms the view must be still
-        // A loaded machine may sleep past the 50 ms; only a step that
-        // really stayed inside them says anything.
-        if (sinceScroll.elapsed() < 40) {
-            ++judged;
+    // A loaded machine may sleep past the 50 ms between two scroll steps,
+    // and the browser then rightly asks; such a run says nothing, so the
+    // scroll is run again from the top, a few times at most.
+    bool quiet = false;
+    for (int attempt = 0; attempt < 5 && !quiet; ++attempt) {
+        scene()->gridScrollBar()->setValue(0);
+        settle(80);
+        server.posted.clear();
+        browser()->markAllThumbnailsStale();
+        QElapsedTimer clock, sinceScroll;
+        clock.start();
+        int y = 0;
+        quiet = true;
+        while (clock.elapsed() < 300) {
+            y += 40;
+            scene()->gridScrollBar()->setValue(y);
+            sinceScroll.start();
+            settle(15); // well inside the 50 ms the view must be still
+            if (sinceScroll.elapsed() >= 40) {
+                quiet = false;
+                break;
+            }
             EXPECT_TRUE(server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty()) << clock.elapsed();
-        } else {
-            server.posted.clear();
         }
     }
-    ASSERT_GT(judged, 0) << "no scroll step stayed inside 40 ms";
+    ASSERT_TRUE(quiet) << "no scroll run kept its steps inside 40 ms";
     settle(80);
     const auto posted = server.postedOfKind(MediaCacheRequest::FilmStrip);
     ASSERT_FALSE(posted.isEmpty());
