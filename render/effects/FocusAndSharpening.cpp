@@ -13,8 +13,11 @@
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,50 @@ float LensMask::weight(int x, int y) const
     if (!identity)
         C = std::clamp(a / (1.0f - C - k) + k, 0.0f, 1.0f);
     return C;
+}
+
+namespace {
+
+// std::clamp(v, 0, 1) lane by lane, NaN passing through as it does there.
+inline __m128 clampUnit(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 above = _mm_cmplt_ps(one, v);
+    const __m128 below = _mm_cmplt_ps(v, zero);
+    const __m128 upper = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
+    return _mm_andnot_ps(below, upper);
+}
+
+} // namespace
+
+void LensMask::weightRow(int x0, int y, int count, float* out) const
+{
+    // Four pixels at a time with the operations of weight(), in its order;
+    // SSE has no fused multiply-add, and its square root and division round
+    // as the scalar ones do.
+    const float dy = (float(y) - centerY) / radius;
+    const __m128 dy2 = _mm_set1_ps(dy * dy);
+    const __m128 cx = _mm_set1_ps(centerX);
+    const __m128 r = _mm_set1_ps(radius);
+    const __m128 sl = _mm_set1_ps(slope);
+    const __m128 off = _mm_set1_ps(offset);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 va = _mm_set1_ps(a);
+    const __m128 vk = _mm_set1_ps(k);
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0 + i), lane));
+        const __m128 dx = _mm_div_ps(_mm_sub_ps(x, cx), r);
+        const __m128 d = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2)), sl), off);
+        __m128 C = clampUnit(d);
+        if (!identity)
+            C = clampUnit(_mm_add_ps(_mm_div_ps(va, _mm_sub_ps(_mm_sub_ps(one, C), vk)), vk));
+        _mm_storeu_ps(out + i, C);
+    }
+    for (; i < count; ++i)
+        out[i] = weight(x0 + i, y);
 }
 
 void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
@@ -260,11 +307,14 @@ void blendFocusLens(const RenderContext& context, float opacity, const VxImageBu
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(mask.samplesPerPixel, image.format.samplesPerPixel);
+    std::vector<float> weights(size_t(std::max(0, r.width())));
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep) {
-            const float w = mask.weight(x, y) * opacity;
+        mask.weightRow(r.left, y, r.width(), weights.data());
+        const float* weight = weights.data();
+        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep, ++weight) {
+            const float w = *weight * opacity;
             for (int c = 0; c < n; ++c)
                 p[c] = p[c] + (b[c] - p[c]) * w;
         }

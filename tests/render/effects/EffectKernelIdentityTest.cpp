@@ -93,12 +93,17 @@ TEST(EffectKernelIdentity, GaussianBlurEqualsTheScalarBlur)
         for (const Format& f : kFormats) {
             for (double sigma : sigmas) {
                 const IntRect r(s.left, s.top, s.left + s.width, s.top + s.height);
-                auto img = floatImage(r, f.channels, f.alpha);
-                fillRandom(*img, ++seed);
-                auto expected = copyOf(*img, r);
+                auto original = floatImage(r, f.channels, f.alpha);
+                fillRandom(*original, ++seed);
+                auto expected = copyOf(*original, r);
                 kernelref::gaussianBlur(*expected, sigma);
-                EXPECT_EQ(separable::gaussianBlur(*img, sigma, nullptr, nullptr, 0.0, 1.0), 0);
-                ASSERT_TRUE(sameBytes(*img, *expected)) << describe(s, f.channels, f.alpha) << ", sigma " << sigma;
+                for (separable::VectorWidth width : {separable::VectorWidth::Sse2, separable::VectorWidth::Avx2}) {
+                    auto img = copyOf(*original, r);
+                    EXPECT_EQ(separable::gaussianBlur(*img, sigma, width, nullptr, nullptr, 0.0, 1.0), 0);
+                    ASSERT_TRUE(sameBytes(*img, *expected))
+                        << describe(s, f.channels, f.alpha) << ", sigma " << sigma << ", "
+                        << (width == separable::VectorWidth::Sse2 ? "SSE2" : "AVX2");
+                }
             }
         }
     }
