@@ -154,6 +154,28 @@ inline __m128 clampUnit(__m128 v)
     return _mm_andnot_ps(below, upper);
 }
 
+// p + (b - p) w over count samples, four at a time; w per sample, or one
+// weight for all when weights is null.
+void blendSamples(float* p, const float* b, const float* weights, float weight, int count)
+{
+    int i = 0;
+    const __m128 one = _mm_set1_ps(weight);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 w = weights ? _mm_loadu_ps(weights + i) : one;
+        const __m128 pv = _mm_loadu_ps(p + i);
+        _mm_storeu_ps(p + i, _mm_add_ps(pv, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + i), pv), w)));
+    }
+    for (; i < count; ++i)
+        p[i] = p[i] + (b[i] - p[i]) * (weights ? weights[i] : weight);
+}
+
+// Whether a row's blended samples lie side by side in both images, so a row
+// can be blended as one run of samples.
+bool packedSamples(const VxImageBuffer& blurred, const VxImageBuffer& image, int n)
+{
+    return n == image.format.samplesPerPixel && image.pixelStep == n && blurred.pixelStep == n;
+}
+
 } // namespace
 
 void LensMask::weightRow(int x0, int y, int count, float* out) const
@@ -291,9 +313,14 @@ void blendFocusUniform(const RenderContext& context, float opacity, const VxImag
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(samplesPerPixel, image.format.samplesPerPixel);
+    const bool packed = packedSamples(blurred, image, n);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
+        if (packed) {
+            blendSamples(p, b, nullptr, opacity, r.width() * n);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep)
             for (int c = 0; c < n; ++c)
                 p[c] = p[c] + (b[c] - p[c]) * opacity;
@@ -307,11 +334,24 @@ void blendFocusLens(const RenderContext& context, float opacity, const VxImageBu
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(mask.samplesPerPixel, image.format.samplesPerPixel);
-    std::vector<float> weights(size_t(std::max(0, r.width())));
+    const int w = std::max(0, r.width());
+    const bool packed = packedSamples(blurred, image, n);
+    std::vector<float> weights(static_cast<size_t>(w));
+    std::vector<float> sampleWeights(packed ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
         mask.weightRow(r.left, y, r.width(), weights.data());
+        if (packed) {
+            float* sw = sampleWeights.data();
+            for (int i = 0; i < w; ++i) {
+                const float wi = weights[size_t(i)] * opacity;
+                for (int c = 0; c < n; ++c)
+                    *sw++ = wi;
+            }
+            blendSamples(p, b, sampleWeights.data(), 0.0f, w * n);
+            continue;
+        }
         const float* weight = weights.data();
         for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep, ++weight) {
             const float w = *weight * opacity;

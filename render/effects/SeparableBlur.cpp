@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace separable {
@@ -47,6 +48,9 @@ RecursiveCoefficients coefficientsFor(double sigma)
 // the result does not depend on the vector width. Lines of a group are read
 // from the image into a lane-interleaved buffer and written back from the
 // backward recursion directly.
+// The helpers that take or give vectors are always inlined, so no vector
+// crosses a call and GCC's note about the AVX calling convention is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef double Double2 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 typedef float Float2 __attribute__((vector_size(8)));
@@ -373,16 +377,74 @@ void sharpenLuminanceRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bS
     }
 }
 
-template <int Model, int Count>
-void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
-                              double threshold, const int* idx, int lumFirst)
+// The luminance ratio of the sharpening for count pixels from their original
+// (N) and blurred (O) luminances, four at a time: the float steps in SSE
+// lanes, the threshold's double steps in pairs, in the scalar code's order.
+void luminanceRatios(const float* Ns, const float* Os, float* ratios, int count, float amount, double threshold)
 {
-    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
-        const float N = luminanceOf<Model>(o, idx);
-        const float O = luminanceOf<Model>(b, idx);
+    const __m128 vamount = _mm_set1_ps(amount);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d vthreshold = _mm_set1_pd(threshold);
+    const __m128d low = _mm_set1_pd(-50.0 / 255.0);
+    const __m128d high = _mm_set1_pd(50.0 / 255.0);
+    const __m128d span = _mm_set1_pd(100.0 / 255.0);
+    const __m128d three = _mm_set1_pd(3.0);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d oneD = _mm_set1_pd(1.0);
+    auto weight = [&](__m128d d) {
+        const __m128d s = _mm_sub_pd(_mm_andnot_pd(sign, d), vthreshold);
+        const __m128d u = _mm_div_pd(_mm_add_pd(s, high), span);
+        const __m128d ramp = _mm_mul_pd(_mm_mul_pd(u, u), _mm_sub_pd(three, _mm_mul_pd(two, u)));
+        const __m128d above = _mm_cmpgt_pd(s, high);
+        const __m128d upper = _mm_or_pd(_mm_and_pd(above, oneD), _mm_andnot_pd(above, ramp));
+        return _mm_andnot_pd(_mm_cmplt_pd(s, low), upper);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 N = _mm_loadu_ps(Ns + i);
+        const __m128 d = _mm_sub_ps(N, _mm_loadu_ps(Os + i));
+        const __m128 S = _mm_add_ps(N, _mm_mul_ps(vamount, d));
+        const __m128 rise = _mm_sub_ps(S, N);
+        const __m128d dLow = _mm_cvtps_pd(d);
+        const __m128d dHigh = _mm_cvtps_pd(_mm_movehl_ps(d, d));
+        const __m128d riseLow = _mm_cvtps_pd(rise);
+        const __m128d riseHigh = _mm_cvtps_pd(_mm_movehl_ps(rise, rise));
+        const __m128 step = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(riseLow, weight(dLow))),
+                                          _mm_cvtpd_ps(_mm_mul_pd(riseHigh, weight(dHigh))));
+        const __m128 Np = _mm_add_ps(N, step);
+        const __m128 positive = _mm_cmpgt_ps(N, zero);
+        const __m128 ratio = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(Np, N)), _mm_andnot_ps(positive, one));
+        _mm_storeu_ps(ratios + i, ratio);
+    }
+    for (; i < count; ++i) {
+        const float N = Ns[i];
+        const float O = Os[i];
         const float S = float(N + amount * (N - O));
         const float Np = N + float((S - N) * thresholdWeight(N - O, threshold));
-        const float ratio = N > 0.0f ? Np / N : 1.0f;
+        ratios[i] = N > 0.0f ? Np / N : 1.0f;
+    }
+}
+
+// The luminance-only sharpening of one row in three sweeps: luminances,
+// ratios, scaled samples. scratch holds 3 * count floats.
+template <int Model, int Count>
+void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
+                              double threshold, const int* idx, int lumFirst, float* scratch)
+{
+    float* Ns = scratch;
+    float* Os = scratch + count;
+    float* ratios = scratch + 2 * ptrdiff_t(count);
+    const float* op = o;
+    const float* bp = b;
+    for (int x = 0; x < count; ++x, op += oStep, bp += bStep) {
+        Ns[x] = luminanceOf<Model>(op, idx);
+        Os[x] = luminanceOf<Model>(bp, idx);
+    }
+    luminanceRatios(Ns, Os, ratios, count, amount, threshold);
+    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+        const float ratio = ratios[x];
         for (int i = 0; i < Count; ++i) {
             const int k = idx[lumFirst + i];
             b[k] = float(o[k] * ratio);
@@ -390,13 +452,20 @@ void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff
     }
 }
 
-typedef void (*LuminanceRow)(const float*, ptrdiff_t, float*, ptrdiff_t, int, float, double, const int*, int, int);
+typedef void (*LuminanceRow)(const float*, ptrdiff_t, float*, ptrdiff_t, int, float, double, const int*, int, int,
+                             float*);
 
 template <int Model, int Count>
 void fixedRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
-              const int* idx, int lumFirst, int)
+              const int* idx, int lumFirst, int, float* scratch)
 {
-    sharpenLuminanceRowFixed<Model, Count>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst);
+    sharpenLuminanceRowFixed<Model, Count>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, scratch);
+}
+
+void otherRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
+              const int* idx, int lumFirst, int lumCount, float*)
+{
+    sharpenLuminanceRow<-1>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, lumCount);
 }
 
 LuminanceRow luminanceRowFor(int model)
@@ -408,7 +477,7 @@ LuminanceRow luminanceRowFor(int model)
     case 3: return fixedRow<3, 1>;
     case PixelFormat::ModelGray: return fixedRow<PixelFormat::ModelGray, 1>;
     case 500: return fixedRow<500, 1>;
-    default: return sharpenLuminanceRow<-1>;
+    default: return otherRow;
     }
 }
 
@@ -548,6 +617,7 @@ int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect&
     for (int c = 0; c < 8; ++c)
         colour[c] = f.colorIndex(c);
     const LuminanceRow luminanceRow = luminanceRowFor(f.colorModel);
+    std::vector<float> scratch(luminanceOnly ? 3 * static_cast<size_t>(r.width()) : 0);
     const double threshold_d = threshold;
     const double total = double(r.area());
     for (int y = r.top; y < r.bottom; ++y) {
@@ -555,7 +625,7 @@ int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect&
         float* b = image.samplesAt<float>(r.left, y);
         if (luminanceOnly)
             luminanceRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour, lumFirst,
-                         lumCount);
+                         lumCount, scratch.data());
         else
             sharpenChannelsRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour,
                                channels);
