@@ -126,16 +126,21 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
             }
         }
     } else {
-        // Line by line, so each line is read in the order of its memory.
-        for (int g = 0; g < G; ++g) {
-            double* a = A + g;
-            if (g < count) {
-                const float* s = lines.origin + lines.offset[g];
-                for (int i = 0; i < L; ++i)
-                    a[ptrdiff_t(i) * G] = s[ptrdiff_t(i) * lines.step];
-            } else {
-                for (int i = 0; i < L; ++i)
-                    a[ptrdiff_t(i) * G] = 0.0;
+        // Line by line through blocks of samples, so each line is read in the
+        // order of its memory and the block of the buffer stays in the cache.
+        constexpr int kBlock = 64;
+        for (int i0 = 0; i0 < L; i0 += kBlock) {
+            const int i1 = std::min(L, i0 + kBlock);
+            for (int g = 0; g < G; ++g) {
+                double* a = A + g;
+                if (g < count) {
+                    const float* s = lines.origin + lines.offset[g];
+                    for (int i = i0; i < i1; ++i)
+                        a[ptrdiff_t(i) * G] = s[ptrdiff_t(i) * lines.step];
+                } else {
+                    for (int i = i0; i < i1; ++i)
+                        a[ptrdiff_t(i) * G] = 0.0;
+                }
             }
         }
     }
