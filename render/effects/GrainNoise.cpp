@@ -130,6 +130,7 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
     m_u.resize(total);
     m_px0.resize(total);
     m_px1.resize(total);
+    m_columns.resize(total);
     float factor = 1.0f;
     for (int k = 0; k < octaves; ++k) {
         const size_t base = size_t(k) * size_t(m_count);
@@ -142,6 +143,9 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
             m_u[base + size_t(i)] = fx * fx * (3.0f - 2.0f * fx);
             m_px0[base + size_t(i)] = noise.m_permutation[ix & mask];
             m_px1[base + size_t(i)] = noise.m_permutation[(ix + 1) & mask];
+            m_columns[size_t(i) * size_t(octaves) + size_t(k)]
+                = Column{fx, m_gx1[base + size_t(i)], m_u[base + size_t(i)], m_px0[base + size_t(i)],
+                         m_px1[base + size_t(i)]};
         }
         factor *= 2.0f;
     }
@@ -244,17 +248,17 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
     }
     for (; i < m_count; ++i) {
         float sum[Outputs] = {};
-        for (int k = 0; k < octaves; ++k) {
+        const Column* c = m_columns.data() + size_t(i) * size_t(octaves);
+        for (int k = 0; k < octaves; ++k, ++c) {
             const OctaveRow& row = rows[k];
-            const size_t at = size_t(k) * size_t(m_count) + size_t(i);
-            const float fx = m_fx[at];
-            const float gx1 = m_gx1[at];
-            const float u = m_u[at];
+            const float fx = c->fx;
+            const float gx1 = c->gx1;
+            const float u = c->u;
             const float v = row.v;
-            const Gradient* g00 = g + gi[m_px0[at] ^ row.y0];
-            const Gradient* g10 = g + gi[m_px1[at] ^ row.y0];
-            const Gradient* g01 = g + gi[m_px0[at] ^ row.y1];
-            const Gradient* g11 = g + gi[m_px1[at] ^ row.y1];
+            const Gradient* g00 = g + gi[c->px0 ^ row.y0];
+            const Gradient* g10 = g + gi[c->px1 ^ row.y0];
+            const Gradient* g01 = g + gi[c->px0 ^ row.y1];
+            const Gradient* g11 = g + gi[c->px1 ^ row.y1];
             const float w00 = (1.0f - u) * (1.0f - v);
             const float w10 = u * (1.0f - v);
             const float w01 = (1.0f - u) * v;

@@ -51,6 +51,16 @@ public:
         std::vector<float> m_u;
         std::vector<int> m_px0;
         std::vector<int> m_px1;
+        // The same, pixel by pixel ([i * octaves + k]), for the scalar walk.
+        struct Column
+        {
+            float fx;
+            float gx1;
+            float u;
+            int px0;
+            int px1;
+        };
+        std::vector<Column> m_columns;
     };
 
     int octaveCount() const { return m_octaveCount; }
