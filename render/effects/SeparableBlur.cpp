@@ -441,14 +441,45 @@ void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff
     float* Ns = scratch;
     float* Os = scratch + count;
     float* ratios = scratch + 2 * ptrdiff_t(count);
-    const float* op = o;
-    const float* bp = b;
-    for (int x = 0; x < count; ++x, op += oStep, bp += bStep) {
+    // Packed RGB, four pixels (three vectors of samples) at a time.
+    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && idx[0] == 0
+                           && idx[1] == 1 && idx[2] == 2;
+    int x = 0;
+    if (packedRgb) {
+        const __m128 kr = _mm_set1_ps(0.299f);
+        const __m128 kg = _mm_set1_ps(0.587f);
+        const __m128 kb = _mm_set1_ps(0.114f);
+        auto luminance = [&](const float* p) {
+            const __m128 R = _mm_setr_ps(p[0], p[3], p[6], p[9]);
+            const __m128 G = _mm_setr_ps(p[1], p[4], p[7], p[10]);
+            const __m128 B = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, R), _mm_mul_ps(kg, G)), _mm_mul_ps(kb, B));
+        };
+        for (; x + 4 <= count; x += 4) {
+            _mm_storeu_ps(Ns + x, luminance(o + 3 * x));
+            _mm_storeu_ps(Os + x, luminance(b + 3 * x));
+        }
+    }
+    for (const float *op = o + x * oStep, *bp = b + x * bStep; x < count; ++x, op += oStep, bp += bStep) {
         Ns[x] = luminanceOf<Model>(op, idx);
         Os[x] = luminanceOf<Model>(bp, idx);
     }
     luminanceRatios(Ns, Os, ratios, count, amount, threshold);
-    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+    x = 0;
+    if (packedRgb) {
+        for (; x + 4 <= count; x += 4) {
+            // The ratios of four pixels spread over their twelve samples.
+            const __m128 r = _mm_loadu_ps(ratios + x);
+            const float* os = o + 3 * x;
+            float* bs = b + 3 * x;
+            _mm_storeu_ps(bs, _mm_mul_ps(_mm_loadu_ps(os), _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0))));
+            _mm_storeu_ps(bs + 4, _mm_mul_ps(_mm_loadu_ps(os + 4), _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 1, 1))));
+            _mm_storeu_ps(bs + 8, _mm_mul_ps(_mm_loadu_ps(os + 8), _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 2))));
+        }
+        o += x * oStep;
+        b += x * bStep;
+    }
+    for (; x < count; ++x, o += oStep, b += bStep) {
         const float ratio = ratios[x];
         for (int i = 0; i < Count; ++i) {
             const int k = idx[lumFirst + i];
