@@ -114,18 +114,7 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
     constexpr int W = int(sizeof(V) / sizeof(double));
     constexpr int G = W * N;
     const int count = lines.count;
-    if (Adjacent) {
-        for (int i = 0; i < L; ++i) {
-            double* a = A + ptrdiff_t(i) * G;
-            const float* s = lines.origin + ptrdiff_t(i) * lines.step;
-#pragma GCC unroll 8
-            for (int v = 0; v < N; ++v) {
-                F f;
-                std::memcpy(&f, s + v * W, sizeof(F));
-                storeLane(a + v * W, __builtin_convertvector(f, V));
-            }
-        }
-    } else {
+    if (!Adjacent) {
         // Line by line through blocks of samples, so each line is read in the
         // order of its memory and the block of the buffer stays in the cache.
         constexpr int kBlock = 64;
@@ -144,31 +133,58 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
             }
         }
     }
+    // Adjacent lines are read as the causal pass goes, where the loads hide
+    // behind the divisions.
+    V x[N];
+#pragma GCC unroll 8
+    for (int v = 0; v < N; ++v) {
+        if (Adjacent) {
+            F f;
+            std::memcpy(&f, lines.origin + v * W, sizeof(F));
+            x[v] = __builtin_convertvector(f, V);
+        } else {
+            x[v] = loadLane<V>(A + v * W);
+        }
+    }
     const V b0 = V{} + k.b0;
     const V b1 = V{} + k.b1;
     const V b2 = V{} + k.b2;
     const V b3 = V{} + k.b3;
     const V B = V{} + k.B;
-    V y1[N], y2[N], y3[N], last[N];
+    V y1[N], y2[N], y3[N];
 #pragma GCC unroll 8
     for (int v = 0; v < N; ++v) {
-        y1[v] = loadLane<V>(A + v * W);
-        y2[v] = y1[v];
-        y3[v] = y1[v];
-        last[v] = loadLane<V>(A + ptrdiff_t(L - 1) * G + v * W);
+        y1[v] = x[v];
+        y2[v] = x[v];
+        y3[v] = x[v];
     }
-    // Causal pass over the line, then over the constant extension past its end.
+    // Causal pass over the line, then over the constant extension past its
+    // end (the line's last sample, still in x when the line is done).
     for (int i = 0; i < L; ++i) {
         double* a = A + ptrdiff_t(i) * G;
+        if (i > 0) {
+            const float* s = lines.origin + ptrdiff_t(i) * lines.step;
+#pragma GCC unroll 8
+            for (int v = 0; v < N; ++v) {
+                if (Adjacent) {
+                    F f;
+                    std::memcpy(&f, s + v * W, sizeof(F));
+                    x[v] = __builtin_convertvector(f, V);
+                } else {
+                    x[v] = loadLane<V>(a + v * W);
+                }
+            }
+        }
 #pragma GCC unroll 8
         for (int v = 0; v < N; ++v) {
-            const V y = recursionStep(loadLane<V>(a + v * W), y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            const V y = recursionStep(x[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
             storeLane(a + v * W, y);
             y3[v] = y2[v];
             y2[v] = y1[v];
             y1[v] = y;
         }
     }
+    const V* last = x;
     for (int i = 0; i < P; ++i) {
         double* e = E + ptrdiff_t(i) * G;
 #pragma GCC unroll 8
