@@ -2,10 +2,10 @@
 
 #include "base/core/ParkMillerRandom.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <xmmintrin.h>
 #include <utility>
 
 GrainNoise::GrainNoise(int seed, float cellSize)
@@ -162,8 +162,9 @@ inline __m128 clampLanes(__m128 v, __m128 lo, __m128 hi)
     return _mm_or_ps(_mm_and_ps(below, lo), _mm_andnot_ps(below, upper));
 }
 
-// gx dx + gc + gy dy of one lattice corner for four pixels. r holds the four
-// pixels' gradient records (x, c, y, unused), turned into one vector per term.
+// gx dx + gc + gy dy of one lattice corner for four pixels: r0 .. r3 are the
+// four pixels' gradient records (x, c, y, unused), turned into one vector per
+// term.
 inline __m128 cornerTerms(const float* r0, const float* r1, const float* r2, const float* r3, __m128 dx, __m128 dy)
 {
     __m128 x = _mm_load_ps(r0);
@@ -176,10 +177,10 @@ inline __m128 cornerTerms(const float* r0, const float* r1, const float* r2, con
 
 } // namespace
 
-// Four pixels at a time in SSE lanes, each lane doing the scalar formula's
-// operations in its order; each pixel sums its octaves in order, from 0, as a
-// row evaluated pixel by pixel does, so the values are the same. The pixels
-// left over go the scalar way.
+// Several outputs: four pixels at a time in SSE lanes, each lane doing the
+// scalar formula's operations in its order. One output, and the pixels left
+// over, go the scalar way. Either way each pixel sums its octaves in order,
+// from 0, as a row evaluated pixel by pixel does, so the values are the same.
 template <int Outputs>
 void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
 {

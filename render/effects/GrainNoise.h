@@ -79,8 +79,8 @@ private:
     int m_permutation[kTableSize];
     // The tables the rows look up at random, kept small for the cache: an
     // index below kBaseGradientCount fits 16 bits, and a gradient's three
-    // terms share a line.
-    uint16_t m_gradientIndex[kTableSize + 2] = {}; // two spare for 32-bit reads of the last entry
+    // terms lie side by side (one aligned load in the colour rows).
+    uint16_t m_gradientIndex[kTableSize];
     float m_persistence = 0.5f;
     int m_gradientCount = kGradientCount;
     struct Gradient

@@ -1,9 +1,10 @@
 #pragma once
 
 // The focus, sharpening and grain kernels as they were before they were
-// rewritten for speed: plain scalar loops, one pixel after another. The
-// rewritten kernels must give these results to the byte, so the old code is
-// kept here word for word (only renamed) as the tests' reference.
+// rewritten for speed, in their plain scalar form: the blur one line at a
+// time, the noise one pixel and one octave at a time, every pass one pixel
+// after another. The rewritten kernels must give these results to the byte,
+// so the old code is kept here (renamed) as the tests' reference.
 
 #include "base/core/AbortTester.h"
 #include "base/core/ColorConversion.h"
