@@ -200,6 +200,19 @@ void BM_GaussianBlurSigma(benchmark::State& state)
     report(state);
 }
 
+// The blur as the focus pass runs it: on the 64 tiles, at the sharpening's
+// and the focus blur's sigma of this image.
+void BM_GaussianBlurTiles(benchmark::State& state)
+{
+    auto img = workImage(3);
+    const double sigma = double(state.range(0)) / 8.0;
+    for (auto _ : state)
+        runTiled(*img, int(state.range(1)), [&](VxImageBuffer& tile) {
+            separable::gaussianBlur(tile, sigma, nullptr, nullptr, 0.0, 1.0);
+        });
+    report(state);
+}
+
 std::shared_ptr<VxImageBuffer> texture(int w, int h, bool alpha, int seed)
 {
     PixelFormat f(PixelFormat::ModelRGB, 3, alpha, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
@@ -254,6 +267,13 @@ BENCHMARK(BM_GaussianBlurSigma)
     ->Args({64, 1})
     ->Args({1, kAllThreads})
     ->Args({64, kAllThreads})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_GaussianBlurTiles)
+    ->Args({25, 1})
+    ->Args({120, 1})
+    ->Args({120, kAllThreads})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

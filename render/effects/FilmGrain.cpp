@@ -12,6 +12,8 @@
 #include "render/film/ScalarMaths.h"
 #include "render/pipeline/RenderContext.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -43,6 +45,70 @@ inline float hueNoise(uint32_t seed, int x, int y)
     z ^= z >> 31;
     return float(z >> 40) * (1.0f / 16777216.0f);
 }
+
+// The grey grain of four pixels in SSE lanes: K + weight(K) G shape(n),
+// clamped to 0..1, each lane with the scalar code's operations in its order.
+struct GreyGrainLanes
+{
+    __m128 shadow, midtone, highlight, gain, shapeI, shapeJ;
+    bool identityShape;
+
+    explicit GreyGrainLanes(const GrainSettings& s)
+        : shadow(_mm_set1_ps(s.shadow))
+        , midtone(_mm_set1_ps(s.midtone))
+        , highlight(_mm_set1_ps(s.highlight))
+        , gain(_mm_set1_ps(s.gain))
+        , shapeI(_mm_set1_ps(s.shapeI))
+        , shapeJ(_mm_set1_ps(s.shapeJ))
+        , identityShape(s.identityShape)
+    {
+    }
+
+    // where mask, a, else b
+    static __m128 select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+    // std::clamp(v, lo, hi), NaN passing through.
+    static __m128 clamp(__m128 v, __m128 lo, __m128 hi)
+    {
+        return select(_mm_cmplt_ps(v, lo), lo, select(_mm_cmplt_ps(hi, v), hi, v));
+    }
+
+    static __m128 step(__m128 K, float lo)
+    {
+        const __m128 l = _mm_set1_ps(lo);
+        const __m128 t = _mm_div_ps(_mm_sub_ps(K, l), _mm_set1_ps(0.5f));
+        const __m128 ramp = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
+        const __m128 upper = select(_mm_cmpgt_ps(K, _mm_set1_ps(lo + 0.5f)), _mm_set1_ps(1.0f), ramp);
+        return select(_mm_cmplt_ps(K, l), _mm_setzero_ps(), upper);
+    }
+
+    __m128 toneWeight(__m128 K) const
+    {
+        const __m128 T1 = step(K, -0.5f);
+        const __m128 T2 = step(K, 0.0f);
+        const __m128 T3 = step(K, 0.5f);
+        const __m128 T4 = step(K, 1.0f);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(T1, T2), shadow), _mm_mul_ps(_mm_sub_ps(T2, T3), midtone)),
+                          _mm_mul_ps(_mm_sub_ps(T3, T4), highlight));
+    }
+
+    __m128 shape(__m128 x) const
+    {
+        if (identityShape)
+            return x;
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const __m128 ax = _mm_andnot_ps(sign, x);
+        const __m128 q = _mm_add_ps(_mm_div_ps(shapeJ, _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), ax), shapeI)), shapeI);
+        const __m128 v = clamp(q, _mm_setzero_ps(), _mm_set1_ps(1.0f));
+        return select(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_xor_ps(v, sign), v);
+    }
+
+    __m128 apply(__m128 K, __m128 noise) const
+    {
+        const __m128 r = _mm_add_ps(K, _mm_mul_ps(_mm_mul_ps(toneWeight(K), gain), shape(noise)));
+        return clamp(r, _mm_setzero_ps(), _mm_set1_ps(1.0f));
+    }
+};
 
 AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallback)
 {
@@ -139,18 +205,30 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
     DummyAbortTester never;
     AbortTester& abortTester = abortTesterOf(context, never);
     const IntRect r = image.rect;
-    std::vector<float> row(size_t(r.width()));
-    const GrainNoise::Rows rows(noise, r.left, r.width());
+    const int w = r.width();
+    std::vector<float> row(static_cast<size_t>(w));
+    std::vector<float> tones(static_cast<size_t>(w));
+    const GrainNoise::Rows rows(noise, r.left, w);
     const int grey = image.format.colorIndex(0);
     const float G = settings.gain;
+    const GreyGrainLanes lanes(settings);
+    const ptrdiff_t step = image.pixelStep;
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
         rows.evaluate(y, row.data());
         float* p = image.samplesAt<float>(r.left, y) + grey;
-        for (int i = 0; i < r.width(); ++i, p += image.pixelStep) {
-            const float K = *p;
-            *p = std::clamp(K + settings.toneWeight(K) * G * settings.shape(row[size_t(i)]), 0.0f, 1.0f);
-        }
+        float* K = step == 1 ? p : tones.data();
+        if (step != 1)
+            for (int i = 0; i < w; ++i)
+                K[i] = p[ptrdiff_t(i) * step];
+        int i = 0;
+        for (; i + 4 <= w; i += 4)
+            _mm_storeu_ps(K + i, lanes.apply(_mm_loadu_ps(K + i), _mm_loadu_ps(row.data() + i)));
+        for (; i < w; ++i)
+            K[i] = std::clamp(K[i] + settings.toneWeight(K[i]) * G * settings.shape(row[size_t(i)]), 0.0f, 1.0f);
+        if (step != 1)
+            for (int i = 0; i < w; ++i)
+                p[ptrdiff_t(i) * step] = K[i];
     }
 }
 

@@ -13,8 +13,11 @@
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -138,6 +141,72 @@ float LensMask::weight(int x, int y) const
     return C;
 }
 
+namespace {
+
+// std::clamp(v, 0, 1) lane by lane, NaN passing through as it does there.
+inline __m128 clampUnit(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 above = _mm_cmplt_ps(one, v);
+    const __m128 below = _mm_cmplt_ps(v, zero);
+    const __m128 upper = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
+    return _mm_andnot_ps(below, upper);
+}
+
+// p + (b - p) w over count samples, four at a time; w per sample, or one
+// weight for all when weights is null.
+void blendSamples(float* p, const float* b, const float* weights, float weight, int count)
+{
+    int i = 0;
+    const __m128 one = _mm_set1_ps(weight);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 w = weights ? _mm_loadu_ps(weights + i) : one;
+        const __m128 pv = _mm_loadu_ps(p + i);
+        _mm_storeu_ps(p + i, _mm_add_ps(pv, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + i), pv), w)));
+    }
+    for (; i < count; ++i)
+        p[i] = p[i] + (b[i] - p[i]) * (weights ? weights[i] : weight);
+}
+
+// Whether a row's blended samples lie side by side in both images, so a row
+// can be blended as one run of samples.
+bool packedSamples(const VxImageBuffer& blurred, const VxImageBuffer& image, int n)
+{
+    return n == image.format.samplesPerPixel && image.pixelStep == n && blurred.pixelStep == n;
+}
+
+} // namespace
+
+void LensMask::weightRow(int x0, int y, int count, float* out) const
+{
+    // Four pixels at a time with the operations of weight(), in its order;
+    // SSE has no fused multiply-add, and its square root and division round
+    // as the scalar ones do.
+    const float dy = (float(y) - centerY) / radius;
+    const __m128 dy2 = _mm_set1_ps(dy * dy);
+    const __m128 cx = _mm_set1_ps(centerX);
+    const __m128 r = _mm_set1_ps(radius);
+    const __m128 sl = _mm_set1_ps(slope);
+    const __m128 off = _mm_set1_ps(offset);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 va = _mm_set1_ps(a);
+    const __m128 vk = _mm_set1_ps(k);
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0 + i), lane));
+        const __m128 dx = _mm_div_ps(_mm_sub_ps(x, cx), r);
+        const __m128 d = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2)), sl), off);
+        __m128 C = clampUnit(d);
+        if (!identity)
+            C = clampUnit(_mm_add_ps(_mm_div_ps(va, _mm_sub_ps(_mm_sub_ps(one, C), vk)), vk));
+        _mm_storeu_ps(out + i, C);
+    }
+    for (; i < count; ++i)
+        out[i] = weight(x0 + i, y);
+}
+
 void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
                              VxImageBuffer& image, bool colourMode)
 {
@@ -244,9 +313,14 @@ void blendFocusUniform(const RenderContext& context, float opacity, const VxImag
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(samplesPerPixel, image.format.samplesPerPixel);
+    const bool packed = packedSamples(blurred, image, n);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
+        if (packed) {
+            blendSamples(p, b, nullptr, opacity, r.width() * n);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep)
             for (int c = 0; c < n; ++c)
                 p[c] = p[c] + (b[c] - p[c]) * opacity;
@@ -260,11 +334,27 @@ void blendFocusLens(const RenderContext& context, float opacity, const VxImageBu
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(mask.samplesPerPixel, image.format.samplesPerPixel);
+    const int w = std::max(0, r.width());
+    const bool packed = packedSamples(blurred, image, n);
+    std::vector<float> weights(static_cast<size_t>(w));
+    std::vector<float> sampleWeights(packed ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep) {
-            const float w = mask.weight(x, y) * opacity;
+        mask.weightRow(r.left, y, r.width(), weights.data());
+        if (packed) {
+            float* sw = sampleWeights.data();
+            for (int i = 0; i < w; ++i) {
+                const float wi = weights[size_t(i)] * opacity;
+                for (int c = 0; c < n; ++c)
+                    *sw++ = wi;
+            }
+            blendSamples(p, b, sampleWeights.data(), 0.0f, w * n);
+            continue;
+        }
+        const float* weight = weights.data();
+        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep, ++weight) {
+            const float w = *weight * opacity;
             for (int c = 0; c < n; ++c)
                 p[c] = p[c] + (b[c] - p[c]) * w;
         }

@@ -49,6 +49,8 @@ struct LensMask
 
     LensMask(int samples, float lensAmount, const IntRect& workRect);
     float weight(int x, int y) const;
+    // weight(x0 + i, y) for i < count, to the bit.
+    void weightRow(int x0, int y, int count, float* out) const;
 };
 
 void applyFocusAndSharpening(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,

@@ -2,6 +2,8 @@
 
 #include "base/core/ParkMillerRandom.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -11,7 +13,7 @@ GrainNoise::GrainNoise(int seed, float cellSize)
     m_gradientCount = kGradientCount;
     for (int i = 0; i < kTableSize; ++i) {
         m_permutation[i] = i;
-        m_gradientIndex[i] = i % kBaseGradientCount;
+        m_gradientIndex[i] = uint16_t(i % kBaseGradientCount);
     }
     ParkMillerRandom r(seed);
     for (int i = 0; i < kTableSize; ++i) {
@@ -35,20 +37,20 @@ void GrainNoise::initialise(float cellX, float cellY, float amplitude, int seed,
         const float t1 = angle();
         const float t2 = angle();
         const float t3 = angle();
-        m_gx[2 * i] = std::cos(t1) * amplitude;
-        m_gx[2 * i + 1] = std::sin(t1) * amplitude;
-        m_gy[2 * i] = std::cos(t2) * amplitude;
-        m_gy[2 * i + 1] = std::sin(t2) * amplitude;
-        m_gc[2 * i] = std::cos(t3) * 0.5f * amplitude;
-        m_gc[2 * i + 1] = std::sin(t3) * 0.5f * amplitude;
+        m_gradients[2 * i].x = std::cos(t1) * amplitude;
+        m_gradients[2 * i + 1].x = std::sin(t1) * amplitude;
+        m_gradients[2 * i].y = std::cos(t2) * amplitude;
+        m_gradients[2 * i + 1].y = std::sin(t2) * amplitude;
+        m_gradients[2 * i].c = std::cos(t3) * 0.5f * amplitude;
+        m_gradients[2 * i + 1].c = std::sin(t3) * 0.5f * amplitude;
     }
     for (int i = 0; i < m_gradientCount; ++i) {
         int j = r.nextInt(m_gradientCount - 1);
-        std::swap(m_gx[i], m_gx[j]);
+        std::swap(m_gradients[i].x, m_gradients[j].x);
         j = r.nextInt(m_gradientCount - 1);
-        std::swap(m_gy[i], m_gy[j]);
+        std::swap(m_gradients[i].y, m_gradients[j].y);
         j = r.nextInt(m_gradientCount - 1);
-        std::swap(m_gc[i], m_gc[j]);
+        std::swap(m_gradients[i].c, m_gradients[j].c);
     }
 
     if (!(divisor > 0.0f))
@@ -122,26 +124,65 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
 {
     const int mask = kTableSize - 1;
     const int octaves = noise.m_octaveCount;
-    m_columns.resize(size_t(m_count) * size_t(octaves));
+    const size_t total = size_t(m_count) * size_t(octaves);
+    m_fx.resize(total);
+    m_gx1.resize(total);
+    m_u.resize(total);
+    m_px0.resize(total);
+    m_px1.resize(total);
+    m_columns.resize(total);
     float factor = 1.0f;
     for (int k = 0; k < octaves; ++k) {
+        const size_t base = size_t(k) * size_t(m_count);
         for (int i = 0; i < m_count; ++i) {
             const float X = noise.m_offsets[k][0] + float(x0 + i) * noise.m_inverseCellWidth * factor;
             const int ix = int(X);
-            Column& c = m_columns[size_t(i) * size_t(octaves) + size_t(k)];
-            c.fx = X - float(ix);
-            c.gx1 = X - float(ix + 1);
-            c.u = c.fx * c.fx * (3.0f - 2.0f * c.fx);
-            c.px0 = noise.m_permutation[ix & mask];
-            c.px1 = noise.m_permutation[(ix + 1) & mask];
+            const float fx = X - float(ix);
+            m_fx[base + size_t(i)] = fx;
+            m_gx1[base + size_t(i)] = X - float(ix + 1);
+            m_u[base + size_t(i)] = fx * fx * (3.0f - 2.0f * fx);
+            m_px0[base + size_t(i)] = noise.m_permutation[ix & mask];
+            m_px1[base + size_t(i)] = noise.m_permutation[(ix + 1) & mask];
+            m_columns[size_t(i) * size_t(octaves) + size_t(k)]
+                = Column{fx, m_gx1[base + size_t(i)], m_u[base + size_t(i)], m_px0[base + size_t(i)],
+                         m_px1[base + size_t(i)]};
         }
         factor *= 2.0f;
     }
 }
 
-// Each pixel sums its octaves in order, as a row evaluated octave by octave
-// does, so the values are the same.
-void GrainNoise::Rows::evaluate(int y, float* values) const
+namespace {
+
+// std::clamp(v, lo, hi) lane by lane (NaN passes through as it does there).
+inline __m128 clampLanes(__m128 v, __m128 lo, __m128 hi)
+{
+    const __m128 below = _mm_cmplt_ps(v, lo);
+    const __m128 above = _mm_cmplt_ps(hi, v);
+    const __m128 upper = _mm_or_ps(_mm_and_ps(above, hi), _mm_andnot_ps(above, v));
+    return _mm_or_ps(_mm_and_ps(below, lo), _mm_andnot_ps(below, upper));
+}
+
+// gx dx + gc + gy dy of one lattice corner for four pixels: r0 .. r3 are the
+// four pixels' gradient records (x, c, y, unused), turned into one vector per
+// term.
+inline __m128 cornerTerms(const float* r0, const float* r1, const float* r2, const float* r3, __m128 dx, __m128 dy)
+{
+    __m128 x = _mm_load_ps(r0);
+    __m128 c = _mm_load_ps(r1);
+    __m128 y = _mm_load_ps(r2);
+    __m128 unused = _mm_load_ps(r3);
+    _MM_TRANSPOSE4_PS(x, c, y, unused);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), c), _mm_mul_ps(y, dy));
+}
+
+} // namespace
+
+// Several outputs: four pixels at a time in SSE lanes, each lane doing the
+// scalar formula's operations in its order. One output, and the pixels left
+// over, go the scalar way. Either way each pixel sums its octaves in order,
+// from 0, as a row evaluated pixel by pixel does, so the values are the same.
+template <int Outputs>
+void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
 {
     const GrainNoise& n = m_noise;
     const int mask = kTableSize - 1;
@@ -152,80 +193,100 @@ void GrainNoise::Rows::evaluate(int y, float* values) const
         rows[k] = octaveRow(n.m_offsets[k][1] + float(y) * n.m_inverseCellHeight * factor, mask);
         factor *= 2.0f;
     }
-    const int* gi = n.m_gradientIndex;
-    const float* gx = n.m_gx;
-    const float* gy = n.m_gy;
-    const float* gc = n.m_gc;
-    const Column* c = m_columns.data();
-    for (int i = 0; i < m_count; ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < octaves; ++k, ++c) {
+    const uint16_t* gi = n.m_gradientIndex;
+    const Gradient* g = n.m_gradients;
+    const __m128 lo = _mm_set1_ps(-n.m_amplitude);
+    const __m128 hi = _mm_set1_ps(n.m_amplitude);
+    const __m128 one = _mm_set1_ps(1.0f);
+    int i = 0;
+    // One output has too little arithmetic per look-up to pay for turning
+    // the gradient records into lanes; it goes the scalar way throughout.
+    for (; Outputs > 1 && i + 4 <= m_count; i += 4) {
+        __m128 sum[Outputs];
+        for (int o = 0; o < Outputs; ++o)
+            sum[o] = _mm_setzero_ps();
+        for (int k = 0; k < octaves; ++k) {
             const OctaveRow& row = rows[k];
-            const float w = n.m_weights[k];
-            const float fx = c->fx;
-            const float gx1 = c->gx1;
-            const float u = c->u;
-            const int g00 = gi[c->px0 ^ row.y0];
-            const int g10 = gi[c->px1 ^ row.y0];
-            const int g01 = gi[c->px0 ^ row.y1];
-            const int g11 = gi[c->px1 ^ row.y1];
-            const float t00 = gx[g00] * fx + gc[g00] + gy[g00] * row.fy;
-            const float t10 = gx[g10] * gx1 + gc[g10] + gy[g10] * row.fy;
-            const float t01 = gx[g01] * fx + gc[g01] + gy[g01] * row.gy1;
-            const float t11 = gx[g11] * gx1 + gc[g11] + gy[g11] * row.gy1;
-            const float v = row.v;
-            sum += w * ((1.0f - u) * (1.0f - v) * t00 + u * (1.0f - v) * t10 + (1.0f - u) * v * t01
-                        + u * v * t11);
+            const size_t base = size_t(k) * size_t(m_count) + size_t(i);
+            const __m128 fx = _mm_loadu_ps(m_fx.data() + base);
+            const __m128 gx1 = _mm_loadu_ps(m_gx1.data() + base);
+            const __m128 u = _mm_loadu_ps(m_u.data() + base);
+            const int* px0 = m_px0.data() + base;
+            const int* px1 = m_px1.data() + base;
+            const Gradient* c00[4];
+            const Gradient* c10[4];
+            const Gradient* c01[4];
+            const Gradient* c11[4];
+            for (int j = 0; j < 4; ++j) {
+                c00[j] = g + gi[px0[j] ^ row.y0];
+                c10[j] = g + gi[px1[j] ^ row.y0];
+                c01[j] = g + gi[px0[j] ^ row.y1];
+                c11[j] = g + gi[px1[j] ^ row.y1];
+            }
+            const __m128 fy = _mm_set1_ps(row.fy);
+            const __m128 gy1 = _mm_set1_ps(row.gy1);
+            const __m128 v = _mm_set1_ps(row.v);
+            const __m128 v1 = _mm_set1_ps(1.0f - row.v);
+            const __m128 u1 = _mm_sub_ps(one, u);
+            const __m128 w00 = _mm_mul_ps(u1, v1);
+            const __m128 w10 = _mm_mul_ps(u, v1);
+            const __m128 w01 = _mm_mul_ps(u1, v);
+            const __m128 w11 = _mm_mul_ps(u, v);
+            const __m128 w = _mm_set1_ps(n.m_weights[k]);
+            for (int o = 0; o < Outputs; ++o) {
+                const __m128 t00 = cornerTerms(&c00[0][o].x, &c00[1][o].x, &c00[2][o].x, &c00[3][o].x, fx, fy);
+                const __m128 t10 = cornerTerms(&c10[0][o].x, &c10[1][o].x, &c10[2][o].x, &c10[3][o].x, gx1, fy);
+                const __m128 t01 = cornerTerms(&c01[0][o].x, &c01[1][o].x, &c01[2][o].x, &c01[3][o].x, fx, gy1);
+                const __m128 t11 = cornerTerms(&c11[0][o].x, &c11[1][o].x, &c11[2][o].x, &c11[3][o].x, gx1, gy1);
+                const __m128 blend = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(w00, t00), _mm_mul_ps(w10, t10)), _mm_mul_ps(w01, t01)),
+                    _mm_mul_ps(w11, t11));
+                sum[o] = _mm_add_ps(sum[o], _mm_mul_ps(w, blend));
+            }
         }
-        values[i] = std::clamp(sum, -n.m_amplitude, n.m_amplitude);
+        for (int o = 0; o < Outputs; ++o)
+            _mm_storeu_ps(out[o] + i, clampLanes(sum[o], lo, hi));
     }
-}
-
-void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
-{
-    const GrainNoise& n = m_noise;
-    const int mask = kTableSize - 1;
-    const int octaves = n.m_octaveCount;
-    OctaveRow rows[kMaxOctaves];
-    float factor = 1.0f;
-    for (int k = 0; k < octaves; ++k) {
-        rows[k] = octaveRow(n.m_offsets[k][1] + float(y) * n.m_inverseCellHeight * factor, mask);
-        factor *= 2.0f;
-    }
-    const int* gi = n.m_gradientIndex;
-    const float* gx = n.m_gx;
-    const float* gy = n.m_gy;
-    const float* gc = n.m_gc;
-    const Column* c = m_columns.data();
-    for (int i = 0; i < m_count; ++i) {
-        float sum[3] = {0.0f, 0.0f, 0.0f};
+    for (; i < m_count; ++i) {
+        float sum[Outputs] = {};
+        const Column* c = m_columns.data() + size_t(i) * size_t(octaves);
         for (int k = 0; k < octaves; ++k, ++c) {
             const OctaveRow& row = rows[k];
-            const float w = n.m_weights[k];
             const float fx = c->fx;
             const float gx1 = c->gx1;
             const float u = c->u;
             const float v = row.v;
-            const int g00 = gi[c->px0 ^ row.y0];
-            const int g10 = gi[c->px1 ^ row.y0];
-            const int g01 = gi[c->px0 ^ row.y1];
-            const int g11 = gi[c->px1 ^ row.y1];
+            const Gradient* g00 = g + gi[c->px0 ^ row.y0];
+            const Gradient* g10 = g + gi[c->px1 ^ row.y0];
+            const Gradient* g01 = g + gi[c->px0 ^ row.y1];
+            const Gradient* g11 = g + gi[c->px1 ^ row.y1];
             const float w00 = (1.0f - u) * (1.0f - v);
             const float w10 = u * (1.0f - v);
             const float w01 = (1.0f - u) * v;
             const float w11 = u * v;
-            for (int o = 0; o < 3; ++o) {
-                const float t00 = gx[g00 + o] * fx + gc[g00 + o] + gy[g00 + o] * row.fy;
-                const float t10 = gx[g10 + o] * gx1 + gc[g10 + o] + gy[g10 + o] * row.fy;
-                const float t01 = gx[g01 + o] * fx + gc[g01 + o] + gy[g01 + o] * row.gy1;
-                const float t11 = gx[g11 + o] * gx1 + gc[g11 + o] + gy[g11 + o] * row.gy1;
-                sum[o] += w * (w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11);
+            for (int o = 0; o < Outputs; ++o) {
+                const float t00 = g00[o].x * fx + g00[o].c + g00[o].y * row.fy;
+                const float t10 = g10[o].x * gx1 + g10[o].c + g10[o].y * row.fy;
+                const float t01 = g01[o].x * fx + g01[o].c + g01[o].y * row.gy1;
+                const float t11 = g11[o].x * gx1 + g11[o].c + g11[o].y * row.gy1;
+                sum[o] += n.m_weights[k] * (w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11);
             }
         }
-        m1[i] = std::clamp(sum[0], -n.m_amplitude, n.m_amplitude);
-        m2[i] = std::clamp(sum[1], -n.m_amplitude, n.m_amplitude);
-        m3[i] = std::clamp(sum[2], -n.m_amplitude, n.m_amplitude);
+        for (int o = 0; o < Outputs; ++o)
+            out[o][i] = std::clamp(sum[o], -n.m_amplitude, n.m_amplitude);
     }
+}
+
+void GrainNoise::Rows::evaluate(int y, float* values) const
+{
+    float* const out[1] = {values};
+    evaluatePixels<1>(y, out);
+}
+
+void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
+{
+    float* const out[3] = {m1, m2, m3};
+    evaluatePixels<3>(y, out);
 }
 
 void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const

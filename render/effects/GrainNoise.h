@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // Multi-octave gradient noise of the film grain. Built on the stack of each
@@ -37,6 +38,20 @@ public:
         void evaluate3(int y, float* m1, float* m2, float* m3) const;
 
     private:
+        template <int Outputs>
+        void evaluatePixels(int y, float* const* out) const;
+
+        const GrainNoise& m_noise;
+        int m_count;
+        // What each column has at each octave, octave by octave ([k * count + i]):
+        // fraction, distance to the next lattice column, fade weight and the
+        // permuted lattice columns either side.
+        std::vector<float> m_fx;
+        std::vector<float> m_gx1;
+        std::vector<float> m_u;
+        std::vector<int> m_px0;
+        std::vector<int> m_px1;
+        // The same, pixel by pixel ([i * octaves + k]), for the scalar walk.
         struct Column
         {
             float fx;
@@ -45,9 +60,7 @@ public:
             int px0;
             int px1;
         };
-        const GrainNoise& m_noise;
-        int m_count;
-        std::vector<Column> m_columns; // column-major: [i * octaves + k]
+        std::vector<Column> m_columns;
     };
 
     int octaveCount() const { return m_octaveCount; }
@@ -64,10 +77,18 @@ private:
     float m_inverseCellWidth = 1.0f;
     float m_inverseCellHeight = 1.0f;
     int m_permutation[kTableSize];
-    int m_gradientIndex[kTableSize];
+    // The tables the rows look up at random, kept small for the cache: an
+    // index below kBaseGradientCount fits 16 bits, and a gradient's three
+    // terms lie side by side (one aligned load in the colour rows).
+    uint16_t m_gradientIndex[kTableSize];
     float m_persistence = 0.5f;
     int m_gradientCount = kGradientCount;
-    float m_gx[kGradientCount];
-    float m_gy[kGradientCount];
-    float m_gc[kGradientCount];
+    struct Gradient
+    {
+        float x;
+        float c;
+        float y;
+        float unused;
+    };
+    alignas(16) Gradient m_gradients[kGradientCount] = {};
 };

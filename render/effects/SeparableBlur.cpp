@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace separable {
@@ -40,141 +42,285 @@ RecursiveCoefficients coefficientsFor(double sigma)
     return c;
 }
 
-// One line of L samples, `stride` floats apart, through the causal and the
-// anti-causal third-order recursion. A and C hold L + 2P doubles.
-inline void blurLine(float* samples, ptrdiff_t stride, int L, int P, const RecursiveCoefficients& k, double* A,
-                     double* C)
-{
-    const double first = samples[0];
-    const double last = samples[ptrdiff_t(L - 1) * stride];
-    for (int i = 0; i < P; ++i)
-        A[i] = first;
-    for (int i = 0; i < L; ++i)
-        A[P + i] = samples[ptrdiff_t(i) * stride];
-    const int n = L + 2 * P;
-    for (int i = P + L; i < n; ++i)
-        A[i] = last;
+// The recursion runs on groups of lines side by side, each line in its own
+// vector lane: every lane does exactly the arithmetic of one line on its own
+// (same operations, same order, double precision, no fused multiply-add), so
+// the result does not depend on the vector width. Lines of a group are read
+// from the image into a lane-interleaved buffer and written back from the
+// backward recursion directly.
+// The helpers that take or give vectors are always inlined, so no vector
+// crosses a call and GCC's note about the AVX calling convention is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef float Float4 __attribute__((vector_size(16)));
 
-    const double B = k.B;
-    for (int i = P; i < n; ++i)
-        A[i] = B * A[i] + (k.b1 * A[i - 1] + k.b2 * A[i - 2] + k.b3 * A[i - 3]) / k.b0;
-    for (int i = P + L; i < n; ++i)
-        C[i] = A[i];
-    for (int i = n - 4; i >= P; --i)
-        C[i] = B * A[i] + (k.b1 * C[i + 1] + k.b2 * C[i + 2] + k.b3 * C[i + 3]) / k.b0;
-    for (int i = 0; i < L; ++i)
-        samples[ptrdiff_t(i) * stride] = float(C[P + i]);
+template <typename V>
+struct FloatsOf;
+template <>
+struct FloatsOf<Double2>
+{
+    typedef Float2 type;
+};
+template <>
+struct FloatsOf<Double4>
+{
+    typedef Float4 type;
+};
+
+// Lines of one group: line g starts at origin + offset[g] and its samples are
+// `step` floats apart. Lanes past `count` are padding and never stored. When
+// `adjacent` is set, line g starts at origin + g (neighbouring samples of a
+// row, the column pass) and the group is full.
+struct LineGroup
+{
+    float* origin;
+    const ptrdiff_t* offset;
+    ptrdiff_t step;
+    int count;
+    bool adjacent;
+};
+
+template <typename V>
+__attribute__((always_inline)) inline V loadLane(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
 }
 
-// G neighbouring lines at once, interleaved in the line buffers: lines are
-// `pixelStep` floats apart and a line's samples `rowStep` apart (columns of
-// an image, or with the two steps swapped its rows). The column pass so walks
-// memory row by row instead of striding down one column, and the independent
-// recursions overlap. Each line sees exactly the arithmetic of blurLine.
-template <int G>
-void blurColumns(float* samples, ptrdiff_t pixelStep, ptrdiff_t rowStep, int L, int P,
-                 const RecursiveCoefficients& k, double* A, double* C)
+template <typename V>
+__attribute__((always_inline)) inline void storeLane(double* p, const V& v)
 {
-    const int n = L + 2 * P;
-    double first[G];
-    double last[G];
-    for (int g = 0; g < G; ++g) {
-        first[g] = samples[g * pixelStep];
-        last[g] = samples[ptrdiff_t(L - 1) * rowStep + g * pixelStep];
+    std::memcpy(p, &v, sizeof(V));
+}
+
+// One step of the recursion, in the order of the single-line formula:
+// B x + (b1 y1 + b2 y2 + b3 y3) / b0.
+template <typename V>
+__attribute__((always_inline)) inline V recursionStep(const V& x, const V& y1, const V& y2, const V& y3, const V& B,
+                                                      const V& b1, const V& b2, const V& b3, const V& b0)
+{
+    return B * x + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
+}
+
+// G = N lanes of V; A holds L * G doubles, E holds P * G doubles.
+template <typename V, int N, bool Adjacent>
+__attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int L, int P,
+                                                     const RecursiveCoefficients& k, double* A, double* E)
+{
+    typedef typename FloatsOf<V>::type F;
+    constexpr int W = int(sizeof(V) / sizeof(double));
+    constexpr int G = W * N;
+    const int count = lines.count;
+    if (!Adjacent) {
+        // Line by line through blocks of samples, so each line is read in the
+        // order of its memory and the block of the buffer stays in the cache.
+        constexpr int kBlock = 64;
+        for (int i0 = 0; i0 < L; i0 += kBlock) {
+            const int i1 = std::min(L, i0 + kBlock);
+            for (int g = 0; g < G; ++g) {
+                double* a = A + g;
+                if (g < count) {
+                    const float* s = lines.origin + lines.offset[g];
+                    for (int i = i0; i < i1; ++i)
+                        a[ptrdiff_t(i) * G] = s[ptrdiff_t(i) * lines.step];
+                } else {
+                    for (int i = i0; i < i1; ++i)
+                        a[ptrdiff_t(i) * G] = 0.0;
+                }
+            }
+        }
     }
-    for (int i = 0; i < P; ++i)
-        for (int g = 0; g < G; ++g)
-            A[i * G + g] = first[g];
+    // Adjacent lines are read as the causal pass goes, where the loads hide
+    // behind the divisions.
+    V x[N];
+#pragma GCC unroll 8
+    for (int v = 0; v < N; ++v) {
+        if (Adjacent) {
+            F f;
+            std::memcpy(&f, lines.origin + v * W, sizeof(F));
+            x[v] = __builtin_convertvector(f, V);
+        } else {
+            x[v] = loadLane<V>(A + v * W);
+        }
+    }
+    const V b0 = V{} + k.b0;
+    const V b1 = V{} + k.b1;
+    const V b2 = V{} + k.b2;
+    const V b3 = V{} + k.b3;
+    const V B = V{} + k.B;
+    V y1[N], y2[N], y3[N];
+#pragma GCC unroll 8
+    for (int v = 0; v < N; ++v) {
+        y1[v] = x[v];
+        y2[v] = x[v];
+        y3[v] = x[v];
+    }
+    // Causal pass over the line, then over the constant extension past its
+    // end (the line's last sample, still in x when the line is done).
     for (int i = 0; i < L; ++i) {
-        const float* row = samples + ptrdiff_t(i) * rowStep;
-        double* a = A + ptrdiff_t(P + i) * G;
-        for (int g = 0; g < G; ++g)
-            a[g] = row[g * pixelStep];
-    }
-    for (int i = P + L; i < n; ++i)
-        for (int g = 0; g < G; ++g)
-            A[i * G + g] = last[g];
-    const double B = k.B;
-    for (int i = P; i < n; ++i) {
         double* a = A + ptrdiff_t(i) * G;
-        for (int g = 0; g < G; ++g)
-            a[g] = B * a[g] + (k.b1 * a[g - G] + k.b2 * a[g - 2 * G] + k.b3 * a[g - 3 * G]) / k.b0;
+        if (i > 0) {
+            const float* s = lines.origin + ptrdiff_t(i) * lines.step;
+#pragma GCC unroll 8
+            for (int v = 0; v < N; ++v) {
+                if (Adjacent) {
+                    F f;
+                    std::memcpy(&f, s + v * W, sizeof(F));
+                    x[v] = __builtin_convertvector(f, V);
+                } else {
+                    x[v] = loadLane<V>(a + v * W);
+                }
+            }
+        }
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            const V y = recursionStep(x[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            storeLane(a + v * W, y);
+            y3[v] = y2[v];
+            y2[v] = y1[v];
+            y1[v] = y;
+        }
     }
-    for (int i = P + L; i < n; ++i)
-        for (int g = 0; g < G; ++g)
-            C[i * G + g] = A[i * G + g];
-    for (int i = n - 4; i >= P; --i) {
+    const V* last = x;
+    for (int i = 0; i < P; ++i) {
+        double* e = E + ptrdiff_t(i) * G;
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            const V y = recursionStep(last[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            storeLane(e + v * W, y);
+            y3[v] = y2[v];
+            y2[v] = y1[v];
+            y1[v] = y;
+        }
+    }
+    // Anti-causal pass from the extension's end: its last three causal values
+    // start it, as the edge rule of the single line has it.
+#pragma GCC unroll 8
+    for (int v = 0; v < N; ++v) {
+        y1[v] = loadLane<V>(E + ptrdiff_t(P - 3) * G + v * W);
+        y2[v] = loadLane<V>(E + ptrdiff_t(P - 2) * G + v * W);
+        y3[v] = loadLane<V>(E + ptrdiff_t(P - 1) * G + v * W);
+    }
+    for (int i = P - 4; i >= 0; --i) {
+        const double* e = E + ptrdiff_t(i) * G;
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            const V y = recursionStep(loadLane<V>(e + v * W), y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            y3[v] = y2[v];
+            y2[v] = y1[v];
+            y1[v] = y;
+        }
+    }
+    for (int i = L - 1; i >= 0; --i) {
         const double* a = A + ptrdiff_t(i) * G;
-        double* c = C + ptrdiff_t(i) * G;
-        for (int g = 0; g < G; ++g)
-            c[g] = B * a[g] + (k.b1 * c[g + G] + k.b2 * c[g + 2 * G] + k.b3 * c[g + 3 * G]) / k.b0;
-    }
-    for (int i = 0; i < L; ++i) {
-        float* row = samples + ptrdiff_t(i) * rowStep;
-        const double* c = C + ptrdiff_t(P + i) * G;
-        for (int g = 0; g < G; ++g)
-            row[g * pixelStep] = float(c[g]);
+        float* s = lines.origin + ptrdiff_t(i) * lines.step;
+        V y[N];
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            y[v] = recursionStep(loadLane<V>(a + v * W), y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            y3[v] = y2[v];
+            y2[v] = y1[v];
+            y1[v] = y[v];
+        }
+        if (Adjacent) {
+#pragma GCC unroll 8
+            for (int v = 0; v < N; ++v) {
+                const F f = __builtin_convertvector(y[v], F);
+                std::memcpy(s + v * W, &f, sizeof(F));
+            }
+        } else {
+            for (int g = 0; g < count; ++g)
+                s[lines.offset[g]] = float(y[g / W][g % W]);
+        }
     }
 }
 
-constexpr int kColumnGroup = 8;
+// The group sizes: enough lanes that the divisions of independent lines fill
+// the divider while one line's chain waits on its previous step.
+constexpr int kBaselineGroup = 8; // four SSE2 vectors
+constexpr int kWideGroup = 32; // eight AVX2 vectors
+constexpr int kMaxGroup = 32;
+
+void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k, double* A, double* E)
+{
+    if (lines.adjacent)
+        blurGroup<Double2, kBaselineGroup / 2, true>(lines, L, P, k, A, E);
+    else
+        blurGroup<Double2, kBaselineGroup / 2, false>(lines, L, P, k, A, E);
+}
+
+// AVX2 without FMA: the target adds wider registers only, so no multiply and
+// add can be fused into one rounding.
+__attribute__((target("avx2"))) void blurGroupWide(const LineGroup& lines, int L, int P,
+                                                   const RecursiveCoefficients& k, double* A, double* E)
+{
+    if (lines.adjacent)
+        blurGroup<Double4, kWideGroup / 4, true>(lines, L, P, k, A, E);
+    else
+        blurGroup<Double4, kWideGroup / 4, false>(lines, L, P, k, A, E);
+}
+
+bool processorHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 
 // Edge extension longer than this changes nothing visible (the recursion has
 // long forgotten the edge) but would cost memory for absurd sigmas.
 constexpr int kMaxExtension = 1 << 16;
 
-int recursiveGaussian(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink,
-                      double from, double to)
+int recursiveGaussian(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
+                      ProgressUpdateSink* sink, double from, double to)
 {
     const IntRect r = image.rect;
-    const int width = r.width();
-    const int height = r.height();
-    if (width <= 3 || height <= 3)
+    const int w = r.width();
+    const int h = r.height();
+    if (w <= 3 || h <= 3)
         return 0;
+    const bool wide = width == VectorWidth::Avx2 && processorHasAvx2();
+    const int G = wide ? kWideGroup : kBaselineGroup;
+    auto blur = wide ? blurGroupWide : blurGroupBaseline;
     const RecursiveCoefficients k = coefficientsFor(sigma);
     const int P = std::min(kMaxExtension, std::max(10, int(std::floor(6.0 * sigma + 0.5))));
-    const size_t bufferLength = size_t(std::max(width, height)) + 2 * size_t(P);
-    std::vector<double> A(bufferLength * kColumnGroup, 0.0);
-    std::vector<double> C(bufferLength * kColumnGroup, 0.0);
+    std::vector<double> A(size_t(std::max(w, h)) * size_t(G));
+    std::vector<double> E(size_t(P) * size_t(G));
 
+    // The samples of a pixel are independent lines like any other, so a group
+    // takes whatever lines come next: in the row pass the samples of a few
+    // rows, in the column pass neighbouring samples of a row.
     const int n = image.format.samplesPerPixel;
     const ptrdiff_t pixelStep = image.pixelStep;
     const ptrdiff_t rowStep = image.rowStep;
     float* origin = image.samplesAt<float>(r.left, r.top);
-    for (int c = 0; c < n; ++c) {
-        const double fc = from + (to - from) * c / n;
-        const double tc = from + (to - from) * (c + 1) / n;
-        const double mc = (fc + tc) / 2.0;
-        // Rows in groups as well: one row's recursion is a serial chain (with
-        // a division in each step); several side by side overlap their chains.
-        for (int y = 0; y < height;) {
-            if (sink)
-                sink->update(fc + (mc - fc) * y / height);
-            if (abortTester && abortTester->isAborted())
-                throw RenderAbortException();
-            if (y + kColumnGroup <= height) {
-                blurColumns<kColumnGroup>(origin + ptrdiff_t(y) * rowStep + c, rowStep, pixelStep, width, P, k,
-                                          A.data(), C.data());
-                y += kColumnGroup;
-            } else {
-                blurLine(origin + ptrdiff_t(y) * rowStep + c, pixelStep, width, P, k, A.data(), C.data());
-                ++y;
-            }
-        }
-        for (int x = 0; x < width;) {
-            if (sink)
-                sink->update(mc + (tc - mc) * x / width);
-            if (abortTester && abortTester->isAborted())
-                throw RenderAbortException();
-            if (x + kColumnGroup <= width) {
-                blurColumns<kColumnGroup>(origin + ptrdiff_t(x) * pixelStep + c, pixelStep, rowStep, height, P, k,
-                                          A.data(), C.data());
-                x += kColumnGroup;
-            } else {
-                blurLine(origin + ptrdiff_t(x) * pixelStep + c, rowStep, height, P, k, A.data(), C.data());
-                ++x;
-            }
-        }
+    ptrdiff_t offset[kMaxGroup];
+    const double middle = from + (to - from) / 2.0;
+    const long rowLines = long(h) * n;
+    for (long t = 0; t < rowLines; t += G) {
+        if (sink)
+            sink->update(from + (middle - from) * double(t) / double(rowLines));
+        if (abortTester && abortTester->isAborted())
+            throw RenderAbortException();
+        const int count = int(std::min<long>(G, rowLines - t));
+        for (int g = 0; g < count; ++g)
+            offset[g] = ptrdiff_t((t + g) / n) * rowStep + ptrdiff_t((t + g) % n);
+        blur(LineGroup{origin, offset, pixelStep, count, false}, w, P, k, A.data(), E.data());
+    }
+    const long columnLines = long(w) * n;
+    for (long t = 0; t < columnLines; t += G) {
+        if (sink)
+            sink->update(middle + (to - middle) * double(t) / double(columnLines));
+        if (abortTester && abortTester->isAborted())
+            throw RenderAbortException();
+        const int count = int(std::min<long>(G, columnLines - t));
+        for (int g = 0; g < count; ++g)
+            offset[g] = ptrdiff_t((t + g) / n) * pixelStep + ptrdiff_t((t + g) % n);
+        const bool adjacent = count == G && pixelStep == n;
+        blur(LineGroup{adjacent ? origin + t : origin, offset, rowStep, count, adjacent}, h, P, k, A.data(),
+             E.data());
     }
     return 0;
 }
@@ -192,24 +338,19 @@ inline int mirrorAxis(int x, int lo, int hi)
     return m;
 }
 
-float luminanceOf(const float* p, const PixelFormat& f)
+// The luminance of a pixel by colour model; idx[i] is the sample of colour i.
+template <int Model>
+inline float luminanceOf(const float* p, const int* idx)
 {
-    switch (f.colorModel) {
-    case PixelFormat::ModelRGB:
-        return 0.299f * p[f.colorIndex(0)] + 0.587f * p[f.colorIndex(1)] + 0.114f * p[f.colorIndex(2)];
-    case 1:
-        return p[f.colorIndex(2)];
-    case 2:
-        return (0.299f * p[f.colorIndex(0)] + 0.587f * p[f.colorIndex(1)] + 0.114f * p[f.colorIndex(2)])
-               * p[f.colorIndex(3)];
-    case 3:
-        return p[f.colorIndex(0)];
-    case PixelFormat::ModelGray:
-    case 500:
-        return p[f.colorIndex(0)];
-    default:
-        return 0.0f;
-    }
+    if (Model == PixelFormat::ModelRGB)
+        return 0.299f * p[idx[0]] + 0.587f * p[idx[1]] + 0.114f * p[idx[2]];
+    if (Model == 1)
+        return p[idx[2]];
+    if (Model == 2)
+        return (0.299f * p[idx[0]] + 0.587f * p[idx[1]] + 0.114f * p[idx[2]]) * p[idx[3]];
+    if (Model == 3 || Model == PixelFormat::ModelGray || Model == 500)
+        return p[idx[0]];
+    return 0.0f;
 }
 
 // Which colour samples the luminance ratio multiplies: [first, first + count).
@@ -224,6 +365,185 @@ int luminanceSampleCount(const PixelFormat& f, int& first)
     case PixelFormat::ModelGray:
     case 500: return 1;
     default: return 0;
+    }
+}
+
+inline double thresholdWeight(double d, double threshold)
+{
+    const double s = std::fabs(d) - threshold;
+    if (s < -50.0 / 255.0)
+        return 0.0;
+    if (s > 50.0 / 255.0)
+        return 1.0;
+    const double u = (s + 50.0 / 255.0) / (100.0 / 255.0);
+    return u * u * (3.0 - 2.0 * u);
+}
+
+// The luminance-only sharpening of one row: o the original pixels, b the
+// blurred ones, which receive the result.
+template <int Model>
+void sharpenLuminanceRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
+                         double threshold, const int* idx, int lumFirst, int lumCount)
+{
+    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+        const float N = luminanceOf<Model>(o, idx);
+        const float O = luminanceOf<Model>(b, idx);
+        const float S = float(N + amount * (N - O));
+        const float Np = N + float((S - N) * thresholdWeight(N - O, threshold));
+        const float ratio = N > 0.0f ? Np / N : 1.0f;
+        for (int i = 0; i < lumCount; ++i) {
+            const int k = idx[lumFirst + i];
+            b[k] = float(o[k] * ratio);
+        }
+    }
+}
+
+// The luminance ratio of the sharpening for count pixels from their original
+// (N) and blurred (O) luminances, four at a time: the float steps in SSE
+// lanes, the threshold's double steps in pairs, in the scalar code's order.
+void luminanceRatios(const float* Ns, const float* Os, float* ratios, int count, float amount, double threshold)
+{
+    const __m128 vamount = _mm_set1_ps(amount);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d vthreshold = _mm_set1_pd(threshold);
+    const __m128d low = _mm_set1_pd(-50.0 / 255.0);
+    const __m128d high = _mm_set1_pd(50.0 / 255.0);
+    const __m128d span = _mm_set1_pd(100.0 / 255.0);
+    const __m128d three = _mm_set1_pd(3.0);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d oneD = _mm_set1_pd(1.0);
+    auto weight = [&](__m128d d) {
+        const __m128d s = _mm_sub_pd(_mm_andnot_pd(sign, d), vthreshold);
+        const __m128d u = _mm_div_pd(_mm_add_pd(s, high), span);
+        const __m128d ramp = _mm_mul_pd(_mm_mul_pd(u, u), _mm_sub_pd(three, _mm_mul_pd(two, u)));
+        const __m128d above = _mm_cmpgt_pd(s, high);
+        const __m128d upper = _mm_or_pd(_mm_and_pd(above, oneD), _mm_andnot_pd(above, ramp));
+        return _mm_andnot_pd(_mm_cmplt_pd(s, low), upper);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 N = _mm_loadu_ps(Ns + i);
+        const __m128 d = _mm_sub_ps(N, _mm_loadu_ps(Os + i));
+        const __m128 S = _mm_add_ps(N, _mm_mul_ps(vamount, d));
+        const __m128 rise = _mm_sub_ps(S, N);
+        const __m128d dLow = _mm_cvtps_pd(d);
+        const __m128d dHigh = _mm_cvtps_pd(_mm_movehl_ps(d, d));
+        const __m128d riseLow = _mm_cvtps_pd(rise);
+        const __m128d riseHigh = _mm_cvtps_pd(_mm_movehl_ps(rise, rise));
+        const __m128 step = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(riseLow, weight(dLow))),
+                                          _mm_cvtpd_ps(_mm_mul_pd(riseHigh, weight(dHigh))));
+        const __m128 Np = _mm_add_ps(N, step);
+        const __m128 positive = _mm_cmpgt_ps(N, zero);
+        const __m128 ratio = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(Np, N)), _mm_andnot_ps(positive, one));
+        _mm_storeu_ps(ratios + i, ratio);
+    }
+    for (; i < count; ++i) {
+        const float N = Ns[i];
+        const float O = Os[i];
+        const float S = float(N + amount * (N - O));
+        const float Np = N + float((S - N) * thresholdWeight(N - O, threshold));
+        ratios[i] = N > 0.0f ? Np / N : 1.0f;
+    }
+}
+
+// The luminance-only sharpening of one row in three sweeps: luminances,
+// ratios, scaled samples. scratch holds 3 * count floats.
+template <int Model, int Count>
+void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
+                              double threshold, const int* idx, int lumFirst, float* scratch)
+{
+    float* Ns = scratch;
+    float* Os = scratch + count;
+    float* ratios = scratch + 2 * ptrdiff_t(count);
+    // Packed RGB, four pixels (three vectors of samples) at a time.
+    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && idx[0] == 0
+                           && idx[1] == 1 && idx[2] == 2;
+    int x = 0;
+    if (packedRgb) {
+        const __m128 kr = _mm_set1_ps(0.299f);
+        const __m128 kg = _mm_set1_ps(0.587f);
+        const __m128 kb = _mm_set1_ps(0.114f);
+        auto luminance = [&](const float* p) {
+            const __m128 R = _mm_setr_ps(p[0], p[3], p[6], p[9]);
+            const __m128 G = _mm_setr_ps(p[1], p[4], p[7], p[10]);
+            const __m128 B = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, R), _mm_mul_ps(kg, G)), _mm_mul_ps(kb, B));
+        };
+        for (; x + 4 <= count; x += 4) {
+            _mm_storeu_ps(Ns + x, luminance(o + 3 * x));
+            _mm_storeu_ps(Os + x, luminance(b + 3 * x));
+        }
+    }
+    for (const float *op = o + x * oStep, *bp = b + x * bStep; x < count; ++x, op += oStep, bp += bStep) {
+        Ns[x] = luminanceOf<Model>(op, idx);
+        Os[x] = luminanceOf<Model>(bp, idx);
+    }
+    luminanceRatios(Ns, Os, ratios, count, amount, threshold);
+    x = 0;
+    if (packedRgb) {
+        for (; x + 4 <= count; x += 4) {
+            // The ratios of four pixels spread over their twelve samples.
+            const __m128 r = _mm_loadu_ps(ratios + x);
+            const float* os = o + 3 * x;
+            float* bs = b + 3 * x;
+            _mm_storeu_ps(bs, _mm_mul_ps(_mm_loadu_ps(os), _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0))));
+            _mm_storeu_ps(bs + 4, _mm_mul_ps(_mm_loadu_ps(os + 4), _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 1, 1))));
+            _mm_storeu_ps(bs + 8, _mm_mul_ps(_mm_loadu_ps(os + 8), _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 2))));
+        }
+        o += x * oStep;
+        b += x * bStep;
+    }
+    for (; x < count; ++x, o += oStep, b += bStep) {
+        const float ratio = ratios[x];
+        for (int i = 0; i < Count; ++i) {
+            const int k = idx[lumFirst + i];
+            b[k] = float(o[k] * ratio);
+        }
+    }
+}
+
+typedef void (*LuminanceRow)(const float*, ptrdiff_t, float*, ptrdiff_t, int, float, double, const int*, int, int,
+                             float*);
+
+template <int Model, int Count>
+void fixedRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
+              const int* idx, int lumFirst, int, float* scratch)
+{
+    sharpenLuminanceRowFixed<Model, Count>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, scratch);
+}
+
+void otherRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
+              const int* idx, int lumFirst, int lumCount, float*)
+{
+    sharpenLuminanceRow<-1>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, lumCount);
+}
+
+LuminanceRow luminanceRowFor(int model)
+{
+    switch (model) {
+    case PixelFormat::ModelRGB: return fixedRow<PixelFormat::ModelRGB, 3>;
+    case 1: return fixedRow<1, 1>;
+    case 2: return fixedRow<2, 4>;
+    case 3: return fixedRow<3, 1>;
+    case PixelFormat::ModelGray: return fixedRow<PixelFormat::ModelGray, 1>;
+    case 500: return fixedRow<500, 1>;
+    default: return otherRow;
+    }
+}
+
+// The per-channel sharpening of one row.
+void sharpenChannelsRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
+                        double threshold, const int* colour, int channels)
+{
+    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+        for (int c = 0; c < channels; ++c) {
+            const int idx = colour[c];
+            const float oi = o[idx];
+            const float d = oi - b[idx];
+            b[idx] = oi + float((float(oi + amount * d) - oi) * thresholdWeight(d, threshold));
+        }
     }
 }
 
@@ -302,25 +622,30 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
     return 0;
 }
 
+VectorWidth widestVectorWidth()
+{
+    return processorHasAvx2() ? VectorWidth::Avx2 : VectorWidth::Sse2;
+}
+
 int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink,
                  double from, double to)
+{
+    return gaussianBlur(image, sigma, widestVectorWidth(), abortTester, sink, from, to);
+}
+
+int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
+                 ProgressUpdateSink* sink, double from, double to)
 {
     if (!(sigma >= 0.01) || image.bytesPerSample != 4)
         return 0;
     if (sigma < 0.5)
         return smallGaussianBlur(SmallKernel(sigma), image, abortTester, sink, from, to);
-    return recursiveGaussian(image, sigma, abortTester, sink, from, to);
+    return recursiveGaussian(image, sigma, width, abortTester, sink, from, to);
 }
 
 double softThreshold(double d, double threshold)
 {
-    const double s = std::fabs(d) - threshold;
-    if (s < -50.0 / 255.0)
-        return 0.0;
-    if (s > 50.0 / 255.0)
-        return 1.0;
-    const double u = (s + 50.0 / 255.0) / (100.0 / 255.0);
-    return u * u * (3.0 - 2.0 * u);
+    return thresholdWeight(d, threshold);
 }
 
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
@@ -336,37 +661,26 @@ int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect&
     if (r.isEmpty())
         return 0;
     const PixelFormat& f = image.format;
-    const int channels = f.channels;
+    const int channels = std::min(f.channels, 8);
     int lumFirst = 0;
     const int lumCount = luminanceSampleCount(f, lumFirst);
+    // Every colour index the luminance may read, whatever the channel count.
     int colour[8];
-    for (int c = 0; c < std::min(channels, 8); ++c)
+    for (int c = 0; c < 8; ++c)
         colour[c] = f.colorIndex(c);
+    const LuminanceRow luminanceRow = luminanceRowFor(f.colorModel);
+    std::vector<float> scratch(luminanceOnly ? 3 * static_cast<size_t>(r.width()) : 0);
     const double threshold_d = threshold;
     const double total = double(r.area());
     for (int y = r.top; y < r.bottom; ++y) {
         const float* o = input.samplesAt<float>(r.left, y);
         float* b = image.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, o += input.pixelStep, b += image.pixelStep) {
-            if (luminanceOnly) {
-                const float N = luminanceOf(o, input.format);
-                const float O = luminanceOf(b, f);
-                const float S = float(N + amount * (N - O));
-                const float Np = N + float((S - N) * softThreshold(N - O, threshold_d));
-                const float ratio = N > 0.0f ? Np / N : 1.0f;
-                for (int i = 0; i < lumCount; ++i) {
-                    const int idx = f.colorIndex(lumFirst + i);
-                    b[idx] = float(o[idx] * ratio);
-                }
-            } else {
-                for (int c = 0; c < std::min(channels, 8); ++c) {
-                    const int idx = colour[c];
-                    const float oi = o[idx];
-                    const float d = oi - b[idx];
-                    b[idx] = oi + float((float(oi + amount * d) - oi) * softThreshold(d, threshold_d));
-                }
-            }
-        }
+        if (luminanceOnly)
+            luminanceRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour, lumFirst,
+                         lumCount, scratch.data());
+        else
+            sharpenChannelsRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour,
+                               channels);
         if (sink)
             sink->update(m + (to - m) * (double(y - r.top + 1) * r.width()) / total);
     }
