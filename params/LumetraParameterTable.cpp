@@ -1,5 +1,7 @@
 // Generated from params/ParameterTable.tsv by params/tablegen/generate_parameter_table.py;
 // edit the table and run the generator, not this file.
+// One row a line, as the generator writes them:
+// clang-format off
 #include "params/LumetraParameterTable.h"
 
 const LumetraParameterRow kLumetraParameterTable[] = {

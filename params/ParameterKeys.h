@@ -4,6 +4,8 @@
 // edit the table and run the generator, not this file.
 //
 // A named constant for every key of the product's parameter table.
+// One key a line, as the generator writes them:
+// clang-format off
 
 #include "params/FourCharCode.h"
 

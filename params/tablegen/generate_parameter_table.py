@@ -115,6 +115,8 @@ def read_table(path):
 def table_source(rows):
     out = ["// Generated from params/ParameterTable.tsv by params/tablegen/generate_parameter_table.py;",
            "// edit the table and run the generator, not this file.",
+           "// One row a line, as the generator writes them:",
+           "// clang-format off",
            '#include "params/LumetraParameterTable.h"',
            "",
            "const LumetraParameterRow kLumetraParameterTable[] = {"]
@@ -132,6 +134,8 @@ def keys_header(rows):
            "// edit the table and run the generator, not this file.",
            "//",
            "// A named constant for every key of the product's parameter table.",
+           "// One key a line, as the generator writes them:",
+           "// clang-format off",
            "",
            '#include "params/FourCharCode.h"',
            ""]
