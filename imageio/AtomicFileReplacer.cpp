@@ -16,7 +16,10 @@ namespace {
 std::atomic<qint64> g_writeLimit{-1};
 }
 
-void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes) { g_writeLimit.store(bytes); }
+void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)
+{
+    g_writeLimit.store(bytes);
+}
 
 AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath)
 {
@@ -25,7 +28,10 @@ AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath)
     m_target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
-AtomicFileReplacer::~AtomicFileReplacer() { discard(); }
+AtomicFileReplacer::~AtomicFileReplacer()
+{
+    discard();
+}
 
 bool AtomicFileReplacer::open()
 {
@@ -44,9 +50,15 @@ bool AtomicFileReplacer::open()
     return true;
 }
 
-QFileDevice* AtomicFileReplacer::device() const { return m_file.get(); }
+QFileDevice* AtomicFileReplacer::device() const
+{
+    return m_file.get();
+}
 
-QString AtomicFileReplacer::temporaryPath() const { return m_file ? m_file->fileName() : QString(); }
+QString AtomicFileReplacer::temporaryPath() const
+{
+    return m_file ? m_file->fileName() : QString();
+}
 
 qint64 AtomicFileReplacer::writeRaw(const char* data, qint64 size)
 {
@@ -70,7 +82,10 @@ qint64 AtomicFileReplacer::writeRaw(const char* data, qint64 size)
     return written;
 }
 
-bool AtomicFileReplacer::write(const char* data, qint64 size) { return writeRaw(data, size) == size; }
+bool AtomicFileReplacer::write(const char* data, qint64 size)
+{
+    return writeRaw(data, size) == size;
+}
 
 bool AtomicFileReplacer::commit()
 {

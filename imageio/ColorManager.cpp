@@ -31,7 +31,10 @@ struct ProfileCloser
     }
 };
 
-double clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
+double clamp01(double x)
+{
+    return std::min(1.0, std::max(0.0, x));
+}
 
 } // namespace
 
@@ -110,14 +113,10 @@ cmsHPROFILE ColorManager::createRgbProfile(const cmsCIExyY& white, const cmsCIEx
 std::shared_ptr<ColorManager::ColorProfileWrapper> ColorManager::getProfileForFormat(const PixelFormat& format)
 {
     switch (format.workingSpace) {
-    case kAdobeRGB:
-        return std::make_shared<ColorProfileWrapper>(createAdobeRgbProfile());
-    case kProPhotoRGB:
-        return std::make_shared<ColorProfileWrapper>(createProPhotoRgbProfile());
-    case kEmbeddedProfile:
-        return std::make_shared<ColorProfileWrapper>(openFromBytes(format.iccProfile));
-    default:
-        return std::make_shared<ColorProfileWrapper>(cmsCreate_sRGBProfile());
+    case kAdobeRGB: return std::make_shared<ColorProfileWrapper>(createAdobeRgbProfile());
+    case kProPhotoRGB: return std::make_shared<ColorProfileWrapper>(createProPhotoRgbProfile());
+    case kEmbeddedProfile: return std::make_shared<ColorProfileWrapper>(openFromBytes(format.iccProfile));
+    default: return std::make_shared<ColorProfileWrapper>(cmsCreate_sRGBProfile());
     }
 }
 
@@ -144,8 +143,7 @@ ColorManager::createTransform(std::shared_ptr<ColorProfileWrapper> source,
     // With alpha last in both layouts Little CMS copies it through untouched
     // only when asked to.
     const cmsUInt32Number flags = alpha ? cmsFLAGS_COPY_ALPHA : 0;
-    cmsHTRANSFORM t =
-        cmsCreateTransform(source->handle(), type, destination->handle(), type, INTENT_PERCEPTUAL, flags);
+    cmsHTRANSFORM t = cmsCreateTransform(source->handle(), type, destination->handle(), type, INTENT_PERCEPTUAL, flags);
     return std::make_shared<ColorTransformWrapper>(t);
 }
 
@@ -170,16 +168,11 @@ float ColorManager::gammaForFormat(int workingSpace, ProfileBytes profileBytes)
 QString ColorManager::workingSpaceName(int workingSpace, ProfileBytes profileBytes)
 {
     switch (workingSpace) {
-    case kProPhotoRGB:
-        return QCoreApplication::translate("QObject", "ProPhoto RGB");
-    case kSRGB:
-        return QCoreApplication::translate("QObject", "sRGB");
-    case kAdobeRGB:
-        return QCoreApplication::translate("QObject", "AdobeRGB (1998)");
-    case kEmbeddedProfile:
-        break;
-    default:
-        return QStringLiteral("Unknown");
+    case kProPhotoRGB: return QCoreApplication::translate("QObject", "ProPhoto RGB");
+    case kSRGB: return QCoreApplication::translate("QObject", "sRGB");
+    case kAdobeRGB: return QCoreApplication::translate("QObject", "AdobeRGB (1998)");
+    case kEmbeddedProfile: break;
+    default: return QStringLiteral("Unknown");
     }
 
     ProfileCloser profile{openFromBytes(profileBytes)};

@@ -21,7 +21,10 @@ public:
     class ColorProfileWrapper
     {
     public:
-        explicit ColorProfileWrapper(cmsHPROFILE handle = nullptr) : m_handle(handle) {}
+        explicit ColorProfileWrapper(cmsHPROFILE handle = nullptr)
+            : m_handle(handle)
+        {
+        }
         ~ColorProfileWrapper();
         ColorProfileWrapper(const ColorProfileWrapper&) = delete;
         ColorProfileWrapper& operator=(const ColorProfileWrapper&) = delete;
@@ -38,7 +41,10 @@ public:
     class ColorTransformWrapper
     {
     public:
-        explicit ColorTransformWrapper(cmsHTRANSFORM handle = nullptr) : m_handle(handle) {}
+        explicit ColorTransformWrapper(cmsHTRANSFORM handle = nullptr)
+            : m_handle(handle)
+        {
+        }
         ~ColorTransformWrapper();
         ColorTransformWrapper(const ColorTransformWrapper&) = delete;
         ColorTransformWrapper& operator=(const ColorTransformWrapper&) = delete;
@@ -53,13 +59,7 @@ public:
     using ProfileBytes = IccProfilePtr;
 
     // Working-space codes of PixelFormat.
-    enum WorkingSpace {
-        kSRGB = 1000,
-        kAdobeRGB = 1002,
-        kProPhotoRGB = 1003,
-        kEmbeddedProfile = 5000,
-        kUnset = 9999
-    };
+    enum WorkingSpace { kSRGB = 1000, kAdobeRGB = 1002, kProPhotoRGB = 1003, kEmbeddedProfile = 5000, kUnset = 9999 };
 
     // Colour models of the picker colour values.
     enum ColorModel { kModelRGB = 0, kModelHSB = 1, kModelCMYK = 2, kModelLab = 3, kModelGray = 4 };

@@ -24,22 +24,52 @@ namespace {
 std::atomic<ImageIO2::InputRenderer> g_inputRenderer{nullptr};
 std::atomic<ImageIO2::UsageRecorder> g_usageRecorder{nullptr};
 
-bool swapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
+bool swapsAxes(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
-int standardMaximum(int bytesPerSample) { return bytesPerSample == 1 ? 255 : bytesPerSample == 2 ? 0x8000 : 0; }
+int standardMaximum(int bytesPerSample)
+{
+    return bytesPerSample == 1 ? 255 : bytesPerSample == 2 ? 0x8000 : 0;
+}
 
 // Where upright pixel (u, v) comes from in a stored image of w x h pixels.
 inline void storedPosition(int orientation, int u, int v, int w, int h, int& x, int& y)
 {
     switch (orientation) {
-    case 2: x = w - 1 - u; y = v; break;
-    case 3: x = w - 1 - u; y = h - 1 - v; break;
-    case 4: x = u; y = h - 1 - v; break;
-    case 5: x = v; y = u; break;
-    case 6: x = v; y = h - 1 - u; break;
-    case 7: x = w - 1 - v; y = h - 1 - u; break;
-    case 8: x = w - 1 - v; y = u; break;
-    default: x = u; y = v; break;
+    case 2:
+        x = w - 1 - u;
+        y = v;
+        break;
+    case 3:
+        x = w - 1 - u;
+        y = h - 1 - v;
+        break;
+    case 4:
+        x = u;
+        y = h - 1 - v;
+        break;
+    case 5:
+        x = v;
+        y = u;
+        break;
+    case 6:
+        x = v;
+        y = h - 1 - u;
+        break;
+    case 7:
+        x = w - 1 - v;
+        y = h - 1 - u;
+        break;
+    case 8:
+        x = w - 1 - v;
+        y = u;
+        break;
+    default:
+        x = u;
+        y = v;
+        break;
     }
 }
 
@@ -70,7 +100,8 @@ void orientAndRescale(const VxImageBuffer& src, VxImageBuffer& dst, int orientat
         for (int u = 0; u < dst.width(); ++u, out += samples) {
             int x, y;
             storedPosition(orientation, u, v, w, h, x, y);
-            const T* in = reinterpret_cast<const T*>(src.bytes() + int64_t(y) * src.rowBytes + int64_t(x) * src.pixelBytes);
+            const T* in =
+                reinterpret_cast<const T*>(src.bytes() + int64_t(y) * src.rowBytes + int64_t(x) * src.pixelBytes);
             if (rescale)
                 for (int s = 0; s < samples; ++s)
                     out[s] = table[size_t(in[s])];
@@ -87,7 +118,11 @@ void resampleSimple(const VxImageBuffer& src, VxImageBuffer& dst, ImageIO2::Abor
 {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
     const int n = src.format.samplesPerPixel;
-    struct Tap { int first; std::vector<float> weights; };
+    struct Tap
+    {
+        int first;
+        std::vector<float> weights;
+    };
     auto taps = [](int srcSize, int dstSize) {
         std::vector<Tap> result(dstSize);
         const double scale = double(srcSize) / dstSize;
@@ -104,8 +139,17 @@ void resampleSimple(const VxImageBuffer& src, VxImageBuffer& dst, ImageIO2::Abor
                 const double c = (i + 0.5) * scale - 0.5;
                 int k = int(std::floor(c));
                 const double f = c - k;
-                if (k < 0) { k = 0; t.first = 0; t.weights = {1.0f}; continue; }
-                if (k >= srcSize - 1) { t.first = srcSize - 1; t.weights = {1.0f}; continue; }
+                if (k < 0) {
+                    k = 0;
+                    t.first = 0;
+                    t.weights = {1.0f};
+                    continue;
+                }
+                if (k >= srcSize - 1) {
+                    t.first = srcSize - 1;
+                    t.weights = {1.0f};
+                    continue;
+                }
                 t.first = k;
                 t.weights = {float(1.0 - f), float(f)};
             }
@@ -180,15 +224,27 @@ void ImageIO2::readMaskScaled(ReadImageResult& result, BufferPtr& mask, int, int
     result = ReadImageResult(GenericResultCode::Failure);
 }
 
-bool ImageIO2::hasMask() { return false; }
+bool ImageIO2::hasMask()
+{
+    return false;
+}
 
 ImageIO2::~ImageIO2() = default;
 
-void ImageIO2::setInputRenderer(InputRenderer renderer) { g_inputRenderer.store(renderer); }
+void ImageIO2::setInputRenderer(InputRenderer renderer)
+{
+    g_inputRenderer.store(renderer);
+}
 
-ImageIO2::InputRenderer ImageIO2::inputRenderer() { return g_inputRenderer.load(); }
+ImageIO2::InputRenderer ImageIO2::inputRenderer()
+{
+    return g_inputRenderer.load();
+}
 
-void ImageIO2::setUsageRecorder(UsageRecorder recorder) { g_usageRecorder.store(recorder); }
+void ImageIO2::setUsageRecorder(UsageRecorder recorder)
+{
+    g_usageRecorder.store(recorder);
+}
 
 void ImageIO2::recordUsage(const QString& category, const QString& key, const QString& value)
 {
@@ -308,8 +364,8 @@ ImageIO2::BufferPtr ImageIO2::orientAndResample(BufferPtr source, const IntRect&
         if (inside != region)
             std::memset(result->data, 0, size_t(result->byteCount()));
         for (int y = inside.top; y < inside.bottom; ++y) {
-            const unsigned char* from =
-                full->bytes() + int64_t(y - extent.top) * full->rowBytes + int64_t(inside.left - extent.left) * full->pixelBytes;
+            const unsigned char* from = full->bytes() + int64_t(y - extent.top) * full->rowBytes +
+                                        int64_t(inside.left - extent.left) * full->pixelBytes;
             std::memcpy(result->pixelAddress(inside.left, y), from, size_t(inside.width()) * full->pixelBytes);
         }
         return result;
@@ -327,27 +383,18 @@ QString describeReadResult(const ReadImageResult& result)
     if (result.code == GenericResultCode::Aborted)
         return tr("reading was cancelled");
     switch (result.failInfo) {
-    case ReadImageFailInfo::LayoutNotSupported:
-        return tr("pixel layout not supported");
+    case ReadImageFailInfo::LayoutNotSupported: return tr("pixel layout not supported");
     case ReadImageFailInfo::HeaderUnreadable:
         return result.failReason == ReadImageFailReason::SourceUnavailable ? tr("basic tag unreadable")
-                                                                            : tr("header unreadable");
-    case ReadImageFailInfo::PixelsUnreadable:
-        return tr("pixel data unreadable: the file is damaged or cut short");
-    case ReadImageFailInfo::FileDoesNotOpen:
-        return tr("file does not open");
-    case ReadImageFailInfo::PermissionDenied:
-        return tr("file does not open: permission denied");
-    case ReadImageFailInfo::QtCannotLoad:
-        return tr("the file cannot be loaded");
-    case ReadImageFailInfo::NoBytes:
-        return tr("the loaded image holds no bytes");
-    case ReadImageFailInfo::ZeroSize:
-        return tr("width or height is zero");
-    case ReadImageFailInfo::OutOfMemory:
-        return tr("out of memory for the pixel buffer");
-    default:
-        break;
+                                                                           : tr("header unreadable");
+    case ReadImageFailInfo::PixelsUnreadable: return tr("pixel data unreadable: the file is damaged or cut short");
+    case ReadImageFailInfo::FileDoesNotOpen: return tr("file does not open");
+    case ReadImageFailInfo::PermissionDenied: return tr("file does not open: permission denied");
+    case ReadImageFailInfo::QtCannotLoad: return tr("the file cannot be loaded");
+    case ReadImageFailInfo::NoBytes: return tr("the loaded image holds no bytes");
+    case ReadImageFailInfo::ZeroSize: return tr("width or height is zero");
+    case ReadImageFailInfo::OutOfMemory: return tr("out of memory for the pixel buffer");
+    default: break;
     }
     if (result.failReason == ReadImageFailReason::SourceUnavailable)
         return tr("source not available");

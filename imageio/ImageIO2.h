@@ -25,13 +25,7 @@ enum Info : int32_t { None = 0 };
 }
 
 namespace ReadImageFailReason {
-enum Reason : int32_t {
-    NotSet = 0,
-    UnsupportedLayout = 32,
-    Unreadable = 33,
-    SourceUnavailable = 34,
-    EmptyImage = 35
-};
+enum Reason : int32_t { NotSet = 0, UnsupportedLayout = 32, Unreadable = 33, SourceUnavailable = 34, EmptyImage = 35 };
 }
 
 namespace ReadImageFailInfo {
@@ -69,7 +63,10 @@ template <typename Code, typename SuccessInfo, typename FailReason, typename Fai
 class ReturnResult
 {
 public:
-    explicit ReturnResult(Code c = Code(GenericResultCode::Failure)) : code(c) {}
+    explicit ReturnResult(Code c = Code(GenericResultCode::Failure))
+        : code(c)
+    {
+    }
     virtual ~ReturnResult() = default;
 
     virtual bool succeeded() const

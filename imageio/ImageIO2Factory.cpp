@@ -14,7 +14,10 @@ namespace {
 std::atomic<HostImageIO2Maker> g_hostMaker{nullptr};
 }
 
-void setHostImageIO2Maker(HostImageIO2Maker maker) { g_hostMaker.store(maker); }
+void setHostImageIO2Maker(HostImageIO2Maker maker)
+{
+    g_hostMaker.store(maker);
+}
 
 std::shared_ptr<ImageIO2> createImageIO2(const QString& path)
 {

@@ -12,8 +12,18 @@
 namespace {
 
 enum FieldType : uint16_t {
-    kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7,
-    kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kSByte = 6,
+    kUndefined = 7,
+    kSShort = 8,
+    kSLong = 9,
+    kSRational = 10,
+    kFloat = 11,
+    kDouble = 12
 };
 
 constexpr uint16_t kExifPointer = 34665;
@@ -25,10 +35,13 @@ constexpr uint16_t kExifVersion = 36864;
 bool isUnrebasedOffsetTag(uint16_t tag)
 {
     switch (tag) {
-    case 273: case 279: case 330: case 513: case 514: case 40965:
-        return true;
-    default:
-        return false;
+    case 273:
+    case 279:
+    case 330:
+    case 513:
+    case 514:
+    case 40965: return true;
+    default: return false;
     }
 }
 
@@ -38,10 +51,18 @@ const uint16_t kMainDirectoryTags[] = {256, 257, 258, 259, 262, 270, 271, 272, 2
 int typeSize(uint16_t type)
 {
     switch (type) {
-    case kByte: case kAscii: case kSByte: case kUndefined: return 1;
-    case kShort: case kSShort: return 2;
-    case kLong: case kSLong: case kFloat: return 4;
-    case kRational: case kSRational: case kDouble: return 8;
+    case kByte:
+    case kAscii:
+    case kSByte:
+    case kUndefined: return 1;
+    case kShort:
+    case kSShort: return 2;
+    case kLong:
+    case kSLong:
+    case kFloat: return 4;
+    case kRational:
+    case kSRational:
+    case kDouble: return 8;
     default: return 0;
     }
 }
@@ -89,7 +110,8 @@ bool encode(uint16_t tag, uint16_t type, const QVariant& value, Entry& e)
     e.bytes.clear();
     const QVariantList list = value.toList();
     switch (type) {
-    case kByte: case kSByte:
+    case kByte:
+    case kSByte:
         if (value.type() != QVariant::ByteArray)
             return false;
         e.bytes = value.toByteArray();
@@ -104,21 +126,24 @@ bool encode(uint16_t tag, uint16_t type, const QVariant& value, Entry& e)
         e.count = uint32_t(e.bytes.size());
         break;
     }
-    case kShort: case kSShort:
+    case kShort:
+    case kSShort:
         if (value.type() != QVariant::List)
             return false;
         for (const QVariant& v : list)
             put16(e.bytes, uint16_t(v.toInt()));
         e.count = uint32_t(list.size());
         break;
-    case kLong: case kSLong:
+    case kLong:
+    case kSLong:
         if (value.type() != QVariant::List)
             return false;
         for (const QVariant& v : list)
             put32(e.bytes, uint32_t(v.toLongLong()));
         e.count = uint32_t(list.size());
         break;
-    case kRational: case kSRational:
+    case kRational:
+    case kSRational:
         if (value.type() != QVariant::List)
             return false;
         for (const QVariant& v : list) {
@@ -159,8 +184,7 @@ bool encode(uint16_t tag, uint16_t type, const QVariant& value, Entry& e)
         e.count = 1;
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     return e.count > 0;
 }
@@ -264,7 +288,8 @@ void JpegExif::parse(const QByteArray& data)
                 const uint32_t count = r.u32(at + 4);
                 if (r.u16(at) == 1 && r.u16(at + 2) == kAscii && count >= 1 && count <= 4) {
                     QByteArray text(reinterpret_cast<const char*>(base + at + 8), int(count));
-                    interopIndex = QString::fromLatin1(text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0')));
+                    interopIndex =
+                        QString::fromLatin1(text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0')));
                     break;
                 }
             }
@@ -297,9 +322,13 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
         }
         bool inlineValue;
         switch (type) {
-        case kByte: case kSByte: case kAscii: inlineValue = count <= 4; break;
-        case kShort: case kSShort: inlineValue = count <= 2; break;
-        case kLong: case kSLong: inlineValue = count == 1; break;
+        case kByte:
+        case kSByte:
+        case kAscii: inlineValue = count <= 4; break;
+        case kShort:
+        case kSShort: inlineValue = count <= 2; break;
+        case kLong:
+        case kSLong: inlineValue = count == 1; break;
         case kUndefined: inlineValue = count <= 4; break;
         case kFloat: inlineValue = true; break;
         default: inlineValue = false; break;
@@ -321,27 +350,27 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
 
         QVariant value;
         switch (type) {
-        case kByte: case kSByte:
-            value = QByteArray(reinterpret_cast<const char*>(base + valueAt), int(count));
-            break;
-        case kAscii:
-            value = QString::fromLatin1(reinterpret_cast<const char*>(base + valueAt), int(count));
-            break;
-        case kShort: case kSShort: {
+        case kByte:
+        case kSByte: value = QByteArray(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
+        case kAscii: value = QString::fromLatin1(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
+        case kShort:
+        case kSShort: {
             QVariantList list;
             for (uint64_t k = 0; k < count; ++k)
                 list.append(QVariant(int(r.u16(valueAt + 2 * k))));
             value = list;
             break;
         }
-        case kLong: case kSLong: {
+        case kLong:
+        case kSLong: {
             QVariantList list;
             for (uint64_t k = 0; k < count; ++k)
                 list.append(QVariant(uint(r.u32(valueAt + 4 * k))));
             value = list;
             break;
         }
-        case kRational: case kSRational: {
+        case kRational:
+        case kSRational: {
             QVariantList list;
             for (uint64_t k = 0; k < count; ++k) {
                 const uint32_t num = r.u32(valueAt + 8 * k), den = r.u32(valueAt + 8 * k + 4);
@@ -374,8 +403,7 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
             value = QVariant(d);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (!value.isValid())
             continue;

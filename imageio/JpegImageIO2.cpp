@@ -369,11 +369,8 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
         cinfo.out_color_space = JCS_RGB;
         break;
     case JCS_CMYK:
-    case JCS_YCCK:
-        result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
-        return;
-    default:
-        break;
+    case JCS_YCCK: result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported); return;
+    default: break;
     }
 
     if (!guarded(decoder.err, [&] { jpeg_calc_output_dimensions(&cinfo); })) {
@@ -401,8 +398,8 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
     cinfo.dct_method = JDCT_IFAST;
     decoder.err.stopOnDamage = true;
     if (!guarded(decoder.err, [&] { jpeg_start_decompress(&cinfo); })) {
-        const bool outOfMemory = decoder.err.pub.msg_code == JERR_OUT_OF_MEMORY ||
-                                 decoder.err.pub.msg_code == JERR_NO_BACKING_STORE;
+        const bool outOfMemory =
+            decoder.err.pub.msg_code == JERR_OUT_OF_MEMORY || decoder.err.pub.msg_code == JERR_NO_BACKING_STORE;
         result.fail(outOfMemory ? ReadImageFailReason::SourceUnavailable : ReadImageFailReason::Unreadable,
                     outOfMemory ? ReadImageFailInfo::OutOfMemory : ReadImageFailInfo::PixelsUnreadable);
         return;
@@ -630,8 +627,8 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile, replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite
-                                                                                  : WriteImageFailInfo::OpenFailed);
+        result.fail(WriteImageFailReason::OutputFile,
+                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
         return;
     }
     if (!replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) || !replacer.commit()) {

@@ -15,7 +15,10 @@ struct jpeg_marker_struct;
 class JpegImageIO2 : public ImageIO2
 {
 public:
-    explicit JpegImageIO2(const QString& path) : m_path(path) {}
+    explicit JpegImageIO2(const QString& path)
+        : m_path(path)
+    {
+    }
     ~JpegImageIO2() override;
 
     void readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort) override;

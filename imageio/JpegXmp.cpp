@@ -33,7 +33,10 @@ void replaceBeginInstruction(QDomDocument& document)
 
 } // namespace
 
-QString JpegXmp::beginText() { return QStringLiteral("begin=\"\" id=\"%1\"").arg(QLatin1String(kPacketId)); }
+QString JpegXmp::beginText()
+{
+    return QStringLiteral("begin=\"\" id=\"%1\"").arg(QLatin1String(kPacketId));
+}
 
 QDomDocument JpegXmp::defaultPacket()
 {
@@ -66,7 +69,10 @@ JpegXmp::JpegXmp(const jpeg_marker_struct* markers)
     build(packet);
 }
 
-JpegXmp::JpegXmp(const QByteArray& packet) { build(packet); }
+JpegXmp::JpegXmp(const QByteArray& packet)
+{
+    build(packet);
+}
 
 void JpegXmp::build(const QByteArray& packet)
 {
@@ -113,7 +119,10 @@ QByteArray compactBytes(const QDomDocument& document)
 
 } // namespace
 
-QByteArray JpegXmp::packetBytes() const { return m_wellFormed ? compactBytes(document) : m_raw; }
+QByteArray JpegXmp::packetBytes() const
+{
+    return m_wellFormed ? compactBytes(document) : m_raw;
+}
 
 QByteArray JpegXmp::serialize(int maxBytes) const
 {

@@ -10,11 +10,20 @@ namespace {
 std::atomic<HostDocumentAccess*> g_host{nullptr};
 }
 
-void PhotoshopImageIO2::setHost(HostDocumentAccess* host) { g_host.store(host); }
+void PhotoshopImageIO2::setHost(HostDocumentAccess* host)
+{
+    g_host.store(host);
+}
 
-HostDocumentAccess* PhotoshopImageIO2::host() { return g_host.load(); }
+HostDocumentAccess* PhotoshopImageIO2::host()
+{
+    return g_host.load();
+}
 
-std::shared_ptr<ImageIO2> PhotoshopImageIO2::make() { return std::make_shared<PhotoshopImageIO2>(); }
+std::shared_ptr<ImageIO2> PhotoshopImageIO2::make()
+{
+    return std::make_shared<PhotoshopImageIO2>();
+}
 
 void PhotoshopImageIO2::getSize(ReadImageResult& result, int size[2])
 {
@@ -60,8 +69,7 @@ void PhotoshopImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, in
     }
 }
 
-void PhotoshopImageIO2::readMaskScaled(ReadImageResult& result, BufferPtr& mask, int width, int height,
-                                       AbortPtr abort)
+void PhotoshopImageIO2::readMaskScaled(ReadImageResult& result, BufferPtr& mask, int width, int height, AbortPtr abort)
 {
     result = ReadImageResult(GenericResultCode::Failure);
     HostDocumentAccess* h = host();
@@ -104,8 +112,7 @@ void PhotoshopImageIO2::write(WriteImageResult& result, BufferPtr image, QString
         result.code = GenericResultCode::Success;
     const PixelFormat& format = image->format;
     recordUsage(QStringLiteral("FinalRender"), QStringLiteral("Input Color Space"),
-                ColorManager::workingSpaceName(format.workingSpace,
-                                               format.workingSpace == PixelFormat::SpaceEmbeddedProfile
-                                                   ? format.iccProfile
-                                                   : IccProfilePtr()));
+                ColorManager::workingSpaceName(
+                    format.workingSpace,
+                    format.workingSpace == PixelFormat::SpaceEmbeddedProfile ? format.iccProfile : IccProfilePtr()));
 }

@@ -62,8 +62,7 @@ void QImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width,
     switch (loaded.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_RGB888:
-    case QImage::Format_ARGB32:
-        break;
+    case QImage::Format_ARGB32: break;
     case QImage::Format_Invalid:
         result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
         return;
@@ -77,8 +76,8 @@ void QImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width,
     }
     const QImage::Format qformat = loaded.format();
     const bool alpha = qformat == QImage::Format_ARGB32 && loaded.hasAlphaChannel();
-    PixelFormat format(0, 3, alpha, ColorManager::gammaForFormat(ColorManager::kSRGB, nullptr), 0,
-                       ColorManager::kSRGB, 1, 1);
+    PixelFormat format(0, 3, alpha, ColorManager::gammaForFormat(ColorManager::kSRGB, nullptr), 0, ColorManager::kSRGB,
+                       1, 1);
     const int w = loaded.width(), h = loaded.height();
     try {
         image = std::make_shared<VxImageBuffer>(format, IntRect(0, 0, w, h), 1);
@@ -127,8 +126,8 @@ void QImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetP
         return;
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile, replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite
-                                                                                  : WriteImageFailInfo::OpenFailed);
+        result.fail(WriteImageFailReason::OutputFile,
+                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
         return;
     }
     if (!replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {

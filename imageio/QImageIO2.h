@@ -9,7 +9,10 @@
 class QImageIO2 : public ImageIO2
 {
 public:
-    explicit QImageIO2(const QString& path) : m_path(path) {}
+    explicit QImageIO2(const QString& path)
+        : m_path(path)
+    {
+    }
     ~QImageIO2() override;
 
     void readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort) override;

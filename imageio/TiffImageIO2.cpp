@@ -52,17 +52,28 @@ toff_t seekProc(thandle_t h, toff_t offset, int whence)
     return toff_t(target);
 }
 
-int closeProc(thandle_t) { return 0; }
+int closeProc(thandle_t)
+{
+    return 0;
+}
 
-toff_t sizeProc(thandle_t h) { return toff_t(static_cast<TiffStream*>(h)->device->size()); }
+toff_t sizeProc(thandle_t h)
+{
+    return toff_t(static_cast<TiffStream*>(h)->device->size());
+}
 
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
-void unmapProc(thandle_t, void*, toff_t) {}
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void unmapProc(thandle_t, void*, toff_t)
+{
+}
 
 TIFF* openTiff(TiffStream& stream, const QString& name, const char* mode)
 {
-    return TIFFClientOpen(QFile::encodeName(name).constData(), mode, &stream, readProc, writeProc, seekProc,
-                          closeProc, sizeProc, mapProc, unmapProc);
+    return TIFFClientOpen(QFile::encodeName(name).constData(), mode, &stream, readProc, writeProc, seekProc, closeProc,
+                          sizeProc, mapProc, unmapProc);
 }
 
 // Closes the handle on every way out.
@@ -136,7 +147,8 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
         return TIFFSetField(to, tag, data) == 1;
     }
 
-    union {
+    union
+    {
         uint8_t u8;
         int8_t i8;
         uint16_t u16;
@@ -153,30 +165,19 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
         return false;
     switch (type) {
     case TIFF_BYTE:
-    case TIFF_UNDEFINED:
-        return TIFFSetField(to, tag, int(slot.u8)) == 1;
-    case TIFF_SBYTE:
-        return TIFFSetField(to, tag, int(slot.i8)) == 1;
-    case TIFF_SHORT:
-        return TIFFSetField(to, tag, int(slot.u16)) == 1;
-    case TIFF_SSHORT:
-        return TIFFSetField(to, tag, int(slot.i16)) == 1;
-    case TIFF_LONG:
-        return TIFFSetField(to, tag, slot.u32) == 1;
-    case TIFF_SLONG:
-        return TIFFSetField(to, tag, slot.i32) == 1;
-    case TIFF_LONG8:
-        return TIFFSetField(to, tag, slot.u64) == 1;
-    case TIFF_SLONG8:
-        return TIFFSetField(to, tag, slot.i64) == 1;
+    case TIFF_UNDEFINED: return TIFFSetField(to, tag, int(slot.u8)) == 1;
+    case TIFF_SBYTE: return TIFFSetField(to, tag, int(slot.i8)) == 1;
+    case TIFF_SHORT: return TIFFSetField(to, tag, int(slot.u16)) == 1;
+    case TIFF_SSHORT: return TIFFSetField(to, tag, int(slot.i16)) == 1;
+    case TIFF_LONG: return TIFFSetField(to, tag, slot.u32) == 1;
+    case TIFF_SLONG: return TIFFSetField(to, tag, slot.i32) == 1;
+    case TIFF_LONG8: return TIFFSetField(to, tag, slot.u64) == 1;
+    case TIFF_SLONG8: return TIFFSetField(to, tag, slot.i64) == 1;
     case TIFF_RATIONAL:
     case TIFF_SRATIONAL:
-    case TIFF_FLOAT:
-        return TIFFSetField(to, tag, TIFFFieldSetGetSize(field) == 8 ? slot.d : double(slot.f)) == 1;
-    case TIFF_DOUBLE:
-        return TIFFSetField(to, tag, slot.d) == 1;
-    default:
-        return false;
+    case TIFF_FLOAT: return TIFFSetField(to, tag, TIFFFieldSetGetSize(field) == 8 ? slot.d : double(slot.f)) == 1;
+    case TIFF_DOUBLE: return TIFFSetField(to, tag, slot.d) == 1;
+    default: return false;
     }
 }
 
@@ -202,8 +203,7 @@ bool compressionIsWritable(uint16_t compression)
     case COMPRESSION_DEFLATE:
     case COMPRESSION_PACKBITS:
     case COMPRESSION_LZMA:
-    case COMPRESSION_ZSTD:
-        return TIFFIsCODECConfigured(compression) != 0;
+    case COMPRESSION_ZSTD: return TIFFIsCODECConfigured(compression) != 0;
     default:
         // JPEG, fax and vendor codecs need layouts our buffers do not have.
         return false;
@@ -371,8 +371,8 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
 
     if (rgbaPath) {
-        if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT,
-                                      0) != 1) {
+        if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT, 0) !=
+            1) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
             return;
         }
@@ -414,8 +414,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile, replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite
-                                                                                  : WriteImageFailInfo::OpenFailed);
+        result.fail(WriteImageFailReason::OutputFile,
+                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
         return;
     }
     TiffStream outStream{replacer.device(), &replacer};

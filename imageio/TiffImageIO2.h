@@ -11,7 +11,10 @@
 class TiffImageIO2 : public ImageIO2
 {
 public:
-    explicit TiffImageIO2(const QString& path) : m_path(path) {}
+    explicit TiffImageIO2(const QString& path)
+        : m_path(path)
+    {
+    }
     ~TiffImageIO2() override;
 
     void readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort) override;

@@ -42,8 +42,8 @@ QByteArray readX11DisplayProfile()
         return QByteArray();
     const xcb_window_t root = screens.data->root;
 
-    const std::string name = screenNumber == 0 ? std::string("_ICC_PROFILE")
-                                               : "_ICC_PROFILE_" + std::to_string(screenNumber);
+    const std::string name =
+        screenNumber == 0 ? std::string("_ICC_PROFILE") : "_ICC_PROFILE_" + std::to_string(screenNumber);
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.c_str()), nullptr);
     if (!atom)

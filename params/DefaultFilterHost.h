@@ -4,7 +4,8 @@
 
 // The answers of a program without its application shell (tools, tests and
 // the time before the shell installs its own host) on Linux.
-class DefaultFilterHost : public IFilterHost {
+class DefaultFilterHost : public IFilterHost
+{
 public:
     DefaultFilterHost();
 

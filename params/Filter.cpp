@@ -23,8 +23,8 @@ QString localizedText(const MediaParams& set, int mapKey, int textKey)
 
 bool textToBool(const QString& text)
 {
-    return !(text.isEmpty() || text == QLatin1String("0")
-             || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    return !(text.isEmpty() || text == QLatin1String("0") ||
+             text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -38,13 +38,21 @@ MediaParams& Filter::params(int)
     return m_params;
 }
 
-void Filter::setSettingCategory(const QString&, int) {}
+void Filter::setSettingCategory(const QString&, int)
+{
+}
 
-void Filter::setSettingName(const QString&, int) {}
+void Filter::setSettingName(const QString&, int)
+{
+}
 
-void Filter::setModified(bool, int) {}
+void Filter::setModified(bool, int)
+{
+}
 
-void Filter::setUserSetting(bool, int) {}
+void Filter::setUserSetting(bool, int)
+{
+}
 
 QString Filter::localizedCategory(const MediaParams& set, int) const
 {
@@ -199,7 +207,8 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
                         value = static_cast<int>(number);
                 }
                 if (!ok) {
-                    errors += QStringLiteral("could not convert \"%1\" to int for key %2\n").arg(content, QString::number(keyid));
+                    errors += QStringLiteral("could not convert \"%1\" to int for key %2\n")
+                                  .arg(content, QString::number(keyid));
                     return false;
                 }
                 set.setValue(keyid, value);
@@ -209,20 +218,16 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
                 bool ok = false;
                 const double value = content.toDouble(&ok);
                 if (!ok) {
-                    errors += QStringLiteral("could not convert \"%1\" to double for key %2\n").arg(content, QString::number(keyid));
+                    errors += QStringLiteral("could not convert \"%1\" to double for key %2\n")
+                                  .arg(content, QString::number(keyid));
                     return false;
                 }
                 set.setValue(keyid, value);
                 break;
             }
-            case QMetaType::QString:
-                set.setValue(keyid, content);
-                break;
-            case QMetaType::Bool:
-                set.setValue(keyid, textToBool(content));
-                break;
-            default:
-                break;
+            case QMetaType::QString: set.setValue(keyid, content); break;
+            case QMetaType::Bool: set.setValue(keyid, textToBool(content)); break;
+            default: break;
             }
         }
     }
@@ -233,13 +238,14 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
     return true;
 }
 
-bool Filter::importSettingXml(const QString& document, const QString& filterName, MediaParams& set,
-                              QString& errors)
+bool Filter::importSettingXml(const QString& document, const QString& filterName, MediaParams& set, QString& errors)
 {
     return Filter::readSettingXml(document, filterName, set, errors);
 }
 
-void Filter::markUpgraded(MediaParams&, const QString&) const {}
+void Filter::markUpgraded(MediaParams&, const QString&) const
+{
+}
 
 QStringList Filter::compatibleFilterNames() const
 {
@@ -266,8 +272,8 @@ void Filter::mergeParams(MediaParams& set) const
     const MediaParams::ValueMap& values = set.values();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const int keyid = it.key();
-        if (registry.isSavedInMode(keyid, mode) || keyid == kKeySettingName || keyid == kKeySettingCategory
-            || keyid == kKeyModified || keyid == kKeyUserSetting || keyid == kKeySettingDescription)
+        if (registry.isSavedInMode(keyid, mode) || keyid == kKeySettingName || keyid == kKeySettingCategory ||
+            keyid == kKeyModified || keyid == kKeyUserSetting || keyid == kKeySettingDescription)
             merged.setValue(keyid, it.value());
     }
     set = merged;
@@ -283,33 +289,31 @@ void Filter::registerBaseParameters()
 
     bool newLayerRegistered = false;
     if (newLayerKind(0, MediaParams()) != 0) {
-        registry.registerParameter(kKeyCreateNewLayer, kTypeInt, 1, QStringLiteral("Create New Layer"),
-                                   kModeBase, false);
+        registry.registerParameter(kKeyCreateNewLayer, kTypeInt, 1, QStringLiteral("Create New Layer"), kModeBase,
+                                   false);
         newLayerRegistered = true;
     }
     if (newLayerRegistered && registersIntensity())
         registry.registerParameter(kKeyOverallIntensity, kTypeInt, 100, QStringLiteral("Output Intensity"),
                                    kModeAllFilters, true);
-    registry.registerParameter(kKeySuppressFinalRendering, kTypeBool, false,
-                               QStringLiteral("Suppress final rendering"), kModeBase, false);
-    registry.registerParameter(kKeySettingName, kTypeText, factoryDefault, QStringLiteral("Setting Name"),
+    registry.registerParameter(kKeySuppressFinalRendering, kTypeBool, false, QStringLiteral("Suppress final rendering"),
                                kModeBase, false);
-    registry.registerParameter(kKeySettingCategory, kTypeText, defaultText,
-                               QStringLiteral("Setting Category"), kModeBase, false);
-    registry.registerParameter(kKeySettingDescription, kTypeText, QString(),
-                               QStringLiteral("Setting Description"), kModeBase, false);
-    registry.registerParameter(kKeyUserSetting, kTypeBool, false, QStringLiteral("Is a User Setting"),
-                               kModeBase, true);
-    registry.registerParameter(kKeyModified, kTypeBool, false, QStringLiteral("Setting has been modified"),
-                               kModeBase, true);
+    registry.registerParameter(kKeySettingName, kTypeText, factoryDefault, QStringLiteral("Setting Name"), kModeBase,
+                               false);
+    registry.registerParameter(kKeySettingCategory, kTypeText, defaultText, QStringLiteral("Setting Category"),
+                               kModeBase, false);
+    registry.registerParameter(kKeySettingDescription, kTypeText, QString(), QStringLiteral("Setting Description"),
+                               kModeBase, false);
+    registry.registerParameter(kKeyUserSetting, kTypeBool, false, QStringLiteral("Is a User Setting"), kModeBase, true);
+    registry.registerParameter(kKeyModified, kTypeBool, false, QStringLiteral("Setting has been modified"), kModeBase,
+                               true);
     registry.registerParameter(kKeyLanguageNames, kTypeLanguageMap, QVariantMap{{language, factoryDefault}},
                                QStringLiteral("Multi-language Setting Name"), kModeBase, false);
     registry.registerParameter(kKeyLanguageCategories, kTypeLanguageMap, QVariantMap{{language, defaultText}},
                                QStringLiteral("Multi-language Category Name"), kModeBase, false);
     registry.registerParameter(kKeyLanguageDescriptions, kTypeLanguageMap, QVariantMap(),
                                QStringLiteral("Multi-language Description"), kModeBase, false);
-    registry.registerParameter(kKeyRandomSeed, kTypeInt, 1, QStringLiteral("Random Seed"), kModeBase,
-                               true);
-    registry.registerParameter(kKeyInputOrientation, kTypeInt, 0, QStringLiteral("Input Orientation"),
-                               kModeBase, false);
+    registry.registerParameter(kKeyRandomSeed, kTypeInt, 1, QStringLiteral("Random Seed"), kModeBase, true);
+    registry.registerParameter(kKeyInputOrientation, kTypeInt, 0, QStringLiteral("Input Orientation"), kModeBase,
+                               false);
 }

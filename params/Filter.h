@@ -17,7 +17,8 @@ struct ProductPipelineSeed;
 // A filter-mode argument is the FiMO value of the set the caller works on
 // ('l4cf' or 'l4bw'), or -1 when it has none; the base ignores it.
 // The virtual operations keep the order in which callers expect them.
-class Filter {
+class Filter
+{
 public:
     Filter();
     virtual ~Filter();
@@ -56,8 +57,7 @@ public:
     virtual QString filterName() const = 0;
     virtual QString modeFolderName(int filterMode) const;
     virtual ProductPipelineSeed* renderPipeline() = 0;
-    virtual bool readSettingXml(const QString& document, const QString& filterName, MediaParams& set,
-                                QString& errors);
+    virtual bool readSettingXml(const QString& document, const QString& filterName, MediaParams& set, QString& errors);
     virtual bool importSettingXml(const QString& document, const QString& filterName, MediaParams& set,
                                   QString& errors);
     virtual void markUpgraded(MediaParams& set, const QString& filterName) const;

@@ -8,19 +8,19 @@
 // first letter is the most significant byte: fourCharCode("FiMO") == 1181306191.
 constexpr int32_t fourCharCode(const char (&code)[5])
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8)
-                                | static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
 }
 
 // The same for a run-time text of (at least) four characters.
 inline int32_t fourCharCodeFrom(const char* code)
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8)
-                                | static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
 }
 
 // The four letters of a code, for logs and dumps; 0 reads as "0".

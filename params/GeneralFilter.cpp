@@ -9,7 +9,6 @@
 #include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 
-
 GeneralFilter* GeneralFilter::current = nullptr;
 
 GeneralFilter::GeneralFilter() = default;
@@ -95,16 +94,34 @@ QString GeneralFilter::folderName()
     return host.organizationName() + QLatin1Char('/') + host.applicationName();
 }
 
-int GeneralFilter::reservedA() const { return m_filter ? m_filter->reservedA() : 0; }
-int GeneralFilter::reservedE() const { return m_filter ? m_filter->reservedE() : 0; }
-bool GeneralFilter::allowCmykEntry() const { return m_filter ? m_filter->allowCmykEntry() : false; }
-int GeneralFilter::reservedF() const { return m_filter ? m_filter->reservedF() : 0; }
+int GeneralFilter::reservedA() const
+{
+    return m_filter ? m_filter->reservedA() : 0;
+}
+int GeneralFilter::reservedE() const
+{
+    return m_filter ? m_filter->reservedE() : 0;
+}
+bool GeneralFilter::allowCmykEntry() const
+{
+    return m_filter ? m_filter->allowCmykEntry() : false;
+}
+int GeneralFilter::reservedF() const
+{
+    return m_filter ? m_filter->reservedF() : 0;
+}
 std::pair<int32_t, int32_t> GeneralFilter::reservedPair() const
 {
     return m_filter ? m_filter->reservedPair() : std::pair<int32_t, int32_t>{0, 0};
 }
-int GeneralFilter::reservedC() const { return m_filter ? m_filter->reservedC() : 0; }
-int GeneralFilter::reservedB() const { return m_filter ? m_filter->reservedB() : 0; }
+int GeneralFilter::reservedC() const
+{
+    return m_filter ? m_filter->reservedC() : 0;
+}
+int GeneralFilter::reservedB() const
+{
+    return m_filter ? m_filter->reservedB() : 0;
+}
 
 int GeneralFilter::newLayerKind() const
 {

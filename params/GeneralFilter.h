@@ -10,7 +10,8 @@
 // The filter module: owns the product filter and presents it to the
 // application. One exists per process, between createGeneralFilter() and
 // destroyGeneralFilter(); GeneralFilter::current points at it meanwhile.
-class GeneralFilter : public QObject, public IGeneralFilter {
+class GeneralFilter : public QObject, public IGeneralFilter
+{
     Q_OBJECT
     Q_INTERFACES(IGeneralFilter)
 

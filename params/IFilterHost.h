@@ -16,7 +16,8 @@ using MediaParamsPtr = std::shared_ptr<MediaParams>;
 //
 // uiLanguage() and normalizeLanguageCode() are called from worker threads
 // (documents are read there) and must not touch widgets.
-class IFilterHost {
+class IFilterHost
+{
 public:
     virtual ~IFilterHost();
 
@@ -25,8 +26,8 @@ public:
     virtual QString productName(int filterIndex) const = 0; // "Lumetra"
     virtual QString uiLanguage() const = 0;                 // such as "en-us"
     virtual QString normalizeLanguageCode(const QString& code) const;
-    virtual QString factoryDefaultName() const; // translated "Factory Default"
-    virtual QString defaultName() const;        // translated "Default"
+    virtual QString factoryDefaultName() const;    // translated "Factory Default"
+    virtual QString defaultName() const;           // translated "Default"
     virtual QString commonAppDataPath() const = 0; // root of the factory data folder
     virtual QString userFolder() const = 0;        // the "User Folder" preference
     virtual QString roamingAppDataPath() const = 0;

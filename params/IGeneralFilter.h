@@ -8,7 +8,8 @@
 
 // The filter module as the application sees it. A module is deleted only
 // through destroyGeneralFilter(), never through this interface.
-class IGeneralFilter {
+class IGeneralFilter
+{
 public:
     virtual QString filterName() const = 0;
     virtual QString uniqueName() const = 0;

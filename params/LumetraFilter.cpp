@@ -133,7 +133,7 @@ bool LumetraFilter::readSettingXml(const QString& document, const QString& filte
         const float floored = std::floor(scaled);
         // A value past the int range cannot come from a real document; clamp
         // rather than overflow.
-        const int converted = floored >= 2147483520.0f ? 2147483520
+        const int converted = floored >= 2147483520.0f    ? 2147483520
                               : floored <= -2147483648.0f ? -2147483647 - 1
                                                           : static_cast<int>(floored);
         set.setValue(kKeyVignetteFeather, converted);
@@ -190,11 +190,11 @@ QStringList LumetraFilter::compatibleFilterNames() const
 
 QStringList LumetraFilter::presetFolders() const
 {
-    return QStringList{QStringLiteral("ColorConversion"), QStringLiteral("ColorFilter"),
-                       QStringLiteral("ColorSaturation"), QStringLiteral("Focus"),
-                       QStringLiteral("Grain"),           QStringLiteral("IR"),
-                       QStringLiteral("SplitToning"),     QStringLiteral("Textures"),
-                       QStringLiteral("Tone"),            QStringLiteral("Vignette")};
+    return QStringList{
+        QStringLiteral("ColorConversion"), QStringLiteral("ColorFilter"), QStringLiteral("ColorSaturation"),
+        QStringLiteral("Focus"),           QStringLiteral("Grain"),       QStringLiteral("IR"),
+        QStringLiteral("SplitToning"),     QStringLiteral("Textures"),    QStringLiteral("Tone"),
+        QStringLiteral("Vignette")};
 }
 
 int LumetraFilter::reservedN() const

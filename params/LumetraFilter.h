@@ -8,7 +8,8 @@
 // The product's filter: its parameter table, names, setting metadata of its
 // own set, preset folders and the steps of importing settings of the
 // previous major version.
-class LumetraFilter : public Filter {
+class LumetraFilter : public Filter
+{
 public:
     LumetraFilter();
     ~LumetraFilter() override;
@@ -24,8 +25,7 @@ public:
     QString filterName() const override;
     QString modeFolderName(int filterMode) const override;
     ProductPipelineSeed* renderPipeline() override;
-    bool readSettingXml(const QString& document, const QString& filterName, MediaParams& set,
-                        QString& errors) override;
+    bool readSettingXml(const QString& document, const QString& filterName, MediaParams& set, QString& errors) override;
     bool importSettingXml(const QString& document, const QString& filterName, MediaParams& set,
                           QString& errors) override;
     void markUpgraded(MediaParams& set, const QString& filterName) const override;

@@ -3,7 +3,8 @@
 // One registration of the product's parameter table, in registration order.
 // The rows are generated from params/ParameterTable.tsv by
 // tablegen/generate_parameter_table.py (edit the table, not the rows).
-struct LumetraParameterRow {
+struct LumetraParameterRow
+{
     const char* key;         // four letters
     int type;                // 1 bool, 2 int, 6 double, 10 text
     const char* defaultText; // "true"/"false", a decimal number, or the text itself (UTF-8)

@@ -75,9 +75,7 @@ void appendEscaped(QString& out, const QString& text, EscapeContext context)
             else
                 out += c;
             break;
-        default:
-            out += text.midRef(i, width);
-            break;
+        default: out += text.midRef(i, width); break;
         }
         i += width;
     }
@@ -106,21 +104,16 @@ QString commentText(const QString& name)
 QString valueText(const QVariant& value)
 {
     switch (static_cast<int>(value.type())) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::Float: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QString: return value.toString();
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash:
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
-    case QMetaType::QByteArray:
-        return QString();
-    default:
-        return value.toString();
+    case QMetaType::QByteArray: return QString();
+    default: return value.toString();
     }
 }
 
@@ -188,17 +181,14 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             }
             pending = true;
             switch (registry.type(keyid)) {
-            case kTypeText:
-                set.setValue(keyid, content);
-                break;
+            case kTypeText: set.setValue(keyid, content); break;
             case kTypeInt: {
                 bool ok = false;
                 const double number = content.toDouble(&ok);
                 const double truncated = std::trunc(number);
                 // A number beyond the int range is skipped like one that
                 // does not convert.
-                if (ok && std::isfinite(truncated) && truncated >= -2147483648.0
-                    && truncated <= 2147483647.0)
+                if (ok && std::isfinite(truncated) && truncated >= -2147483648.0 && truncated <= 2147483647.0)
                     set.setValue(keyid, static_cast<int>(truncated));
                 break;
             }
@@ -209,11 +199,8 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
                     set.setValue(keyid, number);
                 break;
             }
-            case kTypeBool:
-                set.setValue(keyid, content == QLatin1String("true"));
-                break;
-            default:
-                break;
+            case kTypeBool: set.setValue(keyid, content == QLatin1String("true")); break;
+            default: break;
             }
         }
     }
@@ -344,8 +331,7 @@ MediaParams MediaParams::copyForSaving(bool dropUserFlags) const
     return copy;
 }
 
-bool MediaParams::settingInfo(const QString& filter, QString& name, QString& category,
-                              QString& description) const
+bool MediaParams::settingInfo(const QString& filter, QString& name, QString& category, QString& description) const
 {
     name.clear();
     category.clear();
@@ -462,8 +448,7 @@ bool MediaParams::save(const QString& path, int format, const QString& filter, b
     return save(path, filter);
 }
 
-bool MediaParams::save(const MediaParams& set, int format, const QString& path, const QString& filter,
-                       bool compress)
+bool MediaParams::save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress)
 {
     return set.save(path, format, filter, compress);
 }

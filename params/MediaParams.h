@@ -15,7 +15,8 @@
 // it freely. No lock: one thread uses a set at a time.
 class QXmlStreamAttributes;
 
-class MediaParams {
+class MediaParams
+{
 public:
     using ValueMap = QMap<int, QVariant>;
 
@@ -73,8 +74,7 @@ public:
     // final rename failed, the old file then stays as it was.
     bool save(const QString& path, const QString& filter) const;
     bool save(const QString& path, int format, const QString& filter, bool compress) const;
-    static bool save(const MediaParams& set, int format, const QString& path, const QString& filter,
-                     bool compress);
+    static bool save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress);
     // Reads into a copy of the set and keeps it only when the whole document
     // read; a failed read leaves the values as they were and marks the set invalid.
     static bool fromXml(const QByteArray& bytes, MediaParams& set);

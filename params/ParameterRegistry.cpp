@@ -8,8 +8,8 @@ ParameterRegistry& ParameterRegistry::instance()
     return registry;
 }
 
-void ParameterRegistry::registerParameter(int keyid, int type, const QVariant& defaultValue,
-                                          const QString& name, int mode, bool saved)
+void ParameterRegistry::registerParameter(int keyid, int type, const QVariant& defaultValue, const QString& name,
+                                          int mode, bool saved)
 {
     ParameterInfo& info = m_table[keyid];
     info.type = type;

@@ -7,7 +7,8 @@
 #include <QVariant>
 
 // One registered parameter.
-struct ParameterInfo {
+struct ParameterInfo
+{
     int type = 0;          // Qt variant type number: 1 bool, 2 int, 6 double, 8 language map, 10 text
     QVariant defaultValue; // what a set reads when it lacks the key
     QString name;          // English display name, never translated here
@@ -17,7 +18,8 @@ struct ParameterInfo {
 // filled once while the module is created and only read afterwards, from the
 // GUI thread and the render workers at once: every look-up is a pure read of
 // standard containers (no detach, no insertion), so no lock is needed.
-class ParameterRegistry {
+class ParameterRegistry
+{
 public:
     using Table = std::map<int, ParameterInfo>;
     using KeySet = std::unordered_set<int>;
@@ -30,8 +32,8 @@ public:
 
     static ParameterRegistry& instance();
 
-    void registerParameter(int keyid, int type, const QVariant& defaultValue, const QString& name,
-                           int mode, bool saved);
+    void registerParameter(int keyid, int type, const QVariant& defaultValue, const QString& name, int mode,
+                           bool saved);
 
     int type(int keyid) const;
     QVariant defaultValue(int keyid) const;

@@ -48,16 +48,19 @@ int main(int argc, char** argv)
             QMessageBox::critical(nullptr, caption, reason);
         return 2;
     }
-    if (::access(QFile::encodeName(env.programFolder()).constData(), W_OK) != 0 && QFileInfo::exists(env.programFolder())) {
-        const QString text = QStringLiteral("Uninstall cannot proceed without the rights to change %1. Run it again with sudo.")
-                                 .arg(env.programFolder());
+    if (::access(QFile::encodeName(env.programFolder()).constData(), W_OK) != 0 &&
+        QFileInfo::exists(env.programFolder())) {
+        const QString text =
+            QStringLiteral("Uninstall cannot proceed without the rights to change %1. Run it again with sudo.")
+                .arg(env.programFolder());
         std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(text));
         if (!quiet)
             QMessageBox::critical(nullptr, caption, text);
         return 13;
     }
-    if (!quiet &&
-        QMessageBox::question(nullptr, caption, QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) != QMessageBox::Yes)
+    if (!quiet && QMessageBox::question(nullptr, caption,
+                                        QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
+                      QMessageBox::Yes)
         return 0;
     UninstallSequence::UninstallProduct(env, registry, product);
     if (!quiet)

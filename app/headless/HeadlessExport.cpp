@@ -32,9 +32,10 @@ SaveOptions HeadlessExport::savedOptions(const QString& filterName)
     settings.beginGroup(filterName);
     SaveOptions options;
     options.allPictures = false;
-    options.suffix =
-        settings.value(QLatin1String(Preferences::kSaveFileSuffix), QCoreApplication::translate("SaveDialog", "-") + "Lumetra")
-            .toString();
+    options.suffix = settings
+                         .value(QLatin1String(Preferences::kSaveFileSuffix),
+                                QCoreApplication::translate("SaveDialog", "-") + "Lumetra")
+                         .toString();
     const bool savedOtherFolder = settings.contains(QLatin1String(Preferences::kSaveToOriginalFolder)) &&
                                   !settings.value(QLatin1String(Preferences::kSaveToOriginalFolder)).toBool() &&
                                   !settings.value(QLatin1String(Preferences::kSaveFolder)).toString().isEmpty();
@@ -109,9 +110,8 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
 
 void HeadlessExport::currentImage(int index, int count, const QString& target)
 {
-    const QString progress = QCoreApplication::translate("ExportToDiskProgressAbort", "Image %1 of %2")
-                                 .arg(index + 1)
-                                 .arg(count);
+    const QString progress =
+        QCoreApplication::translate("ExportToDiskProgressAbort", "Image %1 of %2").arg(index + 1).arg(count);
     std::fprintf(stderr, "%s: %s\n", qPrintable(progress), qPrintable(QFileInfo(target).fileName()));
 }
 

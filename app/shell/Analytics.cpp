@@ -184,8 +184,8 @@ QString Analytics::createReportFile(const QByteArray& content) const
     // A fresh name that no other report (of this or another run) holds;
     // NewOnly makes sure an existing file is never written over.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString path =
-            reportsFolder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt");
+        const QString path = reportsFolder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                             QStringLiteral(".txt");
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())

@@ -93,8 +93,8 @@ void BaseGraphicsApplication::loadTranslators()
 Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
 {
     IHostAdapter* adapter = hostAdapter();
-    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     // Only a start by the user may minimise: a host waits for the window.
     if (!adapter || adapter->hostKind() == IHostAdapter::Standalone)
         flags |= Qt::WindowMinimizeButtonHint;
@@ -108,8 +108,7 @@ QString BaseGraphicsApplication::helpUrl()
 
 QString BaseGraphicsApplication::legalNotice()
 {
-    return QCoreApplication::translate("QObject",
-                                       "%1 is a product of Quarrow Software. All rights reserved.")
+    return QCoreApplication::translate("QObject", "%1 is a product of Quarrow Software. All rights reserved.")
         .arg(productName());
 }
 

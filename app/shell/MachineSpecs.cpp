@@ -85,8 +85,8 @@ QString gpuCaptions(const Sources& sources)
     const QDir drm(under(sources, QStringLiteral("sys/class/drm")));
     QString captions;
     bool any = false;
-    for (const QString& card : drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
-                                             QDir::Name)) {
+    for (const QString& card :
+         drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
         if (card.contains(QLatin1Char('-')))
             continue;
         const QString device = drm.filePath(card + QStringLiteral("/device"));
@@ -100,7 +100,8 @@ QString gpuCaptions(const Sources& sources)
                     driver = line.mid(7).trimmed();
             caption = driver;
             if (!vendorId.isEmpty())
-                caption += (caption.isEmpty() ? QString() : QStringLiteral(" ")) + vendorId + QLatin1Char(':') + deviceId;
+                caption +=
+                    (caption.isEmpty() ? QString() : QStringLiteral(" ")) + vendorId + QLatin1Char(':') + deviceId;
         }
         if (caption.isEmpty())
             continue;
@@ -188,11 +189,13 @@ QList<QPair<QString, QString>> gather(const Sources& sources, const Environment&
     if (osRelease.isEmpty())
         osRelease = readSmallFile(under(sources, QStringLiteral("usr/lib/os-release")));
     facts.append({QStringLiteral("Windows Version"), distributionFromOsRelease(osRelease)});
-    facts.append({QStringLiteral("OpenCL Available"), openClAvailable(sources) ? QStringLiteral("YES") : QStringLiteral("NO")});
+    facts.append(
+        {QStringLiteral("OpenCL Available"), openClAvailable(sources) ? QStringLiteral("YES") : QStringLiteral("NO")});
     facts.append({QStringLiteral("Architecture"), QStringLiteral("64")});
     for (int i = 0; i < environment.screens.size(); ++i)
-        facts.append({QStringLiteral("Screen_%1").arg(i),
-                      QStringLiteral("%1x%2").arg(environment.screens[i].width()).arg(environment.screens[i].height())});
+        facts.append(
+            {QStringLiteral("Screen_%1").arg(i),
+             QStringLiteral("%1x%2").arg(environment.screens[i].width()).arg(environment.screens[i].height())});
     facts.append({QStringLiteral("NumberOfCores"), QString::number(environment.cores)});
     facts.append({QStringLiteral("NumberOfScreens"), QString::number(environment.screens.size())});
     facts.append({QStringLiteral("Locale"), environment.locale});
@@ -211,7 +214,8 @@ bool recordIfDue(UsageReportSink& sink, const Sources& sources, const Environmen
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     const QDateTime now = QDateTime::currentDateTime();
     const QVariant last = settings.value(QStringLiteral("LastTimeMachineSpecsSent"));
-    if (!isDue(last.isValid() ? last.toDateTime() : QDateTime(), settings.value(QStringLiteral("MachineSpecVersion"), 0).toInt(), now))
+    if (!isDue(last.isValid() ? last.toDateTime() : QDateTime(),
+               settings.value(QStringLiteral("MachineSpecVersion"), 0).toInt(), now))
         return false;
     sink.writeReport();
     // Stored before gathering, so a failure on the way does not make the

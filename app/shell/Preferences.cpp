@@ -21,8 +21,7 @@ QString defaultCheckerboardColor2()
 
 QString filterKey(const QString& filterName, const char* key)
 {
-    return QLatin1String(kGroupFilterDialog) + QLatin1Char('/') + filterName + QLatin1Char('/') +
-           QLatin1String(key);
+    return QLatin1String(kGroupFilterDialog) + QLatin1Char('/') + filterName + QLatin1Char('/') + QLatin1String(key);
 }
 
 int fontSizeGroup()

@@ -12,8 +12,8 @@ RenderPreferences readRenderPreferences()
     const int speed = settings.value(QLatin1String(Preferences::kFavorSpeedFactor), 50).toInt(&ok);
     p.favorSpeed = ok ? speed : 50;
     // The render process serves the one filter, "Lumetra".
-    p.grainDisabled
-        = settings.value(Preferences::filterKey(QStringLiteral("Lumetra"), Preferences::kDisableGrain), false).toBool();
+    p.grainDisabled =
+        settings.value(Preferences::filterKey(QStringLiteral("Lumetra"), Preferences::kDisableGrain), false).toBool();
     return p;
 }
 

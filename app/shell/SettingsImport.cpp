@@ -231,25 +231,27 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
 void SettingsImport::appendImportReport(QString& report, const QString& folder, const QString& upgraded,
                                         const QString& failed, const QString& skipped, bool alreadyImported)
 {
-    const QString heading = tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folder.toHtmlEscaped());
+    const QString heading =
+        tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folder.toHtmlEscaped());
     if (!failed.isEmpty())
-        report += heading +
-                  (alreadyImported
-                       ? tr("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br>%1<br>")
-                       : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following "
-                            "settings:</p><br>%1<br>"))
-                      .arg(failed);
+        report +=
+            heading +
+            (alreadyImported
+                 ? tr("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br>%1<br>")
+                 : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following "
+                      "settings:</p><br>%1<br>"))
+                .arg(failed);
     if (!skipped.isEmpty())
         report += heading + tr("<p style=\"font-size : large;\">The following settings exist already and were left "
                                "as they are:</p><br>%1<br>")
                                 .arg(skipped);
     if (!upgraded.isEmpty())
-        report += heading +
-                  (alreadyImported
-                       ? tr("<p style=\"font-size : large;\">The following settings were upgraded successfully:</p><br>%1<br>")
-                       : tr("<p style=\"font-size : large;\">The following settings were automatically "
-                            "upgraded:</p><br>%1<br>"))
-                      .arg(upgraded);
+        report +=
+            heading + (alreadyImported ? tr("<p style=\"font-size : large;\">The following settings were upgraded "
+                                            "successfully:</p><br>%1<br>")
+                                       : tr("<p style=\"font-size : large;\">The following settings were automatically "
+                                            "upgraded:</p><br>%1<br>"))
+                          .arg(upgraded);
     else if (alreadyImported)
         report += heading + tr("<p style=\"font-size : large;\">No new settings were found.</p>");
 }

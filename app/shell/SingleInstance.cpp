@@ -141,8 +141,7 @@ SingleInstance::Result SingleInstance::handOver(const QStringList& images)
     QStringList combined = waiting;
     for (const QString& path : images) {
         const qint64 needed = serialisedSize(path);
-        if (size + needed <= listCapacity() && path.size() <= kMaxPathLength &&
-            combined.size() < kMaxPaths) {
+        if (size + needed <= listCapacity() && path.size() <= kMaxPathLength && combined.size() < kMaxPaths) {
             combined.append(path);
             size += needed;
         } else {

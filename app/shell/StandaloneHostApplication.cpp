@@ -134,8 +134,8 @@ void StandaloneHostApplication::startAsServer()
         auto set = std::make_shared<MediaParams>();
         set->assignFrom(values);
         const std::pair<int, int> described[] = {{kKeyLanguageNames, kKeySettingName},
-                                                  {kKeyLanguageCategories, kKeySettingCategory},
-                                                  {kKeyLanguageDescriptions, kKeySettingDescription}};
+                                                 {kKeyLanguageCategories, kKeySettingCategory},
+                                                 {kKeyLanguageDescriptions, kKeySettingDescription}};
         for (const auto& pair : described)
             if (!set->contains(pair.first))
                 set->setValue(pair.first, QVariantMap{{uiLanguage(), set->getString(pair.second)}});
@@ -178,8 +178,8 @@ void StandaloneHostApplication::startAsServer()
         std::fprintf(stderr, "lumetra: %s\n", qPrintable(text));
         // Shown without blocking: the program quits right after, and a
         // modal box would keep a process whose host has gone.
-        auto* box = new QMessageBox(QMessageBox::Critical, productName(), text, QMessageBox::Ok,
-                                    QApplication::activeWindow());
+        auto* box =
+            new QMessageBox(QMessageBox::Critical, productName(), text, QMessageBox::Ok, QApplication::activeWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
@@ -278,10 +278,8 @@ bool StandaloneHostApplication::handOverToRunningInstance()
         QMessageBox::warning(nullptr, productName(), message, QMessageBox::Ok, QMessageBox::NoButton);
     }
     switch (result.role) {
-    case SingleInstance::Role::HandedOver:
-        return true;
-    case SingleInstance::Role::First:
-        return false;
+    case SingleInstance::Role::HandedOver: return true;
+    case SingleInstance::Role::First: return false;
     case SingleInstance::Role::OnItsOwn:
         // This start still opens: an unusable block must not stop the user.
         qCWarning(lcShell).noquote() << result.problem;
@@ -478,7 +476,7 @@ void StandaloneHostApplication::sendSessionSpecs()
     const int kind = m_adapter ? m_adapter->hostKind() : IHostAdapter::Standalone;
     if (m_adapter && (kind == IHostAdapter::ExternalEditor || kind == IHostAdapter::PluginSession))
         reports.recordEvent(session, QStringLiteral("HostVersion"), m_adapter->hostVersionString());
-    const char* launched = kind == IHostAdapter::Standalone      ? "Standalone"
+    const char* launched = kind == IHostAdapter::Standalone       ? "Standalone"
                            : kind == IHostAdapter::ExternalEditor ? "External"
                            : kind == IHostAdapter::PluginSession  ? "Plugin"
                                                                   : "Error";
@@ -490,7 +488,8 @@ void StandaloneHostApplication::sendSessionSpecs()
         settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
         const int limitRuns = settings.value(QLatin1String(Preferences::kReportCountLimitReached), 0).toInt();
         if (limitRuns != 0) {
-            reports.recordEvent(session, QLatin1String(Preferences::kReportCountLimitReached), QString::number(limitRuns));
+            reports.recordEvent(session, QLatin1String(Preferences::kReportCountLimitReached),
+                                QString::number(limitRuns));
             settings.remove(QLatin1String(Preferences::kReportCountLimitReached));
         }
     }

@@ -58,8 +58,7 @@ bool samePlace(const QString& a, const QString& b)
     return normalized(a) == normalized(b);
 }
 
-void collectUserFolderContents(const QString& from, const QString& to, QStringList& folders,
-                               QList<QFileInfo>& files)
+void collectUserFolderContents(const QString& from, const QString& to, QStringList& folders, QList<QFileInfo>& files)
 {
     const QString target = normalized(to);
     collect(from, to, isInside(target, normalized(from)) ? target : QString(), folders, files);

@@ -20,8 +20,7 @@ bool samePlace(const QString& a, const QString& b);
 // Lists what a copy from `from` to `to` needs: the folders to create and
 // the files, skipping every "reports" folder and `to` itself when it lies
 // inside `from`.
-void collectUserFolderContents(const QString& from, const QString& to, QStringList& folders,
-                               QList<QFileInfo>& files);
+void collectUserFolderContents(const QString& from, const QString& to, QStringList& folders, QList<QFileInfo>& files);
 
 enum class Answer { Stop, Skip, Replace, ReplaceAll };
 // Asked for a file that exists at the new place; favourites is true for the

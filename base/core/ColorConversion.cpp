@@ -5,8 +5,7 @@
 
 ColorConversionFunction colorConversionHook = nullptr;
 
-namespace
-{
+namespace {
 template <typename T>
 T clamp01(T x)
 {
@@ -85,8 +84,8 @@ bool valueToRgb(int32_t model, const int16_t* in, double* rgb)
             rgb[i] = std::max(0, std::min(255, int(in[i]))) / 255.0;
         return true;
     case ColorModelHSB: {
-        const float hsv[3] = {float(((int(in[0]) % 360) + 360) % 360 / 360.0),
-                              float(clamp01(in[1] / 100.0)), float(clamp01(in[2] / 100.0))};
+        const float hsv[3] = {float(((int(in[0]) % 360) + 360) % 360 / 360.0), float(clamp01(in[1] / 100.0)),
+                              float(clamp01(in[2] / 100.0))};
         float out[3];
         hsvToRgb(hsv, out);
         for (int i = 0; i < 3; ++i)
@@ -105,11 +104,8 @@ bool valueToRgb(int32_t model, const int16_t* in, double* rgb)
         labToRgb(lab, rgb);
         return true;
     }
-    case ColorModelGray:
-        rgb[0] = rgb[1] = rgb[2] = std::max(0, std::min(255, int(in[0]))) / 255.0;
-        return true;
-    default:
-        return false;
+    case ColorModelGray: rgb[0] = rgb[1] = rgb[2] = std::max(0, std::min(255, int(in[0]))) / 255.0; return true;
+    default: return false;
     }
 }
 
@@ -154,8 +150,7 @@ bool rgbToValue(int32_t model, const double* rgb, const int16_t* rgb8, int16_t* 
         out[0] = out[1] = out[2] = out[3] = v;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 } // namespace
@@ -190,12 +185,36 @@ void hsvToRgb(const float* hsv, float* rgb)
     const float t = v * (1.0f - s * (1.0f - f));
     float r = v, g = t, b = p;
     switch (i) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    default:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
     rgb[0] = r;
     rgb[1] = g;

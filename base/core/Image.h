@@ -17,7 +17,8 @@ struct PixelValue
     T samples[8] = {};
 
     PixelValue() = default;
-    PixelValue(const PixelFormat& f, std::initializer_list<T> values) : format(f)
+    PixelValue(const PixelFormat& f, std::initializer_list<T> values)
+        : format(f)
     {
         int i = 0;
         for (T v : values)
@@ -36,17 +37,29 @@ public:
     using Sample = T;
 
     // Owning, rows padded to 4 bytes, pixels not initialised.
-    Image(const PixelFormat& format, const IntRect& rect) : VxImageBuffer(format, rect, int(sizeof(T))) {}
+    Image(const PixelFormat& format, const IntRect& rect)
+        : VxImageBuffer(format, rect, int(sizeof(T)))
+    {
+    }
     // Wraps memory the caller owns.
     Image(void* data, const IntRect& rect, int rowBytes, const PixelFormat& format)
         : VxImageBuffer(data, rect, rowBytes, int(sizeof(T)), format)
     {
     }
     // Non-owning typed view of a buffer of this sample size.
-    explicit Image(const VxImageBuffer& other) : VxImageBuffer(other) {}
-    Image(const Image& other) : VxImageBuffer(other) {}
+    explicit Image(const VxImageBuffer& other)
+        : VxImageBuffer(other)
+    {
+    }
+    Image(const Image& other)
+        : VxImageBuffer(other)
+    {
+    }
     // Non-owning view of part of a buffer.
-    Image(const VxImageBuffer& parent, const IntRect& rect) : VxImageBuffer(parent, rect) {}
+    Image(const VxImageBuffer& parent, const IntRect& rect)
+        : VxImageBuffer(parent, rect)
+    {
+    }
 
     T* samples() const { return static_cast<T*>(data); }
     T* pixelPtr(int px, int py) const
@@ -88,15 +101,18 @@ public:
 
     // The format copy lets users address colour channels and alpha by the
     // format's index rules (format.colorIndex, format.alphaIndex).
-    class LeftToRightTopToBottomIterator
-        : public image_iteration::Walker<IteratorInterface, T, false, false>
+    class LeftToRightTopToBottomIterator : public image_iteration::Walker<IteratorInterface, T, false, false>
     {
     public:
         explicit LeftToRightTopToBottomIterator(Image& image)
-            : image_iteration::Walker<IteratorInterface, T, false, false>(&image), format(image.format)
+            : image_iteration::Walker<IteratorInterface, T, false, false>(&image)
+            , format(image.format)
         {
         }
-        explicit LeftToRightTopToBottomIterator(Image* image) : LeftToRightTopToBottomIterator(*image) {}
+        explicit LeftToRightTopToBottomIterator(Image* image)
+            : LeftToRightTopToBottomIterator(*image)
+        {
+        }
         PixelFormat format;
     };
 
@@ -105,7 +121,8 @@ public:
     {
     public:
         explicit LeftToRightTopToBottomConstIterator(const Image& image)
-            : image_iteration::Walker<ConstIteratorInterface, const T, false, true>(&image), format(image.format)
+            : image_iteration::Walker<ConstIteratorInterface, const T, false, true>(&image)
+            , format(image.format)
         {
         }
         explicit LeftToRightTopToBottomConstIterator(const Image* image)
@@ -119,10 +136,14 @@ public:
     {
     public:
         explicit TopToBottomLeftToRightIterator(Image& image)
-            : image_iteration::Walker<IteratorInterface, T, true, false>(&image), format(image.format)
+            : image_iteration::Walker<IteratorInterface, T, true, false>(&image)
+            , format(image.format)
         {
         }
-        explicit TopToBottomLeftToRightIterator(Image* image) : TopToBottomLeftToRightIterator(*image) {}
+        explicit TopToBottomLeftToRightIterator(Image* image)
+            : TopToBottomLeftToRightIterator(*image)
+        {
+        }
         PixelFormat format;
     };
 

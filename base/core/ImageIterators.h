@@ -9,15 +9,17 @@
 
 // The walking machinery shared by the iterator classes nested in Image<T>
 // and SingleChannelImage<T>. Users name the nested classes, not these.
-namespace image_iteration
-{
+namespace image_iteration {
 
 // Abstract iterator over the pixels of one image; PixelT is T or const T.
 template <typename PixelT>
 class IteratorBase
 {
 public:
-    explicit IteratorBase(const VxImageBuffer* walkedImage) : walked(walkedImage) {}
+    explicit IteratorBase(const VxImageBuffer* walkedImage)
+        : walked(walkedImage)
+    {
+    }
     virtual ~IteratorBase() = default;
 
     // Over the whole image.
@@ -26,8 +28,7 @@ public:
         start(walked->rect, sink, from, to);
     }
     // Over rect, which must lie inside the image (not checked).
-    virtual void start(const IntRect& rect, ProgressUpdateSink* sink = nullptr, double from = 0.0,
-                       double to = 1.0) = 0;
+    virtual void start(const IntRect& rect, ProgressUpdateSink* sink = nullptr, double from = 0.0, double to = 1.0) = 0;
     virtual void next() = 0;
     virtual bool notDone() const = 0;
     virtual bool atLineStart() const = 0;
@@ -61,7 +62,10 @@ template <typename Base, typename PixelT, bool ColumnOrder, bool IsConst>
 class Walker : public Base
 {
 public:
-    explicit Walker(const VxImageBuffer* image) : Base(image) {}
+    explicit Walker(const VxImageBuffer* image)
+        : Base(image)
+    {
+    }
     using Base::start;
 
     void start(const IntRect& r, ProgressUpdateSink* s = nullptr, double f = 0.0, double t = 1.0) override

@@ -79,8 +79,7 @@ void IntRect::scale(int f)
     bottom *= f;
 }
 
-namespace
-{
+namespace {
 int32_t roundScaled(int32_t c, double f)
 {
     return static_cast<int32_t>(std::floor(double(c) * f + 0.5));
@@ -144,8 +143,7 @@ IntPoint IntRect::mirrorPoint(const IntPoint& p) const
     return clampPoint(r);
 }
 
-namespace
-{
+namespace {
 float squareness(uint32_t p, uint32_t q)
 {
     const float a = float(p);
@@ -390,25 +388,17 @@ IntRect IntRect::requiredSourceRect(const IntRect& sourceBounds, const IntRect& 
     int support = 0;
     switch (filter) {
     case NearestClamped:
-    case NearestFast:
-        support = 1;
-        break;
+    case NearestFast: support = 1; break;
     case Triangle:
-    case Cubic:
-        support = 4;
-        break;
+    case Cubic: support = 4; break;
     case Lanczos2LobeWide:
-    case Lanczos2Lobe:
-        support = 8;
-        break;
+    case Lanczos2Lobe: support = 8; break;
     case Lanczos3:
         support = std::max(lanczosTapCount(kLanczosOrder, map.sx, sourceBounds.width()),
                            lanczosTapCount(kLanczosOrder, map.sy, sourceBounds.height())) /
                   2;
         break;
-    default:
-        support = 0;
-        break;
+    default: support = 0; break;
     }
     r.inflate(support + 1);
     r.intersect(sourceBounds);

@@ -10,7 +10,11 @@ struct IntPoint
     int32_t y = 0;
 
     IntPoint() = default;
-    IntPoint(int32_t px, int32_t py) : x(px), y(py) {}
+    IntPoint(int32_t px, int32_t py)
+        : x(px)
+        , y(py)
+    {
+    }
 
     bool operator==(const IntPoint& o) const { return x == o.x && y == o.y; }
     bool operator!=(const IntPoint& o) const { return !(*this == o); }
@@ -30,9 +34,18 @@ struct IntRect
     int32_t bottom = 0;
 
     IntRect() = default;
-    IntRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+    IntRect(int32_t l, int32_t t, int32_t r, int32_t b)
+        : left(l)
+        , top(t)
+        , right(r)
+        , bottom(b)
+    {
+    }
     IntRect(const IntPoint& topLeft, const IntPoint& bottomRight)
-        : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y)
+        : left(topLeft.x)
+        , top(topLeft.y)
+        , right(bottomRight.x)
+        , bottom(bottomRight.y)
     {
     }
 

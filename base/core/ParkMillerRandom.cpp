@@ -4,8 +4,7 @@
 
 #include "base/core/IntRect.h"
 
-namespace
-{
+namespace {
 constexpr int32_t kModulus = 2147483647;
 constexpr int32_t kMultiplier = 16807;
 constexpr int32_t kQuotient = 127773; // modulus div multiplier

@@ -8,8 +8,8 @@
 class ParkMillerRandom
 {
 public:
-    ParkMillerRandom();                   // seeded from the clock
-    explicit ParkMillerRandom(int seed);  // seeded from a value
+    ParkMillerRandom();                  // seeded from the clock
+    explicit ParkMillerRandom(int seed); // seeded from a value
 
     void reseedFromTime();
     void seed(int value);

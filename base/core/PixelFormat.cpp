@@ -2,28 +2,28 @@
 
 PixelFormat::PixelFormat(int32_t colorModel_, int32_t channels_, bool hasAlpha_, float gamma_, int32_t orientation_,
                          int32_t workingSpace_, int32_t straightAlpha_, int32_t alphaLast_)
-    : colorModel(colorModel_),
-      channels(channels_),
-      hasAlpha(hasAlpha_),
-      straightAlpha(straightAlpha_),
-      alphaLast(alphaLast_),
-      gamma(gamma_),
-      orientation(orientation_),
-      workingSpace(workingSpace_)
+    : colorModel(colorModel_)
+    , channels(channels_)
+    , hasAlpha(hasAlpha_)
+    , straightAlpha(straightAlpha_)
+    , alphaLast(alphaLast_)
+    , gamma(gamma_)
+    , orientation(orientation_)
+    , workingSpace(workingSpace_)
 {
     recomputeSamplesPerPixel();
 }
 
 PixelFormat::PixelFormat(const PixelFormat& other)
-    : colorModel(other.colorModel),
-      channels(other.channels),
-      hasAlpha(other.hasAlpha),
-      straightAlpha(other.straightAlpha),
-      alphaLast(other.alphaLast),
-      gamma(other.gamma),
-      orientation(other.orientation),
-      workingSpace(other.workingSpace),
-      iccProfile(other.iccProfile)
+    : colorModel(other.colorModel)
+    , channels(other.channels)
+    , hasAlpha(other.hasAlpha)
+    , straightAlpha(other.straightAlpha)
+    , alphaLast(other.alphaLast)
+    , gamma(other.gamma)
+    , orientation(other.orientation)
+    , workingSpace(other.workingSpace)
+    , iccProfile(other.iccProfile)
 {
     recomputeSamplesPerPixel();
 }

@@ -41,9 +41,9 @@ public:
     int32_t workingSpace = SpaceUnset;
     IccProfilePtr iccProfile; // shared by every copy of the format
 
-    PixelFormat(int32_t colorModel = ModelUnspecified, int32_t channels = 3, bool hasAlpha = false,
-                float gamma = 2.2f, int32_t orientation = 0, int32_t workingSpace = SpaceUnset,
-                int32_t straightAlpha = 1, int32_t alphaLast = 1);
+    PixelFormat(int32_t colorModel = ModelUnspecified, int32_t channels = 3, bool hasAlpha = false, float gamma = 2.2f,
+                int32_t orientation = 0, int32_t workingSpace = SpaceUnset, int32_t straightAlpha = 1,
+                int32_t alphaLast = 1);
     PixelFormat(const PixelFormat& other);
     PixelFormat& operator=(const PixelFormat& other);
     ~PixelFormat() = default;

@@ -7,7 +7,11 @@ struct PolygonPoint
     float x = 0.0f;
     float y = 0.0f;
     PolygonPoint() = default;
-    PolygonPoint(float px, float py) : x(px), y(py) {}
+    PolygonPoint(float px, float py)
+        : x(px)
+        , y(py)
+    {
+    }
 };
 
 // Edge from one point to the next, precomputed for distance queries.

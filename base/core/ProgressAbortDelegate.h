@@ -15,7 +15,7 @@ public:
     ~ProgressAbortDelegate() override;
 
     bool isAborted() override { return aborted.load(std::memory_order_relaxed); }
-    void update(double) override {}
+    void update(double) override { }
     void abort() { aborted.store(true, std::memory_order_relaxed); }
 
     // Only ever goes from false to true.

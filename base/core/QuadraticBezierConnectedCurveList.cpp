@@ -5,8 +5,7 @@
 
 #include "base/core/IntRect.h"
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double dot(double ax, double ay, double bx, double by)

@@ -7,7 +7,11 @@ struct DoublePoint
     double x = 0.0;
     double y = 0.0;
     DoublePoint() = default;
-    DoublePoint(double px, double py) : x(px), y(py) {}
+    DoublePoint(double px, double py)
+        : x(px)
+        , y(py)
+    {
+    }
 };
 
 // B(t) = (1 - t)^2 P0 + 2t(1 - t) P1 + t^2 P2 for t in 0..1.
@@ -16,7 +20,10 @@ struct QuadraticBezierCurve
     DoublePoint points[3]; // start, control, end
 
     QuadraticBezierCurve() = default;
-    QuadraticBezierCurve(const DoublePoint& p0, const DoublePoint& p1, const DoublePoint& p2) : points{p0, p1, p2} {}
+    QuadraticBezierCurve(const DoublePoint& p0, const DoublePoint& p1, const DoublePoint& p2)
+        : points{p0, p1, p2}
+    {
+    }
     DoublePoint& operator[](int i) { return points[i]; }
     const DoublePoint& operator[](int i) const { return points[i]; }
     DoublePoint at(double t) const;

@@ -64,8 +64,7 @@ void resampleImage(Image<T>& dest, const Image<T>& source, const IntRect& source
     if (unsigned(filter) > unsigned(Lanczos3))
         throw std::invalid_argument("resampling: unknown filter code " + std::to_string(filter));
     if (sourceRect.width() == destRect.width() && sourceRect.height() == destRect.height()) {
-        copyPixels(dest, source,
-                   IntPoint(destRect.left - sourceRect.left, destRect.top - sourceRect.top));
+        copyPixels(dest, source, IntPoint(destRect.left - sourceRect.left, destRect.top - sourceRect.top));
         return;
     }
     if (filter == NoFilter)
@@ -83,9 +82,7 @@ void resampleImage(Image<T>& dest, const Image<T>& source, const IntRect& source
         throw std::invalid_argument("resampling: source and destination pixel layouts differ");
 
     switch (filter) {
-    case NearestClamped:
-        resampleNearest(dest, source, sourceRect, destRect);
-        break;
+    case NearestClamped: resampleNearest(dest, source, sourceRect, destRect); break;
     case Triangle:
         if (source.rect.width() < 4 || source.rect.height() < 4)
             resampleNearest(dest, source, sourceRect, destRect);
@@ -93,24 +90,15 @@ void resampleImage(Image<T>& dest, const Image<T>& source, const IntRect& source
             resampleTable4(dest, source, sourceRect, destRect,
                            makeTriangleTable(resampleWidening(sourceRect, destRect)));
         break;
-    case Cubic:
-        resampleTable4(dest, source, sourceRect, destRect, makeCubicTable());
-        break;
+    case Cubic: resampleTable4(dest, source, sourceRect, destRect, makeCubicTable()); break;
     case Lanczos2LobeWide:
         resampleTable8(dest, source, sourceRect, destRect,
                        makeLanczos2LobeTable(resampleWidening(sourceRect, destRect)));
         break;
-    case Lanczos2Lobe:
-        resampleTable8(dest, source, sourceRect, destRect, makeLanczos2LobeTable(1.0f));
-        break;
-    case NearestFast:
-        resampleNearestFast(dest, source, sourceRect, destRect);
-        break;
-    case Lanczos3:
-        resampleLanczos(dest, source, sourceRect, destRect);
-        break;
-    default:
-        break;
+    case Lanczos2Lobe: resampleTable8(dest, source, sourceRect, destRect, makeLanczos2LobeTable(1.0f)); break;
+    case NearestFast: resampleNearestFast(dest, source, sourceRect, destRect); break;
+    case Lanczos3: resampleLanczos(dest, source, sourceRect, destRect); break;
+    default: break;
     }
 }
 

@@ -6,8 +6,7 @@
 
 #include "base/core/RegionCopy.h"
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.141592654;
 constexpr int kTableLast = kDistanceTableSize - 1;
 
@@ -124,9 +123,8 @@ void resampleTableN(Image<T>& dest, const Image<T>& source, const IntRect& sourc
 }
 
 // The window of a Lanczos tap set for one direction.
-void lanczosWeights1D(int count, int destStart, float scale, float dstCentre, float srcCentre, int edgeLo,
-                      int edgeHi, int taps, const float* table, SingleChannelImage<float>& weights,
-                      std::vector<int>& first)
+void lanczosWeights1D(int count, int destStart, float scale, float dstCentre, float srcCentre, int edgeLo, int edgeHi,
+                      int taps, const float* table, SingleChannelImage<float>& weights, std::vector<int>& first)
 {
     const int size = edgeHi - edgeLo;
     const int window = weights.width();
@@ -365,10 +363,10 @@ void computeLanczosWeights(const IntRect& destBounds, const IntRect& sourceBound
                            SingleChannelImage<float>& vertical, std::vector<int>& firstColumn,
                            std::vector<int>& firstRow)
 {
-    lanczosWeights1D(destBounds.width(), destBounds.left, m.sx, m.dstCX, m.srcCX, sourceBounds.left,
-                     sourceBounds.right, tapsX, table, horizontal, firstColumn);
-    lanczosWeights1D(destBounds.height(), destBounds.top, m.sy, m.dstCY, m.srcCY, sourceBounds.top,
-                     sourceBounds.bottom, tapsY, table, vertical, firstRow);
+    lanczosWeights1D(destBounds.width(), destBounds.left, m.sx, m.dstCX, m.srcCX, sourceBounds.left, sourceBounds.right,
+                     tapsX, table, horizontal, firstColumn);
+    lanczosWeights1D(destBounds.height(), destBounds.top, m.sy, m.dstCY, m.srcCY, sourceBounds.top, sourceBounds.bottom,
+                     tapsY, table, vertical, firstRow);
 }
 
 template <typename T>
@@ -484,15 +482,9 @@ void resampleLanczos(Image<T>& dest, const Image<T>& source, const IntRect& sour
         samplesToFloat(src, sourceRow.data(), sourceRow.size() - 1);
         float* out = intermediate.data() + size_t(r) * rowValues;
         switch (spp) {
-        case 1:
-            lanczosRow<1>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX);
-            break;
-        case 3:
-            lanczosRow<3>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX);
-            break;
-        case 4:
-            lanczosRow<4>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX);
-            break;
+        case 1: lanczosRow<1>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX); break;
+        case 3: lanczosRow<3>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX); break;
+        case 4: lanczosRow<4>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX); break;
         default:
             lanczosRow<0>(sourceRow.data(), out, dw, spp, ps, offsets.data(), horizontal.samples(), windowX);
             break;
@@ -504,13 +496,13 @@ void resampleLanczos(Image<T>& dest, const Image<T>& source, const IntRect& sour
                       dest.pixelPtr(db.left, db.top + j));
 }
 
-#define LUMETRA_INSTANTIATE_KERNELS(T)                                                                            \
-    template void resampleNearest<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&);                 \
-    template void resampleNearestFast<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&);             \
-    template void resampleTable4<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&,                   \
-                                    const std::vector<float>&);                                                   \
-    template void resampleTable8<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&,                   \
-                                    const std::vector<float>&);                                                   \
+#define LUMETRA_INSTANTIATE_KERNELS(T)                                                                                 \
+    template void resampleNearest<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&);                      \
+    template void resampleNearestFast<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&);                  \
+    template void resampleTable4<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&,                        \
+                                    const std::vector<float>&);                                                        \
+    template void resampleTable8<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&,                        \
+                                    const std::vector<float>&);                                                        \
     template void resampleLanczos<T>(Image<T>&, const Image<T>&, const IntRect&, const IntRect&);
 
 LUMETRA_INSTANTIATE_KERNELS(unsigned char)

@@ -26,8 +26,14 @@ public:
     {
     }
     // Non-owning view of a one-channel buffer.
-    explicit SingleChannelImage(const VxImageBuffer& other) : Image<T>(other) {}
-    SingleChannelImage(const SingleChannelImage& other) : Image<T>(other) {}
+    explicit SingleChannelImage(const VxImageBuffer& other)
+        : Image<T>(other)
+    {
+    }
+    SingleChannelImage(const SingleChannelImage& other)
+        : Image<T>(other)
+    {
+    }
 
     class IteratorInterface : public image_iteration::IteratorBase<T>
     {
@@ -40,15 +46,15 @@ public:
         using image_iteration::IteratorBase<const T>::IteratorBase;
     };
 
-    class LeftToRightTopToBottomIterator
-        : public image_iteration::Walker<IteratorInterface, T, false, false>
+    class LeftToRightTopToBottomIterator : public image_iteration::Walker<IteratorInterface, T, false, false>
     {
     public:
         explicit LeftToRightTopToBottomIterator(SingleChannelImage& image)
             : image_iteration::Walker<IteratorInterface, T, false, false>(&image)
         {
         }
-        explicit LeftToRightTopToBottomIterator(SingleChannelImage* image) : LeftToRightTopToBottomIterator(*image)
+        explicit LeftToRightTopToBottomIterator(SingleChannelImage* image)
+            : LeftToRightTopToBottomIterator(*image)
         {
         }
     };
@@ -74,7 +80,8 @@ public:
             : image_iteration::Walker<IteratorInterface, T, true, false>(&image)
         {
         }
-        explicit TopToBottomLeftToRightIterator(SingleChannelImage* image) : TopToBottomLeftToRightIterator(*image)
+        explicit TopToBottomLeftToRightIterator(SingleChannelImage* image)
+            : TopToBottomLeftToRightIterator(*image)
         {
         }
     };

@@ -14,7 +14,10 @@ int64_t Stopwatch::counterFrequency()
     return 1000000000;
 }
 
-Stopwatch::Stopwatch() : m_ticksPerMillisecond(ticksPerMillisecondFor(counterFrequency())) {}
+Stopwatch::Stopwatch()
+    : m_ticksPerMillisecond(ticksPerMillisecondFor(counterFrequency()))
+{
+}
 
 void Stopwatch::restart()
 {

@@ -38,12 +38,9 @@ void* allocatePixels(size_t size, bool zeroed, size_t& mappedBytes)
 int32_t VxImageBuffer::maxValueForBytesPerSample(int bps)
 {
     switch (bps) {
-    case 1:
-        return 255;
-    case 2:
-        return 32768;
-    default:
-        return 0;
+    case 1: return 255;
+    case 2: return 32768;
+    default: return 0;
     }
 }
 
@@ -65,7 +62,11 @@ void VxImageBuffer::setSteps()
 
 VxImageBuffer::VxImageBuffer(void* data_, const IntRect& rect_, int rowBytes_, int bytesPerSample_,
                              const PixelFormat& format_)
-    : data(data_), bytesPerSample(bytesPerSample_), rect(rect_), ownsData(false), format(format_)
+    : data(data_)
+    , bytesPerSample(bytesPerSample_)
+    , rect(rect_)
+    , ownsData(false)
+    , format(format_)
 {
     const int64_t packed = packedRowBytes(rect, bytesPerSample, format);
     rowBytes = int32_t(std::max<int64_t>(rowBytes_, packed));
@@ -93,14 +94,18 @@ void VxImageBuffer::allocate(int64_t rowBytes64, bool zeroed)
 }
 
 VxImageBuffer::VxImageBuffer(const PixelFormat& format_, const IntRect& rect_, int bytesPerSample_)
-    : bytesPerSample(bytesPerSample_), rect(rect_), format(format_)
+    : bytesPerSample(bytesPerSample_)
+    , rect(rect_)
+    , format(format_)
 {
     const int64_t packed = packedRowBytes(rect, bytesPerSample, format);
     allocate((packed + 3) / 4 * 4);
 }
 
 VxImageBuffer::VxImageBuffer(ZeroedTag, const PixelFormat& format_, const IntRect& rect_, int bytesPerSample_)
-    : bytesPerSample(bytesPerSample_), rect(rect_), format(format_)
+    : bytesPerSample(bytesPerSample_)
+    , rect(rect_)
+    , format(format_)
 {
     const int64_t packed = packedRowBytes(rect, bytesPerSample, format);
     allocate((packed + 3) / 4 * 4, true);
@@ -108,38 +113,40 @@ VxImageBuffer::VxImageBuffer(ZeroedTag, const PixelFormat& format_, const IntRec
 
 VxImageBuffer::VxImageBuffer(AllocateTag, const PixelFormat& format_, const IntRect& rect_, int bytesPerSample_,
                              int64_t rowBytes_)
-    : bytesPerSample(bytesPerSample_), rect(rect_), format(format_)
+    : bytesPerSample(bytesPerSample_)
+    , rect(rect_)
+    , format(format_)
 {
     allocate(rowBytes_);
 }
 
 VxImageBuffer::VxImageBuffer(const VxImageBuffer& other)
-    : data(other.data),
-      rowBytes(other.rowBytes),
-      pixelBytes(other.pixelBytes),
-      bytesPerSample(other.bytesPerSample),
-      rect(other.rect),
-      ownsData(false),
-      pixelStep(other.pixelStep),
-      rowStep(other.rowStep),
-      diagonalStep(other.diagonalStep),
-      format(other.format),
-      maxValue(other.maxValue)
+    : data(other.data)
+    , rowBytes(other.rowBytes)
+    , pixelBytes(other.pixelBytes)
+    , bytesPerSample(other.bytesPerSample)
+    , rect(other.rect)
+    , ownsData(false)
+    , pixelStep(other.pixelStep)
+    , rowStep(other.rowStep)
+    , diagonalStep(other.diagonalStep)
+    , format(other.format)
+    , maxValue(other.maxValue)
 {
 }
 
 VxImageBuffer::VxImageBuffer(const VxImageBuffer& parent, const IntRect& rect_)
-    : data(parent.pixelAddress(rect_.left, rect_.top)),
-      rowBytes(parent.rowBytes),
-      pixelBytes(parent.pixelBytes),
-      bytesPerSample(parent.bytesPerSample),
-      rect(rect_),
-      ownsData(false),
-      pixelStep(parent.pixelStep),
-      rowStep(parent.rowStep),
-      diagonalStep(parent.diagonalStep),
-      format(parent.format),
-      maxValue(parent.maxValue)
+    : data(parent.pixelAddress(rect_.left, rect_.top))
+    , rowBytes(parent.rowBytes)
+    , pixelBytes(parent.pixelBytes)
+    , bytesPerSample(parent.bytesPerSample)
+    , rect(rect_)
+    , ownsData(false)
+    , pixelStep(parent.pixelStep)
+    , rowStep(parent.rowStep)
+    , diagonalStep(parent.diagonalStep)
+    , format(parent.format)
+    , maxValue(parent.maxValue)
 {
 }
 

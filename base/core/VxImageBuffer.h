@@ -33,7 +33,8 @@ public:
     // As above with every byte zero. Large buffers get fresh pages the
     // system clears as they are first touched, by whoever fills them, so
     // nothing is written up front.
-    struct ZeroedTag {};
+    struct ZeroedTag
+    { };
     VxImageBuffer(ZeroedTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample);
     // Non-owning twin sharing other's pixels.
     VxImageBuffer(const VxImageBuffer& other);
@@ -73,7 +74,8 @@ public:
 protected:
     void setSteps();
     // For owning subclasses with their own row size (single-channel images).
-    struct AllocateTag {};
+    struct AllocateTag
+    { };
     VxImageBuffer(AllocateTag, const PixelFormat& format, const IntRect& rect, int bytesPerSample, int64_t rowBytes);
     void allocate(int64_t rowBytes, bool zeroed = false);
 

@@ -20,8 +20,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 AssertionManager::NativeBox& nativeBoxOverride()
 {
     static AssertionManager::NativeBox box;
@@ -150,8 +149,8 @@ void AssertionManager::reportFailure(const char* file, uint32_t line, const char
         handler(file, line, function, result);
 }
 
-void AssertionManager::reportForwardedFailure(const QString& fileName, unsigned int lineNumber,
-                                              const QString& function, void* result)
+void AssertionManager::reportForwardedFailure(const QString& fileName, unsigned int lineNumber, const QString& function,
+                                              void* result)
 {
     const QByteArray file = fileName.toLatin1(); // the forwarding side reads Latin-1
     const QByteArray func = function.toLatin1();
@@ -192,8 +191,9 @@ void AssertionManager::defaultHandler(const char* file, uint32_t line, const cha
     if (!manager->displayEnabled())
         return;
     char text[1024];
-    std::snprintf(text, sizeof(text), "Assertion failed on line %d in file %s (function %s). Continue displaying assertions?",
-                  int(line), orEmpty(file), orEmpty(function));
+    std::snprintf(text, sizeof(text),
+                  "Assertion failed on line %d in file %s (function %s). Continue displaying assertions?", int(line),
+                  orEmpty(file), orEmpty(function));
     const bool debugger = isDebuggerAttached();
     if (debugger) {
         const size_t used = std::strlen(text);

@@ -83,8 +83,8 @@ bool guiAssertionsShown();
 void messageBoxUtf8(const char* caption, const char* text, void* owner);
 std::wstring utf8ToWide(const std::string& text);
 
-#define VX_ASSERT(condition)                                                                  \
-    do {                                                                                      \
-        if (!(condition))                                                                     \
-            AssertionManager::instance()->reportFailure(__FILE__, __LINE__, __func__, nullptr); \
+#define VX_ASSERT(condition)                                                                                           \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            AssertionManager::instance()->reportFailure(__FILE__, __LINE__, __func__, nullptr);                        \
     } while (0)

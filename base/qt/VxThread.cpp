@@ -4,7 +4,10 @@
 
 #include <QThread>
 
-VxThread::VxThread() : QObject(nullptr) {}
+VxThread::VxThread()
+    : QObject(nullptr)
+{
+}
 
 VxThread::~VxThread() = default;
 

@@ -10,8 +10,7 @@
 
 #include "base/qt/VxThread.h"
 
-namespace
-{
+namespace {
 constexpr int kGrowBy = 16;
 constexpr int kCleanupIntervalMs = 60000;
 } // namespace
@@ -22,7 +21,8 @@ VxThreadPool* VxThreadPool::instance()
     return &pool;
 }
 
-VxThreadPool::VxThreadPool() : QObject(nullptr)
+VxThreadPool::VxThreadPool()
+    : QObject(nullptr)
 {
     growIdleThreads();
     armCleanupTimer();

@@ -15,8 +15,7 @@
 // input stage does it: the destination is split into tiles, each tile reads
 // only the source region it needs through a view and writes through a view.
 // MP/s counts source megapixels.
-namespace
-{
+namespace {
 const IntRect kSource(0, 0, 6000, 4000);
 const IntRect kDest(0, 0, 2000, 1333);
 
@@ -73,8 +72,8 @@ void runResample(benchmark::State& state, int filter, unsigned threads)
         benchmark::DoNotOptimize(dest.data);
         benchmark::ClobberMemory();
     }
-    state.counters["MP/s"] = benchmark::Counter(double(kSource.area()) / 1e6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kSource.area()) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = double(threads);
 }
 

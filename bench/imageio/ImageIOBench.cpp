@@ -35,8 +35,8 @@ std::shared_ptr<VxImageBuffer> makePhoto(int bytesPerSample, int maxValue)
         for (int x = 0; x < kWidth; ++x) {
             noise = noise * 1664525u + 1013904223u;
             const double n = ((noise >> 24) - 128) / 2048.0;
-            const double base[3] = {0.5 + 0.4 * std::sin(x * 0.0011 + y * 0.0003),
-                                    0.5 + 0.4 * std::sin(y * 0.0017), 0.5 + 0.3 * std::cos((x + y) * 0.0007)};
+            const double base[3] = {0.5 + 0.4 * std::sin(x * 0.0011 + y * 0.0003), 0.5 + 0.4 * std::sin(y * 0.0017),
+                                    0.5 + 0.3 * std::cos((x + y) * 0.0007)};
             for (int c = 0; c < 3; ++c)
                 row[x * 3 + c] = T(std::min(1.0, std::max(0.0, base[c] + n)) * maxValue);
         }

@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int width = 6000;
 constexpr int height = 4000;
@@ -138,8 +137,10 @@ void BM_DocumentThroughSharedMemory(benchmark::State& state)
     if (!ok || std::memcmp(host.data(), hostOutput.data(), documentBytes) != 0)
         state.SkipWithError("the document did not come back intact");
     // Bytes of the document moved, there and back.
-    state.counters["MB/s"] = benchmark::Counter(2.0 * documentBytes / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["MP/s"] = benchmark::Counter(double(width) * height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(2.0 * documentBytes / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(width) * height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_DocumentPlainMemcpy(benchmark::State& state)
@@ -151,8 +152,10 @@ void BM_DocumentPlainMemcpy(benchmark::State& state)
         std::memcpy(back.data(), program.data(), documentBytes);
         benchmark::ClobberMemory();
     }
-    state.counters["MB/s"] = benchmark::Counter(2.0 * documentBytes / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["MP/s"] = benchmark::Counter(double(width) * height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(2.0 * documentBytes / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(width) * height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -85,7 +85,8 @@ void BM_FilmStripThumbnails(benchmark::State& state)
         }
         waitFor(counter, paths.size());
     }
-    state.counters["thumbnails/s"] = benchmark::Counter(double(paths.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["thumbnails/s"] =
+        benchmark::Counter(double(paths.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FilmStripThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 

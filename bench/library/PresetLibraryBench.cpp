@@ -28,19 +28,20 @@ constexpr int kUserLooks = 76;
 using BenchHost = UserFolderHost;
 
 // Shows the settings in the order they arrive.
-class ListScene : public ISettingsScene {
+class ListScene : public ISettingsScene
+{
 public:
     void clearSettings() override { keys.clear(); }
     void addSetting(const QString& key, const QString&, const QString&, const QString&) override { keys << key; }
-    void setSettingData(const QString&, int, const QVariant&) override {}
+    void setSettingData(const QString&, int, const QVariant&) override { }
     void removeSetting(const QString& key) override { keys.removeAll(key); }
-    void selectSetting(const QString&) override {}
-    void clearSelection() override {}
+    void selectSetting(const QString&) override { }
+    void clearSelection() override { }
     QString currentKey() const override { return QString(); }
     QStringList settingKeysInOrder() const override { return keys; }
-    void showAll() override {}
-    void showUser() override {}
-    void refreshThumbnail(const QString&) override {}
+    void showAll() override { }
+    void showUser() override { }
+    void refreshThumbnail(const QString&) override { }
     QStringList keys;
 };
 

@@ -71,8 +71,8 @@ void BM_CopyAndFirstWrite(benchmark::State& state)
     const MediaParams full = typicalLook(random, 1);
     int value = 0;
     for (auto _ : state) {
-        MediaParams copy = full;                       // shares the value map
-        copy.setValue(kKeyRandomSeed, ++value);  // first write detaches it
+        MediaParams copy = full;                // shares the value map
+        copy.setValue(kKeyRandomSeed, ++value); // first write detaches it
         benchmark::DoNotOptimize(copy.values().size());
     }
 }

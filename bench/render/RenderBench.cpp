@@ -115,8 +115,8 @@ void renderLook(benchmark::State& state, int32_t mode, int bytesPerSample)
         const long long before = statusKiB("VmRSS");
         resetPeak();
         state.ResumeTiming();
-        auto out = renderLumetraImage(nullptr, threads, params, false, false, true, r, r, r, r, 1, 0, source, r,
-                                      nullptr);
+        auto out =
+            renderLumetraImage(nullptr, threads, params, false, false, true, r, r, r, r, 1, 0, source, r, nullptr);
         benchmark::DoNotOptimize(out);
         state.PauseTiming();
         const long long peak = statusKiB("VmHWM");
@@ -151,8 +151,7 @@ void scaling(benchmark::State& state, int32_t mode, int bytesPerSample)
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
     auto render = [&](int tiles) {
         const auto start = std::chrono::steady_clock::now();
-        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r,
-                                      nullptr);
+        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r, nullptr);
         if (!out)
             state.SkipWithError("render failed");
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -181,12 +180,8 @@ MediaParams ceilingLook(int which)
 {
     MediaParams params;
     switch (which) {
-    case 0:
-        params.setValue(kKeyFilterMode, kModeColorFilm);
-        break;
-    case 1:
-        params.setValue(kKeyFilterMode, kModeBlackAndWhite);
-        break;
+    case 0: params.setValue(kKeyFilterMode, kModeColorFilm); break;
+    case 1: params.setValue(kKeyFilterMode, kModeBlackAndWhite); break;
     case 2:
         if (!MediaParams::load(QStringLiteral(LUMETRA_SOURCE_DIR "/examples/looks/high-contrast-bw.f1s"), params))
             params.clear();
@@ -229,8 +224,7 @@ void scalingAgainstCeiling(benchmark::State& state)
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
     bool failed = false;
     auto renderOnce = [&](int tiles) {
-        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r,
-                                      nullptr);
+        auto out = renderLumetraImage(nullptr, tiles, params, false, false, true, r, r, r, r, 1, 0, source, r, nullptr);
         if (!out)
             failed = true;
     };
@@ -268,14 +262,38 @@ void scalingAgainstCeiling(benchmark::State& state)
     state.counters["target"] = 0.9;
 }
 
-void ColorFilm8(benchmark::State& s) { renderLook(s, kModeColorFilm, 1); }
-void ColorFilm16(benchmark::State& s) { renderLook(s, kModeColorFilm, 2); }
-void BlackAndWhite8(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 1); }
-void BlackAndWhite16(benchmark::State& s) { renderLook(s, kModeBlackAndWhite, 2); }
-void ColorFilm8Scaling(benchmark::State& s) { scaling(s, kModeColorFilm, 1); }
-void ColorFilm16Scaling(benchmark::State& s) { scaling(s, kModeColorFilm, 2); }
-void BlackAndWhite8Scaling(benchmark::State& s) { scaling(s, kModeBlackAndWhite, 1); }
-void BlackAndWhite16Scaling(benchmark::State& s) { scaling(s, kModeBlackAndWhite, 2); }
+void ColorFilm8(benchmark::State& s)
+{
+    renderLook(s, kModeColorFilm, 1);
+}
+void ColorFilm16(benchmark::State& s)
+{
+    renderLook(s, kModeColorFilm, 2);
+}
+void BlackAndWhite8(benchmark::State& s)
+{
+    renderLook(s, kModeBlackAndWhite, 1);
+}
+void BlackAndWhite16(benchmark::State& s)
+{
+    renderLook(s, kModeBlackAndWhite, 2);
+}
+void ColorFilm8Scaling(benchmark::State& s)
+{
+    scaling(s, kModeColorFilm, 1);
+}
+void ColorFilm16Scaling(benchmark::State& s)
+{
+    scaling(s, kModeColorFilm, 2);
+}
+void BlackAndWhite8Scaling(benchmark::State& s)
+{
+    scaling(s, kModeBlackAndWhite, 1);
+}
+void BlackAndWhite16Scaling(benchmark::State& s)
+{
+    scaling(s, kModeBlackAndWhite, 2);
+}
 
 } // namespace
 

@@ -37,7 +37,7 @@ constexpr unsigned kTiles = 64;
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 std::shared_ptr<VxImageBuffer> workImage(int channels)
@@ -129,8 +129,8 @@ void runTiled(VxImageBuffer& image, int threads, const std::function<void(VxImag
 
 void report(benchmark::State& state)
 {
-    state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kWidth) * kHeight / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_GrainGray(benchmark::State& state)
@@ -194,9 +194,10 @@ void BM_GaussianBlurSigma(benchmark::State& state)
     const double sigma = double(state.range(0));
     const int threads = int(state.range(1));
     for (auto _ : state)
-        runTiled(*img, threads, [&](VxImageBuffer& tile) {
-            separable::gaussianBlur(tile, sigma, nullptr, nullptr, 0.0, 1.0);
-        }, unsigned(threads));
+        runTiled(
+            *img, threads,
+            [&](VxImageBuffer& tile) { separable::gaussianBlur(tile, sigma, nullptr, nullptr, 0.0, 1.0); },
+            unsigned(threads));
     report(state);
 }
 
@@ -207,9 +208,8 @@ void BM_GaussianBlurTiles(benchmark::State& state)
     auto img = workImage(3);
     const double sigma = double(state.range(0)) / 8.0;
     for (auto _ : state)
-        runTiled(*img, int(state.range(1)), [&](VxImageBuffer& tile) {
-            separable::gaussianBlur(tile, sigma, nullptr, nullptr, 0.0, 1.0);
-        });
+        runTiled(*img, int(state.range(1)),
+                 [&](VxImageBuffer& tile) { separable::gaussianBlur(tile, sigma, nullptr, nullptr, 0.0, 1.0); });
     report(state);
 }
 

@@ -41,7 +41,9 @@ class PeakMemory
 {
 public:
     // Freed memory that the allocator kept would hide new allocations.
-    PeakMemory() : m_base((malloc_trim(0), rss())), m_peak(m_base)
+    PeakMemory()
+        : m_base((malloc_trim(0), rss()))
+        , m_peak(m_base)
     {
         m_thread = std::thread([this] {
             while (!m_stop.load()) {
@@ -76,7 +78,8 @@ private:
 const VxImageBuffer& source()
 {
     static std::shared_ptr<VxImageBuffer> image = [] {
-        auto img = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3), IntRect(0, 0, kWidth, kHeight), 1);
+        auto img =
+            std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3), IntRect(0, 0, kWidth, kHeight), 1);
         std::mt19937 gen(1);
         for (int y = 0; y < kHeight; ++y) {
             unsigned char* p = img->samplesAt<unsigned char>(0, y);
@@ -126,15 +129,15 @@ void BM_LensBlur(benchmark::State& state)
 
     MediaParams params;
     const std::pair<const char*, int> values[] = {
-        {"OvIn", 100}, {"BKmb", amount}, {"BKcr", 10}, {"BKsf", zoom}, {"BKtw", 0}, {"BKht", 20}, {"BKea", 0},
+        {"OvIn", 100}, {"BKmb", amount}, {"BKcr", 10}, {"BKsf", zoom}, {"BKtw", 0},   {"BKht", 20}, {"BKea", 0},
         {"BKbc", 0},   {"BKro", 0},      {"BKgr", 0},  {"BKgs", 0},    {"BKco", 100}, {"BKaa", 20},
     };
     for (const auto& v : values)
         params.setValue(fourCharCode(*reinterpret_cast<const char(*)[5]>(v.first)), v.second);
     params.setValue(kKeyBokehEnable, true);
     params.setValue(kKeyApertureShape, shape == 1   ? QStringLiteral("Internal&Heart")
-                                          : shape == 2 ? QStringLiteral("Internal&7 Blades")
-                                                       : QStringLiteral("Internal&Circle"));
+                                       : shape == 2 ? QStringLiteral("Internal&7 Blades")
+                                                    : QStringLiteral("Internal&Circle"));
     params.setValue(kKeyApertureCurvature, shape == 2 ? 60 : 0);
     params.setValue(kKeyBokehRegions, QStringLiteral("0"));
     std::shared_ptr<VxImageBuffer> mask = withMask ? ellipseMask() : nullptr;
@@ -176,8 +179,8 @@ void BM_LensBlur(benchmark::State& state)
         }
         ffts = fftTransformCount() - before;
     }
-    state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak;
     // Tiles run at once: one per thread.
     state.counters["MB_per_tile"] = peak / double(std::min(threads, kTiles));
@@ -243,8 +246,8 @@ void BM_PlainFftwDiscConvolution(benchmark::State& state)
         peak = memory.peakMegabytes();
         ffts = fftTransformCount() - before;
     }
-    state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak;
     state.counters["FFTs"] = double(ffts);
     state.counters["radius_px"] = radius;

@@ -47,7 +47,7 @@ constexpr double kMegapixels = 24.0;
 class NullSink : public ProgressUpdateSink
 {
 public:
-    void update(double) override {}
+    void update(double) override { }
 };
 
 PixelFormat rgbFloat()
@@ -121,8 +121,7 @@ double runTiled(int threads, int margin, VxImageBuffer& out, const std::function
                             size_t(grown.width()) * 12);
             pass(work);
             for (int y = tile.top; y < tile.bottom; ++y)
-                std::memcpy(out.pixelAddress(tile.left, y), work.pixelAddress(tile.left, y),
-                            size_t(tile.width()) * 12);
+                std::memcpy(out.pixelAddress(tile.left, y), work.pixelAddress(tile.left, y), size_t(tile.width()) * 12);
         }
     };
     std::vector<std::thread> pool;
@@ -241,11 +240,10 @@ MediaParams allSliders()
     LumetraFilter::registerProductTable();
     MediaParams p;
     const Slider sliders[] = {
-        {"CFcl", 40},   {"CFcs", 30},   {"CFch", -25},  {"CFbc", 20},  {"CFex", 0.4}, {"CFvb", 35},
-        {"BAsa", 15},   {"CFs1", true}, {"CFs2", true}, {"CFs3", true}, {"CFfd", 30},  {"CFwa", 20},
-        {"CFsb", 10},   {"CSbr", 20},   {"CSby", -10},  {"CSbg", 15},  {"CSbc", -15}, {"CSbb", 10},
-        {"CSbm", -5},   {"CSsh", 10},   {"CSmi", -10},  {"CShi", 5},   {"BW1s", 40},  {"BW2s", 30},
-        {"BW1p", 90},   {"BW2p", 20},
+        {"CFcl", 40},   {"CFcs", 30},   {"CFch", -25},  {"CFbc", 20}, {"CFex", 0.4}, {"CFvb", 35}, {"BAsa", 15},
+        {"CFs1", true}, {"CFs2", true}, {"CFs3", true}, {"CFfd", 30}, {"CFwa", 20},  {"CFsb", 10}, {"CSbr", 20},
+        {"CSby", -10},  {"CSbg", 15},   {"CSbc", -15},  {"CSbb", 10}, {"CSbm", -5},  {"CSsh", 10}, {"CSmi", -10},
+        {"CShi", 5},    {"BW1s", 40},   {"BW2s", 30},   {"BW1p", 90}, {"BW2p", 20},
     };
     for (const Slider& s : sliders)
         setKey(p, s.key, s.value);
@@ -276,8 +274,8 @@ void benchChain(benchmark::State& state, const MediaParams& params)
     const int margin = effectMargin(copy, kRect);
     const float s1 = copy.intValue(kKeyInk1Strength) * 0.01f, s2 = copy.intValue(kKeyInk2Strength) * 0.01f;
     const float p1 = copy.intValue(kKeyInk1Position) * 0.01f, p2 = copy.intValue(kKeyInk2Position) * 0.01f;
-    const SplitToningInks inks = SplitToningInks::fromTexts(copy.getString(kKeyInk1Color),
-                                                            copy.getString(kKeyInk2Color));
+    const SplitToningInks inks =
+        SplitToningInks::fromTexts(copy.getString(kKeyInk1Color), copy.getString(kKeyInk2Color));
     const DyeModelSettings dyes = DyeModelSettings::fromParams(copy);
     const ColorFilterSettings filter = ColorFilterSettings::fromParams(copy);
     benchPass(state, margin, [&](VxImageBuffer& img) {
@@ -308,8 +306,8 @@ void benchFullLook(benchmark::State& state, const MediaParams& params)
     double seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto out = renderLumetraImage(nullptr, 16, params, false, false, true, kRect, kRect, kRect, kRect, 1, 0,
-                                      src, kRect, nullptr);
+        auto out = renderLumetraImage(nullptr, 16, params, false, false, true, kRect, kRect, kRect, kRect, 1, 0, src,
+                                      kRect, nullptr);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(out.get());
         state.SetIterationTime(s);
@@ -330,7 +328,7 @@ void BM_FullLookAllSliders(benchmark::State& state)
 
 } // namespace
 
-#define LUMETRA_PASS_BENCH(fn) \
+#define LUMETRA_PASS_BENCH(fn)                                                                                         \
     BENCHMARK(fn)->Arg(1)->Arg(allThreads())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
 
 LUMETRA_PASS_BENCH(BM_Clarity);

@@ -35,7 +35,7 @@ struct Window
         window->show();
         QCoreApplication::processEvents();
         for (const char* name : {"Black and White__Classic Pan 400 Film Border.f1s",
-                 "Color Negative__Cinema Negative 500 Film Border.f1s"}) {
+                                 "Color Negative__Cinema Negative 500 Film Border.f1s"}) {
             MediaParams look;
             if (!MediaParams::load(looksFolder() + QLatin1Char('/') + QLatin1String(name), look))
                 continue;

@@ -27,10 +27,11 @@ namespace {
 
 using BenchHost = UserFolderHost;
 
-class NoWindow : public IPresetBrowserHost {
+class NoWindow : public IPresetBrowserHost
+{
 public:
     int hostKind() const override { return 1; }
-    void urlsDropped(const QList<QUrl>&) override {}
+    void urlsDropped(const QList<QUrl>&) override { }
     int spareWidth() const override { return 1000; }
 };
 
@@ -69,7 +70,8 @@ void BM_VisibleThumbnailsOfFiftyLooks(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString photoPath = dir.path() + "/photo.jpg";
-    if (QProcess::execute(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/ui/presets/make-test-photo.sh"), {photoPath}) != 0) {
+    if (QProcess::execute(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/ui/presets/make-test-photo.sh"), {photoPath}) !=
+        0) {
         state.SkipWithError("make-test-photo.sh failed");
         return;
     }

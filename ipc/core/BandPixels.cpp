@@ -17,10 +17,10 @@ void copyRegion(std::uint8_t* destination, std::int64_t destinationRowBytes, int
         return;
     const int pixelBytes = std::min(sourcePixelBytes, destinationPixelBytes);
     for (int y = overlap.top; y < overlap.bottom; ++y) {
-        const std::uint8_t* s = source + (y - sourceRect.top) * sourceRowBytes
-                                + std::int64_t(overlap.left - sourceRect.left) * sourcePixelBytes;
-        std::uint8_t* d = destination + (y - destinationRect.top) * destinationRowBytes
-                          + std::int64_t(overlap.left - destinationRect.left) * destinationPixelBytes;
+        const std::uint8_t* s = source + (y - sourceRect.top) * sourceRowBytes +
+                                std::int64_t(overlap.left - sourceRect.left) * sourcePixelBytes;
+        std::uint8_t* d = destination + (y - destinationRect.top) * destinationRowBytes +
+                          std::int64_t(overlap.left - destinationRect.left) * destinationPixelBytes;
         if (sourcePixelBytes == destinationPixelBytes) {
             std::memcpy(d, s, std::size_t(overlap.width()) * std::size_t(pixelBytes));
         } else {

@@ -25,11 +25,20 @@ PixelFormat selectionMaskFormat();
 template <typename T>
 constexpr T fullySelectedSample();
 template <>
-constexpr std::uint8_t fullySelectedSample<std::uint8_t>() { return 255; }
+constexpr std::uint8_t fullySelectedSample<std::uint8_t>()
+{
+    return 255;
+}
 template <>
-constexpr std::uint16_t fullySelectedSample<std::uint16_t>() { return 32768; }
+constexpr std::uint16_t fullySelectedSample<std::uint16_t>()
+{
+    return 32768;
+}
 template <>
-constexpr float fullySelectedSample<float>() { return 1.0f; }
+constexpr float fullySelectedSample<float>()
+{
+    return 1.0f;
+}
 
 // Every sample of the mask fully selected; a depth other than 1, 2 or 4
 // bytes is left as it is.

@@ -10,8 +10,8 @@
 ClientProxy::ClientProxy(const std::string& sessionName, std::int32_t peerProcessId)
 {
     // Another user's process could otherwise make us serve its requests.
-    if (peerProcessId > 0 && IpcPlatform::isProcessAlive(peerProcessId, 0)
-        && !IpcPlatform::isProcessOfCurrentUser(peerProcessId))
+    if (peerProcessId > 0 && IpcPlatform::isProcessAlive(peerProcessId, 0) &&
+        !IpcPlatform::isProcessOfCurrentUser(peerProcessId))
         throw std::runtime_error("The client process belongs to another user.");
     setPeerProcess(peerProcessId);
     setSessionName(sessionName);

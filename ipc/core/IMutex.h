@@ -14,7 +14,11 @@ public:
 class IMutexLocker
 {
 public:
-    explicit IMutexLocker(IMutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    explicit IMutexLocker(IMutex& mutex)
+        : m_mutex(mutex)
+    {
+        m_mutex.lock();
+    }
     ~IMutexLocker() { m_mutex.unlock(); }
     IMutexLocker(const IMutexLocker&) = delete;
     IMutexLocker& operator=(const IMutexLocker&) = delete;

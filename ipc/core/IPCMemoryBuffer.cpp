@@ -6,8 +6,7 @@
 #include <cstring>
 #include <limits>
 
-IPCMemoryBuffer::IPCMemoryBuffer(const std::string& prefix, const std::string& suffix, std::int32_t size,
-                                 bool numbered)
+IPCMemoryBuffer::IPCMemoryBuffer(const std::string& prefix, const std::string& suffix, std::int32_t size, bool numbered)
     : m_numbered(numbered)
     , m_prefix(prefix)
     , m_size(size)

@@ -15,8 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Layout of the bookkeeping header, shared with ShmSegment.cpp.
 constexpr std::uint32_t segmentMagic = 0x50494d4cu;
@@ -73,8 +72,8 @@ bool IpcPlatform::isValidObjectName(const std::string& name)
     if (name.empty() || name.size() > 200 || name[0] == '.')
         return false;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-                  || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         if (!ok)
             return false;
     }
@@ -205,8 +204,8 @@ int IpcPlatform::sweepObjects(pid_t onlyOwner)
         // complete; until then its temporary name carries its maker's pid.
         if (const char* tmp = std::strstr(fileName + prefix.size(), ".tmp.")) {
             pid_t maker = 0;
-            if (parsePid(tmp + 5, maker) && (onlyOwner == 0 || maker == onlyOwner) && !isProcessAlive(maker, 0)
-                && ::unlink(path.c_str()) == 0)
+            if (parsePid(tmp + 5, maker) && (onlyOwner == 0 || maker == onlyOwner) && !isProcessAlive(maker, 0) &&
+                ::unlink(path.c_str()) == 0)
                 ++removed;
             continue;
         }
@@ -216,8 +215,8 @@ int IpcPlatform::sweepObjects(pid_t onlyOwner)
         struct stat st;
         unsigned char header[ShmSegment::headerBytes];
         bool stale = false;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-            && ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)) {
             std::uint32_t magic;
             std::int32_t owner;
             std::uint64_t start;

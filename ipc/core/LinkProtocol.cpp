@@ -5,8 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 // Little-endian field access at any offset, bounded by the record.
 void put32(msgBase& m, int offset, std::int32_t v)
@@ -31,8 +30,8 @@ void put8(msgBase& m, int offset, std::uint8_t v)
 std::int32_t get32(const msgBase& m, int offset)
 {
     const unsigned char* p = m.data() + offset;
-    std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                      | std::uint32_t(p[3]) << 24;
+    std::uint32_t u =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     return static_cast<std::int32_t>(u);
 }
 
@@ -137,28 +136,37 @@ bool saneBand(const IntRect& band, std::int32_t rowBytes, std::int32_t bytesPerS
 int LinkSelector::recordSize(std::int32_t selector)
 {
     switch (selector) {
-    case Ping: case PingResponse: case OK: case Cancel: case ShowUI: case HideUI: case BringToFront:
-    case GetParametersSize: case Render: case Exit: case GetNewLayerParameters:
-        return 4;
-    case HostInfo:
-        return 36;
-    case SessionInfoStart: case SessionInfoUpdate:
-        return 608;
-    case SetParameters: case GetParameters:
-        return 36;
-    case SetParametersResponse: case GetParametersResponse: case GetParametersSizeResponse:
-    case ReadScaledInputPixelsResponse: case WriteOutputPixelsResult: case SetApplyDirectly: case KeepAlive:
-        return 8;
-    case ReadScaledInputPixels: case ReadScaledMaskPixels: case WriteOutputPixels:
-        return 76;
-    case ReadScaledMaskPixelsResponse: case FinishedRendering:
-        return 12;
-    case GetNewLayerParametersResponse:
-        return 204;
-    case Progress:
-        return 16;
-    default:
-        return 0;
+    case Ping:
+    case PingResponse:
+    case OK:
+    case Cancel:
+    case ShowUI:
+    case HideUI:
+    case BringToFront:
+    case GetParametersSize:
+    case Render:
+    case Exit:
+    case GetNewLayerParameters: return 4;
+    case HostInfo: return 36;
+    case SessionInfoStart:
+    case SessionInfoUpdate: return 608;
+    case SetParameters:
+    case GetParameters: return 36;
+    case SetParametersResponse:
+    case GetParametersResponse:
+    case GetParametersSizeResponse:
+    case ReadScaledInputPixelsResponse:
+    case WriteOutputPixelsResult:
+    case SetApplyDirectly:
+    case KeepAlive: return 8;
+    case ReadScaledInputPixels:
+    case ReadScaledMaskPixels:
+    case WriteOutputPixels: return 76;
+    case ReadScaledMaskPixelsResponse:
+    case FinishedRendering: return 12;
+    case GetNewLayerParametersResponse: return 204;
+    case Progress: return 16;
+    default: return 0;
     }
 }
 
@@ -178,8 +186,8 @@ bool LinkBand::fitsBlock(const IntRect& band, std::int32_t rowBytes, std::int32_
 
 bool LinkBand::insideImage(const IntRect& band, const IntRect& image)
 {
-    return !band.isEmpty() && band.left >= 0 && band.top >= 0 && band.left >= image.left && band.top >= image.top
-           && band.right <= image.right && band.bottom <= image.bottom;
+    return !band.isEmpty() && band.left >= 0 && band.top >= 0 && band.left >= image.left && band.top >= image.top &&
+           band.right <= image.right && band.bottom <= image.bottom;
 }
 
 // --- msgHostInfo -----------------------------------------------------------
@@ -253,8 +261,8 @@ msgBase msgSessionInfo::write() const
 
 bool msgSessionInfo::read(const msgBase& in, msgSessionInfo& out)
 {
-    if (in.length() < size
-        || (in.selector() != LinkSelector::SessionInfoStart && in.selector() != LinkSelector::SessionInfoUpdate))
+    if (in.length() < size ||
+        (in.selector() != LinkSelector::SessionInfoStart && in.selector() != LinkSelector::SessionInfoUpdate))
         return false;
     out.selector = in.selector();
     out.imageId = get32(in, 4);
@@ -271,8 +279,8 @@ bool msgSessionInfo::read(const msgBase& in, msgSessionInfo& out)
     if (!getBlockName(in, 575, 33, true, out.profileBlockName))
         return false;
     // The document's size decides every later allocation: it must be real.
-    if (!LinkBand::validBytesPerSample(out.bytesPerSample) || out.imageRect.isEmpty() || out.imageRect.left < 0
-        || out.imageRect.top < 0 || out.channelCount < 1 || out.channelCount > 56)
+    if (!LinkBand::validBytesPerSample(out.bytesPerSample) || out.imageRect.isEmpty() || out.imageRect.left < 0 ||
+        out.imageRect.top < 0 || out.channelCount < 1 || out.channelCount > 56)
         return false;
     return true;
 }
@@ -288,8 +296,8 @@ msgBase msgParameterBlock::write() const
 
 bool msgParameterBlock::read(const msgBase& in, msgParameterBlock& out)
 {
-    if (in.length() < size
-        || (in.selector() != LinkSelector::SetParameters && in.selector() != LinkSelector::GetParameters))
+    if (in.length() < size ||
+        (in.selector() != LinkSelector::SetParameters && in.selector() != LinkSelector::GetParameters))
         return false;
     out.selector = in.selector();
     return getBlockName(in, 4, 32, false, out.blockName);
@@ -435,8 +443,8 @@ bool msgWriteOutputPixels::read(const msgBase& in, msgWriteOutputPixels& out)
     // The receiver addresses rows with its own pixel size, colour channels
     // plus alpha: the row bytes must cover that as well.
     std::int32_t ownSamples = out.channelCount + (out.alpha ? 1 : 0);
-    return plausibleSamples(out.channelCount) && saneBand(out.band, out.rowBytes, out.bytesPerSample, ownSamples)
-           && saneBand(out.band, out.rowBytes, out.bytesPerSample, out.samplesPerPixel);
+    return plausibleSamples(out.channelCount) && saneBand(out.band, out.rowBytes, out.bytesPerSample, ownSamples) &&
+           saneBand(out.band, out.rowBytes, out.bytesPerSample, out.samplesPerPixel);
 }
 
 // --- msgSetApplyDirectly ---------------------------------------------------

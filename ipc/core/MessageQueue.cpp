@@ -9,8 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
+namespace {
 
 std::int32_t load(const unsigned char* p)
 {
@@ -46,7 +45,11 @@ int remainingMs(std::int64_t deadline)
 class QueueLocker
 {
 public:
-    explicit QueueLocker(IMutex& m) : m_mutex(m) { m_mutex.lock(); }
+    explicit QueueLocker(IMutex& m)
+        : m_mutex(m)
+    {
+        m_mutex.lock();
+    }
     ~QueueLocker() { m_mutex.unlock(); }
 
 private:

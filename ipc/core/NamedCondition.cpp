@@ -10,8 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A condition that does not own its shared objects leaves them open until
 // the process ends, so a peer that still uses them keeps working. They are

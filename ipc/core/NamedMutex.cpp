@@ -7,8 +7,7 @@
 #include <pthread.h>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 void initialiseMutex(void* bytes, std::size_t)
 {

@@ -13,8 +13,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 std::shared_ptr<int> openProcess(std::int32_t processId)
 {

@@ -10,8 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Header of every segment file, before the object's own bytes:
 //   0 u32 magic, 4 u32 kind, 8 i32 owner pid, 16 u64 owner start time,
@@ -58,8 +57,8 @@ std::string temporaryName(const std::string& name)
 std::unique_ptr<ShmSegment> ShmSegment::attach(int fd, const std::string& name, Kind kind)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0
-        || st.st_size < static_cast<off_t>(headerBytes)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        st.st_size < static_cast<off_t>(headerBytes)) {
         ::close(fd);
         return nullptr;
     }
@@ -100,8 +99,8 @@ std::unique_ptr<ShmSegment> ShmSegment::open(const std::string& name, Kind kind)
     return attach(fd, name, kind);
 }
 
-std::unique_ptr<ShmSegment> ShmSegment::create(const std::string& name, Kind kind, std::size_t length,
-                                               Initialiser init, bool* joined)
+std::unique_ptr<ShmSegment> ShmSegment::create(const std::string& name, Kind kind, std::size_t length, Initialiser init,
+                                               bool* joined)
 {
     if (joined)
         *joined = false;

@@ -22,8 +22,8 @@ public:
     // dead is taken over (or replaced when too small). Null on failure,
     // including a full file system (the space is reserved up front, so a
     // later access can never fault).
-    static std::unique_ptr<ShmSegment> create(const std::string& name, Kind kind, std::size_t length,
-                                              Initialiser init, bool* joined = nullptr);
+    static std::unique_ptr<ShmSegment> create(const std::string& name, Kind kind, std::size_t length, Initialiser init,
+                                              bool* joined = nullptr);
     // Opens an existing object; null when it is missing, of another user or
     // kind, or too short for its header.
     static std::unique_ptr<ShmSegment> open(const std::string& name, Kind kind);

@@ -30,8 +30,7 @@ void copyBandFromBlock(VxImageBuffer& destination, const IntRect& band, const IP
 }
 
 // A block for the bands of `buffer`, or null when one cannot be made.
-std::unique_ptr<IPCMemoryBuffer> bandBlock(const char* prefix, const std::string& session,
-                                           const VxImageBuffer& buffer)
+std::unique_ptr<IPCMemoryBuffer> bandBlock(const char* prefix, const std::string& session, const VxImageBuffer& buffer)
 {
     const std::int64_t payload = std::int64_t(buffer.rowBytes) * LinkConstants::bandRows;
     if (payload > std::numeric_limits<std::int32_t>::max())
@@ -85,8 +84,8 @@ int HostBandTransfer::readInput(VxImageBuffer& destination, int samplingRate)
         request.blockName = block->name();
         msgIntValue reply;
         try {
-            const std::shared_ptr<msgBase> answer = m_link.postMessage(
-                request.write(), LinkSelector::ReadScaledInputPixelsResponse, msgIntValue::size);
+            const std::shared_ptr<msgBase> answer =
+                m_link.postMessage(request.write(), LinkSelector::ReadScaledInputPixelsResponse, msgIntValue::size);
             if (!msgIntValue::read(*answer, LinkSelector::ReadScaledInputPixelsResponse, reply))
                 reply.value = LinkResult::failed;
         } catch (const std::exception&) {

@@ -34,7 +34,7 @@ public:
     // During a render for the host: the host's abort request and its
     // progress display (a plug-in session forwards both over the link).
     virtual bool isAborted() { return false; }
-    virtual void update(double) {}
+    virtual void update(double) { }
 
 signals:
     void exitApplication();

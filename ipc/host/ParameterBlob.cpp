@@ -55,12 +55,8 @@ QByteArray ParameterBlob::write(const ParameterValues& values)
             putRecord(out, it.key(), Text, text);
             break;
         }
-        case QMetaType::Int:
-            putRecord(out, it.key(), Integer, int32Bytes(v.toInt()));
-            break;
-        case QMetaType::Bool:
-            putRecord(out, it.key(), Boolean, int32Bytes(v.toBool() ? 1 : 0));
-            break;
+        case QMetaType::Int: putRecord(out, it.key(), Integer, int32Bytes(v.toInt())); break;
+        case QMetaType::Bool: putRecord(out, it.key(), Boolean, int32Bytes(v.toBool() ? 1 : 0)); break;
         case QMetaType::Double: {
             const double d = v.toDouble();
             QByteArray bytes(8, '\0');
@@ -71,8 +67,7 @@ QByteArray ParameterBlob::write(const ParameterValues& values)
             putRecord(out, it.key(), Double, bytes);
             break;
         }
-        default:
-            break; // language maps and empty values stay on this side
+        default: break; // language maps and empty values stay on this side
         }
     }
     out.squeeze();
@@ -124,8 +119,7 @@ bool ParameterBlob::read(const QByteArray& blob, ParameterValues& out)
                 return false;
             values.insert(key, get32(value) != 0);
             break;
-        default:
-            break; // a newer writer's type: skip its bytes
+        default: break; // a newer writer's type: skip its bytes
         }
         pos += length;
     }

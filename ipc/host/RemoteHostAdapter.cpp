@@ -25,12 +25,14 @@ constexpr int kNewLayerKey = ('N' << 24) | ('L' << 16) | ('n' << 8) | 'l';
 // Largest profile the program takes from the plug-in; real ones are a few
 // hundred kilobytes at most.
 constexpr std::int32_t kMaxProfileBytes = 64 << 20;
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t get16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 // An RGB colour of the host information at `offset` (into the copy of its
 // bytes 4 to 33); without host information the arguments stay as they are.
-void readHostColor(const std::array<std::uint8_t, 30>* hostInfo, int offset, int32_t& model,
-                   uint16_t components[4])
+void readHostColor(const std::array<std::uint8_t, 30>* hostInfo, int offset, int32_t& model, uint16_t components[4])
 {
     if (!hostInfo)
         return;
@@ -50,7 +52,10 @@ int severity(std::int32_t code)
     }
 }
 
-std::int32_t fold(std::int32_t a, std::int32_t b) { return severity(b) > severity(a) ? b : a; }
+std::int32_t fold(std::int32_t a, std::int32_t b)
+{
+    return severity(b) > severity(a) ? b : a;
+}
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -90,8 +95,7 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, 
     registerHandler(LinkSelector::GetParameters, [this](const msgBase* m) { onGetParameters(m); });
     registerHandler(LinkSelector::GetParametersSize, [this](const msgBase* m) { onGetParametersSize(m); });
     registerHandler(LinkSelector::GetNewLayerParameters, [this](const msgBase* m) { onGetNewLayerParameters(m); });
-    registerHandler(LinkSelector::WriteOutputPixelsResult,
-                    [this](const msgBase* m) { onWriteOutputPixelsResult(m); });
+    registerHandler(LinkSelector::WriteOutputPixelsResult, [this](const msgBase* m) { onWriteOutputPixelsResult(m); });
     registerHandler(LinkSelector::Progress, [this](const msgBase* m) { onProgress(m); });
 
     connect(&m_pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
@@ -498,8 +502,8 @@ QByteArray RemoteHostAdapter::blobForPlugin()
     ParameterValues values;
     if (m_services.parametersForPlugin)
         values = m_services.parametersForPlugin();
-    const QString newLayerKey = QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/')
-                                + QLatin1String(Preferences::kOutputOnNewLayer);
+    const QString newLayerKey = QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') +
+                                QLatin1String(Preferences::kOutputOnNewLayer);
     values.insert(kNewLayerKey, QSettings().value(newLayerKey, 1).toInt());
     return ParameterBlob::write(values);
 }
@@ -519,8 +523,8 @@ void RemoteHostAdapter::onGetParameters(const msgBase* m)
     reply.value = 1;
     msgParameterBlock request;
     const std::string expected = std::string(LinkConstants::getParamsBlockPrefix) + std::to_string(peerProcessId());
-    if (!msgParameterBlock::read(*m, request) || request.selector != LinkSelector::GetParameters
-        || !startsWith(request.blockName, expected)) {
+    if (!msgParameterBlock::read(*m, request) || request.selector != LinkSelector::GetParameters ||
+        !startsWith(request.blockName, expected)) {
         MessageGuard::refuse("get-parameters");
         sendResponse(reply.write());
         return;
@@ -642,10 +646,11 @@ int RemoteHostAdapter::writeOutputPixels(std::shared_ptr<VxImageBuffer> buffer)
             return LinkResult::ok;
         const RemoteSession::Record session = m_session.current();
         const PixelFormat host = session.pixelFormat();
-        if (!buffer || !buffer->data || buffer->rect.isEmpty() || !LinkBand::validBytesPerSample(buffer->bytesPerSample)
-            || buffer->bytesPerSample != session.bytesPerChannel
-            || buffer->format.samplesPerPixel != host.samplesPerPixel
-            || !LinkBand::insideImage(buffer->rect, session.imageRect)) {
+        if (!buffer || !buffer->data || buffer->rect.isEmpty() ||
+            !LinkBand::validBytesPerSample(buffer->bytesPerSample) ||
+            buffer->bytesPerSample != session.bytesPerChannel ||
+            buffer->format.samplesPerPixel != host.samplesPerPixel ||
+            !LinkBand::insideImage(buffer->rect, session.imageRect)) {
             qCWarning(lcLink, "the rendered band does not match the host document");
             m_writeFailed = true;
             return LinkResult::failed;

@@ -32,8 +32,8 @@ PixelFormat RemoteSession::Record::pixelFormat() const
 const char* RemoteSession::refusalOf(const msgSessionInfo& info)
 {
     const int model = info.colorModel;
-    if (model != PixelFormat::ModelRGB && model != PixelFormat::ModelCMYK && model != PixelFormat::ModelLab
-        && model != PixelFormat::ModelGray)
+    if (model != PixelFormat::ModelRGB && model != PixelFormat::ModelCMYK && model != PixelFormat::ModelLab &&
+        model != PixelFormat::ModelGray)
         return "session information (colour model)";
     // The document's size decides the one big allocation and the size of
     // the input block: both must be possible before anything is made.
@@ -41,8 +41,8 @@ const char* RemoteSession::refusalOf(const msgSessionInfo& info)
     const std::int64_t width = std::int64_t(info.imageRect.right) - info.imageRect.left;
     const std::int64_t height = std::int64_t(info.imageRect.bottom) - info.imageRect.top;
     const std::int64_t rowBytes = paddedRowBytes(width, info.bytesPerSample, samples);
-    if (width * height > kMaxDocumentPixels || rowBytes * height > kMaxDocumentBytes
-        || rowBytes * LinkConstants::bandRows > std::numeric_limits<std::int32_t>::max())
+    if (width * height > kMaxDocumentPixels || rowBytes * height > kMaxDocumentBytes ||
+        rowBytes * LinkConstants::bandRows > std::numeric_limits<std::int32_t>::max())
         return "session information (document size)";
     if (info.hasSelectionMask && !LinkBand::insideImage(info.selectionBounds, info.imageRect))
         return "session information (selection bounds)";

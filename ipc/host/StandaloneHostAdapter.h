@@ -45,9 +45,9 @@ public:
     HostProgram parentProgram() const { return m_parent; }
 
 public slots:
-    void onOK() override {}
-    void onCancel() override {}
-    void onFinishedRendering(int32_t, int32_t) override {}
+    void onOK() override { }
+    void onCancel() override { }
+    void onFinishedRendering(int32_t, int32_t) override { }
 
 private:
     int32_t m_hostKind = Standalone;

@@ -16,7 +16,10 @@ class AccessStamp
 {
 public:
     AccessStamp() = default;
-    AccessStamp(const AccessStamp& other) : m_value(other.m_value.load(std::memory_order_relaxed)) {}
+    AccessStamp(const AccessStamp& other)
+        : m_value(other.m_value.load(std::memory_order_relaxed))
+    {
+    }
     AccessStamp& operator=(const AccessStamp& other)
     {
         m_value.store(other.m_value.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -37,7 +40,13 @@ private:
 struct CacheKey
 {
     CacheKey() = default;
-    explicit CacheKey(const IntRect& r) : x1(r.left), y1(r.top), x2(r.right - 1), y2(r.bottom - 1) {}
+    explicit CacheKey(const IntRect& r)
+        : x1(r.left)
+        , y1(r.top)
+        , x2(r.right - 1)
+        , y2(r.bottom - 1)
+    {
+    }
 
     bool operator==(const CacheKey& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
 

@@ -67,8 +67,8 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
     setUpDisplayConversion(picture->format, request, format, profile);
     // The look's render is this job's alone: when the output stage would
     // only copy it, it is the export's result as it is.
-    if (hasLook && request.kind == MediaCacheRequest::Export
-        && outputWouldCopySource(*picture, geometry.extent, request.kind, request.maxSampleValue, format, profile))
+    if (hasLook && request.kind == MediaCacheRequest::Export &&
+        outputWouldCopySource(*picture, geometry.extent, request.kind, request.maxSampleValue, format, profile))
         return picture;
     return renderOutputImage(picture, geometry.extent, request.kind, request.maxSampleValue, format, profile, tiles);
 }
@@ -90,8 +90,8 @@ std::shared_ptr<VxImageBuffer> LoadAndResize::ProcessJob(std::shared_ptr<ImageMe
         if (request.kind == MediaCacheRequest::Export)
             return nullptr;
         try {
-            auto image = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false),
-                                                         IntRect(0, 0, 64, 64), 1);
+            auto image =
+                std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false), IntRect(0, 0, 64, 64), 1);
             clearImage(*image);
             return image;
         } catch (...) {

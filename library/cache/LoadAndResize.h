@@ -17,7 +17,10 @@ class LoadAndResize : public VxThread
 public:
     // busy counts the workers between dispatch and the end of process(), so
     // the cache can wait for them before it goes away.
-    explicit LoadAndResize(std::shared_ptr<std::atomic<int>> busy) : m_busy(std::move(busy)) {}
+    explicit LoadAndResize(std::shared_ptr<std::atomic<int>> busy)
+        : m_busy(std::move(busy))
+    {
+    }
 
     // Load, scale, render and convert one request; empty when no image
     // resulted (aborted, or a failed export). beforeRender, when given, runs

@@ -72,7 +72,10 @@ void insertByAge(std::multimap<uint64_t, Key>& byAge, uint64_t stamp, const Key&
 class MediaCacheTextureSource : public TextureSource
 {
 public:
-    explicit MediaCacheTextureSource(MediaCache* cache) : m_cache(cache) {}
+    explicit MediaCacheTextureSource(MediaCache* cache)
+        : m_cache(cache)
+    {
+    }
     bool GetTexture(const QString& name, const int size[2], std::shared_ptr<VxImageBuffer>& image) override
     {
         return m_cache->GetTexture(name, size, image);
@@ -104,7 +107,8 @@ std::shared_ptr<VxImageBuffer> readPlaceholderImage()
     if (!image) {
         // The resource is part of the program; should it ever fail to decode,
         // a grey square keeps the caller's contract of a 128 x 128 picture.
-        image = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false), IntRect(0, 0, 128, 128), 1);
+        image =
+            std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false), IntRect(0, 0, 128, 128), 1);
         clearImage(*image, 128);
     }
     return image;

@@ -99,8 +99,8 @@ private:
     void onOutOfMemoryReported();
     // The export's worker took its render turn: the next may start reading.
     Q_INVOKABLE void exportReadFinished(quint64 exportNumber);
-    void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent,
-                      std::shared_ptr<VxImageBuffer> image, std::shared_ptr<VxImageBuffer> mask);
+    void storeVariant(int cacheId, const IntRect& loadRect, const IntRect& extent, std::shared_ptr<VxImageBuffer> image,
+                      std::shared_ptr<VxImageBuffer> mask);
     bool lookUpVariant(int cacheId, const IntRect& loadRect, const IntRect* extent,
                        std::shared_ptr<VxImageBuffer>& image, std::shared_ptr<VxImageBuffer>& mask);
     int textureId(const QString& name);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-MediaCacheRequest::MediaCacheRequest(int width, int height, const IntRect& targetRect, bool applySetting,
-                                     int kind, bool fit)
+MediaCacheRequest::MediaCacheRequest(int width, int height, const IntRect& targetRect, bool applySetting, int kind,
+                                     bool fit)
     : width(width)
     , height(height)
     , targetRect(targetRect)

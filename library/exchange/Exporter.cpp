@@ -44,7 +44,10 @@ QString productWord()
 class HostProgressDelegate : public ProgressAbortDelegate
 {
 public:
-    explicit HostProgressDelegate(IHostAdapter* host) : m_host(host) {}
+    explicit HostProgressDelegate(IHostAdapter* host)
+        : m_host(host)
+    {
+    }
     bool isAborted() override { return ProgressAbortDelegate::isAborted() || m_host->isAborted(); }
     void update(double fraction) override { m_host->update(fraction); }
 
@@ -182,9 +185,8 @@ void Exporter::Run(MediaListPtr items)
             if (isSource || QFileInfo::exists(target)) {
                 --m_total;
                 ++m_failed;
-                const QString message = isSource
-                                            ? tr("Skipped %1: the result would replace the original.").arg(source)
-                                            : tr("Skipped %1: %2 exists already.").arg(source, target);
+                const QString message = isSource ? tr("Skipped %1: the result would replace the original.").arg(source)
+                                                 : tr("Skipped %1: %2 exists already.").arg(source, target);
                 reportFailure(message, message);
                 continue;
             }
@@ -220,9 +222,8 @@ std::shared_ptr<ProgressAbortDelegate> Exporter::CreateProgressDelegate(int coun
         dialog->show();
         // The last reference may go on a render thread, or after the run:
         // the dialog is always deleted on the GUI thread's event loop.
-        return std::shared_ptr<ProgressAbortDelegate>(dialog, [](ProgressAbortDelegate* d) {
-            static_cast<ExportToDiskProgressAbort*>(d)->deleteLater();
-        });
+        return std::shared_ptr<ProgressAbortDelegate>(
+            dialog, [](ProgressAbortDelegate* d) { static_cast<ExportToDiskProgressAbort*>(d)->deleteLater(); });
     }
     if (kind == IHostAdapter::PluginSession && m_hostAdapter)
         return std::make_shared<HostProgressDelegate>(m_hostAdapter);
@@ -285,8 +286,8 @@ void Exporter::deliver(QVariant result, QVariant tag)
     }
     if (!fits) {
         ++m_failed;
-        const QString readReason = item ? describeReadResult(MediaCache::instance()->LastReadFailure(item->id))
-                                        : QString();
+        const QString readReason =
+            item ? describeReadResult(MediaCache::instance()->LastReadFailure(item->id)) : QString();
         reportFailure(tr("Cannot process %1").arg(target),
                       readReason.isEmpty() ? withReason(tr("Cannot process %1").arg(source), tr("the render failed"))
                                            : withReason(tr("Cannot read %1").arg(source), readReason));
@@ -352,8 +353,8 @@ void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& imag
                                  ? params.value(kKeyUserSetting).toBool()
                                  : ParameterRegistry::instance().defaultValue(kKeyUserSetting).toBool();
     const QString recent = QStringLiteral("Recently Used");
-    const QString settingType = params.value(kKeyUserSetting).toBool() ? QStringLiteral("UserSetting")
-                                                                         : QStringLiteral("FactorySetting");
+    const QString settingType =
+        params.value(kKeyUserSetting).toBool() ? QStringLiteral("UserSetting") : QStringLiteral("FactorySetting");
     const QString group = QStringLiteral("FinalRender");
     if (userSetting || category == recent) {
         m_usage->recordEvent(group, QStringLiteral("Category"), category == recent ? recent : QStringLiteral("User"));
@@ -383,7 +384,8 @@ void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& imag
     m_usage->recordEvent(group, QStringLiteral("SettingType"), settingType);
     if (image && image->height() > 0) {
         const double pixels = double(image->width()) * image->height();
-        m_usage->recordEvent(group, QStringLiteral("MPixels"), QString::number(qint64(std::floor(pixels / 1048576 + 0.5))));
+        m_usage->recordEvent(group, QStringLiteral("MPixels"),
+                             QString::number(qint64(std::floor(pixels / 1048576 + 0.5))));
         m_usage->recordEvent(group, QStringLiteral("ARatio"),
                              QString::number(double(image->width()) / image->height(), 'f', 1));
         m_usage->recordEvent(group, QStringLiteral("ColorDepth"), QString::number(image->bytesPerSample * 8));

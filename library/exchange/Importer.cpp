@@ -43,8 +43,7 @@ void Importer::ImportFolder(const QDir& folder, QStringList& imported, RejectedF
     importFolder(folder, imported, rejected, visiting);
 }
 
-void Importer::importFolder(const QDir& folder, QStringList& imported, RejectedFiles* rejected,
-                            QSet<QString>& visiting)
+void Importer::importFolder(const QDir& folder, QStringList& imported, RejectedFiles* rejected, QSet<QString>& visiting)
 {
     if (!folder.exists()) {
         if (rejected) {

@@ -234,8 +234,8 @@ void SaveDialog::OnRadioButtonToggled(bool)
 void SaveDialog::OnBrowseClicked(bool)
 {
     m_otherFolder->setChecked(true);
-    const QString answer = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), m_folder,
-                                                             QFileDialog::ShowDirsOnly);
+    const QString answer =
+        QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), m_folder, QFileDialog::ShowDirsOnly);
     if (answer.isEmpty())
         return;
     m_folder = QDir::fromNativeSeparators(answer) + "/";

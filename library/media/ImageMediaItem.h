@@ -5,7 +5,6 @@
 #include <mutex>
 #include <shared_mutex>
 
-
 // One picture with its size and its look. Shared with the cache workers:
 // the look, the size and the status are guarded by the item's lock, so
 // concurrent first size queries each store a whole, identical result.

@@ -30,7 +30,7 @@ public:
     virtual bool IsCollection() const { return false; }
     virtual MediaListPtr GetChildren(int kindMask = AnyKind, bool flat = false) const;
     virtual std::pair<int, int> GetImageSize() { return {-1, -1}; }
-    virtual void SetImageSize(std::pair<int, int>) {}
+    virtual void SetImageSize(std::pair<int, int>) { }
     virtual MediaParams GetParams() const { return MediaParams(); }
     virtual void SetParam(int keyid, QVariant value);
     virtual void SetParams(MediaParamsPtr params);

@@ -15,7 +15,8 @@ constexpr int kSettingDataRecent = fourCharCode("recs");
 // What the preset library needs of the preset browser's scene. The browser
 // sits above this folder and implements it; the library keeps the attached
 // scene (never owned) for the rest of the run.
-class ISettingsScene {
+class ISettingsScene
+{
 public:
     virtual ~ISettingsScene() = default;
 

@@ -21,7 +21,8 @@ struct SettingEditRequest
 // the dialogs and message boxes that have the window as parent and the
 // product word as caption. The window sits above this folder and implements
 // it; the library does without one (every question then answers No).
-class ISettingsWindow {
+class ISettingsWindow
+{
 public:
     virtual ~ISettingsWindow() = default;
 

@@ -188,9 +188,8 @@ void SettingsManager::LoadLibrary()
     LoadFavorites();
 }
 
-QString SettingsManager::RegisterSetting(const QString& category, const QString& name,
-                                         const QString& relativePath, const QString& description, bool user,
-                                         bool recent, int filterMode)
+QString SettingsManager::RegisterSetting(const QString& category, const QString& name, const QString& relativePath,
+                                         const QString& description, bool user, bool recent, int filterMode)
 {
     auto entry = std::make_shared<SettingEntry>();
     entry->relativePath = relativePath;
@@ -245,8 +244,7 @@ void SettingsManager::scanFolder(const QString& folder, bool user, const QString
         QString name;
         QString category;
         QString description;
-        if (!readDocument(root + file.second, params) ||
-            !params.settingInfo(QString(), name, category, description))
+        if (!readDocument(root + file.second, params) || !params.settingInfo(QString(), name, category, description))
             continue;
         const int mode = params.intValue(kKeyFilterMode);
         const QString key = RegisterSetting(category, name, file.second, description, user, recent, mode);
@@ -320,8 +318,8 @@ void SettingsManager::onNewParameters(MediaParamsPtr params)
     if (!params || !params->contains(kKeySettingName) || !params->contains(kKeySettingCategory))
         return;
     const bool user = boolOrDefault(*params, kKeyUserSetting);
-    const QString key = FindSettingKey(params->value(kKeySettingCategory).toString(),
-                                       params->value(kKeySettingName).toString(), user);
+    const QString key =
+        FindSettingKey(params->value(kKeySettingCategory).toString(), params->value(kKeySettingName).toString(), user);
     // Only shown: the window already holds these parameters, and applying
     // them again would add an undo step for merely switching images.
     if (!key.isEmpty() && !boolOrDefault(*params, kKeyModified) && m_scene)
@@ -366,8 +364,8 @@ bool SettingsManager::ReadManifest()
             !path.endsWith(QLatin1String(".f1s"), Qt::CaseInsensitive))
             return false;
         const int mode = a.value(QLatin1String("filterMode")).toInt();
-        m_order.append(RegisterSetting(category, name, path, a.value(QLatin1String("tooltip")).toString(),
-                                       user, recent, mode));
+        m_order.append(
+            RegisterSetting(category, name, path, a.value(QLatin1String("tooltip")).toString(), user, recent, mode));
     }
     return true;
 }
@@ -398,8 +396,7 @@ void SettingsManager::DumpSettingsInfo()
         xml.writeAttribute(QStringLiteral("set"), entry->name);
         xml.writeAttribute(QStringLiteral("tooltip"), entry->description);
         xml.writeAttribute(QStringLiteral("user"), entry->user ? QStringLiteral("YES") : QStringLiteral("NO"));
-        xml.writeAttribute(QStringLiteral("recent"),
-                           entry->recent ? QStringLiteral("YES") : QStringLiteral("NO"));
+        xml.writeAttribute(QStringLiteral("recent"), entry->recent ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("filterMode"), QString::number(entry->filterMode));
         xml.writeAttribute(QStringLiteral("path"), entry->relativePath);
     }
@@ -584,8 +581,7 @@ QString SettingsManager::SettingFolder(QString, QString, QString root, QString f
 QString SettingsManager::SettingFilePath(QString category, QString name, QString root, QString filterFolder,
                                          QString modeFolder, bool recent)
 {
-    return SettingFolder(category, name, root, filterFolder, modeFolder, recent) +
-           SettingFileName(category, name);
+    return SettingFolder(category, name, root, filterFolder, modeFolder, recent) + SettingFileName(category, name);
 }
 
 QString SettingsManager::FileNameProblem(const QString& category, const QString& name)
@@ -682,8 +678,8 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
         description = base + QStringLiteral("\n\n") + tr("Applied on: ") +
                       QLocale::system().toString(now.date(), QLocale::LongFormat);
     }
-    const QString userFolder = GeneralFilter::current ? GeneralFilter::current->userSettingsFolder()
-                                                      : QFileInfo(UserSettingsRoot()).path();
+    const QString userFolder =
+        GeneralFilter::current ? GeneralFilter::current->userSettingsFolder() : QFileInfo(UserSettingsRoot()).path();
     const QString folder = SettingFolder(category, name, userFolder, filterName(),
                                          filter ? filter->modeFolderName(mode) : QString(), recentlyUsed);
     if (!recentlyUsed)
@@ -766,8 +762,8 @@ void SettingsManager::PruneRecentlyUsed(const QString& folder)
 
 // ---- Browser file operations ---------------------------------------------
 
-bool SettingsManager::ShowEditDialog(QString& name, QString& category, QString& description, MediaParams&,
-                                     bool, const QString& title)
+bool SettingsManager::ShowEditDialog(QString& name, QString& category, QString& description, MediaParams&, bool,
+                                     const QString& title)
 {
     if (!m_window)
         return false;
@@ -828,8 +824,8 @@ void SettingsManager::SaveAsUserPreset(const QString& key)
     }
     const int mode = params.intValue(kKeyFilterMode);
     const std::shared_ptr<Filter> filter = currentFilter();
-    const QString target = QFileInfo(UserSettingsRoot()).path() + QLatin1Char('/') + filterName() +
-                           QLatin1Char('/') + SettingFileName(category, name);
+    const QString target = QFileInfo(UserSettingsRoot()).path() + QLatin1Char('/') + filterName() + QLatin1Char('/') +
+                           SettingFileName(category, name);
     if (!confirmReplace(target, name))
         return;
     SetSettingMetadata(params, name, category, description);
@@ -885,8 +881,8 @@ void SettingsManager::EditSetting(const QString& key)
         return;
     }
     const int mode = params.intValue(kKeyFilterMode);
-    const QString newPath = QFileInfo(UserSettingsRoot()).path() + QLatin1Char('/') + filterName() +
-                            QLatin1Char('/') + SettingFileName(category, name);
+    const QString newPath = QFileInfo(UserSettingsRoot()).path() + QLatin1Char('/') + filterName() + QLatin1Char('/') +
+                            SettingFileName(category, name);
     const bool moves = newPath != oldPath;
     if (moves && QFileInfo::exists(newPath) && !confirmReplace(newPath, name))
         return;
@@ -970,8 +966,8 @@ void SettingsManager::ExportSetting(const QString& key)
         return;
     }
     if (targetInfo.exists() &&
-        !ask(tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone")
-                 .arg(entry->name)))
+        !ask(
+            tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(entry->name)))
         return;
     bool ok = false;
     if (rename) {

@@ -23,7 +23,8 @@ struct ManifestFindings;
 // to that root). Lives on the GUI thread; the manifest check runs on a thread
 // of its own and the media cache's workers read settings through
 // GetSettingParams, both without seeing the entries change (see entriesLock).
-class SettingsManager : public QObject {
+class SettingsManager : public QObject
+{
     Q_OBJECT
 
 public:
@@ -62,8 +63,8 @@ public:
     // File names.
     static QString SettingFileName(QString category, QString name);
     static QString EscapeFileName(QString text);
-    static QString SettingFolder(QString category, QString name, QString root, QString filterFolder,
-                                 QString modeFolder, bool recent);
+    static QString SettingFolder(QString category, QString name, QString root, QString filterFolder, QString modeFolder,
+                                 bool recent);
     static QString SettingFilePath(QString category, QString name, QString root, QString filterFolder,
                                    QString modeFolder, bool recent);
     // Why a setting cannot be saved under this category and name (a file
@@ -80,8 +81,8 @@ public:
     void EditSetting(const QString& key);
     void ExportSetting(const QString& key);
     void DeleteSetting(const QString& key, bool silent);
-    bool ShowEditDialog(QString& name, QString& category, QString& description, MediaParams& params,
-                        bool autoRotate, const QString& title);
+    bool ShowEditDialog(QString& name, QString& category, QString& description, MediaParams& params, bool autoRotate,
+                        const QString& title);
     QStringList UserCategories() const;
     static void SetSettingMetadata(MediaParams& params, const QString& name, const QString& category,
                                    const QString& description);

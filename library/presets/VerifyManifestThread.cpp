@@ -35,8 +35,8 @@ bool checkFolder(const QString& folder, bool user, const QString& root, const Ma
     }
     const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& sub : subfolders) {
-        if (!checkFolder(dir.absolutePath() + QLatin1Char('/') + sub + QLatin1Char('/'), user, root,
-                         snapshot, findings, visited))
+        if (!checkFolder(dir.absolutePath() + QLatin1Char('/') + sub + QLatin1Char('/'), user, root, snapshot, findings,
+                         visited))
             return false;
     }
     return true;

@@ -21,7 +21,7 @@ struct ManifestSnapshot
 // What the check found; acted upon on the GUI thread after it finished.
 struct ManifestFindings
 {
-    bool manifestStale = false;   // a factory file is unknown or a listed file is gone
+    bool manifestStale = false;    // a factory file is unknown or a listed file is gone
     bool unknownUserFiles = false; // the user root holds files the library does not know
 };
 
@@ -29,7 +29,8 @@ struct ManifestFindings
 // and tests whether files exist; reads no setting document.
 ManifestFindings verifyManifest(const ManifestSnapshot& snapshot);
 
-class VerifyManifestThread : public QThread {
+class VerifyManifestThread : public QThread
+{
 public:
     VerifyManifestThread(ManifestSnapshot snapshot, QObject* parent);
     ~VerifyManifestThread() override;

@@ -16,10 +16,11 @@ extern "C" {
 typedef struct HostPluginRecord* HostPluginRef;
 
 // Every message starts with this record.
-struct HostMessageData {
+struct HostMessageData
+{
     std::int32_t checkValue;
-    HostPluginRef self;     // the host's reference to this plug-in
-    void* globals;          // kept by the host between calls
+    HostPluginRef self; // the host's reference to this plug-in
+    void* globals;      // kept by the host between calls
     HostSPBasicSuite* basic;
 };
 
@@ -30,27 +31,29 @@ enum HostPlayOption : std::int32_t {
     HostPlaySilent = 2,
 };
 
-struct HostActionParameters {
+struct HostActionParameters
+{
     std::uint32_t playInfo;
     std::uint32_t recordInfo;
     HostDescriptor descriptor; // may be null
 };
 
 // The "Do It" message: the common record, then the action parameters.
-struct HostDoItMessage {
+struct HostDoItMessage
+{
     HostMessageData d;
     HostActionParameters* actionParameters;
 };
 
-typedef void (*HostNotifyProc)(std::uint32_t event, HostDescriptor descriptor, std::int32_t recordOptions,
-                               void* data);
+typedef void (*HostNotifyProc)(std::uint32_t event, HostDescriptor descriptor, std::int32_t recordOptions, void* data);
 typedef std::int32_t (*HostSuspendHistoryProc)(void* data);
 
 #define HOST_ACTION_CONTROL_SUITE "bc1e4d70-f953-11d0-8d9f-00c04fd5f7ee"
 #define HOST_ACTION_REFERENCE_SUITE "df135117-c769-11d0-8079-00c04fd7ec47"
 #define HOST_ACTION_LIST_SUITE "df135116-c769-11d0-8079-00c04fd7ec47"
 
-struct HostActionControlSuite {
+struct HostActionControlSuite
+{
     // The result descriptor (may stay null) belongs to the caller.
     std::int32_t (*Play)(HostDescriptor* result, std::uint32_t event, HostDescriptor descriptor,
                          std::int32_t playOption);
@@ -61,11 +64,11 @@ struct HostActionControlSuite {
     std::int32_t (*AddNotify)(HostPluginRef self, std::uint32_t event, HostNotifyProc proc, void* data);
     std::int32_t (*RemoveNotify)(HostPluginRef self, std::uint32_t event);
     // Runs proc once; every host step it takes forms one history state.
-    std::int32_t (*SuspendHistory)(HostReference document, HostSuspendHistoryProc proc, void* data,
-                                   HostZString name);
+    std::int32_t (*SuspendHistory)(HostReference document, HostSuspendHistoryProc proc, void* data, HostZString name);
 };
 
-struct HostActionReferenceSuite {
+struct HostActionReferenceSuite
+{
     std::int32_t (*Make)(HostReference* reference);
     std::int32_t (*Free)(HostReference reference);
     std::int32_t (*PutClass)(HostReference reference, std::int32_t desiredClass);
@@ -75,7 +78,8 @@ struct HostActionReferenceSuite {
     std::int32_t (*PutProperty)(HostReference reference, std::int32_t desiredClass, std::int32_t key);
 };
 
-struct HostActionListSuite {
+struct HostActionListSuite
+{
     std::int32_t (*Free)(HostList list);
     std::int32_t (*GetCount)(HostList list, std::uint32_t* count);
 };

@@ -21,17 +21,35 @@ bool equal(const char* a, const char* b)
 
 } // namespace
 
-AutomationPlugin::~AutomationPlugin() { releaseAllSuites(); }
-std::int32_t AutomationPlugin::doIt(HostDoItMessage*) { return 0; }
-std::int32_t AutomationPlugin::startup(HostMessageData*) { return 0; }
-std::int32_t AutomationPlugin::shutdown(HostMessageData*) { return 0; }
+AutomationPlugin::~AutomationPlugin()
+{
+    releaseAllSuites();
+}
+std::int32_t AutomationPlugin::doIt(HostDoItMessage*)
+{
+    return 0;
+}
+std::int32_t AutomationPlugin::startup(HostMessageData*)
+{
+    return 0;
+}
+std::int32_t AutomationPlugin::shutdown(HostMessageData*)
+{
+    return 0;
+}
 std::int32_t AutomationPlugin::unload(HostMessageData*)
 {
     releaseAllSuites();
     return 0;
 }
-std::int32_t AutomationPlugin::reload(HostMessageData*) { return 0; }
-std::int32_t AutomationPlugin::about(HostMessageData*) { return 0; }
+std::int32_t AutomationPlugin::reload(HostMessageData*)
+{
+    return 0;
+}
+std::int32_t AutomationPlugin::about(HostMessageData*)
+{
+    return 0;
+}
 
 std::int32_t AutomationPlugin::dispatchMessage(const char* caller, const char* selector, void* message)
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Result codes of the component entry point.
-constexpr std::int32_t kResultBadMessage = 0x214D5347; // '!MSG'
-constexpr std::int32_t kResultOutOfMemory = 0x214D454D; // '!MEM'
+constexpr std::int32_t kResultBadMessage = 0x214D5347;   // '!MSG'
+constexpr std::int32_t kResultOutOfMemory = 0x214D454D;  // '!MEM'
 constexpr std::int32_t kResultBadParameter = 0x5041524D; // 'PARM'
 
 // The object that lives between the host's calls. Each operation takes the
@@ -30,5 +30,5 @@ public:
 // call and deletes the object at unload. No exception leaves it.
 std::int32_t automationPluginMain(const char* caller, const char* selector, void* message);
 
-extern "C" __attribute__((visibility("default"))) std::int32_t AutoPluginMain(const char* caller,
-                                                                               const char* selector, void* message);
+extern "C" __attribute__((visibility("default"))) std::int32_t AutoPluginMain(const char* caller, const char* selector,
+                                                                              void* message);

@@ -203,9 +203,9 @@ std::int32_t StratofixPlugin::replayFilter(HostDescriptor descriptor)
     {
         ScopedDescriptor object;
         std::int32_t classId = 0;
-        smartObject = getLayerProperty(layerIndex, hostCode("Lyr "), std::int32_t(smartObjectId), object.out(),
-                                       &classId) == 0 &&
-                      std::uint32_t(classId) == smartObjectId;
+        smartObject =
+            getLayerProperty(layerIndex, hostCode("Lyr "), std::int32_t(smartObjectId), object.out(), &classId) == 0 &&
+            std::uint32_t(classId) == smartObjectId;
     }
 
     if (!smartObject) {
@@ -269,8 +269,8 @@ std::int32_t StratofixPlugin::replayFilter(HostDescriptor descriptor)
 void StratofixPlugin::layerViaCopy()
 {
     ScopedDescriptor result;
-    const std::int32_t error = controlSuite().Play(result.out(), std::uint32_t(hostCode("CpTL")), nullptr,
-                                                   HostPlaySilent);
+    const std::int32_t error =
+        controlSuite().Play(result.out(), std::uint32_t(hostCode("CpTL")), nullptr, HostPlaySilent);
     if (error == kErrorLayerViaCopyImpossible)
         duplicateTargetLayer();
     else

@@ -78,15 +78,39 @@ Suite& acquired(SuiteIndex index)
 
 } // namespace
 
-void setBasicSuite(HostSPBasicSuite* basic) { g_basic = basic; }
-HostSPBasicSuite* basicSuite() { return g_basic; }
+void setBasicSuite(HostSPBasicSuite* basic)
+{
+    g_basic = basic;
+}
+HostSPBasicSuite* basicSuite()
+{
+    return g_basic;
+}
 
-HostActionDescriptorSuite& descriptorSuite() { return acquired<HostActionDescriptorSuite>(DescriptorSuite); }
-HostActionControlSuite& controlSuite() { return acquired<HostActionControlSuite>(ControlSuite); }
-HostActionReferenceSuite& referenceSuite() { return acquired<HostActionReferenceSuite>(ReferenceSuite); }
-HostActionListSuite& listSuite() { return acquired<HostActionListSuite>(ListSuite); }
-HostDescriptorRegistrySuite& registrySuite() { return acquired<HostDescriptorRegistrySuite>(RegistrySuite); }
-HostZStringSuite& zstringSuite() { return acquired<HostZStringSuite>(ZStringSuite); }
+HostActionDescriptorSuite& descriptorSuite()
+{
+    return acquired<HostActionDescriptorSuite>(DescriptorSuite);
+}
+HostActionControlSuite& controlSuite()
+{
+    return acquired<HostActionControlSuite>(ControlSuite);
+}
+HostActionReferenceSuite& referenceSuite()
+{
+    return acquired<HostActionReferenceSuite>(ReferenceSuite);
+}
+HostActionListSuite& listSuite()
+{
+    return acquired<HostActionListSuite>(ListSuite);
+}
+HostDescriptorRegistrySuite& registrySuite()
+{
+    return acquired<HostDescriptorRegistrySuite>(RegistrySuite);
+}
+HostZStringSuite& zstringSuite()
+{
+    return acquired<HostZStringSuite>(ZStringSuite);
+}
 
 void releaseAllSuites()
 {
@@ -98,9 +122,18 @@ void releaseAllSuites()
     }
 }
 
-std::int32_t freeDescriptor(HostDescriptor d) { return descriptorSuite().Free(d); }
-std::int32_t freeReference(HostReference r) { return referenceSuite().Free(r); }
-std::int32_t freeList(HostList l) { return listSuite().Free(l); }
+std::int32_t freeDescriptor(HostDescriptor d)
+{
+    return descriptorSuite().Free(d);
+}
+std::int32_t freeReference(HostReference r)
+{
+    return referenceSuite().Free(r);
+}
+std::int32_t freeList(HostList l)
+{
+    return listSuite().Free(l);
+}
 
 std::int32_t getDescriptorValue(HostDescriptor descriptor, std::int32_t key, void* out, void* extra)
 {
@@ -118,8 +151,7 @@ std::int32_t getDescriptorValue(HostDescriptor descriptor, std::int32_t key, voi
     auto needExtra = [&]() { return extra != nullptr; };
     switch (type) {
     case HostTypeGlobalClass:
-    case HostTypeClass:
-        return s.GetClass(descriptor, key, static_cast<std::int32_t*>(out));
+    case HostTypeClass: return s.GetClass(descriptor, key, static_cast<std::int32_t*>(out));
     case HostTypeGlobalObject:
         if (!needExtra())
             return std::int32_t(kCodeParm);
@@ -129,8 +161,7 @@ std::int32_t getDescriptorValue(HostDescriptor descriptor, std::int32_t key, voi
             return std::int32_t(kCodeParm);
         return s.GetObject(descriptor, key, static_cast<std::int32_t*>(extra), static_cast<HostDescriptor*>(out));
     case HostTypePath:
-    case HostTypeAlias:
-        return s.GetAlias(descriptor, key, static_cast<HostHandle*>(out));
+    case HostTypeAlias: return s.GetAlias(descriptor, key, static_cast<HostHandle*>(out));
     case HostTypeText: {
         if (!needExtra())
             return std::int32_t(kCodeParm);
@@ -149,24 +180,17 @@ std::int32_t getDescriptorValue(HostDescriptor descriptor, std::int32_t key, voi
         if (!needExtra())
             return std::int32_t(kCodeParm);
         return s.GetUnitFloat(descriptor, key, static_cast<std::int32_t*>(extra), static_cast<double*>(out));
-    case HostTypeList:
-        return s.GetList(descriptor, key, static_cast<HostList*>(out));
-    case HostTypeBoolean:
-        return s.GetBoolean(descriptor, key, static_cast<bool*>(out));
-    case HostTypeLargeInteger:
-        return s.GetInteger64(descriptor, key, static_cast<std::int64_t*>(out));
-    case HostTypeFloat:
-        return s.GetFloat(descriptor, key, static_cast<double*>(out));
+    case HostTypeList: return s.GetList(descriptor, key, static_cast<HostList*>(out));
+    case HostTypeBoolean: return s.GetBoolean(descriptor, key, static_cast<bool*>(out));
+    case HostTypeLargeInteger: return s.GetInteger64(descriptor, key, static_cast<std::int64_t*>(out));
+    case HostTypeFloat: return s.GetFloat(descriptor, key, static_cast<double*>(out));
     case HostTypeEnumerated:
         if (!needExtra())
             return std::int32_t(kCodeParm);
         return s.GetEnumerated(descriptor, key, static_cast<std::int32_t*>(extra), static_cast<std::int32_t*>(out));
-    case HostTypeInteger:
-        return s.GetInteger(descriptor, key, static_cast<std::int32_t*>(out));
-    case HostTypeReference:
-        return s.GetReference(descriptor, key, static_cast<HostReference*>(out));
-    default:
-        return kCodeNotImplemented;
+    case HostTypeInteger: return s.GetInteger(descriptor, key, static_cast<std::int32_t*>(out));
+    case HostTypeReference: return s.GetReference(descriptor, key, static_cast<HostReference*>(out));
+    default: return kCodeNotImplemented;
     }
 }
 

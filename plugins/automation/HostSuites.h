@@ -23,7 +23,7 @@ struct HostStepError
     std::int32_t code;
 };
 
-constexpr std::uint32_t kCodeParm = 0x5061726D; // 'Parm'
+constexpr std::uint32_t kCodeParm = 0x5061726D;          // 'Parm'
 constexpr std::int32_t kCodeNotImplemented = 0x21494D50; // '!IMP'
 
 struct SuiteHolder

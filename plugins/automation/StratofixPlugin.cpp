@@ -84,7 +84,10 @@ HostFacts askHost()
 
 } // namespace
 
-bool hostIsLimited() { return askHost().limited; }
+bool hostIsLimited()
+{
+    return askHost().limited;
+}
 
 bool idleSelfPlayWanted()
 {
@@ -96,11 +99,17 @@ bool idleSelfPlayWanted()
     return g_selfPlayWanted;
 }
 
-StratofixPlugin::StratofixPlugin(HostPluginRef self) : m_self(self) {}
+StratofixPlugin::StratofixPlugin(HostPluginRef self)
+    : m_self(self)
+{
+}
 
 StratofixPlugin::~StratofixPlugin() = default;
 
-std::int32_t StratofixPlugin::unload(HostMessageData* message) { return AutomationPlugin::unload(message); }
+std::int32_t StratofixPlugin::unload(HostMessageData* message)
+{
+    return AutomationPlugin::unload(message);
+}
 
 std::int32_t StratofixPlugin::startup(HostMessageData*)
 {

@@ -16,8 +16,7 @@ extern const char* const kFilterScope;
 // Raised by a replay step after it stored its host error in lastHostError;
 // the history callback turns it into that error.
 struct RaisedPlugin
-{
-};
+{ };
 
 // The automation plug-in: publishes its presence to the filter plug-in at
 // start-up and, when the filter's recorded event asks for a new layer or a

@@ -187,10 +187,10 @@ std::vector<std::uint8_t> StratofixResources::terminology()
     w.code("#ImR");
     w.pascalString("");
     w.int16(std::int16_t(0xB000)); // optional, enumerated, changes state
-    w.int16(0); // parameters
-    w.int16(0); // classes
-    w.int16(0); // comparison operators
-    w.int16(0); // enumerations
+    w.int16(0);                    // parameters
+    w.int16(0);                    // classes
+    w.int16(0);                    // comparison operators
+    w.int16(0);                    // enumerations
     return w.bytes;
 }
 
@@ -212,7 +212,10 @@ void showMessageBox(const std::string& caption, const std::string& text, std::in
 }
 
 extern "C" {
-void StratofixSetMessageSink(StratofixMessageSink sink) { g_sink = sink; }
+void StratofixSetMessageSink(StratofixMessageSink sink)
+{
+    g_sink = sink;
+}
 const std::uint8_t* const StratofixPiPL = pipl().data();
 const std::size_t StratofixPiPLSize = pipl().size();
 const std::uint8_t* const StratofixAETE = aete().data();

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::string ownPidText() { return std::to_string(::getpid()); }
+std::string ownPidText()
+{
+    return std::to_string(::getpid());
+}
 
 // Maps the block a request names; a first band, a re-created block or a new
 // name always maps afresh.
@@ -29,7 +32,10 @@ bool openBlock(IPCMemoryBuffer& block, const std::string& name, bool forceOpen)
 }
 
 // Status of a failed host call or a refused request, widened to int32.
-std::int32_t hostStatus(int v) { return std::int32_t(std::int16_t(v)); }
+std::int32_t hostStatus(int v)
+{
+    return std::int32_t(std::int16_t(v));
+}
 
 // Selection weight of a document pixel, 0 (unselected) to 1 (selected);
 // pixels outside the selection mask's rectangle are unselected.
@@ -40,8 +46,7 @@ double selectionWeight(const VxImageBuffer& mask, int x, int y)
     const std::uint8_t* p = mask.bytes() + std::int64_t(y - mask.rect.top) * mask.rowBytes +
                             std::int64_t(x - mask.rect.left) * mask.pixelBytes;
     switch (mask.bytesPerSample) {
-    case 1:
-        return *p / 255.0;
+    case 1: return *p / 255.0;
     case 2: {
         std::uint16_t v;
         std::memcpy(&v, p, 2);
@@ -52,8 +57,7 @@ double selectionWeight(const VxImageBuffer& mask, int x, int y)
         std::memcpy(&v, p, 4);
         return v > 0.0f ? std::min(1.0, double(v)) : 0.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -80,7 +84,8 @@ void applySelection(const VxImageBuffer& mask, std::uint8_t* out, std::int64_t r
 {
     const std::int64_t overlapRowBytes = std::int64_t(overlap.width()) * pixelBytes;
     for (int y = overlap.top; y < overlap.bottom; ++y) {
-        std::uint8_t* row = out + std::int64_t(y - hostRect.top) * rowBytes + std::int64_t(overlap.left - hostRect.left) * pixelBytes;
+        std::uint8_t* row =
+            out + std::int64_t(y - hostRect.top) * rowBytes + std::int64_t(overlap.left - hostRect.left) * pixelBytes;
         const std::uint8_t* was = original.data() + std::int64_t(y - overlap.top) * overlapRowBytes;
         for (int x = 0; x < overlap.width(); ++x) {
             const double w = selectionWeight(mask, overlap.left + x, y);
@@ -117,10 +122,19 @@ FilterGlobals::~FilterGlobals()
     iccProfileBlock.reset();
 }
 
-std::intptr_t FilterGlobals::hostWindow() { return ::hostWindow(); }
+std::intptr_t FilterGlobals::hostWindow()
+{
+    return ::hostWindow();
+}
 
-void FilterGlobals::sendShowUI() { sendMessage(msgBase(LinkSelector::ShowUI, 4)); }
-void FilterGlobals::sendRender() { sendMessage(msgBase(LinkSelector::Render, 4)); }
+void FilterGlobals::sendShowUI()
+{
+    sendMessage(msgBase(LinkSelector::ShowUI, 4));
+}
+void FilterGlobals::sendRender()
+{
+    sendMessage(msgBase(LinkSelector::Render, 4));
+}
 
 void FilterGlobals::sendSetApplyDirectly()
 {
@@ -189,7 +203,8 @@ void FilterGlobals::sendSessionInfo(const IntRect& image, const IntRect& whole, 
         iccProfileBlock.reset();
         iccProfileBlock = std::make_shared<IPCMemoryBuffer>("", ownPidText(), profileSize, true);
         const std::vector<std::uint8_t> bytes = iccProfileBytes();
-        std::memcpy(iccProfileBlock->data(), bytes.data(), std::min<std::size_t>(bytes.size(), std::size_t(profileSize)));
+        std::memcpy(iccProfileBlock->data(), bytes.data(),
+                    std::min<std::size_t>(bytes.size(), std::size_t(profileSize)));
         s.profileBlockName = iccProfileBlock->name();
         // The program copies the profile while it handles the message;
         // its name goes once the next reply shows it has.
@@ -214,10 +229,11 @@ ParameterMap FilterGlobals::getParameters()
     // The program may answer 1 when its blob no longer fits the block sized
     // from its first answer: it changed meanwhile. Ask once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::shared_ptr<msgBase> sizeReply = postMessage(msgBase(LinkSelector::GetParametersSize, 4),
-                                                         LinkSelector::GetParametersSizeResponse, 8);
+        std::shared_ptr<msgBase> sizeReply =
+            postMessage(msgBase(LinkSelector::GetParametersSize, 4), LinkSelector::GetParametersSizeResponse, 8);
         msgIntValue size;
-        if (!sizeReply || !msgIntValue::read(*sizeReply, LinkSelector::GetParametersSizeResponse, size) || size.value < 1)
+        if (!sizeReply || !msgIntValue::read(*sizeReply, LinkSelector::GetParametersSizeResponse, size) ||
+            size.value < 1)
             return ParameterMap();
         IPCMemoryBuffer block(LinkConstants::getParamsBlockPrefix, ownPidText(), size.value, true);
         msgParameterBlock request;
@@ -449,8 +465,8 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
         }
     }
     // The first failure is kept; a cancel gives way to a later failure.
-    if (status != LinkResult::ok
-        && (worstWriteStatus == LinkResult::ok || worstWriteStatus == LinkResult::userCancelled))
+    if (status != LinkResult::ok &&
+        (worstWriteStatus == LinkResult::ok || worstWriteStatus == LinkResult::userCancelled))
         worstWriteStatus = status;
     msgIntValue result;
     result.selector = LinkSelector::WriteOutputPixelsResult;

@@ -5,13 +5,22 @@
 
 #include <cstring>
 
-IntRect fromHostRect(const HostRect16& r) { return IntRect(r.left, r.top, r.right, r.bottom); }
-IntRect fromHostRect(const HostRect32& r) { return IntRect(r.left, r.top, r.right, r.bottom); }
+IntRect fromHostRect(const HostRect16& r)
+{
+    return IntRect(r.left, r.top, r.right, r.bottom);
+}
+IntRect fromHostRect(const HostRect32& r)
+{
+    return IntRect(r.left, r.top, r.right, r.bottom);
+}
 HostRect16 toHostRect16(const IntRect& r)
 {
     return HostRect16{std::int16_t(r.top), std::int16_t(r.left), std::int16_t(r.bottom), std::int16_t(r.right)};
 }
-HostRect32 toHostRect32(const IntRect& r) { return HostRect32{r.top, r.left, r.bottom, r.right}; }
+HostRect32 toHostRect32(const IntRect& r)
+{
+    return HostRect32{r.top, r.left, r.bottom, r.right};
+}
 
 bool uses32BitCoordinates()
 {
@@ -41,7 +50,8 @@ IntRect imageRect()
 IntRect wholeRect()
 {
     if (uses32BitCoordinates())
-        return IntRect(0, 0, filterRecord->bigDocumentData->wholeSize32.h, filterRecord->bigDocumentData->wholeSize32.v);
+        return IntRect(0, 0, filterRecord->bigDocumentData->wholeSize32.h,
+                       filterRecord->bigDocumentData->wholeSize32.v);
     return IntRect(0, 0, filterRecord->wholeSize.h, filterRecord->wholeSize.v);
 }
 
@@ -130,8 +140,14 @@ bool hostPropertyNonZero(std::int32_t key)
         return false;
     return value != 0;
 }
-bool playedBackInAction() { return hostPropertyNonZero(hostCode("plip")); }
-bool inSmartLayer() { return hostPropertyNonZero(hostCode("liss")); }
+bool playedBackInAction()
+{
+    return hostPropertyNonZero(hostCode("plip"));
+}
+bool inSmartLayer()
+{
+    return hostPropertyNonZero(hostCode("liss"));
+}
 
 std::int32_t iccProfileSize()
 {
@@ -197,8 +213,20 @@ void requestSinglePixel()
     setInRect(IntRect(0, 0, 1, 1));
 }
 
-int advanceState() { return filterRecord->advanceState(); }
+int advanceState()
+{
+    return filterRecord->advanceState();
+}
 
-HostHandle newHandle(std::int32_t size) { return filterRecord->handleProcs->newProc(size); }
-void disposeHandle(HostHandle handle) { filterRecord->handleProcs->disposeProc(handle); }
-std::int32_t handleSize(HostHandle handle) { return filterRecord->handleProcs->getSizeProc(handle); }
+HostHandle newHandle(std::int32_t size)
+{
+    return filterRecord->handleProcs->newProc(size);
+}
+void disposeHandle(HostHandle handle)
+{
+    filterRecord->handleProcs->disposeProc(handle);
+}
+std::int32_t handleSize(HostHandle handle)
+{
+    return filterRecord->handleProcs->getSizeProc(handle);
+}

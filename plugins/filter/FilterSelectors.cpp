@@ -22,7 +22,10 @@ std::function<void(const std::string&)>& errorSink()
     return sink;
 }
 
-bool linkOpen() { return globals && globals->ownChannel() && globals->peerChannel() && !globals->isBroken(); }
+bool linkOpen()
+{
+    return globals && globals->ownChannel() && globals->peerChannel() && !globals->isBroken();
+}
 
 } // namespace
 
@@ -36,7 +39,10 @@ void tellProgramToGo()
     }
 }
 
-void setErrorBoxSink(std::function<void(const std::string&)> sink) { errorSink() = std::move(sink); }
+void setErrorBoxSink(std::function<void(const std::string&)> sink)
+{
+    errorSink() = std::move(sink);
+}
 
 void showErrorBox(const std::string& message)
 {
@@ -94,8 +100,8 @@ int doFilterStart()
 {
     if (!hostProcsAvailable())
         return 1;
-    int result = readSelectionMask(globals->selectionMask, globals->selectionFullySelected,
-                                   globals->maskFromTransparency);
+    int result =
+        readSelectionMask(globals->selectionMask, globals->selectionFullySelected, globals->maskFromTransparency);
     if (result != 0)
         return result;
     filterRecord->autoMask = false;

@@ -72,22 +72,27 @@ typedef struct HostHandleBlock* HostHandle;
 
 // Rectangles in the host's order; the 16-bit form is the record's own, the
 // 32-bit form lives in the big-document data.
-struct HostRect16 {
+struct HostRect16
+{
     std::int16_t top, left, bottom, right;
 };
-struct HostRect32 {
+struct HostRect32
+{
     std::int32_t top, left, bottom, right;
 };
 // Points are (vertical, horizontal).
-struct HostPoint16 {
+struct HostPoint16
+{
     std::int16_t v, h;
 };
-struct HostPoint32 {
+struct HostPoint32
+{
     std::int32_t v, h;
 };
 
 // Colours in 16 bits per component (0 to 65535).
-struct HostColor {
+struct HostColor
+{
     std::uint16_t red, green, blue;
 };
 
@@ -98,7 +103,8 @@ typedef std::int16_t (*HostAdvanceStateProc)();
 typedef bool (*HostAbortProc)();
 typedef void (*HostProgressProc)(std::int32_t done, std::int32_t total);
 
-struct HostHandleProcs {
+struct HostHandleProcs
+{
     std::int16_t handleProcsVersion;
     std::int16_t numHandleProcs;
     HostHandle (*newProc)(std::int32_t size);
@@ -111,7 +117,8 @@ struct HostHandleProcs {
 
 // Host properties: a simple value, or a complex one handed over in a new
 // handle that the caller disposes.
-struct HostPropertyProcs {
+struct HostPropertyProcs
+{
     std::int16_t propertyProcsVersion;
     std::int16_t numPropertyProcs;
     std::int16_t (*getPropertyProc)(std::int32_t signature, std::int32_t key, std::int32_t index,
@@ -122,7 +129,8 @@ struct HostPropertyProcs {
 
 // Only their presence is tested (the host's filter needs them); the plug-in
 // calls none of their operations.
-struct HostBufferProcs {
+struct HostBufferProcs
+{
     std::int16_t bufferProcsVersion;
     std::int16_t numBufferProcs;
 };
@@ -130,11 +138,13 @@ typedef std::int16_t (*HostDisplayPixelsProc)(const void* source, const HostRect
                                               std::int32_t dstCol, void* platformContext);
 typedef std::int16_t (*HostColorServicesProc)(void* info);
 
-struct HostPlatformData {
+struct HostPlatformData
+{
     std::intptr_t hwnd; // host window; only its presence matters on Linux
 };
 
-struct HostBigDocumentData {
+struct HostBigDocumentData
+{
     std::int32_t PluginUsing32BitCoordinates;
     HostPoint32 imageSize32;
     HostRect32 filterRect32;
@@ -153,14 +163,16 @@ enum HostPlayInfo : std::int16_t {
     PlayDisplay = 1,
     PlaySilent = 2,
 };
-struct HostDescriptorParameters {
+struct HostDescriptorParameters
+{
     std::int16_t descriptorParametersVersion;
     std::int16_t playInfo;
     std::int16_t recordInfo;
     HostHandle descriptor; // the scripting descriptor as a handle, or null
 };
 
-struct HostSPBasicSuite {
+struct HostSPBasicSuite
+{
     std::int32_t (*AcquireSuite)(const char* name, std::int32_t version, const void** suite);
     std::int32_t (*ReleaseSuite)(const char* name, std::int32_t version);
     // Non-zero when the two strings are equal (the automation plug-in's
@@ -168,7 +180,8 @@ struct HostSPBasicSuite {
     std::int32_t (*IsEqual)(const char* a, const char* b);
 };
 
-struct FilterRecord {
+struct FilterRecord
+{
     std::int32_t serialNumber;
     HostAbortProc abortProc;
     HostProgressProc progressProc;
@@ -262,21 +275,25 @@ typedef struct HostListRecord* HostList;
 #define HOST_COLOR_SPACE_SUITE "Photoshop ColorSpace Suite for Plug-ins"
 #define HOST_ZSTRING_SUITE "AS ZString Suite"
 
-struct HostChannelPortsSuite {
+struct HostChannelPortsSuite
+{
     std::int32_t (*CountLevels)(void* port, std::int32_t* levels);
 };
-struct HostColorSpaceSuite {
+struct HostColorSpaceSuite
+{
     std::int32_t (*Make)(void** colorID);
 };
 
-struct HostDescriptorRegistrySuite {
+struct HostDescriptorRegistrySuite
+{
     std::int32_t (*Register)(const char* key, HostDescriptor descriptor, bool isPersistent);
     std::int32_t (*Erase)(const char* key);
     // Hands out a new descriptor (the caller frees it), or null when absent.
     std::int32_t (*Get)(const char* key, HostDescriptor* descriptor);
 };
 
-struct HostActionDescriptorSuite {
+struct HostActionDescriptorSuite
+{
     std::int32_t (*Make)(HostDescriptor* descriptor);
     std::int32_t (*Free)(HostDescriptor descriptor);
     std::int32_t (*HandleToDescriptor)(HostHandle handle, HostDescriptor* descriptor);
@@ -307,8 +324,7 @@ struct HostActionDescriptorSuite {
     // Bytes without the terminator.
     std::int32_t (*GetStringLength)(HostDescriptor descriptor, std::int32_t key, std::uint32_t* length);
     std::int32_t (*GetUnitFloat)(HostDescriptor descriptor, std::int32_t key, std::int32_t* unit, double* value);
-    std::int32_t (*GetEnumerated)(HostDescriptor descriptor, std::int32_t key, std::int32_t* type,
-                                  std::int32_t* value);
+    std::int32_t (*GetEnumerated)(HostDescriptor descriptor, std::int32_t key, std::int32_t* type, std::int32_t* value);
     // Objects, lists and references are handed out new: the caller frees them.
     std::int32_t (*GetObject)(HostDescriptor descriptor, std::int32_t key, std::int32_t* classId,
                               HostDescriptor* object);
@@ -321,7 +337,8 @@ struct HostActionDescriptorSuite {
     std::int32_t (*GetInteger64)(HostDescriptor descriptor, std::int32_t key, std::int64_t* value);
 };
 
-struct HostZStringSuite {
+struct HostZStringSuite
+{
     // count includes the terminating zero when the text has one.
     std::int32_t (*MakeFromUnicode)(const std::uint16_t* text, std::size_t count, HostZString* zstring);
     // Code units without the terminator.
@@ -331,13 +348,13 @@ struct HostZStringSuite {
     std::int32_t (*Release)(HostZString zstring);
 };
 
-struct HostHandleSuite {
+struct HostHandleSuite
+{
     HostHandle (*New)(std::int32_t size);
     void (*Dispose)(HostHandle handle);
 };
 
 // The plug-in's one export.
-typedef void (*HostEntryPoint)(std::int16_t selector, FilterRecord* record, std::intptr_t* data,
-                               std::int16_t* result);
+typedef void (*HostEntryPoint)(std::int16_t selector, FilterRecord* record, std::intptr_t* data, std::int16_t* result);
 
 } // extern "C"

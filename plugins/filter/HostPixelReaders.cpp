@@ -105,14 +105,10 @@ int buildSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const VxIm
 {
     try {
         switch (bps) {
-        case 1:
-            return buildMask<std::uint8_t>(selectionMask, view, selectionFullySelected);
-        case 2:
-            return buildMask<std::uint16_t>(selectionMask, view, selectionFullySelected);
-        case 4:
-            return buildMask<float>(selectionMask, view, selectionFullySelected);
-        default:
-            return LinkResult::failed;
+        case 1: return buildMask<std::uint8_t>(selectionMask, view, selectionFullySelected);
+        case 2: return buildMask<std::uint16_t>(selectionMask, view, selectionFullySelected);
+        case 4: return buildMask<float>(selectionMask, view, selectionFullySelected);
+        default: return LinkResult::failed;
         }
     } catch (const std::bad_alloc&) {
         selectionMask.reset();
@@ -124,14 +120,10 @@ int fillSelectionMask(std::unique_ptr<VxImageBuffer>& selectionMask, const IntRe
 {
     try {
         switch (bps) {
-        case 1:
-            return fillMask<std::uint8_t>(selectionMask, rect);
-        case 2:
-            return fillMask<std::uint16_t>(selectionMask, rect);
-        case 4:
-            return fillMask<float>(selectionMask, rect);
-        default:
-            return LinkResult::failed;
+        case 1: return fillMask<std::uint8_t>(selectionMask, rect);
+        case 2: return fillMask<std::uint16_t>(selectionMask, rect);
+        case 4: return fillMask<float>(selectionMask, rect);
+        default: return LinkResult::failed;
         }
     } catch (const std::bad_alloc&) {
         selectionMask.reset();
@@ -166,39 +158,23 @@ PixelFormat hostPixelFormat()
     switch (r->imageMode) {
     case 1:
     case 10:
-    case 17:
-        model = PixelFormat::ModelGray;
-        break;
+    case 17: model = PixelFormat::ModelGray; break;
     case 4:
-    case 13:
-        model = PixelFormat::ModelCMYK;
-        break;
+    case 13: model = PixelFormat::ModelCMYK; break;
     case 8:
-    case 15:
-        model = PixelFormat::ModelDuotone;
-        break;
+    case 15: model = PixelFormat::ModelDuotone; break;
     case 9:
-    case 12:
-        model = PixelFormat::ModelLab;
-        break;
-    default:
-        break;
+    case 12: model = PixelFormat::ModelLab; break;
+    default: break;
     }
     int channels = r->inLayerPlanes + r->inNonLayerPlanes;
     if (channels == 0) {
         switch (r->imageMode) {
         case 1:
-        case 8:
-            channels = 1;
-            break;
-        case 4:
-            channels = 4;
-            break;
-        case 7:
-            channels = r->planes;
-            break;
-        default:
-            channels = 3;
+        case 8: channels = 1; break;
+        case 4: channels = 4; break;
+        case 7: channels = r->planes; break;
+        default: channels = 3;
         }
     }
     const bool alpha = r->outTransparencyMask == 1;

@@ -43,15 +43,11 @@ bool ParameterValue::operator==(const ParameterValue& o) const
     if (kind != o.kind)
         return false;
     switch (kind) {
-    case Text:
-        return text == o.text;
+    case Text: return text == o.text;
     case Int:
-    case Long:
-        return integer == o.integer;
-    case Double:
-        return real == o.real;
-    case Bool:
-        return flag == o.flag;
+    case Long: return integer == o.integer;
+    case Double: return real == o.real;
+    case Bool: return flag == o.flag;
     }
     return false;
 }
@@ -111,8 +107,7 @@ ParameterMap readParameterBlob(const std::vector<std::uint8_t>& bytes)
             if (length >= 4)
                 map[key] = ParameterValue::fromBool(readInt32(value) != 0);
             break;
-        default:
-            break; // no writer of the system emits other types
+        default: break; // no writer of the system emits other types
         }
     }
     return map;

@@ -34,12 +34,8 @@ void pluginMain(std::int16_t selector, FilterRecord* record, std::intptr_t*, std
             globals->onCreated();
         }
         switch (selector) {
-        case SelectorParameters:
-            *result = 0;
-            break;
-        case SelectorPrepare:
-            prepare(result);
-            break;
+        case SelectorParameters: *result = 0; break;
+        case SelectorPrepare: prepare(result); break;
         case SelectorStart: {
             const int r = doFilterStart();
             *result = std::int16_t(r);
@@ -53,11 +49,8 @@ void pluginMain(std::int16_t selector, FilterRecord* record, std::intptr_t*, std
             lastSelectorResult = doFilterContinue();
             *result = std::int16_t(lastSelectorResult);
             break;
-        case SelectorFinish:
-            *result = std::int16_t(doFilterFinish());
-            break;
-        default:
-            break;
+        case SelectorFinish: *result = std::int16_t(doFilterFinish()); break;
+        default: break;
         }
     } catch (const std::bad_alloc&) {
         tellProgramToGo();
@@ -75,7 +68,10 @@ void pluginMain(std::int16_t selector, FilterRecord* record, std::intptr_t*, std
 }
 
 // The library is unloaded with its globals: close the link first.
-__attribute__((destructor)) void onUnload() { globals.reset(); }
+__attribute__((destructor)) void onUnload()
+{
+    globals.reset();
+}
 
 } // namespace
 

@@ -79,13 +79,9 @@ int mapHostResult(int hostResult)
     case LinkResult::failed:
     case LinkResult::ok:
     case LinkResult::stopped:
-    case LinkResult::memoryFull:
-        return hostResult;
-    case LinkResult::userCancelled:
-        return LinkResult::stopped;
-    case LinkResult::hostOutOfMemory:
-        return LinkResult::memoryFull;
-    default:
-        return LinkResult::failed;
+    case LinkResult::memoryFull: return hostResult;
+    case LinkResult::userCancelled: return LinkResult::stopped;
+    case LinkResult::hostOutOfMemory: return LinkResult::memoryFull;
+    default: return LinkResult::failed;
     }
 }

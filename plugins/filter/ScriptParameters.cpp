@@ -96,7 +96,8 @@ bool hasKey(HostDescriptor d, std::int32_t key)
 void readScriptParameters(ParameterMap& map)
 {
     scriptParametersPresent = false;
-    if (!actionDescriptorSuite || !filterRecord->descriptorParameters || !filterRecord->descriptorParameters->descriptor)
+    if (!actionDescriptorSuite || !filterRecord->descriptorParameters ||
+        !filterRecord->descriptorParameters->descriptor)
         return;
     HostDescriptor d = nullptr;
     if (actionDescriptorSuite->HandleToDescriptor(filterRecord->descriptorParameters->descriptor, &d) != 0 || !d)
@@ -118,7 +119,8 @@ void readScriptParameters(ParameterMap& map)
         actionDescriptorSuite->GetBoolean(d, hostCode("NLap"), &apply);
         globals->applyDirectly = apply;
         HostDescriptor marker = nullptr;
-        std::int32_t err = descriptorRegistrySuite ? descriptorRegistrySuite->Get(automationReplayMarkerKey, &marker) : 0;
+        std::int32_t err =
+            descriptorRegistrySuite ? descriptorRegistrySuite->Get(automationReplayMarkerKey, &marker) : 0;
         if (descriptorRegistrySuite && (err != 0 || marker)) {
             if (marker)
                 actionDescriptorSuite->Free(marker);
@@ -232,17 +234,10 @@ void writeScriptDescriptor(const ParameterMap& map)
             }
             break;
         }
-        case ParameterValue::Int:
-            actionDescriptorSuite->PutInteger(d, entry.first, v.integer);
-            break;
-        case ParameterValue::Double:
-            actionDescriptorSuite->PutFloat(d, entry.first, v.real);
-            break;
-        case ParameterValue::Bool:
-            actionDescriptorSuite->PutBoolean(d, entry.first, v.flag);
-            break;
-        case ParameterValue::Long:
-            break; // never in the program's parameters
+        case ParameterValue::Int: actionDescriptorSuite->PutInteger(d, entry.first, v.integer); break;
+        case ParameterValue::Double: actionDescriptorSuite->PutFloat(d, entry.first, v.real); break;
+        case ParameterValue::Bool: actionDescriptorSuite->PutBoolean(d, entry.first, v.flag); break;
+        case ParameterValue::Long: break; // never in the program's parameters
         }
     }
     HostDescriptorParameters* params = filterRecord->descriptorParameters;

@@ -24,7 +24,10 @@ extern char** environ;
 
 namespace {
 
-std::int32_t ownProcessId() { return std::int32_t(::getpid()); }
+std::int32_t ownProcessId()
+{
+    return std::int32_t(::getpid());
+}
 
 std::string decimalSessionName()
 {
@@ -41,8 +44,7 @@ void reapWhenDone(pid_t pid)
 {
     std::thread([pid]() {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
 }
 
@@ -78,7 +80,10 @@ std::string trim(const std::string& s)
 
 } // namespace
 
-ServerProxy::ServerProxy() { setSessionName(decimalSessionName()); }
+ServerProxy::ServerProxy()
+{
+    setSessionName(decimalSessionName());
+}
 
 ServerProxy::~ServerProxy() = default;
 
@@ -134,7 +139,8 @@ void ServerProxy::launchServer()
     pid_t pid = -1;
     int error = path.empty() ? ENOENT : ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0)
-        throw std::runtime_error(" Unable to launch server at " + path + "\nError : " + std::to_string(unsigned(error)));
+        throw std::runtime_error(" Unable to launch server at " + path +
+                                 "\nError : " + std::to_string(unsigned(error)));
     reapWhenDone(pid);
     setPeerProcess(std::int32_t(pid));
 }
@@ -155,8 +161,8 @@ bool ServerProxy::reconnectServer(const std::string& session, std::int32_t progr
     setSessionName(session);
     setPeerProcess(programProcessId);
     const std::int32_t self = ownProcessId();
-    setOwnChannel(std::make_shared<ProxyChannel>(requestQueueName(session, self), responseQueueName(session, self),
-                                                 false));
+    setOwnChannel(
+        std::make_shared<ProxyChannel>(requestQueueName(session, self), responseQueueName(session, self), false));
     pingServer();
     setPeerChannel(std::make_shared<ProxyChannel>(requestQueueName(session, programProcessId),
                                                   responseQueueName(session, programProcessId), false));
@@ -235,9 +241,15 @@ void ServerProxy::runModalWait(std::intptr_t)
         throw std::runtime_error("The remote process is not running.");
 }
 
-void ServerProxy::endModalWait() { m_waitEnded = true; }
+void ServerProxy::endModalWait()
+{
+    m_waitEnded = true;
+}
 
-void ServerProxy::exitServer() { sendMessage(msgBase(LinkSelector::Exit, 4)); }
+void ServerProxy::exitServer()
+{
+    sendMessage(msgBase(LinkSelector::Exit, 4));
+}
 
 void ServerProxy::keepServerAlive()
 {
@@ -249,4 +261,7 @@ void ServerProxy::keepServerAlive()
     sendMessage(keep.write());
 }
 
-void ServerProxy::bringServerToFront() { sendMessage(msgBase(LinkSelector::BringToFront, 4)); }
+void ServerProxy::bringServerToFront()
+{
+    sendMessage(msgBase(LinkSelector::BringToFront, 4));
+}

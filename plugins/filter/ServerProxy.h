@@ -22,9 +22,9 @@ public:
     // endModalWait() or the program's death ("The remote process is not running.").
     virtual void runModalWait(std::intptr_t parentWindow);
     virtual void endModalWait();
-    virtual void reservedHookA() {}
-    virtual void reservedHookB() {}
-    virtual void onCreated() {}
+    virtual void reservedHookA() { }
+    virtual void reservedHookB() { }
+    virtual void onCreated() { }
 
     void startServer();
     bool reconnectServer(const std::string& sessionName, std::int32_t programProcessId);

@@ -36,8 +36,8 @@ inline float step(float K, float lo)
 // pixel, so a grey pixel gets the same random hue whatever the tiling.
 inline float hueNoise(uint32_t seed, int x, int y)
 {
-    uint64_t z = (uint64_t(seed) << 32) ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull)
-                 ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
+    uint64_t z = (uint64_t(seed) << 32) ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^
+                 (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
     z ^= z >> 30;
     z *= 0xBF58476D1CE4E5B9ull;
     z ^= z >> 27;
@@ -65,7 +65,10 @@ struct GreyGrainLanes
     }
 
     // where mask, a, else b
-    static __m128 select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+    static __m128 select(__m128 mask, __m128 a, __m128 b)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    }
 
     // std::clamp(v, lo, hi), NaN passing through.
     static __m128 clamp(__m128 v, __m128 lo, __m128 hi)
@@ -77,7 +80,8 @@ struct GreyGrainLanes
     {
         const __m128 l = _mm_set1_ps(lo);
         const __m128 t = _mm_div_ps(_mm_sub_ps(K, l), _mm_set1_ps(0.5f));
-        const __m128 ramp = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
+        const __m128 ramp =
+            _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
         const __m128 upper = select(_mm_cmpgt_ps(K, _mm_set1_ps(lo + 0.5f)), _mm_set1_ps(1.0f), ramp);
         return select(_mm_cmplt_ps(K, l), _mm_setzero_ps(), upper);
     }
@@ -155,8 +159,7 @@ void GrainSettings::setRoughness(float r)
     }
 }
 
-GrainSettings GrainSettings::fromParams(const MediaParams& params, double scale, const IntRect& rect,
-                                        int pipelineSeed)
+GrainSettings GrainSettings::fromParams(const MediaParams& params, double scale, const IntRect& rect, int pipelineSeed)
 {
     GrainSettings s;
     float k = 1.0f;

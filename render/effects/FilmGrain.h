@@ -10,15 +10,15 @@ struct RenderContext;
 // The grain's parameters for one render, converted and clamped.
 struct GrainSettings
 {
-    float cellSize = 1.0f; // working pixels, at least 1
+    float cellSize = 1.0f;       // working pixels, at least 1
     float strengthFactor = 1.0f; // min(1, unclamped cell)
-    float shadow = 0.0f; // a_s
-    float midtone = 0.0f; // a_m
-    float highlight = 0.0f; // a_h
+    float shadow = 0.0f;         // a_s
+    float midtone = 0.0f;        // a_m
+    float highlight = 0.0f;      // a_h
     float roughness = 0.5f;
     float gain = 0.3f;
     float colorVariation = 0.2f; // CGgc x 0.01
-    int seed = 1; // RndS + the pipeline's seed
+    int seed = 1;                // RndS + the pipeline's seed
 
     // rect is the request rectangle, scale the full-size-to-working factor.
     static GrainSettings fromParams(const MediaParams& params, double scale, const IntRect& rect, int pipelineSeed);

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 double safeScale(const RenderContext& context)
 {
     return context.scale > 0.0 && std::isfinite(context.scale) ? context.scale : 1.0;
@@ -89,8 +88,8 @@ FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect
 {
     FocusSettings s;
     s.focusEnabled = params.boolValue(kKeyFocusEnable);
-    const float opacity = float(params.intValue(kKeyBlurOpacity) * 0.01)
-                          + float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0) * 0.6f;
+    const float opacity = float(params.intValue(kKeyBlurOpacity) * 0.01) +
+                          float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0) * 0.6f;
     s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
     s.lensAmount = float(params.intValue(kKeyBlurLens)) * 0.01f;
     s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
@@ -226,8 +225,8 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
 
         if (s.focusEnabled && s.focusOpacity > 0.0f) {
             copyFloatPixels(scratch, image, image.rect);
-            separable::gaussianBlur(scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester,
-                                    &first, 0.0, 1.0);
+            separable::gaussianBlur(scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester, &first,
+                                    0.0, 1.0);
             if (s.lensAmount != 0.0f)
                 blendFocusLens(context, s.focusOpacity, scratch, image,
                                LensMask(image.format.samplesPerPixel, s.lensAmount, context.workRect));
@@ -239,8 +238,7 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
             copyFloatPixels(scratch, image, image.rect);
             const IntRect& rr = context.requestRect;
             const float half = float(rr.width() + rr.height()) * 0.5f;
-            const double sigma
-                = std::max(0.4, double(float(s.sharpenRadius * 0.01 * 0.0025 * double(half))) / scale);
+            const double sigma = std::max(0.4, double(float(s.sharpenRadius * 0.01 * 0.0025 * double(half))) / scale);
             const float amount = float(s.sharpenAmount) * 0.01f * 5.0f;
             const float threshold = float(s.sharpenThreshold) * 0.01f;
             separable::unsharpMask(scratch, image, image.rect, sigma, amount, threshold,
@@ -251,8 +249,7 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
     sink.update(1.0);
 }
 
-void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
-                   VxImageBuffer& image)
+void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image)
 {
     if (!s.infraredEnabled || s.halationOpacity <= 0 || image.bytesPerSample != 4 || image.rect.isEmpty()) {
         sink.update(1.0);
@@ -288,8 +285,8 @@ void applyHalation(const FocusSettings& s, const RenderContext& context, Progres
 
     const IntRect& rr = context.requestRect;
     const float half = float(rr.width() + rr.height()) * 0.5f;
-    const double sigma = std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half))))
-                         / safeScale(context);
+    const double sigma =
+        std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half)))) / safeScale(context);
     separable::gaussianBlur(mask, sigma, context.abortTester, &sink, 0.0, 1.0);
 
     const float g = float(s.halationOpacity * 0.01);
@@ -307,8 +304,8 @@ void applyHalation(const FocusSettings& s, const RenderContext& context, Progres
     sink.update(1.0);
 }
 
-void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred,
-                       VxImageBuffer& image, int samplesPerPixel)
+void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
+                       int samplesPerPixel)
 {
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);

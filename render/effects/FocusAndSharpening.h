@@ -10,17 +10,17 @@ struct RenderContext;
 // Focus blur, sharpening and halation parameters for one render.
 struct FocusSettings
 {
-    bool focusEnabled = true; // FOen
-    float focusOpacity = 0.0f; // o
-    float lensAmount = 0.0f; // CFlb x 0.01
-    float focusRadius = 0.0f; // full-size pixels (focusBlurRadius)
-    double sharpenAmount = 0.0; // CFsa
-    double sharpenRadius = 25.0; // CFsr
-    double sharpenThreshold = 0.0; // CFst
+    bool focusEnabled = true;         // FOen
+    float focusOpacity = 0.0f;        // o
+    float lensAmount = 0.0f;          // CFlb x 0.01
+    float focusRadius = 0.0f;         // full-size pixels (focusBlurRadius)
+    double sharpenAmount = 0.0;       // CFsa
+    double sharpenRadius = 25.0;      // CFsr
+    double sharpenThreshold = 0.0;    // CFst
     bool sharpenLuminanceOnly = true; // CFsl
-    bool infraredEnabled = true; // IRen
-    int halationOpacity = 0; // IRho
-    double halationSpread = 20.0; // IRhg
+    bool infraredEnabled = true;      // IRen
+    int halationOpacity = 0;          // IRho
+    double halationSpread = 20.0;     // IRhg
 
     static FocusSettings fromParams(const MediaParams& params, const IntRect& requestRect);
     bool hasWork() const;
@@ -59,7 +59,7 @@ void applyFocusAndSharpening(const FocusSettings& settings, const RenderContext&
 void applyHalation(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
                    VxImageBuffer& image);
 
-void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred,
-                       VxImageBuffer& image, int samplesPerPixel);
+void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
+                       int samplesPerPixel);
 void blendFocusLens(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
                     const LensMask& mask);

@@ -120,7 +120,8 @@ inline OctaveRow octaveRow(float Y, int mask)
 } // namespace
 
 GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
-    : m_noise(noise), m_count(std::max(count, 0))
+    : m_noise(noise)
+    , m_count(std::max(count, 0))
 {
     const int mask = kTableSize - 1;
     const int octaves = noise.m_octaveCount;
@@ -143,9 +144,8 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
             m_u[base + size_t(i)] = fx * fx * (3.0f - 2.0f * fx);
             m_px0[base + size_t(i)] = noise.m_permutation[ix & mask];
             m_px1[base + size_t(i)] = noise.m_permutation[(ix + 1) & mask];
-            m_columns[size_t(i) * size_t(octaves) + size_t(k)]
-                = Column{fx, m_gx1[base + size_t(i)], m_u[base + size_t(i)], m_px0[base + size_t(i)],
-                         m_px1[base + size_t(i)]};
+            m_columns[size_t(i) * size_t(octaves) + size_t(k)] = Column{
+                fx, m_gx1[base + size_t(i)], m_u[base + size_t(i)], m_px0[base + size_t(i)], m_px1[base + size_t(i)]};
         }
         factor *= 2.0f;
     }
@@ -238,9 +238,9 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
                 const __m128 t10 = cornerTerms(&c10[0][o].x, &c10[1][o].x, &c10[2][o].x, &c10[3][o].x, gx1, fy);
                 const __m128 t01 = cornerTerms(&c01[0][o].x, &c01[1][o].x, &c01[2][o].x, &c01[3][o].x, fx, gy1);
                 const __m128 t11 = cornerTerms(&c11[0][o].x, &c11[1][o].x, &c11[2][o].x, &c11[3][o].x, gx1, gy1);
-                const __m128 blend = _mm_add_ps(
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(w00, t00), _mm_mul_ps(w10, t10)), _mm_mul_ps(w01, t01)),
-                    _mm_mul_ps(w11, t11));
+                const __m128 blend =
+                    _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(w00, t00), _mm_mul_ps(w10, t10)), _mm_mul_ps(w01, t01)),
+                               _mm_mul_ps(w11, t11));
                 sum[o] = _mm_add_ps(sum[o], _mm_mul_ps(w, blend));
             }
         }

@@ -16,13 +16,12 @@
 
 namespace {
 
-
 // Filters of strips 2 and 3, in band order red, yellow, green, cyan, blue,
 // magenta.
-constexpr int32_t kStrip2[6] = {kKeyRedFilter2, kKeyYellowFilter2, kKeyGreenFilter2,
-                                kKeyCyanFilter2, kKeyBlueFilter2, kKeyMagentaFilter2};
-constexpr int32_t kStrip3[6] = {kKeyRedFilter3, kKeyYellowFilter3, kKeyGreenFilter3,
-                                kKeyCyanFilter3, kKeyBlueFilter3, kKeyMagentaFilter3};
+constexpr int32_t kStrip2[6] = {kKeyRedFilter2,  kKeyYellowFilter2, kKeyGreenFilter2,
+                                kKeyCyanFilter2, kKeyBlueFilter2,   kKeyMagentaFilter2};
+constexpr int32_t kStrip3[6] = {kKeyRedFilter3,  kKeyYellowFilter3, kKeyGreenFilter3,
+                                kKeyCyanFilter3, kKeyBlueFilter3,   kKeyMagentaFilter3};
 
 void throwIfAborted(const RenderContext& context)
 {
@@ -91,8 +90,7 @@ void applyInfrared(const InfraredSettings& settings, const FocusSettings& halati
     VxImageBuffer gray(grayFormat, work.rect, 4);
     // Pixels the source does not cover read as black rather than garbage.
     for (int y = gray.rect.top; y < gray.rect.bottom; ++y)
-        std::fill_n(gray.samplesAt<float>(gray.rect.left, y), size_t(gray.rect.width()) * size_t(gray.pixelStep),
-                    0.0f);
+        std::fill_n(gray.samplesAt<float>(gray.rect.left, y), size_t(gray.rect.width()) * size_t(gray.pixelStep), 0.0f);
     renderInfraredGray(context, 0.8, 0.1, 0.1, float(amount) * 0.75f + 25.0f, &first, *source, gray);
     premultiplyAlpha(gray);
     applyHalation(halation, context, second, gray);

@@ -9,8 +9,8 @@ struct RenderContext;
 // The infrared pass's parameters for one render.
 struct InfraredSettings
 {
-    bool enabled = true; // IRen
-    int amount = 0; // IRco; the pass runs only when positive
+    bool enabled = true;                        // IRen
+    int amount = 0;                             // IRco; the pass runs only when positive
     float strip2[6] = {0, 100, 100, 100, 0, 0}; // filters of strip 2 (percent), band order
     float strip3[6] = {0, 0, 0, 100, 100, 100}; // filters of strip 3
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-
 NoiseField<float>::NoiseField(int width, int height, int seed, float amplitude, float cellSize, bool wrap)
     : m_wrap(wrap)
     , m_width(width)

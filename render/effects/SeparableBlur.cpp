@@ -241,7 +241,7 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
 // The group sizes: enough lanes that the divisions of independent lines fill
 // the divider while one line's chain waits on its previous step.
 constexpr int kBaselineGroup = 8; // four SSE2 vectors
-constexpr int kWideGroup = 32; // eight AVX2 vectors
+constexpr int kWideGroup = 32;    // eight AVX2 vectors
 constexpr int kMaxGroup = 32;
 
 void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k, double* A, double* E)
@@ -254,8 +254,8 @@ void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoef
 
 // AVX2 without FMA: the target adds wider registers only, so no multiply and
 // add can be fused into one rounding.
-__attribute__((target("avx2"))) void blurGroupWide(const LineGroup& lines, int L, int P,
-                                                   const RecursiveCoefficients& k, double* A, double* E)
+__attribute__((target("avx2"))) void blurGroupWide(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k,
+                                                   double* A, double* E)
 {
     if (lines.adjacent)
         blurGroup<Double4, kWideGroup / 4, true>(lines, L, P, k, A, E);
@@ -319,8 +319,7 @@ int recursiveGaussian(VxImageBuffer& image, double sigma, VectorWidth width, Abo
         for (int g = 0; g < count; ++g)
             offset[g] = ptrdiff_t((t + g) / n) * pixelStep + ptrdiff_t((t + g) % n);
         const bool adjacent = count == G && pixelStep == n;
-        blur(LineGroup{adjacent ? origin + t : origin, offset, rowStep, count, adjacent}, h, P, k, A.data(),
-             E.data());
+        blur(LineGroup{adjacent ? origin + t : origin, offset, rowStep, count, adjacent}, h, P, k, A.data(), E.data());
     }
     return 0;
 }
@@ -458,8 +457,8 @@ void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff
     float* Os = scratch + count;
     float* ratios = scratch + 2 * ptrdiff_t(count);
     // Packed RGB, four pixels (three vectors of samples) at a time.
-    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && idx[0] == 0
-                           && idx[1] == 1 && idx[2] == 2;
+    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && idx[0] == 0 &&
+                           idx[1] == 1 && idx[2] == 2;
     int x = 0;
     if (packedRgb) {
         const __m128 kr = _mm_set1_ps(0.299f);
@@ -627,8 +626,8 @@ VectorWidth widestVectorWidth()
     return processorHasAvx2() ? VectorWidth::Avx2 : VectorWidth::Sse2;
 }
 
-int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink,
-                 double from, double to)
+int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
+                 double to)
 {
     return gaussianBlur(image, sigma, widestVectorWidth(), abortTester, sink, from, to);
 }
@@ -649,8 +648,8 @@ double softThreshold(double d, double threshold)
 }
 
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
-                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink,
-                double from, double to)
+                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
+                double to)
 {
     const double m = from + (to - from) / 2.0;
     const int result = gaussianBlur(image, sigma, abortTester, sink, from, m);

@@ -24,19 +24,15 @@ struct SmallKernel
 
 // The vector widths the recursive blur has kernels for. Each gives the same
 // bytes; the widest the processor runs is the one to use.
-enum class VectorWidth
-{
-    Sse2,
-    Avx2
-};
+enum class VectorWidth { Sse2, Avx2 };
 VectorWidth widestVectorWidth();
 
 // In place over the image's rectangle; cost per sample independent of sigma.
 // 0 when done; 1 when the 5 x 5 path stopped on an abort. The recursive path
 // throws RenderAbortException instead. sink may be null. Without a width the
 // widest one runs; a width the processor lacks falls back to SSE2.
-int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink,
-                 double from, double to);
+int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
+                 double to);
 int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
                  ProgressUpdateSink* sink, double from, double to);
 int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTester* abortTester,
@@ -45,8 +41,8 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
 // image holds a copy of input on entry; rect's pixels hold the sharpened
 // result on return. 0, or the non-zero result of the blur step.
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
-                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink,
-                double from, double to);
+                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
+                double to);
 
 // The edge rule of the 5 x 5 path's extended copy, per axis.
 IntPoint mirrorIntoRect(const IntPoint& point, const IntRect& rect);

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // "x y" as two numbers; anything else is the centre.
 void parseCentre(const QString& text, float& cx, float& cy)
 {
@@ -79,8 +78,8 @@ struct RowShape
         const float ay = std::fabs(dy * ky);
         // The ellipse (exponent 2) is by far the common outline; spare it
         // three powf calls per pixel.
-        const float d = circleExponent ? std::sqrt(ax * ax + ay * ay)
-                                       : std::pow(std::pow(ax, e) + std::pow(ay, e), invE);
+        const float d =
+            circleExponent ? std::sqrt(ax * ax + ay * ay) : std::pow(std::pow(ax, e) + std::pow(ay, e), invE);
         float w;
         if (d < lo)
             w = 0.0f;
@@ -110,8 +109,8 @@ void vignetteRows(VxImageBuffer& image, const IntRect& W, const NoiseField<float
     const int step = image.pixelStep;
     // Whole rows of the two fields at once, unless a derived field has its
     // own values.
-    const bool rowFields = distort && typeid(field1) == typeid(NoiseField<float>)
-                           && typeid(field2) == typeid(NoiseField<float>);
+    const bool rowFields =
+        distort && typeid(field1) == typeid(NoiseField<float>) && typeid(field2) == typeid(NoiseField<float>);
     std::vector<float> row1(rowFields ? size_t(r.width()) : 0);
     std::vector<float> row2(rowFields ? size_t(r.width()) : 0);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -211,8 +210,8 @@ void applyVignette(const VignetteSettings& settings, const RenderContext& contex
     const VignetteShape shape = vignetteShape(settings, W);
 
     const IntRect I = context.imageRect;
-    const float X = std::max(1.0f, (float(settings.distortionSize) * 0.01f * 0.49f + 0.01f)
-                                       * float(I.width() + I.height()));
+    const float X =
+        std::max(1.0f, (float(settings.distortionSize) * 0.01f * 0.49f + 0.01f) * float(I.width() + I.height()));
     float scale = float(context.scale);
     if (!(scale > 0.0f) || !std::isfinite(scale))
         scale = 1.0f;
@@ -231,8 +230,7 @@ void applyVignette(const VignetteSettings& settings, const RenderContext& contex
     if (settings.amount < 0.0f)
         applyVignetteLighten(image, W, field1, field2, shape, distort, channels, range, abortTester);
     else
-        applyVignetteDarken(image, W, field1, field2, shape, distort, channels, 2.2f, 1.0f / 2.2f, range,
-                            abortTester);
+        applyVignetteDarken(image, W, field1, field2, shape, distort, channels, 2.2f, 1.0f / 2.2f, range, abortTester);
     range.update(1.0);
 }
 

@@ -7,21 +7,22 @@ class MediaParams;
 class ProgressUpdateSink;
 class VxImageBuffer;
 struct RenderContext;
-template <typename T> class NoiseField;
+template <typename T>
+class NoiseField;
 
 // The vignette's parameters, read once per render and converted.
 struct VignetteSettings
 {
     bool enabled = true;
-    float amount = 0.0f; // Lxva x 0.01; negative lightens
-    int size = 20; // Lxvs
-    int feather = 90; // Lxvf
+    float amount = 0.0f;     // Lxva x 0.01; negative lightens
+    int size = 20;           // Lxvs
+    int feather = 90;        // Lxvf
     float squareness = 0.6f; // Lxrn x 0.01
-    float centerX = 0.5f; // Lxce, fractions of the working image
+    float centerX = 0.5f;    // Lxce, fractions of the working image
     float centerY = 0.5f;
     int distortionAmount = 20; // Lxda; 0 or less: smooth outline
-    int distortionSize = 40; // Lxds
-    int seed = 1; // RndS
+    int distortionSize = 40;   // Lxds
+    int seed = 1;              // RndS
 
     static VignetteSettings fromParams(const MediaParams& params);
     // Whether the pass changes anything.

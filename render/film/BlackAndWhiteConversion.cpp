@@ -45,8 +45,8 @@ BlackAndWhiteWeights BlackAndWhiteWeights::fromParams(const MediaParams& params)
     return w;
 }
 
-void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester,
-                            ProgressUpdateSink& range, const VxImageBuffer& colour, VxImageBuffer& grey)
+void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester, ProgressUpdateSink& range,
+                            const VxImageBuffer& colour, VxImageBuffer& grey)
 {
     const float* c = weights.bands;
     const float strength = weights.infraredStrength;

@@ -13,15 +13,15 @@ class VxImageBuffer;
 struct BlackAndWhiteWeights
 {
     float bands[6] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}; // 0.5 - BWcc / 100, band order
-    float infraredStrength = 0.0f; // IRco / 100
+    float infraredStrength = 0.0f;                         // IRco / 100
 
     static BlackAndWhiteWeights fromParams(const MediaParams& params);
 };
 
 // Colour work image -> one-channel grey image by hue-band weights and the
 // infrared colour-contrast factors; writes the overlap of the two images.
-void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester,
-                            ProgressUpdateSink& range, const VxImageBuffer& colour, VxImageBuffer& grey);
+void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester, ProgressUpdateSink& range,
+                            const VxImageBuffer& colour, VxImageBuffer& grey);
 
 // Six numbers separated by single blanks (empty parts read as 0); any other
 // count of parts gives all six 0.

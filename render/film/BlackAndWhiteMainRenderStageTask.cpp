@@ -55,26 +55,25 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
     const size_t pixelBytes = workPixelBytes(colourFormat);
     ProgressRange before(root, 0.0, 0.35), spatial(root, 0.35, 0.5), after(root, 0.5, 1.0);
 
-    renderMainTaskPhase(
-        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
-        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
-            auto colour = workImageForStrip(colourWhole, colourFormat, strip);
-            VxImageBuffer greyStrip(*grey, strip);
-            fillWorkImage(frame, ctx, *colour);
-            abort.throwIfAborted();
-            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, *colour);
-            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, *colour);
-            convertToBlackAndWhite(s.blackAndWhite, abort, quiet, *colour, greyStrip);
-            if (intensityCopy) {
-                copyFloatPixels(*intensityCopy, greyStrip, strip);
-                abort.throwIfAborted();
-            }
-            applyVignette(s.vignette, ctx, quiet, greyStrip);
-            if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
-                applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, greyStrip, quiet);
-                abort.throwIfAborted();
-            }
-        });
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+                            auto colour = workImageForStrip(colourWhole, colourFormat, strip);
+                            VxImageBuffer greyStrip(*grey, strip);
+                            fillWorkImage(frame, ctx, *colour);
+                            abort.throwIfAborted();
+                            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, *colour);
+                            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, *colour);
+                            convertToBlackAndWhite(s.blackAndWhite, abort, quiet, *colour, greyStrip);
+                            if (intensityCopy) {
+                                copyFloatPixels(*intensityCopy, greyStrip, strip);
+                                abort.throwIfAborted();
+                            }
+                            applyVignette(s.vignette, ctx, quiet, greyStrip);
+                            if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
+                                applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, greyStrip, quiet);
+                                abort.throwIfAborted();
+                            }
+                        });
 
     applyFocusAndSharpening(s.focus, ctx, spatial, *grey, false);
     if (greyFormat.hasAlpha)

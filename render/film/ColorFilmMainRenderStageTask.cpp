@@ -50,30 +50,29 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     const size_t pixelBytes = workPixelBytes(workFormat);
     ProgressRange before(root, 0.0, 0.6), spatial(root, 0.6, 0.8), after(root, 0.8, 1.0);
 
-    renderMainTaskPhase(
-        phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
-        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
-            VxImageBuffer part(*work, strip);
-            fillWorkImage(frame, ctx, part);
-            abort.throwIfAborted();
-            if (intensityCopy)
-                copyFloatPixels(*intensityCopy, part, strip);
-            if (infraredSource)
-                copyFloatPixels(*infraredSource, part, strip);
-            abort.throwIfAborted();
-            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, part);
-            applyVignette(s.vignette, ctx, quiet, part);
-            applyDyeModel(s.dyes, &abort, quiet, part);
-            if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
-                applyColorCurveLut(*pipeline.colorCurveLut, part, quiet);
-                abort.throwIfAborted();
-            }
-            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, part);
-            if (s.toning.tintsColour())
-                applySplitToningColor(part, s.toning.inks, s.toning.strength1, s.toning.strength2,
-                                      s.toning.position1, s.toning.position2);
-            abort.throwIfAborted();
-        });
+    renderMainTaskPhase(phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
+                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+                            VxImageBuffer part(*work, strip);
+                            fillWorkImage(frame, ctx, part);
+                            abort.throwIfAborted();
+                            if (intensityCopy)
+                                copyFloatPixels(*intensityCopy, part, strip);
+                            if (infraredSource)
+                                copyFloatPixels(*infraredSource, part, strip);
+                            abort.throwIfAborted();
+                            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, part);
+                            applyVignette(s.vignette, ctx, quiet, part);
+                            applyDyeModel(s.dyes, &abort, quiet, part);
+                            if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
+                                applyColorCurveLut(*pipeline.colorCurveLut, part, quiet);
+                                abort.throwIfAborted();
+                            }
+                            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, part);
+                            if (s.toning.tintsColour())
+                                applySplitToningColor(part, s.toning.inks, s.toning.strength1, s.toning.strength2,
+                                                      s.toning.position1, s.toning.position2);
+                            abort.throwIfAborted();
+                        });
 
     ProgressRange infrared(spatial, 0.0, 0.5), focus(spatial, 0.5, 1.0);
     applyInfrared(s.infrared, s.focus, ctx, infrared, infraredSource.get(), *work);

@@ -21,8 +21,7 @@ namespace {
 ToneCurveSet curvesFromParams(const MediaParams& params)
 {
     PackedToneCurves packed;
-    const int32_t keys[4] = {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen,
-                             kKeyCurveBlue};
+    const int32_t keys[4] = {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue};
     for (int ch = 0; ch < 4; ++ch)
         curveChannelFromString(packed, ch, params.getString(keys[ch]));
     ToneCurveSet set;
@@ -31,10 +30,9 @@ ToneCurveSet curvesFromParams(const MediaParams& params)
         // An unreadable channel has no points: give it the identity so it
         // neither counts as modified nor shapes the image.
         if (set.points(ch).empty()) {
-            const float adjustments[4] = {set.adjustment(ch, ToneAdjustment::Midtones),
-                                          set.adjustment(ch, ToneAdjustment::Contrast),
-                                          set.adjustment(ch, ToneAdjustment::Shadows),
-                                          set.adjustment(ch, ToneAdjustment::Highlights)};
+            const float adjustments[4] = {
+                set.adjustment(ch, ToneAdjustment::Midtones), set.adjustment(ch, ToneAdjustment::Contrast),
+                set.adjustment(ch, ToneAdjustment::Shadows), set.adjustment(ch, ToneAdjustment::Highlights)};
             set.setPoint(ch, 0.0f, 0.0f);
             set.setPoint(ch, 1.0f, 1.0f);
             for (int k = 0; k < 4; ++k)

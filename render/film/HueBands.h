@@ -40,8 +40,8 @@ inline HueBands decomposeHueBands(float r, float g, float b)
     h = h < 0.0f ? h + 1.0f : h;
     h = coloured ? h : 0.0f;
     // A hue equal to a bound belongs to the higher sector.
-    const int sector = int(h >= 1.0f / 6.0f) + int(h >= 1.0f / 3.0f) + int(h >= 1.0f / 2.0f) +
-                       int(h >= 2.0f / 3.0f) + int(h >= 5.0f / 6.0f);
+    const int sector = int(h >= 1.0f / 6.0f) + int(h >= 1.0f / 3.0f) + int(h >= 1.0f / 2.0f) + int(h >= 2.0f / 3.0f) +
+                       int(h >= 5.0f / 6.0f);
     const float rg = r - g, gb = g - b, rb = r - b, gr = g - r, br = b - r, bg = b - g;
     bands.red = sector == 0 ? rg : (sector == 5 ? rb : 0.0f);
     bands.yellow = sector == 0 ? gb : (sector == 1 ? rb : 0.0f);

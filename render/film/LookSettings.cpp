@@ -23,8 +23,8 @@ LookSettings LookSettings::fromParams(const MediaParams& params, const RenderCon
         s.basicInputs.exposure = std::make_shared<const ExposureMap>(s.basic.exposure);
     s.basicInputs.inputReplaced = inputs.lensBlurActive;
     const BasicAdjustmentSettings& b = s.basic;
-    s.readsStatistics = s.finalRender && b.isActive()
-                        && (b.shadows != 0.0f || b.highlights != 0.0f || b.contrast != 0.0f || b.exposure != 0.0f);
+    s.readsStatistics = s.finalRender && b.isActive() &&
+                        (b.shadows != 0.0f || b.highlights != 0.0f || b.contrast != 0.0f || b.exposure != 0.0f);
     s.vignette = VignetteSettings::fromParams(params);
     s.dyes = DyeModelSettings::fromParams(params);
     s.toneCurve = params.boolValue(kKeyToneCurveEnable);

@@ -51,10 +51,9 @@ void MainRenderStageTask::run()
         const std::vector<IntRect> strips = mainTaskStrips(area, workPixelBytes(tileRef->format), look->stripBytes);
         // A strip of another tile is written into the block around it.
         VxImageBuffer& block = *ctx.output;
-        renderMainTaskStrips(stripPool.get(), tileIndex, strips, root,
-                             [&](const IntRect& strip, ProgressUpdateSink& part) {
-                                 renderArea(frame, strip, overlays, block, part);
-                             });
+        renderMainTaskStrips(
+            stripPool.get(), tileIndex, strips, root,
+            [&](const IntRect& strip, ProgressUpdateSink& part) { renderArea(frame, strip, overlays, block, part); });
     } else {
         phases = phasePool.get();
         renderArea(frame, frame.grown, overlays, *tileRef, root);

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 MainTaskFrame prepareMainTaskFrame(TileRenderStageTask& task, const LookSettings& look)
 {
     MainTaskFrame frame;
@@ -102,7 +101,8 @@ void blendTowardsCopy(VxImageBuffer& work, const VxImageBuffer& copy, float w, i
 }
 
 MainTaskOverlays::MainTaskOverlays(const OverlayLayerState* layers, const OverlaySettings& settings)
-    : m_layers(layers), m_settings(settings)
+    : m_layers(layers)
+    , m_settings(settings)
 {
 }
 
@@ -165,8 +165,8 @@ void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& st
     }
 }
 
-std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole,
-                                                 const PixelFormat& format, const IntRect& strip)
+std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole, const PixelFormat& format,
+                                                 const IntRect& strip)
 {
     if (whole)
         return std::make_shared<VxImageBuffer>(*whole, strip);

@@ -23,7 +23,7 @@ struct RenderContext;
 // Stands in for the progress sink of a task run without one.
 struct NullProgressSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 // The frame the two main tasks share: source choice, grown rectangle and
@@ -81,8 +81,8 @@ void renderMainTaskPhase(MainTaskPhasePool* pool, const std::vector<IntRect>& st
                          const std::function<void(const IntRect&, ProgressUpdateSink&)>& render);
 // The part `strip` of a work image that covers the whole phase (a view of
 // its rows), or a work image of its own for the strip when there is none.
-std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole,
-                                                 const PixelFormat& format, const IntRect& strip);
+std::shared_ptr<VxImageBuffer> workImageForStrip(const std::shared_ptr<VxImageBuffer>& whole, const PixelFormat& format,
+                                                 const IntRect& strip);
 
 // Renders `strips` of the tile `tile` of `pool` one after the other through
 // `render`, reporting to `progress` after each, then the strips other tiles

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-MainTaskPhasePool::MainTaskPhasePool(size_t taskCount) : m_taskCount(taskCount)
+MainTaskPhasePool::MainTaskPhasePool(size_t taskCount)
+    : m_taskCount(taskCount)
 {
 }
 
@@ -87,8 +88,8 @@ void MainTaskPhasePool::helpOthers()
     for (;;) {
         Phase* fullest = nullptr;
         for (Phase* phase : m_open) {
-            if (phase->front < phase->back && !phase->error
-                && (!fullest || phase->back - phase->front > fullest->back - fullest->front))
+            if (phase->front < phase->back && !phase->error &&
+                (!fullest || phase->back - phase->front > fullest->back - fullest->front))
                 fullest = phase;
         }
         if (fullest) {

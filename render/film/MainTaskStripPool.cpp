@@ -1,6 +1,7 @@
 #include "render/film/MainTaskStripPool.h"
 
-MainTaskStripPool::MainTaskStripPool(size_t tileCount) : m_strips(tileCount)
+MainTaskStripPool::MainTaskStripPool(size_t tileCount)
+    : m_strips(tileCount)
 {
 }
 

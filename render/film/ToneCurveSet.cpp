@@ -233,17 +233,10 @@ void ToneCurveSet::setAdjustment(int channel, ToneAdjustment kind, float value)
     Channel& c = m_channels[channel];
     c.adjustments[int(kind)] = value;
     switch (kind) {
-    case ToneAdjustment::Midtones:
-        c.midtones = deriveCurve(kind, value);
-        break;
-    case ToneAdjustment::Shadows:
-        c.shadows = deriveCurve(kind, value);
-        break;
-    case ToneAdjustment::Highlights:
-        c.highlights = deriveCurve(kind, value);
-        break;
-    case ToneAdjustment::Contrast:
-        break;
+    case ToneAdjustment::Midtones: c.midtones = deriveCurve(kind, value); break;
+    case ToneAdjustment::Shadows: c.shadows = deriveCurve(kind, value); break;
+    case ToneAdjustment::Highlights: c.highlights = deriveCurve(kind, value); break;
+    case ToneAdjustment::Contrast: break;
     }
 }
 
@@ -259,14 +252,10 @@ const AdjustmentCurve& ToneCurveSet::adjustmentCurve(int channel, ToneAdjustment
         return identity;
     const Channel& c = m_channels[channel];
     switch (kind) {
-    case ToneAdjustment::Midtones:
-        return c.midtones;
-    case ToneAdjustment::Shadows:
-        return c.shadows;
-    case ToneAdjustment::Highlights:
-        return c.highlights;
-    default:
-        return identity;
+    case ToneAdjustment::Midtones: return c.midtones;
+    case ToneAdjustment::Shadows: return c.shadows;
+    case ToneAdjustment::Highlights: return c.highlights;
+    default: return identity;
     }
 }
 
@@ -316,8 +305,7 @@ float ToneCurveSet::map(int channel, float input)
         if (k > 0.0f)
             v = v < 0.5f ? v + (2.0f * v * v - v) * k : v + (1.0f - 2.0f * (v - 1.0f) * (v - 1.0f) - v) * k;
         else
-            v = v < 0.5f ? v + (std::sqrt(0.5f * v) - v) * (-k)
-                         : v + (1.0f - std::sqrt(0.5f * (1.0f - v)) - v) * (-k);
+            v = v < 0.5f ? v + (std::sqrt(0.5f * v) - v) * (-k) : v + (1.0f - std::sqrt(0.5f * (1.0f - v)) - v) * (-k);
         v = clamp01(v);
     }
     if (c.adjustments[int(ToneAdjustment::Shadows)] != 0.0f) {

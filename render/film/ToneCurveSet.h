@@ -34,9 +34,15 @@ struct SplineSegment
 };
 
 // One row of the spline's linear system.
-template <class T> struct DynamicEquation
+template <class T>
+struct DynamicEquation
 {
-    explicit DynamicEquation(int n) : coefficients(size_t(n), T(0)), rhs(T(0)), N(n) {}
+    explicit DynamicEquation(int n)
+        : coefficients(size_t(n), T(0))
+        , rhs(T(0))
+        , N(n)
+    {
+    }
     std::vector<T> coefficients;
     T rhs;
     int N;
@@ -48,7 +54,8 @@ template <class T> struct DynamicEquation
 struct PackedToneCurves
 {
     enum { SlotCount = 220, MaxPoints = 25 };
-    union Slot {
+    union Slot
+    {
         float f;
         int32_t i;
     };

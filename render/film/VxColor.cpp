@@ -37,16 +37,21 @@ void convertComponents(int32_t fromModel, const int16_t in[4], int32_t toModel, 
 
 } // namespace
 
-VxColor::VxColor() : m_model(RGB), m_components{192, 192, 192, 0} {}
+VxColor::VxColor()
+    : m_model(RGB)
+    , m_components{192, 192, 192, 0}
+{
+}
 
 VxColor::VxColor(int r, int g, int b)
-    : m_model(RGB), m_components{int16_t(r & 0xFF), int16_t(g & 0xFF), int16_t(b & 0xFF), 0}
+    : m_model(RGB)
+    , m_components{int16_t(r & 0xFF), int16_t(g & 0xFF), int16_t(b & 0xFF), 0}
 {
 }
 
 VxColor::VxColor(const QColor& colour)
-    : m_model(RGB), m_components{int16_t(colour.toRgb().red()), int16_t(colour.toRgb().green()),
-                                 int16_t(colour.toRgb().blue()), 0}
+    : m_model(RGB)
+    , m_components{int16_t(colour.toRgb().red()), int16_t(colour.toRgb().green()), int16_t(colour.toRgb().blue()), 0}
 {
 }
 

@@ -59,7 +59,8 @@ void toWork(const VxImageBuffer& source, VxImageBuffer& work, const IntRect& reg
 // Truncation as the levels are defined, after a thousandth of a level of
 // slack so that float error in neutral passes does not drop a level (0.999
 // still gives 254). NaN goes to 0.
-template <class T> inline T toLevel(float& v, float scale)
+template <class T>
+inline T toLevel(float& v, float scale)
 {
     float c = v > 0.0f ? v : 0.0f;
     c = c < 1.0f ? c : 1.0f;
@@ -128,8 +129,8 @@ void convertFromWorkImage(VxImageBuffer& work, VxImageBuffer& destination)
         fromWork<uint16_t>(work, destination, region, 32768.0f);
 }
 
-void channelImagesToWorkImage(const std::vector<std::shared_ptr<SingleChannelImage<float>>>& planes,
-                              bool premultiplied, VxImageBuffer& work)
+void channelImagesToWorkImage(const std::vector<std::shared_ptr<SingleChannelImage<float>>>& planes, bool premultiplied,
+                              VxImageBuffer& work)
 {
     if (planes.empty() || !planes[0])
         return;

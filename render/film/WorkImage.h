@@ -7,7 +7,8 @@
 
 class MediaParams;
 class VxImageBuffer;
-template <class T> class SingleChannelImage;
+template <class T>
+class SingleChannelImage;
 
 // Moving pixels between the block's 8- or 16-bit buffers, the lens-blur
 // planes and float work images (4-byte samples, nominal range 0..1).
@@ -20,8 +21,8 @@ void convertToWorkImage(const VxImageBuffer& source, VxImageBuffer& work);
 void convertFromWorkImage(VxImageBuffer& work, VxImageBuffer& destination);
 // Lens-blur planes (linear light, premultiplied when `premultiplied`) ->
 // gamma-encoded work image.
-void channelImagesToWorkImage(const std::vector<std::shared_ptr<SingleChannelImage<float>>>& planes,
-                              bool premultiplied, VxImageBuffer& work);
+void channelImagesToWorkImage(const std::vector<std::shared_ptr<SingleChannelImage<float>>>& planes, bool premultiplied,
+                              VxImageBuffer& work);
 // Float copy over rect between images of possibly different layouts.
 void copyFloatPixels(VxImageBuffer& destination, const VxImageBuffer& source, const IntRect& rect);
 // Straight <-> premultiplied alpha, in place; images without alpha are left

@@ -49,7 +49,8 @@ std::vector<std::shared_ptr<RenderStageTask>> BlurRenderStage::createTasks(int t
         }
     }
 
-    const std::vector<IntRect> tiles = pipeline->channelImages[0]->rect.splitIntoTiles(unsigned(std::max(1, tileCount)));
+    const std::vector<IntRect> tiles =
+        pipeline->channelImages[0]->rect.splitIntoTiles(unsigned(std::max(1, tileCount)));
     for (const IntRect& tile : tiles) {
         auto task = std::make_shared<BlurRenderStageTask>(this, ctx);
         for (const auto& plane : pipeline->channelImages)

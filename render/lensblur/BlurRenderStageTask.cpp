@@ -26,7 +26,7 @@ namespace {
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 } // namespace
@@ -83,7 +83,7 @@ void BlurRenderStageTask::run()
     // blurred with a rim that the Gaussian reads (cut to the image), so that
     // tiles join without seams; only the tile itself is written out.
     const IntRect tile = outputPlanes[0]->rect;
-    const bool smoothing = pipeline->hasMask && ctx.mask && pipeline->maskSmoothing > 1e-7f ;
+    const bool smoothing = pipeline->hasMask && ctx.mask && pipeline->maskSmoothing > 1e-7f;
     IntRect target = tile;
     if (smoothing) {
         const float sigma = std::min(pipeline->maskSmoothing, 40.0f);
@@ -192,8 +192,8 @@ void BlurRenderStageTask::run()
     abort.throwIfAborted();
     const float k = float(s.grainStrength) * 0.01f;
     if (k >= 0.01f) {
-        applyBokehGrain(outputPlanes, std::min(channels, planeCount), depthMap, k, float(s.grainSize) * 0.01f,
-                        radius, diagonal, gamma, pipeline->seed, &p3, &abort);
+        applyBokehGrain(outputPlanes, std::min(channels, planeCount), depthMap, k, float(s.grainSize) * 0.01f, radius,
+                        diagonal, gamma, pipeline->seed, &p3, &abort);
         abort.throwIfAborted();
     }
 }

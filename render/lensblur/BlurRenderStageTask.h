@@ -6,7 +6,8 @@
 #include <vector>
 
 class ApertureKernel;
-template <class T> class SingleChannelImage;
+template <class T>
+class SingleChannelImage;
 
 // The whole lens blur of one tile: load, highlight boost, kernel,
 // convolution, selection-edge smoothing and grain.

@@ -60,10 +60,9 @@ PlanPair plansFor(int width, int height)
     PlanPair p;
     // FFTW_ESTIMATE: deterministic plans, made without timing runs, and the
     // scratch array is not touched.
-    p.forward = fftwf_plan_dft_r2c_2d(height, width, scratch, reinterpret_cast<fftwf_complex*>(scratch),
-                                      FFTW_ESTIMATE);
-    p.backward = fftwf_plan_dft_c2r_2d(height, width, reinterpret_cast<fftwf_complex*>(scratch), scratch,
-                                       FFTW_ESTIMATE);
+    p.forward = fftwf_plan_dft_r2c_2d(height, width, scratch, reinterpret_cast<fftwf_complex*>(scratch), FFTW_ESTIMATE);
+    p.backward =
+        fftwf_plan_dft_c2r_2d(height, width, reinterpret_cast<fftwf_complex*>(scratch), scratch, FFTW_ESTIMATE);
     fftwf_free(scratch);
     if (!p.forward || !p.backward)
         throw std::bad_alloc();

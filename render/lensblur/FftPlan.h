@@ -105,7 +105,10 @@ void multiplySpectra(const FftBuffer& a, const FftBuffer& b, FftBuffer& out);
 // rect grown by the margins, then right and bottom moved out until the
 // width and height are multiples of 16.
 IntRect fftBlockRect(const IntRect& rect, int marginX, int marginY);
-inline IntRect fftBlockRect(const IntRect& rect, int margin) { return fftBlockRect(rect, margin, margin); }
+inline IntRect fftBlockRect(const IntRect& rect, int margin)
+{
+    return fftBlockRect(rect, margin, margin);
+}
 
 // Fills the pixels of image outside innerRect by reflection (edge pixel
 // repeated), up to the inner extent.

@@ -18,7 +18,7 @@ namespace {
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 IntRect imageRectOf(const RenderContext& ctx)
@@ -29,7 +29,7 @@ IntRect imageRectOf(const RenderContext& ctx)
 } // namespace
 
 std::vector<std::shared_ptr<RenderStageTask>> GenerateDepthMapRenderStage::createTasks(int tileCount,
-                                                                                      RenderContext* ctx)
+                                                                                       RenderContext* ctx)
 {
     std::vector<std::shared_ptr<RenderStageTask>> tasks;
     auto* pipeline = static_cast<LumetraRenderPipeline*>(owner);
@@ -114,8 +114,8 @@ void GenerateDepthMapRenderStageTask::run()
         return;
 
     const float contrast = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
-    const bool maskUsable = ctx.mask && (ctx.mask->bytesPerSample == 1 || ctx.mask->bytesPerSample == 2 ||
-                                         ctx.mask->bytesPerSample == 4);
+    const bool maskUsable =
+        ctx.mask && (ctx.mask->bytesPerSample == 1 || ctx.mask->bytesPerSample == 2 || ctx.mask->bytesPerSample == 4);
     if (maskUsable)
         selectionPlaneFromMask(b, *ctx.mask, contrast, invert);
     else

@@ -6,7 +6,8 @@
 #include <array>
 #include <memory>
 
-template <class T> class SingleChannelImage;
+template <class T>
+class SingleChannelImage;
 
 // Turns the host selection and the blur regions into the depth map (1 keep
 // sharp, 0 blur fully) over the whole image, one band per task, and sums

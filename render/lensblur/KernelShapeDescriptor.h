@@ -12,7 +12,10 @@ class KernelShapeDescriptor
 public:
     enum Type : int32_t { Ellipse = 1, CurveList = 2, Polygon = 3 };
 
-    explicit KernelShapeDescriptor(int32_t type) : type(type) {}
+    explicit KernelShapeDescriptor(int32_t type)
+        : type(type)
+    {
+    }
 
     // a: radius in pixels, b: stretch weight, c: stretch angle (radians),
     // z: zoom factor, e: edge softness, f: ring size, g: ring depth.

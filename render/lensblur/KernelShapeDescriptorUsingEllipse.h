@@ -7,7 +7,10 @@
 class KernelShapeDescriptorUsingEllipse final : public KernelShapeDescriptor
 {
 public:
-    KernelShapeDescriptorUsingEllipse() : KernelShapeDescriptor(Ellipse) {}
+    KernelShapeDescriptorUsingEllipse()
+        : KernelShapeDescriptor(Ellipse)
+    {
+    }
     ~KernelShapeDescriptorUsingEllipse() = default;
 
     void prepare(float a, float b, float c, float z, float e, float f, float g) override;

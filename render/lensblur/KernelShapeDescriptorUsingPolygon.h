@@ -8,7 +8,8 @@ class KernelShapeDescriptorUsingPolygon final : public KernelShapeDescriptor
 {
 public:
     explicit KernelShapeDescriptorUsingPolygon(const PolygonOutline& outline)
-        : KernelShapeDescriptor(Polygon), storedOutline(outline)
+        : KernelShapeDescriptor(Polygon)
+        , storedOutline(outline)
     {
     }
     ~KernelShapeDescriptorUsingPolygon() = default;

@@ -9,7 +9,8 @@ class KernelShapeDescriptorUsingQuadraticBezierCurve final : public KernelShapeD
 {
 public:
     explicit KernelShapeDescriptorUsingQuadraticBezierCurve(const QuadraticBezierConnectedCurveList& outline)
-        : KernelShapeDescriptor(CurveList), storedOutline(outline)
+        : KernelShapeDescriptor(CurveList)
+        , storedOutline(outline)
     {
     }
     ~KernelShapeDescriptorUsingQuadraticBezierCurve() = default;

@@ -19,5 +19,5 @@ void layeredDepthConvolution(const PlaneList& inputs, const PlaneList& outputs, 
 // each pixel: m >= 1 takes the layer, m < 0 (or NaN) keeps out. The layer is
 // an FFT buffer over its block, its values multiplied by layerScale.
 class FftBuffer;
-void blendByDepth(SingleChannelImage<float>& out, const FftBuffer& layerResult, float layerScale, float dPrev,
-                  float d, const SingleChannelImage<float>& depthMap);
+void blendByDepth(SingleChannelImage<float>& out, const FftBuffer& layerResult, float layerScale, float dPrev, float d,
+                  const SingleChannelImage<float>& depthMap);

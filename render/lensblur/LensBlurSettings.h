@@ -10,20 +10,20 @@ class MediaParams;
 // arithmetic can take (a document may carry any value).
 struct LensBlurSettings
 {
-    int amount = 0;     // (OvIn x BKmb) div 100
-    int creamy = 0;     // BKcr
-    int zoom = 0;       // BKsf
-    int twist = 0;      // BKtw
-    int highlightThreshold = 0; // BKht
-    int highlightBoost = 0;     // BKea
-    QString shape;      // BKas
-    int curvature = 0;  // BKbc
-    int rotation = 0;   // BKro
-    bool orbisk = false;        // BKqb
+    int amount = 0;               // (OvIn x BKmb) div 100
+    int creamy = 0;               // BKcr
+    int zoom = 0;                 // BKsf
+    int twist = 0;                // BKtw
+    int highlightThreshold = 0;   // BKht
+    int highlightBoost = 0;       // BKea
+    QString shape;                // BKas
+    int curvature = 0;            // BKbc
+    int rotation = 0;             // BKro
+    bool orbisk = false;          // BKqb
     bool invertSelection = false; // BKse
-    int grainStrength = 0; // BKgr
-    int grainSize = 0;     // BKgs
-    bool enabled = false;  // BKen
+    int grainStrength = 0;        // BKgr
+    int grainSize = 0;            // BKgs
+    bool enabled = false;         // BKen
 
     float zoomFactor() const;
     // Blur radius in pixels for an image of diagonal d.

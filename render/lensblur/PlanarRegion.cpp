@@ -19,7 +19,8 @@ float diagonalOf(const IntRect& image)
 
 } // namespace
 
-PlanarRegion::PlanarRegion(int kind) : planeKind(kind == 3 ? 3 : 2)
+PlanarRegion::PlanarRegion(int kind)
+    : planeKind(kind == 3 ? 3 : 2)
 {
     setDefaults();
 }
@@ -87,12 +88,10 @@ void PlanarRegion::drag(const QPointF& current, Qt::KeyboardModifiers modifiers,
     const QPointF s = rel(start);
     switch (dragZone) {
     case 2:
-    case 5:
-        moveDrag(current, modifiers, start, snap, image);
-        break;
+    case 5: moveDrag(current, modifiers, start, snap, image); break;
     case 3: {
-        float a = float((-QLineF(QPointF(0, 0), c).angle() + QLineF(QPointF(0, 0), s).angle()) * kPi / 180.0) +
-                  snap.angle;
+        float a =
+            float((-QLineF(QPointF(0, 0), c).angle() + QLineF(QPointF(0, 0), s).angle()) * kPi / 180.0) + snap.angle;
         if (modifiers & Qt::ShiftModifier) {
             const float q = float(kPi / 4.0);
             a = std::floor(a / q + 0.5f) * q + 1e-4f;
@@ -111,8 +110,7 @@ void PlanarRegion::drag(const QPointF& current, Qt::KeyboardModifiers modifiers,
         ry = std::max(0.001f, float(std::fabs(num / den * double(snap.ry))));
         break;
     }
-    default:
-        return;
+    default: return;
     }
     validate();
 }

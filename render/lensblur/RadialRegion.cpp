@@ -275,9 +275,7 @@ void RadialRegion::drag(const QPointF& current, Qt::KeyboardModifiers modifiers,
         a = snapAngle(a);
     const float s = float(std::hypot(st.x(), st.y()));
     switch (dragZone) {
-    case 2:
-        moveDrag(current, modifiers, start, snap, image);
-        break;
+    case 2: moveDrag(current, modifiers, start, snap, image); break;
     case 3: {
         const float den = std::max(1.0f - f0, 1e-7f);
         const float dOuter = s * (1.0f + f0) / den;
@@ -319,8 +317,7 @@ void RadialRegion::drag(const QPointF& current, Qt::KeyboardModifiers modifiers,
         ry = w;
         angle = float(double(a) + kPi / 2.0);
         break;
-    default:
-        return;
+    default: return;
     }
     validate();
 }

@@ -137,8 +137,8 @@ VxResult gaussianBlur(SingleChannelImage<float>& image, float sigma, bool edgeMo
     const RecursiveCoefficients c = coefficientsFor(sigma);
     // Huge sigmas would ask for absurd padding; beyond a few image lengths
     // the line is flat anyway.
-    const float padF = edgeMode ? std::max(10.0f, std::floor(6.0f * sigma + 0.5f))
-                                : std::max(3.0f, std::floor(3.0f * sigma + 0.5f));
+    const float padF =
+        edgeMode ? std::max(10.0f, std::floor(6.0f * sigma + 0.5f)) : std::max(3.0f, std::floor(3.0f * sigma + 0.5f));
     const int pad = int(std::min(padF, float(4 * std::max(w, h) + 16)));
     const int len = std::max(w, h) + 2 * pad;
     std::vector<float> line(size_t(len), 0.0f);

@@ -21,18 +21,26 @@ void SingleRegion::validate()
     dragZone = std::clamp(dragZone, 0, 8);
 }
 
-void SingleRegion::appendText(QStringList&) const {}
+void SingleRegion::appendText(QStringList&) const
+{
+}
 
-void SingleRegion::takeText(QStringList&) {}
+void SingleRegion::takeText(QStringList&)
+{
+}
 
 bool SingleRegion::beginDrag(const QPointF&, int, const IntRect&)
 {
     return false;
 }
 
-void SingleRegion::endDrag(const QPointF&, const IntRect&) {}
+void SingleRegion::endDrag(const QPointF&, const IntRect&)
+{
+}
 
-void SingleRegion::drag(const QPointF&, Qt::KeyboardModifiers, const QPointF&, const SingleRegion&, const IntRect&) {}
+void SingleRegion::drag(const QPointF&, Qt::KeyboardModifiers, const QPointF&, const SingleRegion&, const IntRect&)
+{
+}
 
 int SingleRegion::hitZone(const QPointF&, bool, const IntRect&, float) const
 {

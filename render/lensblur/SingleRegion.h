@@ -35,8 +35,8 @@ public:
     virtual std::pair<double, double> center() const = 0;
     virtual void setCenterFromPixel(const QPointF& point, const IntRect& image) = 0;
     virtual void setCenter(double x, double y) = 0;
-    virtual void buildShapes(QPainterPath& inner, QPainterPath& outer, QPolygonF& points, QPointF& centre,
-                             float scale, const IntRect& image) const = 0;
+    virtual void buildShapes(QPainterPath& inner, QPainterPath& outer, QPolygonF& points, QPointF& centre, float scale,
+                             const IntRect& image) const = 0;
 
     // While the window shows the unfiltered source for comparison, no
     // region answers a hit test. Set by the filter window (GUI thread).

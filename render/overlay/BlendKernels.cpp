@@ -14,12 +14,14 @@ namespace {
 template <typename T>
 struct SampleScale;
 template <>
-struct SampleScale<uint8_t> {
+struct SampleScale<uint8_t>
+{
     static constexpr float factor = 1.0f / 255.0f;
     static constexpr int maxValue = 255;
 };
 template <>
-struct SampleScale<uint16_t> {
+struct SampleScale<uint16_t>
+{
     static constexpr float factor = 1.0f / 32768.0f;
     static constexpr int maxValue = 32768;
 };
@@ -59,7 +61,8 @@ void blendKernel(const VxImageBuffer& layer, VxImageBuffer& work, int n, float o
     const ptrdiff_t workStep = Turned ? work.rowStep : work.pixelStep;
     for (int i = 0; i < R; ++i) {
         const T* l = layer.samplesAt<T>(lr.left, lr.top + i);
-        float* w = Turned ? work.samplesAt<float>(wr.right - 1 - i, wr.top) : work.samplesAt<float>(wr.left, wr.top + i);
+        float* w =
+            Turned ? work.samplesAt<float>(wr.right - 1 - i, wr.top) : work.samplesAt<float>(wr.left, wr.top + i);
         for (int j = 0; j < C; ++j, l += layerPixel, w += workStep) {
             const float weight = HasAlpha ? o * toUnit<T>(l[n]) : o;
             for (int k = 0; k < n; ++k) {
@@ -191,8 +194,8 @@ void rgbToGray(const VxImageBuffer& source, VxImageBuffer& target)
 
 } // namespace
 
-void applyProtectFalloff(VxImageBuffer& layer, const IntRect& placement, float amount, float centreX,
-                         float centreY, float zoom)
+void applyProtectFalloff(VxImageBuffer& layer, const IntRect& placement, float amount, float centreX, float centreY,
+                         float zoom)
 {
     if (!layer.format.hasAlpha || !layer.format.alphaLast)
         return;

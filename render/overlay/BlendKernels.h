@@ -18,8 +18,8 @@ struct BlendKernelParams
 
 // Multiplies the alpha of every pixel by a radial weight around the image
 // point `centre` (fractions of the placement). No alpha: nothing happens.
-void applyProtectFalloff(VxImageBuffer& layer, const IntRect& placement, float amount, float centreX,
-                         float centreY, float zoom);
+void applyProtectFalloff(VxImageBuffer& layer, const IntRect& placement, float amount, float centreX, float centreY,
+                         float zoom);
 
 // A copy with a fully opaque alpha channel after the colour samples.
 std::shared_ptr<VxImageBuffer> addOpaqueAlpha(const VxImageBuffer& layer);

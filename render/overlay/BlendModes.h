@@ -20,39 +20,48 @@ template <int Mode>
 struct BlendOp;
 
 template <>
-struct BlendOp<BlendOpacity> {
+struct BlendOp<BlendOpacity>
+{
     static float apply(float t, float) { return t; }
 };
 template <>
-struct BlendOp<BlendMultiply> {
+struct BlendOp<BlendMultiply>
+{
     static float apply(float t, float h) { return t * h; }
 };
 template <>
-struct BlendOp<BlendScreen> {
+struct BlendOp<BlendScreen>
+{
     static float apply(float t, float h) { return 1.0f - (1.0f - t) * (1.0f - h); }
 };
 template <>
-struct BlendOp<BlendOverlay> {
+struct BlendOp<BlendOverlay>
+{
     static float apply(float t, float h) { return h <= 0.5f ? 2.0f * t * h : 1.0f - 2.0f * (1.0f - t) * (1.0f - h); }
 };
 template <>
-struct BlendOp<BlendLighten> {
+struct BlendOp<BlendLighten>
+{
     static float apply(float t, float h) { return t > h ? t : h; }
 };
 template <>
-struct BlendOp<BlendSoftLight> {
+struct BlendOp<BlendSoftLight>
+{
     static float apply(float t, float h) { return (1.0f - h) * h * t + h * (1.0f - (1.0f - t) * (1.0f - h)); }
 };
 template <>
-struct BlendOp<BlendInverseMultiply> {
+struct BlendOp<BlendInverseMultiply>
+{
     static float apply(float t, float h) { return 1.0f - t * (1.0f - h); }
 };
 template <>
-struct BlendOp<BlendMultiplyInverse> {
+struct BlendOp<BlendMultiplyInverse>
+{
     static float apply(float t, float h) { return (1.0f - t) * h; }
 };
 template <>
-struct BlendOp<BlendInverse> {
+struct BlendOp<BlendInverse>
+{
     static float apply(float t, float) { return 1.0f - t; }
 };
 

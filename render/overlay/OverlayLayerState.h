@@ -19,7 +19,7 @@ public:
 
     SingleLayerList effectLayers; // [0] light effect (TLLy), [1] texture (TDLy)
     SingleLayerList borderLayers; // [0] border (TBLy)
-    QStringList lastProblems; // layers the last set-up had to switch off
+    QStringList lastProblems;     // layers the last set-up had to switch off
 };
 
 // The setup builder: makes the default layers on first use, reads the three

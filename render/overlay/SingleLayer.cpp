@@ -219,8 +219,8 @@ void SingleLayer::composite(const IntRect& imageRect, VxImageBuffer& work, float
             progress->update(v);
     };
     const std::shared_ptr<VxImageBuffer> tex = texture;
-    if (!tex || tex->rect.isEmpty() || work.rect.isEmpty() || work.bytesPerSample != 4
-        || (tex->bytesPerSample != 1 && tex->bytesPerSample != 2) || tex->format.channels > 4) {
+    if (!tex || tex->rect.isEmpty() || work.rect.isEmpty() || work.bytesPerSample != 4 ||
+        (tex->bytesPerSample != 1 && tex->bytesPerSample != 2) || tex->format.channels > 4) {
         report(1.0);
         return;
     }
@@ -237,8 +237,8 @@ void SingleLayer::composite(const IntRect& imageRect, VxImageBuffer& work, float
     const float imageH = float(imageRect.bottom - imageRect.top);
     const float imageAspect = imageH != 0.0f ? float(imageRect.right - imageRect.left) / imageH : 1.0f;
     const float textureAspect = float(tex->rect.width()) / float(tex->rect.height());
-    const bool turned = keepOrientation != 1
-                        && ((imageAspect > 1.0f && textureAspect < 1.0f) || (imageAspect < 1.0f && textureAspect > 1.0f));
+    const bool turned = keepOrientation != 1 &&
+                        ((imageAspect > 1.0f && textureAspect < 1.0f) || (imageAspect < 1.0f && textureAspect > 1.0f));
 
     // Documents may carry any number here; outside 0..1 the mix would
     // extrapolate past both the image and the layer.

@@ -15,8 +15,8 @@ class ProgressUpdateSink;
 class SingleLayer
 {
 public:
-    static const char* const kSeparator; // "*^*"
-    static constexpr float kMaxZoom = 2.0f; // the overlay panel's largest zoom
+    static const char* const kSeparator;           // "*^*"
+    static constexpr float kMaxZoom = 2.0f;        // the overlay panel's largest zoom
     static constexpr float kMinTextureZoom = 1.0f; // its smallest
 
     SingleLayer();

@@ -58,8 +58,8 @@ QStringList SingleLayerList::loadTextures(const IntRect& imageRect, TextureSourc
             if (ok && !layer->texture)
                 ok = false;
             if (!ok)
-                problems << QStringLiteral("Cannot load overlay texture \"%1\"; the layer is switched off")
-                                .arg(layer->name);
+                problems
+                    << QStringLiteral("Cannot load overlay texture \"%1\"; the layer is switched off").arg(layer->name);
         }
         layer->textureLoaded = ok;
         layer->enabled = ok;

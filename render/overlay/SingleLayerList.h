@@ -38,11 +38,11 @@ public:
     QStringList loadTextures(const IntRect& imageRect, const IntRect& outputRect, int jobKind);
 
     // Composites every enabled layer, in list order, onto the float work image.
-    void compositeLayers(const IntRect& imageRect, ProgressUpdateSink* progress, VxImageBuffer& work,
-                         float listOpacity, float protectAmount, float protectCenterX, float protectCenterY) const;
+    void compositeLayers(const IntRect& imageRect, ProgressUpdateSink* progress, VxImageBuffer& work, float listOpacity,
+                         float protectAmount, float protectCenterX, float protectCenterY) const;
     // The same with the protect centre as the main tasks parse it.
-    void compositeLayers(const IntRect& imageRect, ProgressUpdateSink* progress, VxImageBuffer& work,
-                         float listOpacity, float protectAmount, const CenterPoint& protectCenter) const;
+    void compositeLayers(const IntRect& imageRect, ProgressUpdateSink* progress, VxImageBuffer& work, float listOpacity,
+                         float protectAmount, const CenterPoint& protectCenter) const;
 
     bool isEmpty() const { return layers.empty(); }
     int size() const { return int(layers.size()); }

@@ -50,9 +50,9 @@ bool inputMatchesWorkImage(const RenderContext& context, bool inputReplaced, con
     const VxImageBuffer* in = context.input.get();
     if (!in || inputReplaced)
         return false;
-    return (in->bytesPerSample == 1 || in->bytesPerSample == 2)
-           && in->format.samplesPerPixel == image.format.samplesPerPixel
-           && in->format.colorIndex(0) == image.format.colorIndex(0);
+    return (in->bytesPerSample == 1 || in->bytesPerSample == 2) &&
+           in->format.samplesPerPixel == image.format.samplesPerPixel &&
+           in->format.colorIndex(0) == image.format.colorIndex(0);
 }
 
 // The recursive smoothing reaches far beyond a tile's effect margin at large
@@ -102,8 +102,8 @@ BasicAdjustmentSettings BasicAdjustmentSettings::fromParams(const MediaParams& p
 
 bool BasicAdjustmentSettings::isActive() const
 {
-    const float sum = std::fabs(clarity) + std::fabs(shadows) + std::fabs(highlights) + std::fabs(exposure)
-                      + std::fabs(contrast) + std::fabs(vibrance) + std::fabs(saturation);
+    const float sum = std::fabs(clarity) + std::fabs(shadows) + std::fabs(highlights) + std::fabs(exposure) +
+                      std::fabs(contrast) + std::fabs(vibrance) + std::fabs(saturation);
     return enabled && sum != 0.0f;
 }
 
@@ -159,10 +159,10 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustme
         GlobalStatsSettings clarity(2.0f, 0.2f, s.clarityFormula);
         clarity.spatialSigma = a.spatialSigma;
         clarity.rangeSigma = a.rangeSigma;
-        const int reach = clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect,
-                                        context.scale);
-        clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image, a.strength,
-                         reach);
+        const int reach =
+            clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect, context.scale);
+        clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image,
+                         a.strength, reach);
     }
     progress.update(0.2);
     check(context);

@@ -13,14 +13,13 @@ namespace {
 struct Plane
 {
     explicit Plane(const VxImageBuffer& image)
-        : base(static_cast<float*>(image.data)), rowStep(image.rowStep), pixelStep(image.pixelStep),
-          rect(image.rect)
+        : base(static_cast<float*>(image.data))
+        , rowStep(image.rowStep)
+        , pixelStep(image.pixelStep)
+        , rect(image.rect)
     {
     }
-    float& at(int x, int y) const
-    {
-        return base[int64_t(y - rect.top) * rowStep + int64_t(x - rect.left) * pixelStep];
-    }
+    float& at(int x, int y) const { return base[int64_t(y - rect.top) * rowStep + int64_t(x - rect.left) * pixelStep]; }
     float* base;
     int64_t rowStep;
     int64_t pixelStep;

@@ -10,12 +10,12 @@ class VxImageBuffer;
 // Read once per render; percentages clamped to their sliders' ranges.
 struct ColorFilterSettings
 {
-    bool enabled = true;     // CFen
-    bool colorFilm = true;   // FiMO == l4cf
-    bool blackAndWhite = false; // FiMO == l4bw
-    float density = 0.0f;    // CFfd, 0..100
-    float warming = 0.0f;    // CFwa, -100..100
-    bool preserveBrightness = true; // CFpb
+    bool enabled = true;                      // CFen
+    bool colorFilm = true;                    // FiMO == l4cf
+    bool blackAndWhite = false;               // FiMO == l4bw
+    float density = 0.0f;                     // CFfd, 0..100
+    float warming = 0.0f;                     // CFwa, -100..100
+    bool preserveBrightness = true;           // CFpb
     float multiplier[3] = {1.0f, 1.0f, 1.0f}; // the filter multiplier J
     // Colour-film saturation: master factor, band factors (red, yellow,
     // green, cyan, blue, magenta) and tone amounts.

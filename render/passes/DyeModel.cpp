@@ -52,13 +52,12 @@ void dyeModelPixel(const DyeModelSettings& s, float* p)
         if (s.additive)
             p[c] = std::clamp(s.dyes[0][c] * e[0] + s.dyes[1][c] * e[1] + s.dyes[2][c] * e[2], 0.0f, 1.0f);
         else
-            p[c] = (1.0f - s.dyes[0][c] * (1.0f - e[0])) * (1.0f - s.dyes[1][c] * (1.0f - e[1]))
-                   * (1.0f - s.dyes[2][c] * (1.0f - e[2]));
+            p[c] = (1.0f - s.dyes[0][c] * (1.0f - e[0])) * (1.0f - s.dyes[1][c] * (1.0f - e[1])) *
+                   (1.0f - s.dyes[2][c] * (1.0f - e[2]));
     }
 }
 
-void applyDyeModel(const DyeModelSettings& s, AbortTester* abortTester, ProgressUpdateSink& range,
-                   VxImageBuffer& image)
+void applyDyeModel(const DyeModelSettings& s, AbortTester* abortTester, ProgressUpdateSink& range, VxImageBuffer& image)
 {
     if (!s.isActive())
         return;

@@ -23,8 +23,8 @@ std::vector<std::shared_ptr<RenderStageTask>> GlobalStatsRenderStage::createTask
 
     // Every block sees the whole working image and cuts it into the same
     // bands, so the records of the first block hold for the whole render.
-    if (ctx->blockIndex > 0 && m_gatheredFor == ctx && m_gatheredTileCount == n && m_gatheredRect == inputRect
-        && m_gatheredPixels == pixels && records.size() == size_t(n))
+    if (ctx->blockIndex > 0 && m_gatheredFor == ctx && m_gatheredTileCount == n && m_gatheredRect == inputRect &&
+        m_gatheredPixels == pixels && records.size() == size_t(n))
         return tasks;
 
     records.assign(size_t(n), ClarityStats());

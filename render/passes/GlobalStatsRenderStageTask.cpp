@@ -35,7 +35,12 @@ class BandLuma
 {
 public:
     BandLuma(const VxImageBuffer& band, int c0, int c1, int c2, float M)
-        : m_band(band), m_c0(c0), m_c1(c1), m_c2(c2), m_M(M), m_inverse(1.0f / M)
+        : m_band(band)
+        , m_c0(c0)
+        , m_c1(c1)
+        , m_c2(c2)
+        , m_M(M)
+        , m_inverse(1.0f / M)
     {
         if (sizeof(T) == 1) {
             // Each product of a weight and an 8-bit sample, as rounded in the
@@ -84,8 +89,8 @@ public:
         }
 #endif
         for (; i < n; ++i, p += step)
-            out[i] = 0.299f * unitSample(p[m_c0], m_M, m_inverse) + 0.587f * unitSample(p[m_c1], m_M, m_inverse)
-                     + 0.114f * unitSample(p[m_c2], m_M, m_inverse);
+            out[i] = 0.299f * unitSample(p[m_c0], m_M, m_inverse) + 0.587f * unitSample(p[m_c1], m_M, m_inverse) +
+                     0.114f * unitSample(p[m_c2], m_M, m_inverse);
     }
 
 private:
@@ -107,7 +112,10 @@ struct StepWeights
     // One zero past the table: four() reads entry 0 for a step outside the
     // table before masking it, which must be there even for an empty table.
     StepWeights(float q, float scale, const std::vector<float>& table)
-        : q(q), scale(scale), size(static_cast<float>(table.size())), table(table.size() + 1, 0.0f)
+        : q(q)
+        , scale(scale)
+        , size(static_cast<float>(table.size()))
+        , table(table.size() + 1, 0.0f)
     {
         std::copy(table.begin(), table.end(), this->table.begin());
     }
@@ -127,11 +135,13 @@ struct StepWeights
     {
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         const __m128 diff = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)), absMask);
-        const __m128 f = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(q), diff), _mm_set1_ps(1.0f)), _mm_set1_ps(scale));
+        const __m128 f =
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(q), diff), _mm_set1_ps(1.0f)), _mm_set1_ps(scale));
         // Ordered compares: a NaN fails both, as in one().
         const __m128 inside = _mm_and_ps(_mm_cmpge_ps(f, _mm_setzero_ps()), _mm_cmplt_ps(f, _mm_set1_ps(size)));
         alignas(16) int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(_mm_cvttps_epi32(f), _mm_castps_si128(inside)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_and_si128(_mm_cvttps_epi32(f), _mm_castps_si128(inside)));
         const float* t = table.data();
         return _mm_and_ps(_mm_setr_ps(t[index[0]], t[index[1]], t[index[2]], t[index[3]]), inside);
     }
@@ -507,9 +517,7 @@ void gatherGlobalStatistics(GlobalStatsRenderStageTask*, RenderContext* context,
         M = 32768.0f;
         samples = gatherImageStatistics16(band, record, step, settings, abortTester, range);
         break;
-    default:
-        record = ClarityStats();
-        return;
+    default: record = ClarityStats(); return;
     }
     const float M2 = M * M;
     record.sumRed /= M;
@@ -529,7 +537,9 @@ void gatherGlobalStatistics(GlobalStatsRenderStageTask*, RenderContext* context,
 
 GlobalStatsRenderStageTask::GlobalStatsRenderStageTask(RenderStage* stage, RenderContext* context,
                                                        std::shared_ptr<VxImageBuffer> bandView, ClarityStats* rec)
-    : RenderStageTask(stage, context), band(std::move(bandView)), record(rec)
+    : RenderStageTask(stage, context)
+    , band(std::move(bandView))
+    , record(rec)
 {
 }
 
@@ -554,4 +564,3 @@ void GlobalStatsRenderStageTask::run()
     if (sink)
         sink->update(1.0);
 }
-

@@ -3,7 +3,8 @@
 #include <cmath>
 
 GlobalStatsSettings::GlobalStatsSettings(float spatial, float range, const float* formulaValues)
-    : spatialSigma(spatial), rangeSigma(range)
+    : spatialSigma(spatial)
+    , rangeSigma(range)
 {
     if (formulaValues) {
         for (int i = 0; i < 6; ++i)

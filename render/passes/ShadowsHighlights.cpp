@@ -132,8 +132,8 @@ void shadowsHighlightsTable(float S, float H, const ImageStatistics& st, float T
     }
     float brightLevel = 0.75f;
     if (st.brightMeanRed + st.brightMeanGreen + st.brightMeanBlue > 0.0f)
-        brightLevel = 0.3f * clamp01(st.brightMeanRed) + 0.6f * clamp01(st.brightMeanGreen)
-                      + 0.1f * clamp01(st.brightMeanBlue);
+        brightLevel =
+            0.3f * clamp01(st.brightMeanRed) + 0.6f * clamp01(st.brightMeanGreen) + 0.1f * clamp01(st.brightMeanBlue);
     float darkLevel = 0.25f;
     if (st.darkMeanRed + st.darkMeanGreen + st.darkMeanBlue >= 0.0f)
         darkLevel = 0.3f * clamp01(st.darkMeanRed) + 0.6f * clamp01(st.darkMeanGreen) + 0.1f * clamp01(st.darkMeanBlue);
@@ -160,9 +160,9 @@ void shadowsHighlightsTable(float S, float H, const ImageStatistics& st, float T
         A[i] = (A[i] - static_cast<float>(i) / 255.0f) * S / 100.0f * w + (1.0f - w) * Bs[i];
     }
     for (int i = kLow + 1; i <= kLowMid; ++i)
-        A[i] = (A[i] - static_cast<float>(i) / 255.0f) * static_cast<float>(kMid - i) / static_cast<float>(kMid - kLow)
-                   * S / 100.0f * kBlend
-               + Bs[i] * (1.0f - kBlend);
+        A[i] = (A[i] - static_cast<float>(i) / 255.0f) * static_cast<float>(kMid - i) /
+                   static_cast<float>(kMid - kLow) * S / 100.0f * kBlend +
+               Bs[i] * (1.0f - kBlend);
     for (int i = kLowMid + 1; i <= kMidHigh; ++i)
         A[i] = static_cast<float>(kMidHigh - i) * A[kLowMid] / static_cast<float>(kMidHigh - kLowMid);
     for (int i = kMidHigh + 1; i < 256; ++i)
@@ -188,8 +188,8 @@ void shadowsHighlightsTable(float S, float H, const ImageStatistics& st, float T
             const float w = static_cast<float>(255 - i) * kBlend / static_cast<float>(255 - kHigh);
             C[i] = (C[i] - fi / 255.0f) * (-H / 100.0f) * w + (1.0f - w) * Bs[i];
         } else if (i >= kMidHigh) {
-            C[i] = (C[i] - fi / 255.0f) * (fi - kMid) / static_cast<float>(kHigh - kMid) * (-H / 100.0f) * kBlend
-                   + Bs[i] * (1.0f - kBlend);
+            C[i] = (C[i] - fi / 255.0f) * (fi - kMid) / static_cast<float>(kHigh - kMid) * (-H / 100.0f) * kBlend +
+                   Bs[i] * (1.0f - kBlend);
         } else if (i >= kLowMid) {
             C[i] = (fi - kLowMid) * C[kMidHigh] / static_cast<float>(kMidHigh - kLowMid);
         } else {
@@ -199,7 +199,8 @@ void shadowsHighlightsTable(float S, float H, const ImageStatistics& st, float T
 
     const float n = midLevel < 0.5f ? (midLevel + 0.6f) * f : 1.1f;
     const float g = std::clamp(E, 0.5f, 1.5f);
-    const float highlightScale = f * n * std::sqrt(g / 1.5f) * std::sqrt(std::exp(-std::fabs(detail - 0.0025f) * 15.0f));
+    const float highlightScale =
+        f * n * std::sqrt(g / 1.5f) * std::sqrt(std::exp(-std::fabs(detail - 0.0025f) * 15.0f));
     for (int i = 0; i < 256; ++i)
         C[i] *= highlightScale;
 

@@ -130,8 +130,8 @@ void applySplitToningGray(const VxImageBuffer& grey, VxImageBuffer& colour, cons
     }
 }
 
-void applySplitToningColor(VxImageBuffer& image, const QString& ink1, const QString& ink2, float s1, float s2,
-                           float p1, float p2)
+void applySplitToningColor(VxImageBuffer& image, const QString& ink1, const QString& ink2, float s1, float s2, float p1,
+                           float p2)
 {
     applySplitToningColor(image, SplitToningInks::fromTexts(ink1, ink2), s1, s2, p1, p2);
 }

@@ -33,10 +33,9 @@ void applySplitToningGray(const VxImageBuffer& grey, VxImageBuffer& colour, cons
 
 // Tints the colour image in place: hue and saturation change, each pixel's
 // HSL lightness stays.
-void applySplitToningColor(VxImageBuffer& image, const QString& ink1, const QString& ink2, float s1, float s2,
-                           float p1, float p2);
-void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, float s1, float s2, float p1,
+void applySplitToningColor(VxImageBuffer& image, const QString& ink1, const QString& ink2, float s1, float s2, float p1,
                            float p2);
+void applySplitToningColor(VxImageBuffer& image, const SplitToningInks& inks, float s1, float s2, float p1, float p2);
 
 // Both inks with their strengths and positions as fractions, read once per
 // render; `enabled` follows TCen (off: plain grey into RGB).

@@ -46,7 +46,10 @@ inline size_t truncIndex(float v, int count)
 
 } // namespace
 
-StopCurves::StopCurves(int32_t n) : count(std::max(n, 2)), forward(size_t(count)), backward(size_t(count))
+StopCurves::StopCurves(int32_t n)
+    : count(std::max(n, 2))
+    , forward(size_t(count))
+    , backward(size_t(count))
 {
     const double D = static_cast<double>(count - 1);
     const int K = count / 4 - 1;
@@ -101,7 +104,9 @@ std::vector<double> StopCurves::composedTable(float x) const
 class ExposureMap::Tables
 {
 public:
-    Tables(const StopCurves& curves, float x, float gamma) : m_x(x), m_count(curves.count)
+    Tables(const StopCurves& curves, float x, float gamma)
+        : m_x(x)
+        , m_count(curves.count)
     {
         m_last = static_cast<double>(m_count - 1);
         // With x = 0 (or NaN) the tone table is the identity, and reading it

@@ -123,9 +123,9 @@ void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightenin
                 xb = darken(xb);
             }
             if (brightenOn) {
-                const float delta = (highlightCurve(xr) * hw + xr * (1.0f - hw) - xr) * 0.3f
-                                    + (highlightCurve(xg) * hw + xg * (1.0f - hw) - xg) * 0.6f
-                                    + (highlightCurve(xb) * hw + xb * (1.0f - hw) - xb) * 0.1f;
+                const float delta = (highlightCurve(xr) * hw + xr * (1.0f - hw) - xr) * 0.3f +
+                                    (highlightCurve(xg) * hw + xg * (1.0f - hw) - xg) * 0.6f +
+                                    (highlightCurve(xb) * hw + xb * (1.0f - hw) - xb) * 0.1f;
                 xr += delta;
                 xg += delta;
                 xb += delta;

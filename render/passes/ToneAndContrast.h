@@ -18,9 +18,9 @@ struct ToneAndContrastSettings
     float colorfulness = 0.0f;
     float slope = 0.0f; // contrast slope s, capped for positive contrast
     double c1 = 1.0, c2 = 0.0, c3 = 0.0;
-    float reduction = 0.0f; // a = contrast / 125
-    float darkening = 0.0f; // w = sd / 400
-    float brightening = 0.0f; // hb, 0..100
+    float reduction = 0.0f;         // a = contrast / 125
+    float darkening = 0.0f;         // w = sd / 400
+    float brightening = 0.0f;       // hb, 0..100
     float brighteningWeight = 0.0f; // hw
 };
 

@@ -20,7 +20,11 @@ inline float labFInverse(float f)
 
 } // namespace
 
-VibranceModel::VibranceModel() : broadZoneStrength(0.6f), narrowZoneStrength(0.3f) {}
+VibranceModel::VibranceModel()
+    : broadZoneStrength(0.6f)
+    , narrowZoneStrength(0.3f)
+{
+}
 
 void VibranceModel::rgbToLab(float r, float g, float b, float& L, float& a, float& bb)
 {

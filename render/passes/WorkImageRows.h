@@ -11,9 +11,13 @@ class WorkImageRows
 {
 public:
     explicit WorkImageRows(const VxImageBuffer& image)
-        : left(image.rect.left), top(image.rect.top), width(image.rect.isEmpty() ? 0 : image.rect.width()),
-          height(image.rect.isEmpty() ? 0 : image.rect.height()), step(image.pixelStep),
-          m_base(static_cast<float*>(image.data) + image.format.colorIndex(0)), m_rowStep(image.rowStep)
+        : left(image.rect.left)
+        , top(image.rect.top)
+        , width(image.rect.isEmpty() ? 0 : image.rect.width())
+        , height(image.rect.isEmpty() ? 0 : image.rect.height())
+        , step(image.pixelStep)
+        , m_base(static_cast<float*>(image.data) + image.format.colorIndex(0))
+        , m_rowStep(image.rowStep)
     {
     }
 

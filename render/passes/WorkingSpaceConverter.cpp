@@ -72,14 +72,10 @@ WorkingSpaceConverter::WorkingSpaceConverter()
 const WorkingSpaceConverter::Space& WorkingSpaceConverter::space(int code) const
 {
     switch (code) {
-    case 1002:
-        return m_adobe;
-    case 1003:
-        return m_prophoto;
-    case 1005:
-        return m_wide;
-    default:
-        return m_srgb;
+    case 1002: return m_adobe;
+    case 1003: return m_prophoto;
+    case 1005: return m_wide;
+    default: return m_srgb;
     }
 }
 
@@ -101,8 +97,7 @@ WorkingSpaceConverter::Matrix WorkingSpaceConverter::matrix(int from, int to) co
     return multiply(b.fromXyz, multiply(adapt, a.toXyz));
 }
 
-void WorkingSpaceConverter::convert(const VxImageBuffer& source, VxImageBuffer& destination, int from,
-                                    int to) const
+void WorkingSpaceConverter::convert(const VxImageBuffer& source, VxImageBuffer& destination, int from, int to) const
 {
     const IntRect r = source.rect.intersected(destination.rect);
     if (r.isEmpty())

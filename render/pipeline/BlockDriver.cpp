@@ -113,12 +113,10 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
 
     // An empty image rectangle has no ratio; treat it as unscaled rather than
     // let NaN reach the integer edges below.
-    const double sx = request.imageRect.width() > 0
-                          ? double(request.workRect.width()) / double(request.imageRect.width())
-                          : 1.0;
-    const double sy = request.imageRect.height() > 0
-                          ? double(request.workRect.height()) / double(request.imageRect.height())
-                          : 1.0;
+    const double sx =
+        request.imageRect.width() > 0 ? double(request.workRect.width()) / double(request.imageRect.width()) : 1.0;
+    const double sy =
+        request.imageRect.height() > 0 ? double(request.workRect.height()) / double(request.imageRect.height()) : 1.0;
     const IntRect& rr = request.regionRect;
     const IntRect scaledRegion(int(std::floor(rr.left * sx + 0.5)), int(std::floor(rr.top * sy + 0.5)),
                                int(std::floor(rr.right * sx + 0.5)), int(std::floor(rr.bottom * sy + 0.5)));
@@ -238,8 +236,7 @@ std::shared_ptr<VxImageBuffer> greyToRgb(const VxImageBuffer& grey)
 
 } // namespace
 
-std::shared_ptr<VxImageBuffer> renderLumetraImage(RenderRequest request, const IntRect& outputRect,
-                                                  VxResult* resultOut)
+std::shared_ptr<VxImageBuffer> renderLumetraImage(RenderRequest request, const IntRect& outputRect, VxResult* resultOut)
 {
     auto fail = [&](VxResult r) {
         if (resultOut)
@@ -256,8 +253,8 @@ std::shared_ptr<VxImageBuffer> renderLumetraImage(RenderRequest request, const I
     // Zero from the start, so pixels no stage writes come back as zero; the
     // pages are cleared by the system as the tiles first touch them, not
     // here on one thread.
-    request.output = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, outputRect,
-                                                     source->bytesPerSample);
+    request.output =
+        std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, outputRect, source->bytesPerSample);
     std::shared_ptr<RenderPipeline> pipeline = createRenderPipeline(100);
     const VxResult result = renderInBlocks(request, pipeline);
     if (resultOut)

@@ -136,13 +136,48 @@ IntRect orientRect(int code, const IntRect& frame, const IntRect& r)
     const double v0 = (r.top - frame.top) / H, v1 = (r.bottom - frame.top) / H;
     double U0 = 0, U1 = 0, V0 = 0, V1 = 0;
     switch (code) {
-    case 2: U0 = 1 - u1; U1 = 1 - u0; V0 = v0; V1 = v1; break;
-    case 3: U0 = 1 - u1; U1 = 1 - u0; V0 = 1 - v1; V1 = 1 - v0; break;
-    case 4: U0 = u0; U1 = u1; V0 = 1 - v1; V1 = 1 - v0; break;
-    case 5: U0 = v0; U1 = v1; V0 = u0; V1 = u1; break;
-    case 6: U0 = 1 - v1; U1 = 1 - v0; V0 = u0; V1 = u1; break;
-    case 7: U0 = 1 - v1; U1 = 1 - v0; V0 = 1 - u1; V1 = 1 - u0; break;
-    case 8: U0 = v0; U1 = v1; V0 = 1 - u1; V1 = 1 - u0; break;
+    case 2:
+        U0 = 1 - u1;
+        U1 = 1 - u0;
+        V0 = v0;
+        V1 = v1;
+        break;
+    case 3:
+        U0 = 1 - u1;
+        U1 = 1 - u0;
+        V0 = 1 - v1;
+        V1 = 1 - v0;
+        break;
+    case 4:
+        U0 = u0;
+        U1 = u1;
+        V0 = 1 - v1;
+        V1 = 1 - v0;
+        break;
+    case 5:
+        U0 = v0;
+        U1 = v1;
+        V0 = u0;
+        V1 = u1;
+        break;
+    case 6:
+        U0 = 1 - v1;
+        U1 = 1 - v0;
+        V0 = u0;
+        V1 = u1;
+        break;
+    case 7:
+        U0 = 1 - v1;
+        U1 = 1 - v0;
+        V0 = 1 - u1;
+        V1 = 1 - u0;
+        break;
+    case 8:
+        U0 = v0;
+        U1 = v1;
+        V0 = 1 - u1;
+        V1 = 1 - u0;
+        break;
     }
     const double UW = orientationSwapsAxes(code) ? H : W;
     const double VH = orientationSwapsAxes(code) ? W : H;
@@ -177,8 +212,8 @@ std::shared_ptr<VxImageBuffer> copyOriented(const VxImageBuffer& source, const I
 }
 
 std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> source, const IntRect& sourceFrame,
-                                                const IntRect& destinationFrame, const IntRect& target,
-                                                int tileCount, std::shared_ptr<ProgressAbortDelegate> delegate)
+                                                const IntRect& destinationFrame, const IntRect& target, int tileCount,
+                                                std::shared_ptr<ProgressAbortDelegate> delegate)
 {
     if (!source)
         return source;
@@ -214,8 +249,8 @@ std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> s
     if (result->data && result->byteCount() > 0)
         std::memset(result->data, 0, size_t(result->byteCount()));
 
-    RenderRequest request(delegate, t, tileCount, MediaParams(), false, sourceFrame, sourceFrame,
-                          sourceFrame, scaledFrame, 1, 0, source, result, std::shared_ptr<VxImageBuffer>());
+    RenderRequest request(delegate, t, tileCount, MediaParams(), false, sourceFrame, sourceFrame, sourceFrame,
+                          scaledFrame, 1, 0, source, result, std::shared_ptr<VxImageBuffer>());
     auto pipeline = std::make_shared<InputRenderPipeline>();
     const VxResult r = renderInBlocks(request, pipeline);
     if (r.code() != VxResult::Done)
@@ -242,8 +277,7 @@ std::vector<std::shared_ptr<RenderStageTask>> InputRenderStage::createTasks(int 
     return createTileTasks<InputRenderStageTask>(this, tileCount, ctx);
 }
 
-void InputRenderStage::growRequiredRect(IntRect&, const IntRect&, RenderContext* ctx, WorkSize& workSize,
-                                        IntRect& out)
+void InputRenderStage::growRequiredRect(IntRect&, const IntRect&, RenderContext* ctx, WorkSize& workSize, IntRect& out)
 {
     out = ctx->sourceImageRect;
     workSize.width = ctx->sourceImageRect.width();
@@ -262,8 +296,7 @@ void InputRenderStageTask::run()
     const IntRect F = orientRect(input.format.orientation, ctx.sourceImageRect, ctx.sourceImageRect);
     const IntRect N = tile->rect.requiredSourceRect(F, ctx.orientedWorkRect, kLanczos3);
     const int standard = standardMaximum(input.bytesPerSample);
-    std::shared_ptr<VxImageBuffer> converted =
-        copyOriented(input, N, input.maxValue == standard ? 0 : standard);
+    std::shared_ptr<VxImageBuffer> converted = copyOriented(input, N, input.maxValue == standard ? 0 : standard);
     ctx.abortTester->throwIfAborted();
     if (!converted || N.isEmpty())
         return;

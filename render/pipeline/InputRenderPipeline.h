@@ -16,8 +16,8 @@ class VxImageBuffer;
 // itself comes back when nothing has to change; an empty pointer on failure
 // or cancellation.
 std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> source, const IntRect& sourceFrame,
-                                                const IntRect& destinationFrame, const IntRect& target,
-                                                int tileCount, std::shared_ptr<ProgressAbortDelegate> delegate);
+                                                const IntRect& destinationFrame, const IntRect& target, int tileCount,
+                                                std::shared_ptr<ProgressAbortDelegate> delegate);
 
 // Makes the image readers (which may not depend on the renderer) orient and
 // scale through renderInputImage; the application calls it at start-up.

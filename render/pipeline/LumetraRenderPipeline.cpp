@@ -56,7 +56,8 @@ uint64_t machinePhysicalMemory()
 } // namespace
 
 LumetraRenderPipeline::LumetraRenderPipeline()
-    : displayMode(fourCharCode("BKpp")), seed(QTime::currentTime().msec())
+    : displayMode(fourCharCode("BKpp"))
+    , seed(QTime::currentTime().msec())
 {
 }
 

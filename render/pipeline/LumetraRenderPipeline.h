@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-template <class T> class SingleChannelImage;
+template <class T>
+class SingleChannelImage;
 class VxImageBuffer;
 struct LookSettings;
 
@@ -28,13 +29,14 @@ public:
     void reset(const RenderRequest& request) override;
     std::vector<IntRect> splitIntoBlocks(const IntRect& rect, const MediaParams& params) override;
     // The product render covers the whole request rectangle.
-    void sourceRect(const IntRect& scaledRegion, const IntRect& requestRect, double scale,
-                    const MediaParams& params, IntRect& out) override;
+    void sourceRect(const IntRect& scaledRegion, const IntRect& requestRect, double scale, const MediaParams& params,
+                    IntRect& out) override;
 
     // Per-render state of a later pass, made on first use under its key.
     // Call on the driver's thread (setup builder, createTasks) before tasks
     // read it.
-    template <class T> T& state(const std::string& key)
+    template <class T>
+    T& state(const std::string& key)
     {
         std::shared_ptr<PipelineState>& slot = m_states[key];
         if (!slot)
@@ -42,7 +44,8 @@ public:
         return static_cast<T&>(*slot);
     }
     // The state under a key, or null; safe from tasks.
-    template <class T> const T* findState(const std::string& key) const
+    template <class T>
+    const T* findState(const std::string& key) const
     {
         auto it = m_states.find(key);
         return it == m_states.end() ? nullptr : static_cast<const T*>(it->second.get());

@@ -61,7 +61,8 @@ void convertRows(const VxImageBuffer& input, VxImageBuffer& tile, const IntRect&
                  int destinationMaximum, AbortTester& abortTester)
 {
     const int spp = std::min(input.format.samplesPerPixel, tile.format.samplesPerPixel);
-    const int64_t ms = input.maxValue > 0 ? input.maxValue : VxImageBuffer::maxValueForBytesPerSample(input.bytesPerSample);
+    const int64_t ms =
+        input.maxValue > 0 ? input.maxValue : VxImageBuffer::maxValueForBytesPerSample(input.bytesPerSample);
     const int64_t md = destinationMaximum;
     const bool same = ms == md;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -108,8 +109,8 @@ bool outputWouldCopySource(const VxImageBuffer& source, const IntRect& rect, int
     const int64_t sourceMaximum =
         source.maxValue > 0 ? source.maxValue : VxImageBuffer::maxValueForBytesPerSample(source.bytesPerSample);
     const VxImageBuffer result(nullptr, source.rect, 0, bytes, format);
-    return rect == source.rect && bytes == source.bytesPerSample && sourceMaximum == maximum
-           && format.samplesPerPixel == source.format.samplesPerPixel && result.pixelBytes == source.pixelBytes;
+    return rect == source.rect && bytes == source.bytesPerSample && sourceMaximum == maximum &&
+           format.samplesPerPixel == source.format.samplesPerPixel && result.pixelBytes == source.pixelBytes;
 }
 
 std::shared_ptr<VxImageBuffer> renderOutputImage(std::shared_ptr<VxImageBuffer> source, const IntRect& rect, int kind,

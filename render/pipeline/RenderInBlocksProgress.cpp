@@ -3,7 +3,8 @@
 #include <algorithm>
 
 RenderInBlocksProgress::RenderInBlocksProgress(const std::vector<IntRect>& blocks, ProgressUpdateSink* target)
-    : m_target(target), m_blockCount(static_cast<int32_t>(blocks.size()))
+    : m_target(target)
+    , m_blockCount(static_cast<int32_t>(blocks.size()))
 {
     // Areas in 64 bits: a block of 50000 x 50000 overflows 32-bit products.
     std::vector<double> areas;

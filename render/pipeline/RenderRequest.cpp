@@ -9,9 +9,20 @@ RenderRequest::RenderRequest(std::shared_ptr<ProgressAbortDelegate> delegate, in
                              const IntRect& regionRect, const IntRect& requestRect, const IntRect& workRect,
                              int32_t itemId, int32_t jobKind, std::shared_ptr<VxImageBuffer> source,
                              std::shared_ptr<VxImageBuffer> output, std::shared_ptr<VxImageBuffer> mask)
-    : tileCount(tileCount), orientation(orientation), alphaFlag(alphaFlag), params(params), imageRect(imageRect),
-      regionRect(regionRect), requestRect(requestRect), workRect(workRect), itemId(itemId), jobKind(jobKind),
-      delegate(std::move(delegate)), source(std::move(source)), output(std::move(output)), mask(std::move(mask))
+    : tileCount(tileCount)
+    , orientation(orientation)
+    , alphaFlag(alphaFlag)
+    , params(params)
+    , imageRect(imageRect)
+    , regionRect(regionRect)
+    , requestRect(requestRect)
+    , workRect(workRect)
+    , itemId(itemId)
+    , jobKind(jobKind)
+    , delegate(std::move(delegate))
+    , source(std::move(source))
+    , output(std::move(output))
+    , mask(std::move(mask))
 {
     this->params.setValue(fourCharCode("InOr"), orientation);
 }

@@ -2,7 +2,9 @@
 
 RenderStage::~RenderStage() = default;
 
-void RenderStage::growRequiredRect(IntRect&, const IntRect&, RenderContext*, WorkSize&, IntRect&) {}
+void RenderStage::growRequiredRect(IntRect&, const IntRect&, RenderContext*, WorkSize&, IntRect&)
+{
+}
 
 double RenderStage::cost(RenderContext*)
 {

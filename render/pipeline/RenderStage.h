@@ -22,14 +22,17 @@ struct WorkSize
 class RenderStage
 {
 public:
-    explicit RenderStage(RenderPipeline* owner = nullptr) : owner(owner) {}
+    explicit RenderStage(RenderPipeline* owner = nullptr)
+        : owner(owner)
+    {
+    }
     virtual ~RenderStage();
 
     virtual std::vector<std::shared_ptr<RenderStageTask>> createTasks(int tileCount, RenderContext* ctx) = 0;
     // Grows `rect` in place (`out` is the same rectangle) so that it also
     // covers what this stage needs; may replace workSize.
-    virtual void growRequiredRect(IntRect& rect, const IntRect& scaledRegion, RenderContext* ctx,
-                                  WorkSize& workSize, IntRect& out);
+    virtual void growRequiredRect(IntRect& rect, const IntRect& scaledRegion, RenderContext* ctx, WorkSize& workSize,
+                                  IntRect& out);
     virtual double cost(RenderContext* ctx);
 
     RenderPipeline* owner;

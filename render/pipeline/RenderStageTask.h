@@ -11,7 +11,11 @@ struct RenderContext;
 class RenderStageTask
 {
 public:
-    RenderStageTask(RenderStage* stage, RenderContext* context) : stage(stage), context(context) {}
+    RenderStageTask(RenderStage* stage, RenderContext* context)
+        : stage(stage)
+        , context(context)
+    {
+    }
     virtual ~RenderStageTask();
 
     // Does the work; cancellation and failure leave it as exceptions.

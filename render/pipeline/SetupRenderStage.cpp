@@ -85,8 +85,9 @@ void SetupRenderStageTask::run()
     pipeline.grainDisabled = pipeline.grainSwitchedOff || !params.boolValue(kKeyGrainEnable);
 
     std::shared_ptr<ProgressUpdateSink> sink = progress();
-    struct NullSink : ProgressUpdateSink {
-        void update(double) override {}
+    struct NullSink : ProgressUpdateSink
+    {
+        void update(double) override { }
     } nullSink;
     ProgressRange range(sink ? *sink : static_cast<ProgressUpdateSink&>(nullSink), 0.0, 1.0);
 

@@ -10,25 +10,20 @@ VxResult VxResult::fromCode(int code)
     switch (code) {
     case Done:
     case Cancelled:
-    case Error:
-        return VxResult(code);
-    case OutOfMemory:
-        return VxResult(OutOfMemory);
+    case Error: return VxResult(code);
+    case OutOfMemory: return VxResult(OutOfMemory);
     case -128: // user cancel of the host
         return VxResult(Cancelled);
     case -12100: // host's out-of-memory code
         return VxResult(OutOfMemory);
-    default:
-        return VxResult(Error);
+    default: return VxResult(Error);
     }
 }
 
 void reduceVxResult(VxResult& accumulated, const VxResult& next)
 {
     switch (next.code()) {
-    case VxResult::OutOfMemory:
-        accumulated = VxResult::OutOfMemory;
-        break;
+    case VxResult::OutOfMemory: accumulated = VxResult::OutOfMemory; break;
     case VxResult::Error:
         if (accumulated.code() == VxResult::Done || accumulated.code() == VxResult::Cancelled)
             accumulated = VxResult::Error;
@@ -37,8 +32,7 @@ void reduceVxResult(VxResult& accumulated, const VxResult& next)
         if (accumulated.code() == VxResult::Done)
             accumulated = VxResult::Cancelled;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

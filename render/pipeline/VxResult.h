@@ -11,7 +11,10 @@ class VxResult
 public:
     enum : int32_t { Done = 0, Cancelled = 1, Error = -1, OutOfMemory = -108 };
 
-    constexpr VxResult(int32_t code = Done) : m_code(code) {}
+    constexpr VxResult(int32_t code = Done)
+        : m_code(code)
+    {
+    }
     constexpr int32_t code() const { return m_code; }
     constexpr operator int32_t() const { return m_code; }
 

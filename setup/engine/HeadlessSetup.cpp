@@ -71,14 +71,19 @@ bool ParseSetupArguments(const QStringList& arguments, HeadlessOptions* options,
 
 namespace {
 
-class ConsoleSink : public IInstallProgressEventSink {
+class ConsoleSink : public IInstallProgressEventSink
+{
 public:
-    explicit ConsoleSink(InstallJob& job) : m_job(job) {}
+    explicit ConsoleSink(InstallJob& job)
+        : m_job(job)
+    {
+    }
     void OnInstallEvent(int code) override
     {
         if (code == OperationFailed) {
             ++failures;
-            std::fprintf(stderr, "lumetra-setup: %s: %s\n", qUtf8Printable(m_job.currentItem), qUtf8Printable(m_job.errorText));
+            std::fprintf(stderr, "lumetra-setup: %s: %s\n", qUtf8Printable(m_job.currentItem),
+                         qUtf8Printable(m_job.errorText));
         }
     }
     int failures = 0;

@@ -2,15 +2,16 @@
 
 #include <QStringList>
 
-struct HeadlessOptions {
+struct HeadlessOptions
+{
     QString root = QStringLiteral("/");
     QString payload;
-    QStringList pluginFolders;     // 64-bit custom plug-in folders
+    QStringList pluginFolders; // 64-bit custom plug-in folders
     QStringList pluginFolders32;
     bool desktopShortcut = true;
     bool startMenuShortcut = true;
-    bool detectedHosts = true;     // install for the hosts found as well
-    QString command;               // "install", "uninstall" or empty for the wizard
+    bool detectedHosts = true; // install for the hosts found as well
+    QString command;           // "install", "uninstall" or empty for the wizard
     QString product;
 };
 

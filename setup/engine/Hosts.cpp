@@ -45,8 +45,8 @@ PhotoshopHost::PhotoshopHost(const RegistryStore& registry, const QString& keyPa
         parent.RemoveLast();
         std::ostringstream cs;
         cs << (double(m_record.version) / 10);
-        m_record.name = QStringLiteral("Adobe ") + parent.Last() + QStringLiteral(" CS") + QString::fromStdString(cs.str()) +
-                        (is64Bit ? QStringLiteral(" (64 bit)") : QString());
+        m_record.name = QStringLiteral("Adobe ") + parent.Last() + QStringLiteral(" CS") +
+                        QString::fromStdString(cs.str()) + (is64Bit ? QStringLiteral(" (64 bit)") : QString());
     }
     m_record.present = m_record.pluginFolder.size() >= 4 && QFileInfo(m_record.pluginFolder).isDir();
 

@@ -5,7 +5,9 @@
 #include "setup/engine/Payload.h"
 
 InstallJob::InstallJob(const SetupEnvironment& environment, RegistryStore& store, const PayloadSource& source)
-    : env(environment), registry(store), payload(source)
+    : env(environment)
+    , registry(store)
+    , payload(source)
 {
 }
 

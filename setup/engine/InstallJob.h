@@ -10,16 +10,25 @@
 class InstallModel;
 class PayloadSource;
 
-enum InstallProgressEvent { ItemStarted = 0, ItemDone = 1, Finished = 2, OperationFailed = 3, Progress = 4, StatusChanged = 5 };
+enum InstallProgressEvent {
+    ItemStarted = 0,
+    ItemDone = 1,
+    Finished = 2,
+    OperationFailed = 3,
+    Progress = 4,
+    StatusChanged = 5
+};
 
-class IInstallProgressEventSink {
+class IInstallProgressEventSink
+{
 public:
     virtual ~IInstallProgressEventSink() = default;
     virtual void OnInstallEvent(int code) = 0;
 };
 
 // The record one installation run works on.
-class InstallJob {
+class InstallJob
+{
 public:
     InstallJob(const SetupEnvironment& env, RegistryStore& registry, const PayloadSource& payload);
 

@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 
-InstallModel::InstallModel(const RegistryStore& registry) : m_registry(registry), m_present(BuildHostList(registry)) {}
+InstallModel::InstallModel(const RegistryStore& registry)
+    : m_registry(registry)
+    , m_present(BuildHostList(registry))
+{
+}
 
 QString InstallModel::GetInfo(int key) const
 {
@@ -19,9 +23,10 @@ QString InstallModel::GetInfo(int key) const
 
 void InstallModel::SetInfo(int key, const QString& text)
 {
-    bool* flag = key == DesktopShortcut ? &m_desktopShortcut
-               : key == QuickLaunchShortcut ? &m_quickLaunchShortcut
-               : key == StartMenuShortcut ? &m_startMenuShortcut : nullptr;
+    bool* flag = key == DesktopShortcut       ? &m_desktopShortcut
+                 : key == QuickLaunchShortcut ? &m_quickLaunchShortcut
+                 : key == StartMenuShortcut   ? &m_startMenuShortcut
+                                              : nullptr;
     if (!flag)
         return;
     if (text == QLatin1String("1"))
@@ -30,7 +35,8 @@ void InstallModel::SetInfo(int key, const QString& text)
         *flag = false;
 }
 
-template <typename F> void InstallModel::notify(F call)
+template <typename F>
+void InstallModel::notify(F call)
 {
     // Re-read the list each time: an observer may add another while told.
     for (int i = 0; i < m_observers.size(); ++i)

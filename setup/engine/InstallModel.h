@@ -5,26 +5,32 @@
 #include <QList>
 #include <memory>
 
-class IInstallModelChangedNotify {
+class IInstallModelChangedNotify
+{
 public:
     virtual ~IInstallModelChangedNotify() = default;
-    virtual void OnSelectedHostsChanged() {}
-    virtual void OnLicenseAcceptedChanged() {}
-    virtual void OnAdvanceRequestedChanged() {}
-    virtual void OnCustomInstallChanged() {}
-    virtual void OnCustomFoldersChanged() {}
-    virtual void OnModelEvent(int /*code*/) {}
+    virtual void OnSelectedHostsChanged() { }
+    virtual void OnLicenseAcceptedChanged() { }
+    virtual void OnAdvanceRequestedChanged() { }
+    virtual void OnCustomInstallChanged() { }
+    virtual void OnCustomFoldersChanged() { }
+    virtual void OnModelEvent(int /*code*/) { }
 };
 
 enum ModelEvent { HostsStoppedRunning = 1, ResetHostChecks = 2 };
 enum ModelInfoKey { DesktopShortcut = 1, QuickLaunchShortcut = 2, StartMenuShortcut = 3 };
 
 // The running main program among the running hosts.
-class RunningStandalone : public InfoByKey {
+class RunningStandalone : public InfoByKey
+{
 public:
-    RunningStandalone(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+    RunningStandalone(QString name, QString path)
+        : m_name(std::move(name))
+        , m_path(std::move(path))
+    {
+    }
     QString GetInfo(int key) const override { return key == HostKind ? m_name : QString(); }
-    void SetInfo(int, const QString&) override {}
+    void SetInfo(int, const QString&) override { }
     QString path() const { return m_path; }
 
 private:
@@ -32,14 +38,16 @@ private:
     QString m_path;
 };
 
-struct RunningHosts {
-    QList<InfoByKey*> hosts;                     // selected hosts, then the program
-    std::unique_ptr<RunningStandalone> program;  // owned, last in hosts when present
+struct RunningHosts
+{
+    QList<InfoByKey*> hosts;                    // selected hosts, then the program
+    std::unique_ptr<RunningStandalone> program; // owned, last in hosts when present
     bool isEmpty() const { return hosts.isEmpty(); }
 };
 
 // What the installer's pages and its command line work on.
-class InstallModel : public InfoByKey {
+class InstallModel : public InfoByKey
+{
 public:
     explicit InstallModel(const RegistryStore& registry);
 
@@ -72,7 +80,8 @@ public:
     bool customInstallEnabled = false;
 
 private:
-    template <typename F> void notify(F call);
+    template <typename F>
+    void notify(F call);
 
     const RegistryStore& m_registry;
     HostList m_present;

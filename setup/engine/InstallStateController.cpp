@@ -7,7 +7,8 @@ int InstallStateController::NextState(int state, const InstallModel& model, bool
     const bool hosts = !model.GetPresentHosts().isEmpty();
     switch (state) {
     case StateStart: return canWrite ? StateLicense : StateNotAdmin;
-    case StateLicense: return hosts ? StateChooseHost : model.customInstallEnabled ? StateCustomInstall : StateShortcuts;
+    case StateLicense:
+        return hosts ? StateChooseHost : model.customInstallEnabled ? StateCustomInstall : StateShortcuts;
     case StateCustomInstall: return StateShortcuts;
     case StateInstall: return model.installFailed ? StateError : StateComplete;
     case StateComplete: return StateEnd;
@@ -55,7 +56,8 @@ void InstallStateController::AddListener(IStateChangeNotify* listener)
 
 int InstallStateController::ChangeState(InstallModel& model, int newState)
 {
-    bool allowed = model.licenseAccepted() || newState == StateLicense || newState == StateEnd || newState == StateNotAdmin;
+    bool allowed =
+        model.licenseAccepted() || newState == StateLicense || newState == StateEnd || newState == StateNotAdmin;
     if (newState == StateCustomInstall)
         allowed = allowed && (model.customInstallRequested() || model.GetPresentHosts().isEmpty());
     else if (newState == 0)

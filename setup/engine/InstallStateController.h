@@ -18,19 +18,24 @@ enum PageState {
     StateHostRunning = 12,
 };
 
-class IStateChangeNotify {
+class IStateChangeNotify
+{
 public:
     virtual ~IStateChangeNotify() = default;
-    virtual void OnStateChanging(int /*from*/, int /*to*/) {}
-    virtual void OnStateChanged(int /*from*/, int /*to*/) {}
+    virtual void OnStateChanging(int /*from*/, int /*to*/) { }
+    virtual void OnStateChanged(int /*from*/, int /*to*/) { }
 };
 
 // The wizard's page sequence and the rules that allow a page change.
-class InstallStateController {
+class InstallStateController
+{
 public:
     // The installer needs raised rights to write the machine folders; an
     // install into a root of one's own does not.
-    explicit InstallStateController(bool canWriteMachineFolders = true) : m_canWrite(canWriteMachineFolders) {}
+    explicit InstallStateController(bool canWriteMachineFolders = true)
+        : m_canWrite(canWriteMachineFolders)
+    {
+    }
 
     int Next(InstallModel& model);
     int Previous(InstallModel& model);
@@ -52,10 +57,15 @@ bool CanGoNext(const InstallModel& model, const InstallStateController& controll
 bool CustomInstallButtonEnabled(const InstallModel& model, const InstallStateController& controller);
 
 // Couples the model with the page sequence.
-class InstallModelController : public IInstallModelChangedNotify, public IStateChangeNotify {
+class InstallModelController : public IInstallModelChangedNotify, public IStateChangeNotify
+{
 public:
     InstallModelController(InstallModel& model, InstallStateController& controller, RegistryStore& registry)
-        : m_model(model), m_controller(controller), m_registry(registry) {}
+        : m_model(model)
+        , m_controller(controller)
+        , m_registry(registry)
+    {
+    }
 
     void OnAdvanceRequestedChanged() override;
     void OnStateChanging(int from, int to) override;

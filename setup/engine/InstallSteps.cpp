@@ -64,9 +64,18 @@ QByteArray programDesktopEntry(const QString& programPath)
 
 } // namespace
 
-QString SettingDocumentMimeType() { return QStringLiteral("application/x-quarrow-setting-document"); }
-QString MimePackageFile(const QString& mimeFolder) { return mimeFolder + QStringLiteral("/packages/quarrow-setting-document.xml"); }
-QString HandlerDesktopFile(const QString& applicationsFolder) { return applicationsFolder + QStringLiteral("/quarrow-tallyhub.desktop"); }
+QString SettingDocumentMimeType()
+{
+    return QStringLiteral("application/x-quarrow-setting-document");
+}
+QString MimePackageFile(const QString& mimeFolder)
+{
+    return mimeFolder + QStringLiteral("/packages/quarrow-setting-document.xml");
+}
+QString HandlerDesktopFile(const QString& applicationsFolder)
+{
+    return applicationsFolder + QStringLiteral("/quarrow-tallyhub.desktop");
+}
 
 bool SetConfigValue(const QString& file, const QString& key, const QString& value)
 {
@@ -115,7 +124,8 @@ int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const Q
         if (r.exitCode != 0) {
             result = r.exitCode == -1 ? ENOENT : r.exitCode;
             if (job)
-                job->errorText = QStringLiteral("update-mime-database %1 failed: %2").arg(mimeFolder, QString::fromLocal8Bit(r.output));
+                job->errorText = QStringLiteral("update-mime-database %1 failed: %2")
+                                     .arg(mimeFolder, QString::fromLocal8Bit(r.output));
         }
     }
     if (QFileInfo(applicationsFolder).isDir()) {
@@ -123,7 +133,8 @@ int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const Q
         if (r.exitCode != 0 && result == 0) {
             result = r.exitCode == -1 ? ENOENT : r.exitCode;
             if (job)
-                job->errorText = QStringLiteral("update-desktop-database %1 failed: %2").arg(applicationsFolder, QString::fromLocal8Bit(r.output));
+                job->errorText = QStringLiteral("update-desktop-database %1 failed: %2")
+                                     .arg(applicationsFolder, QString::fromLocal8Bit(r.output));
         }
     }
     return result;
@@ -136,7 +147,7 @@ int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
         sink->OnInstallEvent(StatusChanged);
     QByteArray list;
     if (!job.payload.read(PayloadNames::runtimePackages(), &list))
-        return 0;   // the payload needs nothing of the system
+        return 0; // the payload needs nothing of the system
     QStringList packages;
     for (const QByteArray& line : list.split('\n')) {
         const QString name = QString::fromUtf8(line).trimmed();
@@ -145,8 +156,9 @@ int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
     }
     if (packages.isEmpty())
         return 0;
-    const auto r = SystemUtilities::RunTool(QStringLiteral("dpkg-query"),
-                                            QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Status}\\n")} + packages);
+    const auto r = SystemUtilities::RunTool(
+        QStringLiteral("dpkg-query"),
+        QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Status}\\n")} + packages);
     QStringList missing = packages;
     for (const QByteArray& line : r.output.split('\n')) {
         const QString text = QString::fromUtf8(line);
@@ -156,7 +168,8 @@ int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
     if (missing.isEmpty())
         return 0;
     report(job, sink, QStringLiteral("runtime libraries"),
-           QStringLiteral("These packages are missing: %1 (install them with apt-get)").arg(missing.join(QLatin1Char(' '))));
+           QStringLiteral("These packages are missing: %1 (install them with apt-get)")
+               .arg(missing.join(QLatin1Char(' '))));
     return ENOENT;
 }
 
@@ -165,7 +178,8 @@ int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink)
     const QString folder = job.env.factoryDataFolder();
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
-        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+        report(job, sink, folder,
+               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
     return ExtractZipResource(PayloadNames::translations(), sink, job, folder, nullptr, 0);
@@ -189,7 +203,8 @@ int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* i
     const QString folder = job.env.programFolder();
     int result = CreateLoggedFolder(job, folder);
     if (result != 0) {
-        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(result)));
+        report(job, sink, folder,
+               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(result)));
         if (installed)
             *installed = false;
         return result;
@@ -201,8 +216,9 @@ int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* i
     if (!wrote)
         return result;
     const SetupContext context;
-    job.registry.write(RegistryRoot::User, context.installationKey,
-                       job.env.is64BitSystem() ? QStringLiteral("StandalonePath64") : QStringLiteral("StandalonePath32"), folder);
+    job.registry.write(
+        RegistryRoot::User, context.installationKey,
+        job.env.is64BitSystem() ? QStringLiteral("StandalonePath64") : QStringLiteral("StandalonePath32"), folder);
     if (job.env.is64BitSystem())
         job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 2);
     job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 0);
@@ -224,7 +240,7 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
     const bool keyExisted = job.registry.keyExists(RegistryRoot::Machine, key);
     const QString folder = job.env.tallyhubFolder();
     const bool folderExisted = QFileInfo(folder).isDir();
-    QDir().mkpath(folder);   // the shared copy is counted by reference, never logged
+    QDir().mkpath(folder); // the shared copy is counted by reference, never logged
     const int result = ExtractZipResource(PayloadNames::tallyhub(), sink, job, folder, nullptr, ExtractDoNotLog);
     if (folderExisted && !keyExisted)
         job.registry.write(RegistryRoot::Machine, key, QStringLiteral("Legacy"), folder);
@@ -237,15 +253,16 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
     const QString applications = job.env.applicationsFolder();
     QDir().mkpath(mimeFolder + QStringLiteral("/packages"));
     QDir().mkpath(applications);
-    const QByteArray mime =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + SettingDocumentMimeType().toUtf8() + "\">\n"
-        "    <comment>Quarrow Setting File</comment>\n"
-        "    <sub-class-of type=\"application/xml\"/>\n"
-        "    <glob pattern=\"*.f1s\" weight=\"80\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
+    const QByteArray mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                            "  <mime-type type=\"" +
+                            SettingDocumentMimeType().toUtf8() +
+                            "\">\n"
+                            "    <comment>Quarrow Setting File</comment>\n"
+                            "    <sub-class-of type=\"application/xml\"/>\n"
+                            "    <glob pattern=\"*.f1s\" weight=\"80\"/>\n"
+                            "  </mime-type>\n"
+                            "</mime-info>\n";
     const QByteArray entry = QStringLiteral("[Desktop Entry]\n"
                                             "Type=Application\n"
                                             "Version=1.0\n"
@@ -275,7 +292,8 @@ int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
         RemovalOperations::RemoveFactorySettingFiles(folder);
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
-        report(job, sink, folder, QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+        report(job, sink, folder,
+               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
     return ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
@@ -335,12 +353,14 @@ int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job)
         return ENOENT;
     const QString path = folder + QStringLiteral("/Lumetra 6.lrtemplate");
     // The preset is source text in which the backslash escapes.
-    const QString program = ReplaceAll(job.env.programFolder() + QStringLiteral("/Quarrow Lumetra 6"), QStringLiteral("\\"), QStringLiteral("\\\\"));
-    const QString text = ApplyPlaceholders(host->GetInfo(PresetTemplate),
-                                           {{QStringLiteral("$id$"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                            {QStringLiteral("$internalname$"), SetupContext().product},
-                                            {QStringLiteral("$title$"), SetupContext().product},
-                                            {QStringLiteral("$fullpath$"), program}});
+    const QString program = ReplaceAll(job.env.programFolder() + QStringLiteral("/Quarrow Lumetra 6"),
+                                       QStringLiteral("\\"), QStringLiteral("\\\\"));
+    const QString text =
+        ApplyPlaceholders(host->GetInfo(PresetTemplate),
+                          {{QStringLiteral("$id$"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                           {QStringLiteral("$internalname$"), SetupContext().product},
+                           {QStringLiteral("$title$"), SetupContext().product},
+                           {QStringLiteral("$fullpath$"), program}});
     if (!SystemUtilities::WriteFileAtomically(path, text.toUtf8()))
         return EACCES;
     job.env.giveToDesktopUser(path);
@@ -359,7 +379,8 @@ int CreateShortcuts(InstallJob& job, InstallModel* model)
     const QByteArray entry = programDesktopEntry(job.programPath);
     const QString key = SetupContext().shortcutsKey();
     int result = 0;
-    struct Kind {
+    struct Kind
+    {
         int key;
         QString folder;
         QString file;
@@ -368,7 +389,8 @@ int CreateShortcuts(InstallJob& job, InstallModel* model)
     // A quick-launch bar does not exist on the desktops this runs on.
     const QList<Kind> kinds{
         {DesktopShortcut, job.env.desktopFolder(), QStringLiteral("Lumetra 6.desktop"), QStringLiteral("desktop")},
-        {StartMenuShortcut, job.env.userApplicationsFolder(), QStringLiteral("quarrow-lumetra-6.desktop"), QStringLiteral("start_menu")},
+        {StartMenuShortcut, job.env.userApplicationsFolder(), QStringLiteral("quarrow-lumetra-6.desktop"),
+         QStringLiteral("start_menu")},
     };
     for (const Kind& kind : kinds) {
         if (!isSet(kind.key) || kind.folder.isEmpty())
@@ -377,7 +399,7 @@ int CreateShortcuts(InstallJob& job, InstallModel* model)
         const QString path = kind.folder + QLatin1Char('/') + kind.file;
         if (!SystemUtilities::WriteFileAtomically(path, entry))
             result = EACCES;
-        QFile::setPermissions(path, QFileDevice::Permissions(0x7755));   // desktops trust executable entries
+        QFile::setPermissions(path, QFileDevice::Permissions(0x7755)); // desktops trust executable entries
         job.env.giveToDesktopUser(path);
         job.logFile(path);
         job.registry.write(RegistryRoot::User, key, kind.value, path);

@@ -6,7 +6,8 @@
 // A path split at "/" and "\" into names. An absolute path keeps its leading
 // "/" (and a network path its "//") when joined again, so absolute paths stay
 // absolute; runs of separators count as one.
-class PathComponents {
+class PathComponents
+{
 public:
     PathComponents() = default;
     explicit PathComponents(const QString& text) { Append(text); }

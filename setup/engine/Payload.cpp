@@ -27,7 +27,8 @@ bool PayloadSource::read(const QString& name, QByteArray* bytes) const
 }
 
 // minizip reads the archive through these callbacks, straight from memory.
-struct ZipArchive::MemoryStream {
+struct ZipArchive::MemoryStream
+{
     const QByteArray* bytes = nullptr;
     qint64 position = 0;
 
@@ -61,7 +62,9 @@ struct ZipArchive::MemoryStream {
     static int error(voidpf, voidpf) { return 0; }
 };
 
-ZipArchive::ZipArchive(QByteArray bytes) : m_bytes(std::move(bytes)), m_stream(new MemoryStream)
+ZipArchive::ZipArchive(QByteArray bytes)
+    : m_bytes(std::move(bytes))
+    , m_stream(new MemoryStream)
 {
     m_stream->bytes = &m_bytes;
     zlib_filefunc_def functions{};
@@ -151,7 +154,9 @@ int ZipArchive::extract(int i, const QString& path, QString* error)
     const int closed = unzCloseCurrentFile(zip);
     if (n < 0 || closed != UNZ_OK) {
         out.cancelWriting();
-        *error = QStringLiteral("The archive entry %1 is damaged (minizip error %2)").arg(m_entries.at(i).name).arg(n < 0 ? n : closed);
+        *error = QStringLiteral("The archive entry %1 is damaged (minizip error %2)")
+                     .arg(m_entries.at(i).name)
+                     .arg(n < 0 ? n : closed);
         return n < 0 ? n : closed;
     }
     const quint32 mode = m_entries.at(i).unixMode & 0777;
@@ -169,7 +174,9 @@ int ZipArchive::extract(int i, const QString& path, QString* error)
 bool VersionStore::version(const QString& path, quint32* ms, quint32* ls) const
 {
     QSettings store(m_file, QSettings::IniFormat);
-    const QStringList parts = store.value(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex())).toString().split(QLatin1Char(' '));
+    const QStringList parts = store.value(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex()))
+                                  .toString()
+                                  .split(QLatin1Char(' '));
     if (parts.size() != 2)
         return false;
     bool okMs = false;
@@ -183,7 +190,8 @@ void VersionStore::record(const QString& path, quint32 ms, quint32 ls)
 {
     QSettings store(m_file, QSettings::IniFormat);
     // Paths are stored hex-encoded: QSettings would read "/" as a group.
-    store.setValue(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex()), QStringLiteral("%1 %2").arg(ms).arg(ls));
+    store.setValue(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex()),
+                   QStringLiteral("%1 %2").arg(ms).arg(ls));
 }
 
 namespace {

@@ -11,9 +11,13 @@ class IInstallProgressEventSink;
 
 // The archives and texts the installer carries, by name: the files of a
 // payload folder, each read whole into memory.
-class PayloadSource {
+class PayloadSource
+{
 public:
-    explicit PayloadSource(QString folder) : m_folder(std::move(folder)) {}
+    explicit PayloadSource(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
     // false when the item is missing or unreadable.
     bool read(const QString& name, QByteArray* bytes) const;
     QString folder() const { return m_folder; }
@@ -24,26 +28,52 @@ private:
 
 // Archive names of the payload.
 namespace PayloadNames {
-inline QString program() { return QStringLiteral("standalone.zip"); }
-inline QString uninstaller() { return QStringLiteral("uninstall.zip"); }
-inline QString plugins() { return QStringLiteral("plugins.zip"); }
-inline QString settings() { return QStringLiteral("settings.zip"); }
-inline QString translations() { return QStringLiteral("translations.zip"); }
-inline QString tallyhub() { return QStringLiteral("tallyhub.zip"); }
-inline QString billOfMaterials() { return QStringLiteral("BOM_FILE"); }
-inline QString runtimePackages() { return QStringLiteral("runtime-packages.txt"); }
+inline QString program()
+{
+    return QStringLiteral("standalone.zip");
+}
+inline QString uninstaller()
+{
+    return QStringLiteral("uninstall.zip");
+}
+inline QString plugins()
+{
+    return QStringLiteral("plugins.zip");
+}
+inline QString settings()
+{
+    return QStringLiteral("settings.zip");
+}
+inline QString translations()
+{
+    return QStringLiteral("translations.zip");
+}
+inline QString tallyhub()
+{
+    return QStringLiteral("tallyhub.zip");
+}
+inline QString billOfMaterials()
+{
+    return QStringLiteral("BOM_FILE");
+}
+inline QString runtimePackages()
+{
+    return QStringLiteral("runtime-packages.txt");
+}
 } // namespace PayloadNames
 
-struct ZipEntry {
+struct ZipEntry
+{
     int index = 0;
     QString name;
     QDateTime modified;
-    quint32 unixMode = 0;   // 0 when the archive was not made on a Unix system
+    quint32 unixMode = 0; // 0 when the archive was not made on a Unix system
     quint64 uncompressedSize = 0;
 };
 
 // A zip archive opened from a block of memory with minizip.
-class ZipArchive {
+class ZipArchive
+{
 public:
     explicit ZipArchive(QByteArray bytes);
     ~ZipArchive();
@@ -71,9 +101,13 @@ private:
 // Installed file versions. Linux files carry no version resource, so the
 // installer records the version of every listed file it writes in
 // versions.ini of the program folder.
-class VersionStore {
+class VersionStore
+{
 public:
-    explicit VersionStore(QString file) : m_file(std::move(file)) {}
+    explicit VersionStore(QString file)
+        : m_file(std::move(file))
+    {
+    }
     bool version(const QString& path, quint32* ms, quint32* ls) const;
     void record(const QString& path, quint32 ms, quint32 ls);
     QString file() const { return m_file; }

@@ -57,7 +57,10 @@ QString unescape(const QString& text)
 
 } // namespace
 
-RegistryStore::RegistryStore(const SetupEnvironment& env) : m_env(env) {}
+RegistryStore::RegistryStore(const SetupEnvironment& env)
+    : m_env(env)
+{
+}
 
 QString RegistryStore::fileOf(RegistryRoot root) const
 {
@@ -95,7 +98,8 @@ RegistryStore::Hive RegistryStore::load(RegistryRoot root) const
         if (eq <= 0 || hive.isEmpty())
             continue;
         QString name = line.left(eq);
-        hive.last().values.append({name == QLatin1String("@") ? QString() : unescape(name), unescape(line.mid(eq + 1))});
+        hive.last().values.append(
+            {name == QLatin1String("@") ? QString() : unescape(name), unescape(line.mid(eq + 1))});
     }
     return hive;
 }
@@ -146,11 +150,12 @@ QString RegistryStore::read(RegistryRoot root, const QString& key, const QString
     return QString();
 }
 
-int RegistryStore::write(RegistryRoot root, const QString& key, const QString& value, const QString& data, RegistryView view)
+int RegistryStore::write(RegistryRoot root, const QString& key, const QString& value, const QString& data,
+                         RegistryView view)
 {
     bool reachable = false;
     QString name = sectionName(root, key, view, &reachable);
-    if (!reachable)   // the 64-bit view of a 32-bit system is its only view
+    if (!reachable) // the 64-bit view of a 32-bit system is its only view
         name = sectionName(root, key, 0, &reachable);
     Hive hive = load(root);
     Section* target = nullptr;
@@ -267,7 +272,7 @@ QStringList RegistryStore::readMulti(const QString& key, const QString& value) c
     if (text.isEmpty())
         return {};
     QStringList entries = text.split(QChar(0));
-    entries.removeLast();   // text after the last NUL is not an entry
+    entries.removeLast(); // text after the last NUL is not an entry
     return entries;
 }
 

@@ -19,7 +19,8 @@ using RegistryView = int;
 // "[32:key]"), so a value written in one view is not seen in the other; user
 // values have one view, as per-user keys have on the system this mirrors.
 // Every change is written at once as a complete new file.
-class RegistryStore {
+class RegistryStore
+{
 public:
     explicit RegistryStore(const SetupEnvironment& env);
 
@@ -39,7 +40,8 @@ public:
     const SetupEnvironment& environment() const { return m_env; }
 
 private:
-    struct Section {
+    struct Section
+    {
         QString name;
         QList<QPair<QString, QString>> values;
     };

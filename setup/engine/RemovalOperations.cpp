@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <unistd.h>
 
-InstallRecord::InstallRecord(const SetupEnvironment& env, const QString& logFolder) : m_env(env), m_logFolder(logFolder)
+InstallRecord::InstallRecord(const SetupEnvironment& env, const QString& logFolder)
+    : m_env(env)
+    , m_logFolder(logFolder)
 {
     for (const QByteArray& line : SystemUtilities::ReadLogLines(logFolder + QStringLiteral("/files.log"))) {
         const QString path = clean(QString::fromUtf8(line));
@@ -53,7 +55,7 @@ bool InstallRecord::insideInstallRoots(const QString& path) const
 {
     const QString p = clean(path);
     if (p.isEmpty() || p.count(QLatin1Char('/')) < 2)
-        return false;   // never "/" or a top-level folder
+        return false; // never "/" or a top-level folder
     const QString root = m_env.root();
     // The folder a user lives in is never ours to remove.
     if (clean(m_env.userHome()) == p || clean(root) == p)

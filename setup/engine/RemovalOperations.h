@@ -9,7 +9,8 @@
 // What an install recorded, and the rules for taking it away again: only
 // logged files are deleted, and a folder only when the install logged it as
 // created and it lies inside the install roots.
-class InstallRecord {
+class InstallRecord
+{
 public:
     InstallRecord(const SetupEnvironment& env, const QString& logFolder);
 

@@ -4,15 +4,16 @@
 
 // The maker and product words and every key path and fixed name built from
 // them; the installer and the uninstaller build the identical record.
-struct SetupContext {
+struct SetupContext
+{
     SetupContext();
     explicit SetupContext(const QString& productName);
 
     QString maker;
     QString product;
-    QString productKey;       // Software\Quarrow\Lumetra 6
-    QString installationKey;  // productKey\installation
-    QString photoshopKey;     // SOFTWARE\Adobe\Photoshop
+    QString productKey;      // Software\Quarrow\Lumetra 6
+    QString installationKey; // productKey\installation
+    QString photoshopKey;    // SOFTWARE\Adobe\Photoshop
     QString installationIdFileName;
     QString serverPathValueName;
 

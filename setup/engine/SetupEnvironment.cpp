@@ -39,11 +39,11 @@ SetupEnvironment SetupEnvironment::fromSystem(const QString& root)
     }
     env.m_home = envPath("HOME");
     env.m_configHome = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? env.m_home + QStringLiteral("/.config")
-                                                                       : envPath("XDG_CONFIG_HOME");
+                                                                      : envPath("XDG_CONFIG_HOME");
     env.m_dataHome = qEnvironmentVariableIsEmpty("XDG_DATA_HOME") ? env.m_home + QStringLiteral("/.local/share")
-                                                                   : envPath("XDG_DATA_HOME");
+                                                                  : envPath("XDG_DATA_HOME");
     env.m_desktop = qEnvironmentVariableIsEmpty("XDG_DESKTOP_DIR") ? env.m_home + QStringLiteral("/Desktop")
-                                                                    : envPath("XDG_DESKTOP_DIR");
+                                                                   : envPath("XDG_DESKTOP_DIR");
     if (const passwd* self = ::getpwuid(::geteuid()))
         env.m_userName = QString::fromLocal8Bit(self->pw_name);
     return env;
@@ -56,20 +56,62 @@ QString SetupEnvironment::machinePath(const QString& relative) const
     return m_root + QLatin1Char('/') + relative;
 }
 
-QString SetupEnvironment::programFolder() const { return machinePath(QStringLiteral("opt/Quarrow/Lumetra 6")); }
-QString SetupEnvironment::makerProgramFolder() const { return machinePath(QStringLiteral("opt/Quarrow")); }
-QString SetupEnvironment::tallyhubFolder() const { return machinePath(QStringLiteral("opt/Quarrow/Tallyhub")); }
-QString SetupEnvironment::commonAppDataFolder() const { return machinePath(QStringLiteral("usr/share")); }
-QString SetupEnvironment::makerDataFolder() const { return machinePath(QStringLiteral("usr/share/Quarrow")); }
-QString SetupEnvironment::factoryDataFolder() const { return machinePath(QStringLiteral("usr/share/Quarrow/Lumetra 6")); }
-QString SetupEnvironment::applicationsFolder() const { return machinePath(QStringLiteral("usr/share/applications")); }
-QString SetupEnvironment::mimeFolder() const { return machinePath(QStringLiteral("usr/share/mime")); }
-QString SetupEnvironment::machineConfigFolder() const { return machinePath(QStringLiteral("etc/Quarrow")); }
-QString SetupEnvironment::uninstallEntriesFolder() const { return machinePath(QStringLiteral("etc/Quarrow/uninstall")); }
-QString SetupEnvironment::machineRegistryFile() const { return machineConfigFolder() + QStringLiteral("/registry.ini"); }
-QString SetupEnvironment::userApplicationsFolder() const { return m_dataHome + QStringLiteral("/applications"); }
-QString SetupEnvironment::userConfigFile() const { return m_configHome + QStringLiteral("/Quarrow/Lumetra 6.conf"); }
-QString SetupEnvironment::userRegistryFile() const { return m_configHome + QStringLiteral("/Quarrow/setup-registry.ini"); }
+QString SetupEnvironment::programFolder() const
+{
+    return machinePath(QStringLiteral("opt/Quarrow/Lumetra 6"));
+}
+QString SetupEnvironment::makerProgramFolder() const
+{
+    return machinePath(QStringLiteral("opt/Quarrow"));
+}
+QString SetupEnvironment::tallyhubFolder() const
+{
+    return machinePath(QStringLiteral("opt/Quarrow/Tallyhub"));
+}
+QString SetupEnvironment::commonAppDataFolder() const
+{
+    return machinePath(QStringLiteral("usr/share"));
+}
+QString SetupEnvironment::makerDataFolder() const
+{
+    return machinePath(QStringLiteral("usr/share/Quarrow"));
+}
+QString SetupEnvironment::factoryDataFolder() const
+{
+    return machinePath(QStringLiteral("usr/share/Quarrow/Lumetra 6"));
+}
+QString SetupEnvironment::applicationsFolder() const
+{
+    return machinePath(QStringLiteral("usr/share/applications"));
+}
+QString SetupEnvironment::mimeFolder() const
+{
+    return machinePath(QStringLiteral("usr/share/mime"));
+}
+QString SetupEnvironment::machineConfigFolder() const
+{
+    return machinePath(QStringLiteral("etc/Quarrow"));
+}
+QString SetupEnvironment::uninstallEntriesFolder() const
+{
+    return machinePath(QStringLiteral("etc/Quarrow/uninstall"));
+}
+QString SetupEnvironment::machineRegistryFile() const
+{
+    return machineConfigFolder() + QStringLiteral("/registry.ini");
+}
+QString SetupEnvironment::userApplicationsFolder() const
+{
+    return m_dataHome + QStringLiteral("/applications");
+}
+QString SetupEnvironment::userConfigFile() const
+{
+    return m_configHome + QStringLiteral("/Quarrow/Lumetra 6.conf");
+}
+QString SetupEnvironment::userRegistryFile() const
+{
+    return m_configHome + QStringLiteral("/Quarrow/setup-registry.ini");
+}
 
 void SetupEnvironment::giveToDesktopUser(const QString& path) const
 {

@@ -6,7 +6,8 @@
 // lies under root (default "/"), so a whole install can run in a temporary
 // folder; per-user paths belong to the desktop user, which under sudo is
 // SUDO_USER and not root.
-class SetupEnvironment {
+class SetupEnvironment
+{
 public:
     // Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DESKTOP_DIR, SUDO_USER.
     static SetupEnvironment fromSystem(const QString& root = QStringLiteral("/"));
@@ -22,22 +23,22 @@ public:
     QString configHome() const { return m_configHome; }
     QString dataHome() const { return m_dataHome; }
     QString desktopFolder() const { return m_desktop; }
-    int desktopUid() const { return m_uid; }   // -1 when files need no new owner
+    int desktopUid() const { return m_uid; } // -1 when files need no new owner
     int desktopGid() const { return m_gid; }
     QString desktopUserName() const { return m_userName; }
 
-    QString programFolder() const;        // <root>/opt/Quarrow/Lumetra 6
-    QString makerProgramFolder() const;   // <root>/opt/Quarrow
-    QString tallyhubFolder() const;       // <root>/opt/Quarrow/Tallyhub
-    QString commonAppDataFolder() const;  // <root>/usr/share
-    QString makerDataFolder() const;      // <root>/usr/share/Quarrow
-    QString factoryDataFolder() const;    // <root>/usr/share/Quarrow/Lumetra 6
-    QString applicationsFolder() const;   // <root>/usr/share/applications
-    QString mimeFolder() const;           // <root>/usr/share/mime
-    QString machineConfigFolder() const;  // <root>/etc/Quarrow
+    QString programFolder() const;       // <root>/opt/Quarrow/Lumetra 6
+    QString makerProgramFolder() const;  // <root>/opt/Quarrow
+    QString tallyhubFolder() const;      // <root>/opt/Quarrow/Tallyhub
+    QString commonAppDataFolder() const; // <root>/usr/share
+    QString makerDataFolder() const;     // <root>/usr/share/Quarrow
+    QString factoryDataFolder() const;   // <root>/usr/share/Quarrow/Lumetra 6
+    QString applicationsFolder() const;  // <root>/usr/share/applications
+    QString mimeFolder() const;          // <root>/usr/share/mime
+    QString machineConfigFolder() const; // <root>/etc/Quarrow
     QString uninstallEntriesFolder() const;
     QString userApplicationsFolder() const;
-    QString userConfigFile() const;       // the program's preferences, read by the filter plug-in
+    QString userConfigFile() const; // the program's preferences, read by the filter plug-in
     QString machineRegistryFile() const;
     QString userRegistryFile() const;
     QString logFolder() const { return programFolder(); }

@@ -171,7 +171,8 @@ bool OpenUrlAsDesktopUser(const QString& url, QString* error)
 
 int ClearReadOnly(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &info) != 0)
         return errno;
@@ -186,8 +187,10 @@ int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit)
     ClearReadOnly(path);
     if (::unlink(name.constData()) != 0)
         return errno;
-    struct stat info {};
-    for (auto waited = std::chrono::milliseconds(0); ::lstat(name.constData(), &info) == 0; waited += std::chrono::milliseconds(50)) {
+    struct stat info
+    { };
+    for (auto waited = std::chrono::milliseconds(0); ::lstat(name.constData(), &info) == 0;
+         waited += std::chrono::milliseconds(50)) {
         if (waited >= limit)
             return ETIMEDOUT;
         QThread::msleep(50);

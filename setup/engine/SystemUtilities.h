@@ -22,8 +22,9 @@ QList<QByteArray> ReadLogLines(const QString& path);
 // Replaces path by a complete new file (temporary file, flush, rename).
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-struct ToolResult {
-    int exitCode = -1;   // -1: could not be started or was killed
+struct ToolResult
+{
+    int exitCode = -1; // -1: could not be started or was killed
     QByteArray output;
 };
 // Runs a program with arguments directly (no shell), waiting at most timeout.

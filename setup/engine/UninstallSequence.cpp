@@ -17,7 +17,8 @@ namespace UninstallSequence {
 
 QString UninstallEntryFile(const SetupEnvironment& env, const QString& product)
 {
-    return env.uninstallEntriesFolder() + QLatin1Char('/') + SetupContext(product).uninstallEntryName() + QStringLiteral(".ini");
+    return env.uninstallEntriesFolder() + QLatin1Char('/') + SetupContext(product).uninstallEntryName() +
+           QStringLiteral(".ini");
 }
 
 bool IsAcceptableProductName(const SetupEnvironment& env, const QString& name, QString* reason)
@@ -56,8 +57,9 @@ void MigrateLegacyStratofixReferences(RegistryStore& registry)
     if (names.isEmpty())
         return;
     for (const QString& name : names)
-        registry.write(RegistryRoot::User, current + QStringLiteral("\\Pictavo 3"), name,
-                       ReplaceAll(registry.read(RegistryRoot::User, pictavo, name), QStringLiteral("\\\\"), QStringLiteral("\\")));
+        registry.write(
+            RegistryRoot::User, current + QStringLiteral("\\Pictavo 3"), name,
+            ReplaceAll(registry.read(RegistryRoot::User, pictavo, name), QStringLiteral("\\\\"), QStringLiteral("\\")));
     registry.deleteTree(RegistryRoot::User, older, QStringLiteral("Pictavo 3"));
 }
 
@@ -76,7 +78,8 @@ QStringList OtherStratofixReferences(const RegistryStore& registry, const QStrin
 }
 
 // The automation plug-in copies only this product lists go.
-void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record, const QStringList& others)
+void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record,
+                                const QStringList& others)
 {
     const QString key = SetupContext::stratofixKey();
     const QString mine = key + QLatin1Char('\\') + product;
@@ -101,10 +104,12 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     // A plug-in folder chosen outside the root counts as an install root
     // when the install logged the product folder it made inside it.
     for (const QString& host : registry.subkeys(RegistryRoot::User, context.hostsKey())) {
-        const QString folder = registry.read(RegistryRoot::User, context.hostsKey() + QLatin1Char('\\') + host, QStringLiteral("PluginPath"));
+        const QString folder = registry.read(RegistryRoot::User, context.hostsKey() + QLatin1Char('\\') + host,
+                                             QStringLiteral("PluginPath"));
         const PathComponents parts(folder);
         if (record.listsFolder(folder) && parts.components().size() >= 3 &&
-            parts.components().mid(parts.components().size() - 2) == QStringList{QStringLiteral("Quarrow"), context.product}) {
+            parts.components().mid(parts.components().size() - 2) ==
+                QStringList{QStringLiteral("Quarrow"), context.product}) {
             PathComponents chosen = parts;
             chosen.RemoveLast();
             chosen.RemoveLast();

@@ -13,6 +13,7 @@ QString UninstallEntryFile(const SetupEnvironment& env, const QString& product);
 
 // Removes what the install of product recorded. 0, or EINVAL when the name
 // is refused (then nothing is touched).
-int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const QString& product, QString* reason = nullptr);
+int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const QString& product,
+                     QString* reason = nullptr);
 
 } // namespace UninstallSequence

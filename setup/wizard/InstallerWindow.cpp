@@ -21,7 +21,8 @@
 
 namespace {
 
-struct Captions {
+struct Captions
+{
     QString title;
     QString back;
     QString next;
@@ -31,12 +32,14 @@ Captions captionsOf(int state)
 {
     switch (state) {
     case StateLicense: return {QStringLiteral("Licence Agreement"), QStringLiteral("Quit"), QStringLiteral("Next")};
-    case StateChooseHost: return {QStringLiteral("Choose Host Programs"), QStringLiteral("Back"), QStringLiteral("Next")};
+    case StateChooseHost:
+        return {QStringLiteral("Choose Host Programs"), QStringLiteral("Back"), QStringLiteral("Next")};
     case StateCustomInstall: return {QStringLiteral("Custom Install"), QStringLiteral("Back"), QStringLiteral("Next")};
     case StateShortcuts: return {QStringLiteral("Shortcuts"), QStringLiteral("Back"), QStringLiteral("Install")};
     case StateHostRunning: return {QStringLiteral("Programs Running"), QStringLiteral("Back"), QStringLiteral("Next")};
     case StateInstall: return {QStringLiteral("Installing"), QStringLiteral("Back"), QStringLiteral("Next")};
-    case StateComplete: return {QStringLiteral("Installation Complete"), QStringLiteral("Back"), QStringLiteral("Finish")};
+    case StateComplete:
+        return {QStringLiteral("Installation Complete"), QStringLiteral("Back"), QStringLiteral("Finish")};
     case StateError: return {QStringLiteral("Installation Failed"), QStringLiteral("Back"), QStringLiteral("Quit")};
     case StateNotAdmin: return {QStringLiteral("Rights Needed"), QStringLiteral("Back"), QStringLiteral("Quit")};
     default: return {};
@@ -52,7 +55,9 @@ bool canWrite(const SetupEnvironment& env)
 } // namespace
 
 InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent)
-    : QWidget(parent), m_env(SetupEnvironment::fromSystem(options.root)), m_states(canWrite(m_env))
+    : QWidget(parent)
+    , m_env(SetupEnvironment::fromSystem(options.root))
+    , m_states(canWrite(m_env))
 {
     m_env.setPayloadFolder(options.payload);
     m_registry = std::make_unique<RegistryStore>(m_env);
@@ -114,9 +119,12 @@ InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent
         m_model->SetCustomInstallRequested(true);
         m_states.Next(*m_model);
     });
-    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+U")), this), &QShortcut::activated, this, &InstallerWindow::confirmAndUninstall);
-    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+C")), this), &QShortcut::activated, this, &InstallerWindow::enableCustomInstall);
-    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+B")), this), &QShortcut::activated, this, &InstallerWindow::showBillOfMaterials);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+U")), this), &QShortcut::activated, this,
+            &InstallerWindow::confirmAndUninstall);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+C")), this), &QShortcut::activated, this,
+            &InstallerWindow::enableCustomInstall);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+B")), this), &QShortcut::activated, this,
+            &InstallerWindow::showBillOfMaterials);
 
     // Enter goes on where Next could, Shift+Enter goes back where Back could.
     for (const char* key : {"Return", "Enter"}) {
@@ -204,7 +212,8 @@ void InstallerWindow::enableCustomInstall()
 void InstallerWindow::confirmAndUninstall()
 {
     const QString product = SetupContext().product;
-    if (QMessageBox::question(this, QStringLiteral("Uninstall"), QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
+    if (QMessageBox::question(this, QStringLiteral("Uninstall"),
+                              QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
         QMessageBox::Yes)
         return;
     const QString reason = uninstallNow();

@@ -16,7 +16,8 @@ class QStackedWidget;
 
 // The installer's one window: title, page area and the Back, Next and
 // Custom Install buttons, following the wizard's page sequence.
-class InstallerWindow : public QWidget, public IStateChangeNotify, public IInstallModelChangedNotify {
+class InstallerWindow : public QWidget, public IStateChangeNotify, public IInstallModelChangedNotify
+{
     Q_OBJECT
 public:
     explicit InstallerWindow(const HeadlessOptions& options, QWidget* parent = nullptr);
@@ -40,12 +41,12 @@ public:
     // The online-help address the Finish button opens.
     static QString onlineHelpAddress();
 
-    void enableCustomInstall();       // Alt+C
-    void confirmAndUninstall();       // Alt+U
+    void enableCustomInstall(); // Alt+C
+    void confirmAndUninstall(); // Alt+U
     // The removal behind Alt+U, reading the logs where the install wrote
     // them; "" when done, else why nothing was removed.
     QString uninstallNow();
-    void showBillOfMaterials();       // Alt+B
+    void showBillOfMaterials(); // Alt+B
 
 private:
     void updateNextButton();

@@ -16,7 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-LicenseView::LicenseView(InstallModel& model, QWidget* parent) : QWidget(parent)
+LicenseView::LicenseView(InstallModel& model, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* text = new QTextBrowser(this);
@@ -45,10 +46,13 @@ QString LicenseView::licenceText()
         "of the software, to the extent the law allows.</p>");
 }
 
-ChooseHostView::ChooseHostView(InstallModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+ChooseHostView::ChooseHostView(InstallModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Lumetra 6 will be installed as a plug-in of the programs ticked below."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Lumetra 6 will be installed as a plug-in of the programs ticked below."), this));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("hosts"));
     layout->addWidget(m_list);
@@ -82,7 +86,9 @@ void ChooseHostView::OnModelEvent(int code)
 }
 
 CustomInstallView::CustomInstallView(InstallModel& model, const RegistryStore& registry, QWidget* parent)
-    : QWidget(parent), m_model(model), m_registry(registry)
+    : QWidget(parent)
+    , m_model(model)
+    , m_registry(registry)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Choose the plug-in folders to install into."), this));
@@ -97,7 +103,8 @@ CustomInstallView::CustomInstallView(InstallModel& model, const RegistryStore& r
         layout->addLayout(line);
         QLineEdit* target = *edit;
         connect(browse, &QPushButton::clicked, this, [this, target] {
-            const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Plug-in folder"), target->text());
+            const QString folder =
+                QFileDialog::getExistingDirectory(this, QStringLiteral("Plug-in folder"), target->text());
             if (!folder.isEmpty())
                 target->setText(folder);
         });
@@ -129,7 +136,9 @@ void CustomInstallView::folderChanged()
     m_model.NotifyCustomFoldersChanged();
 }
 
-ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Create shortcuts to Lumetra 6:"), this));
@@ -140,8 +149,10 @@ ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent) :
     layout->addWidget(m_desktop);
     layout->addWidget(m_startMenu);
     layout->addStretch();
-    connect(m_desktop, &QCheckBox::toggled, this, [this](bool on) { m_model.SetInfo(DesktopShortcut, on ? QStringLiteral("1") : QStringLiteral("0")); });
-    connect(m_startMenu, &QCheckBox::toggled, this, [this](bool on) { m_model.SetInfo(StartMenuShortcut, on ? QStringLiteral("1") : QStringLiteral("0")); });
+    connect(m_desktop, &QCheckBox::toggled, this,
+            [this](bool on) { m_model.SetInfo(DesktopShortcut, on ? QStringLiteral("1") : QStringLiteral("0")); });
+    connect(m_startMenu, &QCheckBox::toggled, this,
+            [this](bool on) { m_model.SetInfo(StartMenuShortcut, on ? QStringLiteral("1") : QStringLiteral("0")); });
     refresh();
 }
 
@@ -151,7 +162,9 @@ void ChooseShortcutsView::refresh()
     m_startMenu->setChecked(m_model.GetInfo(StartMenuShortcut) == QLatin1String("1"));
 }
 
-HostIsRunningView::HostIsRunningView(InstallModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+HostIsRunningView::HostIsRunningView(InstallModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
     m_text = new QLabel(this);
@@ -189,7 +202,10 @@ void HostIsRunningView::refresh()
         m_model.BroadcastModelEvent(HostsStoppedRunning);
 }
 
-ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent) : QWidget(parent), m_model(model), m_job(job)
+ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_job(job)
 {
     auto* layout = new QVBoxLayout(this);
     m_label = new QLabel(this);
@@ -200,7 +216,8 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
     layout->addStretch();
     askContinue = [this](const QString& text) {
         return QMessageBox::question(this, QStringLiteral("Installation"),
-                                     text + QStringLiteral("\n\nDo you want to continue the installation?")) == QMessageBox::Yes;
+                                     text + QStringLiteral("\n\nDo you want to continue the installation?")) ==
+               QMessageBox::Yes;
     };
 }
 
@@ -241,11 +258,13 @@ void ProgressView::OnInstallEvent(int code)
     QApplication::processEvents();
 }
 
-CompleteView::CompleteView(RegistryStore& registry, QWidget* parent) : QWidget(parent)
+CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(QStringLiteral("<p>Your software is ready to use.</p>"
-                                           "<p>Restart your image editor to access it.</p>"), this);
+                                           "<p>Restart your image editor to access it.</p>"),
+                            this);
     text->setWordWrap(true);
     m_help = new QCheckBox(QStringLiteral("Show Online Help"), this);
     m_help->setObjectName(QStringLiteral("onlineHelp"));
@@ -256,7 +275,9 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent) : QWidget(p
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
 }
 
-ErrorView::ErrorView(ProgressView& progress, QWidget* parent) : QWidget(parent), m_progress(progress)
+ErrorView::ErrorView(ProgressView& progress, QWidget* parent)
+    : QWidget(parent)
+    , m_progress(progress)
 {
     auto* layout = new QVBoxLayout(this);
     m_text = new QLabel(this);
@@ -267,13 +288,16 @@ ErrorView::ErrorView(ProgressView& progress, QWidget* parent) : QWidget(parent),
 
 void ErrorView::refresh()
 {
-    m_text->setText(QStringLiteral("The installation did not complete.\n\nLast problem: %1").arg(m_progress.lastFailure()));
+    m_text->setText(
+        QStringLiteral("The installation did not complete.\n\nLast problem: %1").arg(m_progress.lastFailure()));
 }
 
-NotAdminView::NotAdminView(const QString& folder, QWidget* parent) : QWidget(parent)
+NotAdminView::NotAdminView(const QString& folder, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("The installer cannot write to %1. Start it again with sudo.").arg(folder), this);
+    auto* text =
+        new QLabel(QStringLiteral("The installer cannot write to %1. Start it again with sudo.").arg(folder), this);
     text->setWordWrap(true);
     layout->addWidget(text);
     layout->addStretch();

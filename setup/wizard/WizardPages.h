@@ -16,7 +16,8 @@ class QTextBrowser;
 class QTimer;
 
 // The licence agreement and its agree box.
-class LicenseView : public QWidget {
+class LicenseView : public QWidget
+{
     Q_OBJECT
 public:
     LicenseView(InstallModel& model, QWidget* parent = nullptr);
@@ -28,7 +29,8 @@ private:
 };
 
 // The host programs found, each with a check box.
-class ChooseHostView : public QWidget, public IInstallModelChangedNotify {
+class ChooseHostView : public QWidget, public IInstallModelChangedNotify
+{
     Q_OBJECT
 public:
     ChooseHostView(InstallModel& model, QWidget* parent = nullptr);
@@ -42,7 +44,8 @@ private:
 };
 
 // Two plug-in folders typed or chosen by the user.
-class CustomInstallView : public QWidget {
+class CustomInstallView : public QWidget
+{
     Q_OBJECT
 public:
     CustomInstallView(InstallModel& model, const RegistryStore& registry, QWidget* parent = nullptr);
@@ -61,7 +64,8 @@ private:
     QLineEdit* m_edit64;
 };
 
-class ChooseShortcutsView : public QWidget {
+class ChooseShortcutsView : public QWidget
+{
     Q_OBJECT
 public:
     ChooseShortcutsView(InstallModel& model, QWidget* parent = nullptr);
@@ -76,7 +80,8 @@ private:
 };
 
 // Tells which selected host or the program is still running.
-class HostIsRunningView : public QWidget {
+class HostIsRunningView : public QWidget
+{
     Q_OBJECT
 public:
     HostIsRunningView(InstallModel& model, QWidget* parent = nullptr);
@@ -93,7 +98,8 @@ private:
 };
 
 // Runs the installation and shows its progress.
-class ProgressView : public QWidget, public IInstallProgressEventSink {
+class ProgressView : public QWidget, public IInstallProgressEventSink
+{
     Q_OBJECT
 public:
     ProgressView(InstallModel& model, InstallJob& job, QWidget* parent = nullptr);
@@ -111,7 +117,8 @@ private:
     QString m_lastFailure;
 };
 
-class CompleteView : public QWidget {
+class CompleteView : public QWidget
+{
     Q_OBJECT
 public:
     CompleteView(RegistryStore& registry, QWidget* parent = nullptr);
@@ -121,7 +128,8 @@ private:
     QCheckBox* m_help;
 };
 
-class ErrorView : public QWidget {
+class ErrorView : public QWidget
+{
     Q_OBJECT
 public:
     ErrorView(ProgressView& progress, QWidget* parent = nullptr);
@@ -132,7 +140,8 @@ private:
     QLabel* m_text;
 };
 
-class NotAdminView : public QWidget {
+class NotAdminView : public QWidget
+{
     Q_OBJECT
 public:
     explicit NotAdminView(const QString& folder, QWidget* parent = nullptr);

@@ -39,8 +39,8 @@ TEST(ApplicationStyleTest, PlaceholdersAreFilledCaseSensitively)
 {
     QMap<QString, QString> palette;
     ApplicationStyle::parsePalette("#4778b2:BLUE\n#000000:BLACK\n#123456:\n", palette);
-    EXPECT_EQ(ApplicationStyle::fillPlaceholders("a { color: %BLUE%; } /* %BLACK% */ b { c: %black%; d: %%; e: %NONE%; }",
-                                                 palette),
+    EXPECT_EQ(ApplicationStyle::fillPlaceholders(
+                  "a { color: %BLUE%; } /* %BLACK% */ b { c: %black%; d: %%; e: %NONE%; }", palette),
               "a { color: #4778b2; } /* #000000 */ b { c: %black%; d: #123456; e: %NONE%; }");
 }
 
@@ -55,7 +55,8 @@ TEST(ApplicationStyleTest, BuiltInStyleAndOverrides)
     EXPECT_EQ(ApplicationStyle::stylePalette().value("TEXTCOLOR"), "#d8d8d8");
     const QString sheet = ApplicationStyle::buildStyleSheet();
     ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_FALSE(sheet.contains(QRegularExpression("%[A-Z0-9]*%"))) << "every placeholder of the built-in sheet is known";
+    EXPECT_FALSE(sheet.contains(QRegularExpression("%[A-Z0-9]*%")))
+        << "every placeholder of the built-in sheet is known";
     EXPECT_TRUE(sheet.contains("#4778b2"));
 
     QDir().mkpath(appData.path() + "/styles");

@@ -19,7 +19,7 @@ struct RecordingSink : UsageReportSink
         EXPECT_EQ(category, "FinalRender");
         values.append(key + "=" + value);
     }
-    void writeReport() override {}
+    void writeReport() override { }
     QString value(const QString& key) const
     {
         for (const QString& v : values)

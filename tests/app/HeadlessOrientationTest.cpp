@@ -37,7 +37,10 @@ QStringList fixtureNames(const QString& prefix)
     return names;
 }
 
-QString sizeOf(const QString& path) { return runTool("identify", {"-format", "%wx%h", path}).trimmed(); }
+QString sizeOf(const QString& path)
+{
+    return runTool("identify", {"-format", "%wx%h", path}).trimmed();
+}
 
 // Pixels differing by more than 0.01 % of full scale: the 16-bit files pass
 // through the program's 0..32768 and back, which moves a sample by a count.

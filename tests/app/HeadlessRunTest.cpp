@@ -119,11 +119,13 @@ TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
 
     const ProgramRun first = ProgramRun::run(home, {"-no-ui", "-s:" + look, a, b, home.filePath("more")});
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
-    for (const char* line : {"Image 1 of 3: a-Lumetra.jpg", "Image 2 of 3: b-Lumetra.tif", "Image 3 of 3: c-Lumetra.jpg"})
+    for (const char* line :
+         {"Image 1 of 3: a-Lumetra.jpg", "Image 2 of 3: b-Lumetra.tif", "Image 3 of 3: c-Lumetra.jpg"})
         EXPECT_TRUE(first.errors.contains(line)) << line << "\n" << first.errors.toStdString();
 
     const QString renderedA = home.filePath("a-Lumetra.jpg");
-    const QString exif = runTool("exiftool", {"-s", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription", renderedA});
+    const QString exif =
+        runTool("exiftool", {"-s", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription", renderedA});
     EXPECT_TRUE(exif.contains("Quarrow Test Camera")) << exif.toStdString();
     EXPECT_TRUE(exif.contains("2026:12:01 10:00:00")) << exif.toStdString();
     EXPECT_TRUE(exif.contains("ProfileDescription")) << "the ICC profile is kept\n" << exif.toStdString();
@@ -195,8 +197,8 @@ TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
     runTool("convert", {"-size", "380x380", "-seed", "5", "plasma:fractal", "-quality", "95", plain}, &code);
     ASSERT_EQ(code, 0);
     const QString forged = home.filePath("forged.jpg");
-    runTool(QDir(LUMETRA_SOURCE_DIR).filePath("tests/imageio/forge_jpeg_size.py"),
-            {plain, forged, "60000", "60000"}, &code);
+    runTool(QDir(LUMETRA_SOURCE_DIR).filePath("tests/imageio/forge_jpeg_size.py"), {plain, forged, "60000", "60000"},
+            &code);
     ASSERT_EQ(code, 0);
     const QString good = home.filePath("good.tif");
     runTool("convert", {"-size", "40x30", "gradient:red-blue", "-type", "TrueColor", good}, &code);
@@ -211,11 +213,11 @@ TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
     const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look, grey, forged, good, junk, plain});
     EXPECT_NE(run.exitCode, 0);
     const std::string errors = run.errors.toStdString();
-    for (const QString& line : {"Cannot read " + grey + ": pixel layout not supported.",
-                                "Cannot read " + forged + ": pixel data unreadable: the file is damaged or cut short.",
-                                "Cannot read " + junk + ": header unreadable.",
-                                QString("Image 3 of 5: good-Lumetra.tif"), QString("Image 5 of 5: plain-Lumetra.jpg"),
-                                QString("2 of 5 images written.")})
+    for (const QString& line :
+         {"Cannot read " + grey + ": pixel layout not supported.",
+          "Cannot read " + forged + ": pixel data unreadable: the file is damaged or cut short.",
+          "Cannot read " + junk + ": header unreadable.", QString("Image 3 of 5: good-Lumetra.tif"),
+          QString("Image 5 of 5: plain-Lumetra.jpg"), QString("2 of 5 images written.")})
         EXPECT_TRUE(run.errors.contains(line)) << line.toStdString() << "\n" << errors;
     EXPECT_FALSE(run.errors.contains("Cannot process")) << errors;
     EXPECT_FALSE(QFile::exists(home.filePath("grey-Lumetra.tif")));
@@ -252,8 +254,8 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
     for (int k = 0; k < 3; ++k) {
         const QString path = home.filePath(QString("photo%1.jpg").arg(k));
         int code = -1;
-        runTool("convert", {"-size", "3000x2000", "-seed", QString::number(k + 1), "plasma:fractal", "-quality", "90",
-                            path},
+        runTool("convert",
+                {"-size", "3000x2000", "-seed", QString::number(k + 1), "plasma:fractal", "-quality", "90", path},
                 &code);
         ASSERT_EQ(code, 0);
         photographs << path;
@@ -290,8 +292,8 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
         // The lines in the order of the images, then the count.
         int from = 0;
         for (int i = 0; i < count; ++i) {
-            const QString line = QString("Image %1 of %2: in-%3-Lumetra.jpg").arg(i + 1).arg(count).arg(i, 2, 10,
-                                                                                                      QChar('0'));
+            const QString line =
+                QString("Image %1 of %2: in-%3-Lumetra.jpg").arg(i + 1).arg(count).arg(i, 2, 10, QChar('0'));
             const int at = batch.errors.indexOf(line, from);
             ASSERT_GE(at, 0) << line.toStdString() << " missing or out of order\n" << batch.errors.toStdString();
             from = at + line.size();
@@ -305,6 +307,6 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
     }
     // Three times the images: the same images in flight, so (almost) the
     // same peak. Every further image kept would add 17 MB of pixels.
-    EXPECT_LT(peak[1], peak[0] + 24 * 1024) << "6 images: " << peak[0] / 1024 << " MB, 18 images: "
-                                             << peak[1] / 1024 << " MB";
+    EXPECT_LT(peak[1], peak[0] + 24 * 1024)
+        << "6 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
 }

@@ -110,9 +110,9 @@ TEST(MachineSpecsTest, UnreadableFactsAreLeftOutWithoutBlocking)
     QStringList facts;
     for (const auto& fact : MachineSpecs::gather(sources, {}))
         facts.append(fact.first + "=" + fact.second);
-    EXPECT_EQ(facts, QStringList({"OS=Linux", "GPU=UnableToCapture", "Windows Version=Unknown", "OpenCL Available=NO",
-                                  "Architecture=64", "NumberOfCores=1", "NumberOfScreens=0", "Locale=",
-                                  "SpecVersion=1"}));
+    EXPECT_EQ(facts,
+              QStringList({"OS=Linux", "GPU=UnableToCapture", "Windows Version=Unknown", "OpenCL Available=NO",
+                           "Architecture=64", "NumberOfCores=1", "NumberOfScreens=0", "Locale=", "SpecVersion=1"}));
 }
 
 TEST(MachineSpecsTest, RecordIsDueEverySixMonths)

@@ -20,8 +20,8 @@ struct ProgramRun
     static ProgramRun measured(const QTemporaryDir& home, const QStringList& arguments)
     {
         const QString report = home.filePath("time-report");
-        ProgramRun result = run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true,
-                                QStringLiteral("time"));
+        ProgramRun result =
+            run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true, QStringLiteral("time"));
         QFile file(report);
         if (file.open(QIODevice::ReadOnly)) {
             bool ok = false;

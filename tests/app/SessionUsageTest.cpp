@@ -25,11 +25,11 @@ TEST(SessionUsageTest, CountersArePrunedBeforeTheyAreReported)
         int count;
         int reported; // -1: dropped
     } cases[] = {
-        {"WindowResized", 4, -1},         {"WindowResized", 5, 5},         {"WindowMoved", 3, -1},
-        {"VisualBrowser-NewSize", 1, -1}, {"VisualBrowser-NewSize", 2, 10}, {"VisualBrowser-NewSize", 10, 10},
+        {"WindowResized", 4, -1},          {"WindowResized", 5, 5},           {"WindowMoved", 3, -1},
+        {"VisualBrowser-NewSize", 1, -1},  {"VisualBrowser-NewSize", 2, 10},  {"VisualBrowser-NewSize", 10, 10},
         {"VisualBrowser-NewSize", 11, 20}, {"VisualBrowser-NewSize", 20, 20}, {"UndoStackSize", 0, -1},
-        {"UndoStackSize", 1, -1},         {"UndoStackSize", 2, 2},         {"SplitMode-NO_SPLIT", 1, -1},
-        {"SplitMode-NO_SPLIT", 2, 2},     {"GridPreviewToggled", 1, 1},
+        {"UndoStackSize", 1, -1},          {"UndoStackSize", 2, 2},           {"SplitMode-NO_SPLIT", 1, -1},
+        {"SplitMode-NO_SPLIT", 2, 2},      {"GridPreviewToggled", 1, 1},
     };
     for (const auto& c : cases) {
         QMap<QString, int> counters{{QLatin1String(c.name), c.count}};
@@ -60,8 +60,8 @@ TEST(SessionUsageTest, SessionLengthSteps)
         qint64 seconds;
         const char* text;
     } cases[] = {
-        {30, "0.5"},     {59, "1.0"},    {144, "5"},     {450, "10"},    {744, "10"},
-        {750, "15"},     {59 * 60, "60"}, {89 * 60, "60"}, {90 * 60, "120"}, {26 * 3600, "1560"},
+        {30, "0.5"}, {59, "1.0"},     {144, "5"},      {450, "10"},      {744, "10"},
+        {750, "15"}, {59 * 60, "60"}, {89 * 60, "60"}, {90 * 60, "120"}, {26 * 3600, "1560"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SessionUsage::sessionLengthText(c.seconds * 1000), QLatin1String(c.text)) << c.seconds;

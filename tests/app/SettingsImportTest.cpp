@@ -58,8 +58,10 @@ protected:
         module = createGeneralFilter(0);
         ASSERT_NE(module, nullptr);
         QProcess script;
-        script.start("python3", {LUMETRA_SOURCE_DIR "/tests/app/tools/make_previous_version_tree.py", host.user, kFactoryLook});
-        ASSERT_TRUE(script.waitForFinished(30000) && script.exitCode() == 0) << script.readAllStandardError().toStdString();
+        script.start("python3",
+                     {LUMETRA_SOURCE_DIR "/tests/app/tools/make_previous_version_tree.py", host.user, kFactoryLook});
+        ASSERT_TRUE(script.waitForFinished(30000) && script.exitCode() == 0)
+            << script.readAllStandardError().toStdString();
         uiUsageCounts().clear();
     }
     void TearDown() override
@@ -132,7 +134,8 @@ TEST_F(SettingsImportTest, PreviousLooksAndPresetsBecomeUpgradedDocuments)
     EXPECT_EQ(grain.value(kKeyLanguageCategories).toMap().value("de-de").toString(), "Mine - Upgraded");
 
     // The report: the broken document fails, the others are listed.
-    EXPECT_TRUE(first.report.contains("The automated settings upgrader failed on the following settings:</p><br> broken<br>"))
+    EXPECT_TRUE(
+        first.report.contains("The automated settings upgrader failed on the following settings:</p><br> broken<br>"))
         << first.report.toStdString();
     EXPECT_TRUE(first.report.contains("The following settings were automatically upgraded:"));
     EXPECT_TRUE(first.report.contains(" fine<br>"));

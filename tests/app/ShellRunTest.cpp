@@ -137,7 +137,7 @@ void removeLeftBlock(const QTemporaryDir& home, const char* suffix = "dd-rv783")
     {
         QSharedMemory block(key);
         if (block.attach())
-            block.detach(); // the last one out removes the segment
+            block.detach();                                      // the last one out removes the segment
         QSystemSemaphore lock(key, 1, QSystemSemaphore::Create); // removed with the object
     }
     if (savedTmp.isEmpty())
@@ -305,8 +305,7 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
         QString seen;
         const QString expected = "font Lucida Sans Unicode " + c.pointSize + "\n";
         EXPECT_TRUE(waitForLine(*run, seen, expected))
-            << (c.stored ? c.stored : "absent") << ": expected " << qPrintable(expected) << " in "
-            << qPrintable(seen);
+            << (c.stored ? c.stored : "absent") << ": expected " << qPrintable(expected) << " in " << qPrintable(seen);
         QThread::msleep(400); // the window's first preferences are written
         killHard(*run);
         // The one store, Qt's native format: high-DPI mode written off at start.
@@ -319,8 +318,7 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
             // count).
             for (const QString& key : settings.allKeys())
                 EXPECT_TRUE(key == "FilterDialog/Enable High DPI" || key.startsWith("FilterDialog/PaneAutoHide-") ||
-                            key == "FilterDialog/AnalyticsEnabled" ||
-                            key == "FilterDialog/User Settings Imported" ||
+                            key == "FilterDialog/AnalyticsEnabled" || key == "FilterDialog/User Settings Imported" ||
                             key == "FilterDialog/PresetNumberColumns")
                     << qPrintable(key);
         }
@@ -416,8 +414,7 @@ TEST(ApplicationClasses, WorkerThreadAssertionsFindTheirSlotByName)
 {
     // The graphical handler invokes the slot by name with these argument types;
     // a mismatch would drop every report from a worker thread.
-    const QByteArray signature =
-        QMetaObject::normalizedSignature("VxAssertFailed(QString,unsigned int,QString,void*)");
+    const QByteArray signature = QMetaObject::normalizedSignature("VxAssertFailed(QString,unsigned int,QString,void*)");
     EXPECT_GE(StandaloneHostApplication::staticMetaObject.indexOfMethod(signature.constData()), 0);
 }
 

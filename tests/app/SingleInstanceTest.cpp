@@ -129,7 +129,8 @@ TEST(SingleInstance, PathsThatDoNotFitAreReportedAndTheWaitingListIsKept)
     ASSERT_TRUE(first.takePending(pending));
     ASSERT_FALSE(pending.isEmpty());
     EXPECT_EQ(pending.first(), QString("/photos/waiting.jpg"));
-    EXPECT_EQ(pending.size() - 1 + result.dropped.size(), many.size()) << "every path is either handed over or reported";
+    EXPECT_EQ(pending.size() - 1 + result.dropped.size(), many.size())
+        << "every path is either handed over or reported";
 }
 
 TEST(SingleInstance, UntrustedListsAreBoundedAndChecked)
@@ -147,12 +148,12 @@ TEST(SingleInstance, UntrustedListsAreBoundedAndChecked)
         {"two paths", SingleInstance::writePathList({"/a.jpg", "/b.tif"}), true, 2},
         {"trailing bytes are ignored", SingleInstance::writePathList({"/a.jpg"}) + QByteArray(64, '\x7f'), true, 1},
         {"no bytes at all", QByteArray(), false, 0},
-        {"a count larger than the data", stream([](QDataStream& s) { s << quint32(3) << QString("/a.jpg"); }), false, 0},
+        {"a count larger than the data", stream([](QDataStream& s) { s << quint32(3) << QString("/a.jpg"); }), false,
+         0},
         {"a count of four thousand million",
          stream([](QDataStream& s) { s << quint32(0xFFFFFFF0u) << QString("/a.jpg"); }) + QByteArray(1024, '\0'), false,
          0},
-        {"too many paths", SingleInstance::writePathList(repeated("/a.jpg", SingleInstance::kMaxPaths + 1)), false,
-         0},
+        {"too many paths", SingleInstance::writePathList(repeated("/a.jpg", SingleInstance::kMaxPaths + 1)), false, 0},
         {"a string longer than the data",
          stream([](QDataStream& s) { s << quint32(1) << quint32(0x7FFFFFF0u); }) + QByteArray(256, 'a'), false, 0},
         {"a string of odd byte length", stream([](QDataStream& s) { s << quint32(1) << quint32(3); }) + "abc", false,

@@ -124,7 +124,8 @@ TEST_F(UsageReportRun, AQuitStoresTheSessionValuesWhileConsentIsOpen)
             sessions << report;
     ASSERT_EQ(sessions.size(), 1) << qPrintable(reports().join(' '));
     const QString session = sessions.first();
-    EXPECT_EQ(jq(session, ".Session | keys_unsorted"), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
+    EXPECT_EQ(jq(session, ".Session | keys_unsorted"),
+              "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
     EXPECT_EQ(jq(session, ".Session.entries.Session | [.LaunchedAs[0], .Version[0], .ExitPath[0]]"),
               "[\"Standalone\",\"6.0.0\",\"OK\"]");
     EXPECT_EQ(jq(session, ".Session.entries.Session.SessionLength[0] | test(\"^[0-9.]+$\")"), "true");

@@ -58,10 +58,9 @@ QString jq(const QByteArray& json, const QString& filter, bool* ok = nullptr, bo
 bool makeCertificate(const QString& folder, const QString& name)
 {
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", folder + "/" + name + ".key", "-out",
-                   folder + "/" + name + ".pem"});
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                              "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                              folder + "/" + name + ".key", "-out", folder + "/" + name + ".pem"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
 }
 
@@ -157,10 +156,7 @@ protected:
     void consent(bool given) { setFilterDialog(QStringLiteral("AnalyticsEnabled"), given); }
     void endpoint(const QString& url) { setFilterDialog(QLatin1String(Analytics::kEndpointKey), url); }
 
-    QStringList stored() const
-    {
-        return QDir(places.reportsFolder).entryList({"*.txt"}, QDir::Files, QDir::Name);
-    }
+    QStringList stored() const { return QDir(places.reportsFolder).entryList({"*.txt"}, QDir::Files, QDir::Name); }
     QByteArray storedReport(const QString& name) const
     {
         QFile file(places.reportsFolder + "/" + name);
@@ -201,7 +197,8 @@ TEST_F(UsageReportTest, ReportIsJsonWithMembersInTheirOrderAndEscapedValues)
     const QByteArray text = collector.reportText();
 
     bool valid = false;
-    EXPECT_EQ(jq(text, ".Session | keys_unsorted", &valid), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]")
+    EXPECT_EQ(jq(text, ".Session | keys_unsorted", &valid),
+              "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]")
         << text.toStdString();
     EXPECT_TRUE(valid);
     EXPECT_EQ(jq(text, ".Session.entries | keys_unsorted"), "[\"FinalRender\",\"Session\",\"UIState\",\"UIUsage\"]");
@@ -275,7 +272,8 @@ TEST_F(UsageReportTest, EndpointIsHttpsOnlyAndGetsItsPath)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Analytics::endpointFromSetting(QLatin1String(c.setting)).toString(), QLatin1String(c.url)) << c.setting;
+        EXPECT_EQ(Analytics::endpointFromSetting(QLatin1String(c.setting)).toString(), QLatin1String(c.url))
+            << c.setting;
 
     // A plain-HTTP endpoint with consent: nothing is sent at all.
     consent(true);
@@ -315,7 +313,8 @@ TEST_F(UsageReportTest, UploadsReachTheEndpointAsBase64Json)
     EXPECT_EQ(QByteArray::fromBase64(body).toBase64(), body) << "the body is plain base64";
     const QByteArray json = QByteArray::fromBase64(body);
     bool valid = false;
-    EXPECT_EQ(jq(json, ".Session | keys_unsorted", &valid), "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
+    EXPECT_EQ(jq(json, ".Session | keys_unsorted", &valid),
+              "[\"client\",\"timestamp\",\"product\",\"version\",\"entries\"]");
     EXPECT_TRUE(valid) << json.toStdString();
     EXPECT_EQ(jq(json, ".Session.entries.Feedback.Text[0]"), "\"She said \\\"no\\\" \\\\ then left\"");
     EXPECT_FALSE(collector.isOffline());

@@ -18,8 +18,7 @@
 #include "TestApplication.h"
 #include "base/qt/AssertionManager.h"
 
-namespace
-{
+namespace {
 // Clicks the given button of the first message box that shows up.
 void answerNextBox(QMessageBox::StandardButton button, std::atomic<bool>* answered, int delayMs = 150)
 {
@@ -136,7 +135,8 @@ TEST(AssertionManager, ChildReportsOnce)
 {
     if (!std::getenv("LUMETRA_ASSERT_CHILD"))
         GTEST_SKIP() << "runs as the child of ExistingLogIsKeptAndMissingOneNotCreated";
-    AssertionManager::setNativeBox([](const std::string&, const std::string&, bool) { return int32_t(AssertionAnswerYes); });
+    AssertionManager::setNativeBox(
+        [](const std::string&, const std::string&, bool) { return int32_t(AssertionAnswerYes); });
     AssertionManager::instance()->reportFailure("child.cpp", 41, "main", nullptr);
 }
 

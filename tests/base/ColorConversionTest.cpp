@@ -5,8 +5,7 @@
 
 #include "base/core/ColorConversion.h"
 
-namespace
-{
+namespace {
 #include "data/Reference.inc"
 } // namespace
 
@@ -53,7 +52,11 @@ TEST(ColorConversion, HsvEdgeCases)
         EXPECT_EQ(a[i], b[i]);
 
     // The hue wraps into [0, 1) and the output is always written.
-    struct Case { float h; float expectedHue; };
+    struct Case
+    {
+        float h;
+        float expectedHue;
+    };
     const Case cases[] = {{1.0f, 0.0f}, {1.2f, 0.2f}, {-0.25f, 0.75f}, {3.5f, 0.5f}, {-1.0f, 0.0f}};
     for (const Case& c : cases) {
         const float in[3] = {c.h, 0.8f, 0.9f};
@@ -139,7 +142,13 @@ TEST(ColorConversion, LabRoundTrip)
 
 TEST(ColorConversion, HookConvertsBetweenModels)
 {
-    struct Case { int32_t from; std::vector<int16_t> in; int32_t to; std::vector<int16_t> out; };
+    struct Case
+    {
+        int32_t from;
+        std::vector<int16_t> in;
+        int32_t to;
+        std::vector<int16_t> out;
+    };
     const Case cases[] = {
         {ColorModelRGB, {10, 20, 30, 40}, ColorModelRGB, {10, 20, 30, 40}},
         {ColorModelCMYK, {255, 255, 255, 255}, ColorModelRGB, {255, 255, 255}},

@@ -6,8 +6,7 @@
 #include "base/core/QuadraticBezierConnectedCurveList.h"
 #include "base/core/SegmentNormal.h"
 
-namespace
-{
+namespace {
 PolygonOutline unitSquare()
 {
     PolygonOutline square;

@@ -20,7 +20,11 @@ TEST(PixelFormat, FieldsAndCompatibility)
     const PixelFormat rgba(0, 3, true, 2.2f, 0, 9999, 1, 1);
     EXPECT_EQ(rgba.samplesPerPixel, 4);
 
-    struct Case { PixelFormat a, b; bool compatible; };
+    struct Case
+    {
+        PixelFormat a, b;
+        bool compatible;
+    };
     const Case cases[] = {
         {PixelFormat(0, 3, false), PixelFormat(666, 3, false), true},
         {PixelFormat(0, 3, true, 2.2f, 0, 9999, 1, 1), PixelFormat(0, 3, true, 2.2f, 0, 9999, 0, 1), false},
@@ -61,7 +65,13 @@ TEST(PixelFormat, CopiesShareTheProfile)
 
 TEST(VxImageBuffer, RowSizesAndMaxima)
 {
-    struct Case { int bytes; bool alpha; int rowBytes; int maxValue; };
+    struct Case
+    {
+        int bytes;
+        bool alpha;
+        int rowBytes;
+        int maxValue;
+    };
     const Case cases[] = {{1, false, 12, 255}, {2, false, 20, 32768}, {4, true, 48, 0}};
     for (const Case& c : cases) {
         const VxImageBuffer b(PixelFormat(0, 3, c.alpha), IntRect(0, 0, 3, 2), c.bytes);

@@ -6,8 +6,7 @@
 
 #include "base/core/IntRect.h"
 
-namespace
-{
+namespace {
 std::vector<IntRect> rects(std::initializer_list<IntRect> list)
 {
     return std::vector<IntRect>(list);
@@ -101,13 +100,16 @@ TEST(IntRect, ScaledToFit)
 TEST(IntRect, ClampAndMirrorPoints)
 {
     const IntRect r(0, 0, 10, 10);
-    struct Case { IntPoint in; IntPoint clamped; IntPoint mirrored; };
+    struct Case
+    {
+        IntPoint in;
+        IntPoint clamped;
+        IntPoint mirrored;
+    };
     const Case cases[] = {
         {IntPoint(-5, 100), IntPoint(0, 9), IntPoint(5, 0)}, // 100 reflects to -82, clamped to 0
-        {IntPoint(-1, 3), IntPoint(0, 3), IntPoint(1, 3)},
-        {IntPoint(10, 3), IntPoint(9, 3), IntPoint(8, 3)},
-        {IntPoint(-25, 3), IntPoint(0, 3), IntPoint(9, 3)},
-        {IntPoint(4, 5), IntPoint(4, 5), IntPoint(4, 5)},
+        {IntPoint(-1, 3), IntPoint(0, 3), IntPoint(1, 3)},   {IntPoint(10, 3), IntPoint(9, 3), IntPoint(8, 3)},
+        {IntPoint(-25, 3), IntPoint(0, 3), IntPoint(9, 3)},  {IntPoint(4, 5), IntPoint(4, 5), IntPoint(4, 5)},
         {IntPoint(3, -2), IntPoint(3, 0), IntPoint(3, 2)},
     };
     for (const Case& c : cases) {
@@ -122,13 +124,9 @@ TEST(IntRect, TilesFromTheWorkedExamples)
               rects({{0, 0, 50, 50}, {50, 0, 100, 50}, {0, 50, 50, 100}, {50, 50, 100, 100}}));
     EXPECT_EQ(IntRect(0, 0, 100, 100).splitIntoTiles(5),
               rects({{0, 0, 50, 40}, {50, 0, 100, 40}, {0, 40, 50, 80}, {50, 40, 100, 80}, {0, 80, 100, 100}}));
-    EXPECT_EQ(IntRect(0, 0, 10, 10).splitIntoTiles(7), rects({{0, 0, 4, 3},
-                                                              {4, 0, 8, 3},
-                                                              {0, 3, 4, 6},
-                                                              {4, 3, 8, 6},
-                                                              {0, 6, 4, 10},
-                                                              {4, 6, 8, 10},
-                                                              {8, 0, 10, 10}}));
+    EXPECT_EQ(
+        IntRect(0, 0, 10, 10).splitIntoTiles(7),
+        rects({{0, 0, 4, 3}, {4, 0, 8, 3}, {0, 3, 4, 6}, {4, 3, 8, 6}, {0, 6, 4, 10}, {4, 6, 8, 10}, {8, 0, 10, 10}}));
     EXPECT_EQ(IntRect(0, 0, 90, 90).splitIntoTiles(3), rects({{0, 0, 90, 30}, {0, 30, 90, 60}, {0, 60, 90, 90}}));
 
     // 58 tiles of 341 x 69: a 19 x 3 grid of 17 x 23 tiles with the last
@@ -228,7 +226,12 @@ TEST(IntRect, NumericHelpers)
     EXPECT_GE(almost, 0.0f);
     EXPECT_LT(almost, 1.0f);
 
-    struct Case { double a, b, c; int n; double r1, r2; };
+    struct Case
+    {
+        double a, b, c;
+        int n;
+        double r1, r2;
+    };
     const Case cases[] = {
         {0, 0, 1, -1, 0, 0}, {1, 0, 1, 0, 0, 0}, {1, -2, 1, 1, 1, 1}, {1, 0, -4, 2, 2, -2}, {0, 2, -4, 1, 2, 0},
     };

@@ -9,8 +9,7 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/SingleChannelImage.h"
 
-namespace
-{
+namespace {
 struct RecordingSink : ProgressUpdateSink
 {
     std::vector<double> values;

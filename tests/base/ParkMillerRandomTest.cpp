@@ -19,7 +19,10 @@ TEST(ParkMillerRandom, PublishedSequence)
 
 TEST(ParkMillerRandom, SeedsMapIntoRange)
 {
-    struct Case { int a, b; };
+    struct Case
+    {
+        int a, b;
+    };
     const Case same[] = {{-1, 2147483645}, {2147483646, 0}, {-2147483647 - 1, 2147483646 - 2}};
     for (const Case& c : same) {
         ParkMillerRandom a(c.a), b(c.b);

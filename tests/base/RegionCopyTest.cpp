@@ -7,8 +7,7 @@
 #include "base/core/RegionCopy.h"
 #include "base/core/ResampleFilter.h"
 
-namespace
-{
+namespace {
 template <typename T>
 void fillPixels(Image<T>& image, int base)
 {
@@ -54,7 +53,11 @@ TEST(RegionCopy, SameSizeCopyFollowsTheRectangles)
 
 TEST(RegionCopy, LayoutConversions)
 {
-    struct Case { const char* name; PixelFormat src, dst; };
+    struct Case
+    {
+        const char* name;
+        PixelFormat src, dst;
+    };
     const Case cases[] = {
         {"alpha first to last", rgb(true, 0), rgb(true, 1)},
         {"alpha last to first", rgb(true, 1), rgb(true, 0)},
@@ -64,8 +67,7 @@ TEST(RegionCopy, LayoutConversions)
         {"none to alpha first", rgb(false), rgb(true, 0)},
         {"unspecified model", rgb(false, 1, 666), rgb(false)},
         {"other model", rgb(false, 1, 1), rgb(false)},
-        {"premultiplied alpha first to straight last",
-         PixelFormat(0, 3, true, 2.2f, 0, 9999, 0, 0), rgb(true, 1)},
+        {"premultiplied alpha first to straight last", PixelFormat(0, 3, true, 2.2f, 0, 9999, 0, 0), rgb(true, 1)},
     };
     for (const Case& c : cases) {
         for (int bytes : {1, 2}) {

@@ -12,8 +12,7 @@
 #include "base/core/ResampleFilter.h"
 #include "base/core/VxImageBuffer.h"
 
-namespace
-{
+namespace {
 #include "data/Reference.inc"
 
 template <typename T>
@@ -227,9 +226,14 @@ TEST(Resample, OutputIsClampedToTheSampleRange)
 
 TEST(Resample, LanczosTapsAndWeights)
 {
-    struct Case { float ratio; int size; int taps; };
-    const Case cases[] = {{0.5f, 100, 4}, {1.0f, 100, 4}, {1.3f, 100, 6}, {2.0f, 100, 8},
-                          {3.0f, 100, 12}, {2.0f, 5, 4}, {2.0f, 1, 0}, {0.25f, 1, 4}};
+    struct Case
+    {
+        float ratio;
+        int size;
+        int taps;
+    };
+    const Case cases[] = {{0.5f, 100, 4},  {1.0f, 100, 4}, {1.3f, 100, 6}, {2.0f, 100, 8},
+                          {3.0f, 100, 12}, {2.0f, 5, 4},   {2.0f, 1, 0},   {0.25f, 1, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(lanczosTapCount(3, c.ratio, c.size), c.taps) << c.ratio << " " << c.size;
 
@@ -314,8 +318,8 @@ TEST(Resample, RequiredSourceRect)
     EXPECT_EQ(IntRect(10, 10, 20, 20).requiredSourceRect(IntRect(0, 0, 100, 100), IntRect(0, 0, 100, 100), 42),
               IntRect(9, 9, 21, 21));
     // Reducing by 2 with Lanczos: 8 taps, support 4, grown by 5.
-    const IntRect need = IntRect(10, 10, 20, 20).requiredSourceRect(IntRect(0, 0, 200, 200), IntRect(0, 0, 100, 100),
-                                                                     Lanczos3);
+    const IntRect need =
+        IntRect(10, 10, 20, 20).requiredSourceRect(IntRect(0, 0, 200, 200), IntRect(0, 0, 100, 100), Lanczos3);
     EXPECT_EQ(need, IntRect(15, 15, 46, 46));
     // A mirroring destination needs the same columns as the plain one.
     EXPECT_EQ(IntRect(0, 0, 50, 10).requiredSourceRect(IntRect(0, 0, 100, 10), IntRect(100, 0, 0, 10), NearestClamped),

@@ -12,7 +12,10 @@ class TestApplication : public QApplication
 {
     Q_OBJECT
 public:
-    TestApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    TestApplication(int& argc, char** argv)
+        : QApplication(argc, argv)
+    {
+    }
 
     static TestApplication* ensure();
 

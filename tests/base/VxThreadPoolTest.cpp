@@ -17,8 +17,7 @@
 #include "base/qt/VxThread.h"
 #include "base/qt/VxThreadPool.h"
 
-namespace
-{
+namespace {
 class CountingWorker : public VxThread
 {
 public:

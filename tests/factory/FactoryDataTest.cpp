@@ -67,15 +67,17 @@ MediaParams loadAccepted(const QString& file, const QString& filter)
 
 TEST(FactoryData, FolderCountsMatchTheInstallation)
 {
-    const struct {
+    const struct
+    {
         const char* folder;
         int documents;
-    } cases[] = {{"BokehLens", 61}, {"ColorConversion", 11}, {"ColorFilter", 10}, {"ColorSaturation", 13},
-                 {"Lumetra", 476}, {"Focus", 13}, {"Grain", 17}, {"IR", 12}, {"SplitToning", 31},
-                 {"Textures", 187}, {"Tone", 11}, {"Vignette", 17}};
+    } cases[] = {{"BokehLens", 61},   {"ColorConversion", 11}, {"ColorFilter", 10}, {"ColorSaturation", 13},
+                 {"Lumetra", 476},    {"Focus", 13},           {"Grain", 17},       {"IR", 12},
+                 {"SplitToning", 31}, {"Textures", 187},       {"Tone", 11},        {"Vignette", 17}};
     int entries = 0;
     for (const auto& c : cases) {
-        const QStringList all = QDir(kFactory + "/" + c.folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList all =
+            QDir(kFactory + "/" + c.folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(files(c.folder, "*.f1s").size(), c.documents) << c.folder;
         // One folder deep: the scans do not recurse.
         EXPECT_EQ(QDir(kFactory + "/" + c.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0) << c.folder;
@@ -144,10 +146,16 @@ TEST(FactoryData, LooksAreCompleteSettingsWithEnglishAndJapaneseNames)
 TEST(FactoryData, PanelPresetsHoldOnlyTheirPanelsKeysAndTheNeutralOneIsTheDefault)
 {
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    const std::map<QString, QString> neutral{
-        {"ColorFilter", "-8-Off"}, {"ColorConversion", "Default"}, {"ColorSaturation", "-8-Neutral"},
-        {"Tone", "-8-Neutral"}, {"SplitToning", "-8-Off"}, {"Vignette", "-8-Off"}, {"Focus", "-8-Off"},
-        {"Grain", "-8-Off"}, {"IR", "-8-Off"}, {"BokehLens", "-8-Off"}};
+    const std::map<QString, QString> neutral{{"ColorFilter", "-8-Off"},
+                                             {"ColorConversion", "Default"},
+                                             {"ColorSaturation", "-8-Neutral"},
+                                             {"Tone", "-8-Neutral"},
+                                             {"SplitToning", "-8-Off"},
+                                             {"Vignette", "-8-Off"},
+                                             {"Focus", "-8-Off"},
+                                             {"Grain", "-8-Off"},
+                                             {"IR", "-8-Off"},
+                                             {"BokehLens", "-8-Off"}};
     for (const auto& [folder, keys] : panelKeys()) {
         QSet<int> allowed;
         for (const QString& key : keys)
@@ -165,8 +173,8 @@ TEST(FactoryData, PanelPresetsHoldOnlyTheirPanelsKeysAndTheNeutralOneIsTheDefaul
         ASSERT_TRUE(QFile::exists(neutralFile)) << neutralFile.toStdString();
         const MediaParams set = loadAccepted(neutralFile, folder);
         for (int key : allowed)
-            EXPECT_EQ(set.value(key), registry.defaultValue(key)) << neutralFile.toStdString() << " "
-                                                                   << keyText(key).toStdString();
+            EXPECT_EQ(set.value(key), registry.defaultValue(key))
+                << neutralFile.toStdString() << " " << keyText(key).toStdString();
     }
 }
 

@@ -21,8 +21,8 @@ QImage scene()
     sky.setColorAt(0, QColor(70, 120, 200));
     sky.setColorAt(1, QColor(235, 220, 190));
     p.fillRect(0, 0, 240, 80, sky);
-    const QColor patches[] = {QColor(200, 60, 40), QColor(230, 170, 130), QColor(60, 150, 70), QColor(40, 90, 170),
-                              QColor(240, 200, 40), QColor(140, 70, 150)};
+    const QColor patches[] = {QColor(200, 60, 40), QColor(230, 170, 130), QColor(60, 150, 70),
+                              QColor(40, 90, 170), QColor(240, 200, 40),  QColor(140, 70, 150)};
     for (int i = 0; i < 6; ++i)
         p.fillRect(i * 40, 80, 40, 40, patches[i]);
     QLinearGradient ramp(0, 0, 240, 0);

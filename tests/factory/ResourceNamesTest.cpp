@@ -44,12 +44,19 @@ TEST(Resources, EveryNameTheSourcesUseExists)
 // The names the windows are built around, with the sizes they are drawn at.
 TEST(Resources, NamedImagesAndPagesArePresent)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         int size; // 0: any size
-    } cases[] = {{":/error_corrupt", 128}, {":/icons/app_16.png", 16}, {":/icons/app_128.png", 128},
-                 {":/icons/D-Arrow-Side-Passive", 17}, {":/icons/favorite-small", 0}, {":/decoration", 0},
-                 {":/About.png", 0}, {":/styles/gray/menu-open.png", 0}, {":/cursors/pan_16_cursor.png", 16},
+    } cases[] = {{":/error_corrupt", 128},
+                 {":/icons/app_16.png", 16},
+                 {":/icons/app_128.png", 128},
+                 {":/icons/D-Arrow-Side-Passive", 17},
+                 {":/icons/favorite-small", 0},
+                 {":/decoration", 0},
+                 {":/About.png", 0},
+                 {":/styles/gray/menu-open.png", 0},
+                 {":/cursors/pan_16_cursor.png", 16},
                  {":/icons/split_none_24_normal.png", 24}};
     for (const auto& c : cases) {
         const QImage image(QString::fromLatin1(c.name));

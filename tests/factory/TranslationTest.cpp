@@ -14,7 +14,8 @@ TEST(FactoryTranslation, TheProgramSpeaksJapaneseUnderAJapaneseLocale)
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
     ASSERT_TRUE(image.save(photo, "JPEG"));
-    const struct {
+    const struct
+    {
         const char* locale;
         const char* expected;
     } cases[] = {{"ja_JP.UTF-8", "画面なしで起動するには設定ファイルが必要です"},

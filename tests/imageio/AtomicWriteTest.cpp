@@ -23,12 +23,17 @@ struct WriterCase
 };
 
 const WriterCase kWriters[] = {
-    {"jpeg", "meta.jpg", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }},
-    {"tiff", "meta.tif", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
+    {"jpeg", "meta.jpg",
+     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }},
+    {"tiff", "meta.tif",
+     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
     {"png", "rgb.png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }},
 };
 
-QString suffixOf(const char* file) { return QString::fromLatin1(file).section('.', -1); }
+QString suffixOf(const char* file)
+{
+    return QString::fromLatin1(file).section('.', -1);
+}
 
 } // namespace
 
@@ -95,8 +100,8 @@ TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
 {
     const QString dir = scratchFolder("tmpfs");
     const qint64 room = QFileInfo(corpusPath("rgb8_lzw.tif")).size() + 16 * 1024;
-    const QByteArray mountCmd = "mount -t tmpfs -o size=" + QByteArray::number(room) + " tmpfs '" +
-                                dir.toLocal8Bit() + "' 2>/dev/null";
+    const QByteArray mountCmd =
+        "mount -t tmpfs -o size=" + QByteArray::number(room) + " tmpfs '" + dir.toLocal8Bit() + "' 2>/dev/null";
     if (std::system(mountCmd.constData()) != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString target = dir + "/photo.tif";

@@ -48,7 +48,12 @@ TEST(ColorManager, GammaByWorkingSpace)
 
 TEST(ColorManager, WorkingSpaceNames)
 {
-    struct Case { int space; const char* file; const char* name; };
+    struct Case
+    {
+        int space;
+        const char* file;
+        const char* name;
+    };
     const Case cases[] = {
         {1000, nullptr, "sRGB"},
         {1002, nullptr, "AdobeRGB (1998)"},
@@ -63,7 +68,8 @@ TEST(ColorManager, WorkingSpaceNames)
     };
     for (const Case& c : cases) {
         IccProfilePtr bytes = c.file ? profileFile(c.file) : nullptr;
-        EXPECT_EQ(ColorManager::workingSpaceName(c.space, bytes), QString::fromUtf8(c.name)) << c.space << " " << (c.file ? c.file : "");
+        EXPECT_EQ(ColorManager::workingSpaceName(c.space, bytes), QString::fromUtf8(c.name))
+            << c.space << " " << (c.file ? c.file : "");
     }
 }
 
@@ -105,7 +111,11 @@ TEST(ColorManager, ProfileForFormat)
 // the conversion is far from the identity on saturated colours.
 TEST(ColorManager, WideWorkingSpacesConvertAsTheStandardProfiles)
 {
-    struct Case { int space; const char* file; };
+    struct Case
+    {
+        int space;
+        const char* file;
+    };
     const Case cases[] = {{1002, "/usr/share/color/icc/colord/AdobeRGB1998.icc"},
                           {1003, "/usr/share/color/icc/colord/ProPhotoRGB.icc"}};
     std::vector<uint8_t> colours;
@@ -145,7 +155,8 @@ TEST(ColorManager, TransformsByLayout)
             EXPECT_FALSE(ColorManager::createTransform(srgb, other, bps, alpha)->isEmpty()) << bps << int(alpha);
     EXPECT_TRUE(ColorManager::createTransform(srgb, other, 4, 0)->isEmpty());
     EXPECT_TRUE(ColorManager::createTransform(srgb, other, 1, 2)->isEmpty());
-    EXPECT_TRUE(ColorManager::createTransform(std::make_shared<ColorManager::ColorProfileWrapper>(), other, 1, 0)->isEmpty());
+    EXPECT_TRUE(
+        ColorManager::createTransform(std::make_shared<ColorManager::ColorProfileWrapper>(), other, 1, 0)->isEmpty());
 
     // sRGB to sRGB keeps colours, and alpha passes through.
     auto t = ColorManager::createTransform(srgb, other, 1, 1);
@@ -165,7 +176,8 @@ class OwnXServer
 public:
     OwnXServer()
     {
-        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
+        m_process.start(QStringLiteral("Xvfb"),
+                        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
         if (!m_process.waitForStarted(10000))
             return;
         QElapsedTimer timer;
@@ -194,8 +206,7 @@ public:
             return false;
         }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
         if (bytes.isEmpty())
             xcb_delete_property(c, root, atom->atom);
         else
@@ -219,7 +230,9 @@ class ScopedEnvironment
 {
 public:
     ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         if (value.isNull())
             qunsetenv(name);
@@ -317,13 +330,18 @@ TEST(ColorManager, MonitorProfileComesFromTheXDisplay)
 
 TEST(ColorManager, ConvertColorModel)
 {
-    struct Case { int from; short in[4]; int to; short expected[4]; };
+    struct Case
+    {
+        int from;
+        short in[4];
+        int to;
+        short expected[4];
+    };
     const Case cases[] = {
-        {2, {255, 255, 255, 255}, 0, {255, 255, 255, 255}}, // no ink
-        {2, {0, 255, 255, 255}, 0, {0, 255, 255, 255}},     // full cyan
-        {2, {255, 255, 255, 0}, 0, {0, 0, 0, 255}},         // full black
-        {0, {10, 20, 31, 99}, 4, {20, 20, 20, 20}},
-        {3, {1, 2, 3, 4}, 3, {1, 2, 3, 4}},                 // same model copies
+        {2, {255, 255, 255, 255}, 0, {255, 255, 255, 255}},                                     // no ink
+        {2, {0, 255, 255, 255}, 0, {0, 255, 255, 255}},                                         // full cyan
+        {2, {255, 255, 255, 0}, 0, {0, 0, 0, 255}},                                             // full black
+        {0, {10, 20, 31, 99}, 4, {20, 20, 20, 20}},         {3, {1, 2, 3, 4}, 3, {1, 2, 3, 4}}, // same model copies
     };
     for (const Case& c : cases) {
         short out[4] = {-1, -1, -1, -1};

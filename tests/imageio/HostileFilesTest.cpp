@@ -95,10 +95,10 @@ void expectCoherent(const Outcome& o, const std::string& name)
 
 // The one outcome each hostile file must have.
 enum class Expect {
-    Reads,      // every read succeeds at the given size
-    SizeOnly,   // the header is fine and gives its size, the pixels fail
-    Refused,    // the size query and both reads fail
-    NoReader    // no reader takes the file
+    Reads,    // every read succeeds at the given size
+    SizeOnly, // the header is fine and gives its size, the pixels fail
+    Refused,  // the size query and both reads fail
+    NoReader  // no reader takes the file
 };
 
 struct Case
@@ -134,9 +134,7 @@ void expectOutcome(const QString& path, const Case& c)
         EXPECT_FALSE(o.whole.succeeded());
         EXPECT_FALSE(o.scaled.succeeded());
         break;
-    case Expect::NoReader:
-        EXPECT_FALSE(o.opened);
-        break;
+    case Expect::NoReader: EXPECT_FALSE(o.opened); break;
     }
 }
 
@@ -153,9 +151,9 @@ QByteArray mutate(QByteArray data, std::mt19937& rng)
     for (int e = 0; e < edits && !data.isEmpty(); ++e) {
         const int at = int(rng() % uint32_t(data.size()));
         switch (kind(rng)) {
-        case 0: data[at] = char(rng()); break;                                 // one byte
+        case 0: data[at] = char(rng()); break;                                   // one byte
         case 1: data[at] = char(uint8_t(data[at]) ^ (1u << (rng() % 8))); break; // one bit
-        case 2: data.truncate(at); break;                                       // cut
+        case 2: data.truncate(at); break;                                        // cut
         case 3: data.insert(at, QByteArray(int(rng() % 16), char(0xFF))); break;
         case 4: { // a 16- or 32-bit field set to an extreme
             const char extremes[] = {char(0), char(0xFF), char(0x7F), char(0x80)};
@@ -176,9 +174,9 @@ TEST(HostileFiles, EachFileHasItsOutcome)
 {
     const QString kept = scratchFolder("hostile_files");
     int code = -1;
-    const QByteArray out = runTool(QStringLiteral("python3"),
-                                   {QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/make_hostile_files.py"), kept},
-                                   &code);
+    const QByteArray out =
+        runTool(QStringLiteral("python3"),
+                {QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/make_hostile_files.py"), kept}, &code);
     ASSERT_EQ(code, 0) << out.constData();
     const Case corpus[] = {
         // JPEG: cut short, lying or broken headers; damaged metadata blocks
@@ -262,8 +260,8 @@ TEST(HostileFiles, EachFileHasItsOutcome)
 TEST(HostileFiles, RandomMutationsOfEachReader)
 {
     const QString dir = scratchFolder("fuzz");
-    const char* seeds[] = {"meta.jpg", "icc_big.jpg", "grey.jpg", "rgb8.tif", "rgb8_lzw.tif", "meta.tif",
-                           "rgba16.tif", "rgb.png", "palette.png"};
+    const char* seeds[] = {"meta.jpg", "icc_big.jpg", "grey.jpg", "rgb8.tif",   "rgb8_lzw.tif",
+                           "meta.tif", "rgba16.tif",  "rgb.png",  "palette.png"};
     std::mt19937 rng(20261221);
     for (const char* seed : seeds) {
         const QByteArray original = fileBytes(corpusPath(seed));

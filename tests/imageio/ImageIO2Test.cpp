@@ -13,11 +13,25 @@
 TEST(ImageIO2Factory, PicksByPath)
 {
     enum Kind { None, Jpeg, Tiff, Qt };
-    struct Case { const char* path; Kind kind; };
+    struct Case
+    {
+        const char* path;
+        Kind kind;
+    };
     const Case cases[] = {
-        {"/a/b.jpg", Jpeg}, {"/a/b.JPG", Jpeg}, {"c.Jpeg", Jpeg}, {"/x/y.tif", Tiff}, {"/x/y.TIF", Tiff},
-        {"y.tiff", Tiff}, {"z.PNG", Qt}, {":/error_corrupt", Qt}, {":/textures/x.jpg", Qt}, {"a.jpe", None},
-        {"a.dng", None}, {"/folder/noextension", None}, {"::photoshop_single_image::", None},
+        {"/a/b.jpg", Jpeg},
+        {"/a/b.JPG", Jpeg},
+        {"c.Jpeg", Jpeg},
+        {"/x/y.tif", Tiff},
+        {"/x/y.TIF", Tiff},
+        {"y.tiff", Tiff},
+        {"z.PNG", Qt},
+        {":/error_corrupt", Qt},
+        {":/textures/x.jpg", Qt},
+        {"a.jpe", None},
+        {"a.dng", None},
+        {"/folder/noextension", None},
+        {"::photoshop_single_image::", None},
     };
     for (const Case& c : cases) {
         auto io = createImageIO2(QString::fromUtf8(c.path));
@@ -55,7 +69,10 @@ TEST(ImageIO2, FileReadersHaveNoMask)
 
 TEST(ImageIO2, FitAfterReadGivesTheExactSize)
 {
-    struct Case { int w, h, orientation, reqW, reqH, outW, outH; };
+    struct Case
+    {
+        int w, h, orientation, reqW, reqH, outW, outH;
+    };
     const Case cases[] = {
         {60, 40, 1, -1, -1, 60, 40}, {60, 40, 6, -1, -1, 40, 60}, {60, 40, 8, -1, 200, 40, 60},
         {60, 40, 5, -1, -1, 40, 60}, {60, 40, 3, 30, 30, 30, 30}, {60, 40, 1, 1, 1, 1, 1},
@@ -161,12 +178,15 @@ TEST(ImageBufferToQImage, SixteenBitByMaximumValue)
 {
     auto buffer = makeRgb16(2, 1, true, 0x8000);
     uint16_t* p = buffer->samplesAt<uint16_t>(0, 0);
-    p[0] = 0x8000; p[1] = 0x4000; p[2] = 0; p[3] = 0x8000;
+    p[0] = 0x8000;
+    p[1] = 0x4000;
+    p[2] = 0;
+    p[3] = 0x8000;
     auto image = imageBufferToQImage(buffer);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format(), QImage::Format_ARGB32);
     const QRgb px = image->pixel(0, 0);
-    EXPECT_EQ(qRed(px), 255);   // full scale, not the high byte 0x80
+    EXPECT_EQ(qRed(px), 255); // full scale, not the high byte 0x80
     EXPECT_EQ(qGreen(px), 128);
     EXPECT_EQ(qBlue(px), 0);
     EXPECT_EQ(qAlpha(px), 255);

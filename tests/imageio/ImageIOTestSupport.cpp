@@ -17,7 +17,10 @@
 
 namespace {
 
-QString corpusDir() { return QStringLiteral(LUMETRA_TEST_BINARY_DIR "/corpus"); }
+QString corpusDir()
+{
+    return QStringLiteral(LUMETRA_TEST_BINARY_DIR "/corpus");
+}
 
 class ImageIOEnvironment : public ::testing::Environment
 {
@@ -41,8 +44,7 @@ public:
         if (!stamp.exists() || stamp.lastModified() < script.lastModified()) {
             QDir(corpusDir()).removeRecursively();
             int code = -1;
-            const QByteArray out =
-                runTool(QStringLiteral("python3"), {script.absoluteFilePath(), corpusDir()}, &code);
+            const QByteArray out = runTool(QStringLiteral("python3"), {script.absoluteFilePath(), corpusDir()}, &code);
             if (code != 0)
                 fprintf(stderr, "corpus script failed:\n%s\n", out.constData());
         }
@@ -53,9 +55,15 @@ const ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvi
 
 } // namespace
 
-QString corpusPath(const QString& name) { return corpusDir() + "/" + name; }
+QString corpusPath(const QString& name)
+{
+    return corpusDir() + "/" + name;
+}
 
-QString fixturePath(const QString& name) { return QStringLiteral(LUMETRA_TEST_DATA_DIR "/") + name; }
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(LUMETRA_TEST_DATA_DIR "/") + name;
+}
 
 QString scratchFolder(const QString& testName)
 {
@@ -65,7 +73,10 @@ QString scratchFolder(const QString& testName)
     return dir;
 }
 
-bool toolAvailable(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+bool toolAvailable(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
 
 QByteArray runTool(const QString& program, const QStringList& args, int* exitCode)
 {

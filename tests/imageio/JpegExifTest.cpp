@@ -11,9 +11,17 @@ namespace {
 class BlockBuilder
 {
 public:
-    explicit BlockBuilder(bool little) : m_little(little) {}
+    explicit BlockBuilder(bool little)
+        : m_little(little)
+    {
+    }
 
-    struct Entry { uint16_t tag, type; uint32_t count; QByteArray field; };
+    struct Entry
+    {
+        uint16_t tag, type;
+        uint32_t count;
+        QByteArray field;
+    };
 
     QByteArray u16(uint32_t v) const
     {
@@ -29,8 +37,14 @@ public:
     }
     QByteArray inlineShorts(uint16_t a, uint16_t b = 0) const { return u16(a) + u16(b); }
 
-    void add(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field) { m_main.push_back({tag, type, count, field}); }
-    void addExif(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field) { m_exif.push_back({tag, type, count, field}); }
+    void add(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field)
+    {
+        m_main.push_back({tag, type, count, field});
+    }
+    void addExif(uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field)
+    {
+        m_exif.push_back({tag, type, count, field});
+    }
     // Offset (from the TIFF header) where data appended now will stand.
     uint32_t dataOffset() const { return dataStart() + uint32_t(m_data.size()); }
     uint32_t appendData(const QByteArray& d)
@@ -78,8 +92,14 @@ QByteArray serialized(const JpegExif& exif, size_t max = JpegExif::kMaxPayload)
     return QByteArray(out.data(), int(out.size()));
 }
 
-uint32_t be16(const QByteArray& b, int at) { return uint8_t(b[at]) << 8 | uint8_t(b[at + 1]); }
-uint32_t be32(const QByteArray& b, int at) { return be16(b, at) << 16 | be16(b, at + 2); }
+uint32_t be16(const QByteArray& b, int at)
+{
+    return uint8_t(b[at]) << 8 | uint8_t(b[at + 1]);
+}
+uint32_t be32(const QByteArray& b, int at)
+{
+    return be16(b, at) << 16 | be16(b, at + 2);
+}
 
 } // namespace
 
@@ -94,7 +114,7 @@ TEST(JpegExif, ReadsBothByteOrdersAndWritesBigEndian)
         b.addExif(33434, 5, 1, b.u32(0));
         b.addExif(34855, 3, 2, b.inlineShorts(100, 200)); // ISO with two values
         b.addExif(36864, 7, 4, QByteArray("0232"));
-        b.addExif(37500, 7, 4, QByteArray("MKNT"));  // maker note: not kept
+        b.addExif(37500, 7, 4, QByteArray("MKNT")); // maker note: not kept
         b.addExif(40961, 3, 1, b.inlineShorts(2));
         // Now that the layout is fixed, point the entries at their data.
         BlockBuilder c(little);
@@ -157,10 +177,10 @@ TEST(JpegExif, BadEntriesAreSkippedOneByOne)
     BlockBuilder b(true);
     b.add(270, 2, 3, QByteArray("ab\0\0", 4));
     b.add(271, 2, 3, QByteArray("cd\0\0", 4));
-    b.add(272, 2, 0, QByteArray("xx\0\0", 4));          // count 0
-    b.add(282, 5, 1, b.u32(0x7FFFFFF0));                // rational beyond the block
-    b.add(283, 5, 0x20000000, b.u32(16));               // 2^29 rationals: would wrap 32 bits
-    b.add(305, 2, 0xFFFFFFFF, b.u32(0xFFFFFFFF));       // offset + count wraps
+    b.add(272, 2, 0, QByteArray("xx\0\0", 4));    // count 0
+    b.add(282, 5, 1, b.u32(0x7FFFFFF0));          // rational beyond the block
+    b.add(283, 5, 0x20000000, b.u32(16));         // 2^29 rationals: would wrap 32 bits
+    b.add(305, 2, 0xFFFFFFFF, b.u32(0xFFFFFFFF)); // offset + count wraps
     b.add(306, 2, 3, QByteArray("ef\0\0", 4));
     b.appendData(QByteArray(40, 0));
     const JpegExif exif(b.build());
@@ -177,9 +197,8 @@ TEST(JpegExif, BadEntriesAreSkippedOneByOne)
 TEST(JpegExif, HostileBlocksGiveEmptyTables)
 {
     const QByteArray cases[] = {
-        QByteArray(),
-        QByteArray("Exif\0\0II*\0\x08\0\0\0", 14),                      // too short
-        QByteArray("Exif\0\0") + QByteArray(40, 'x'),                     // no signature
+        QByteArray(), QByteArray("Exif\0\0II*\0\x08\0\0\0", 14),             // too short
+        QByteArray("Exif\0\0") + QByteArray(40, 'x'),                        // no signature
         QByteArray("Exif\0\0II*\0\xf8\xff\xff\xff", 14) + QByteArray(32, 0), // IFD0 past the end
     };
     for (const QByteArray& c : cases) {
@@ -252,7 +271,7 @@ TEST(JpegExif, OversizedBlockIsTrimmedToFit)
     JpegExif exif;
     exif.setTag(305, QStringLiteral("Quarrow Lumetra 6"), 2);
     exif.setTag(274, 1, 3);
-    exif.setTag(270, QString(70000, QChar('d')), 2);   // description larger than a marker
+    exif.setTag(270, QString(70000, QChar('d')), 2); // description larger than a marker
     exif.setTag(315, QStringLiteral("Artist"), 2);
     const QByteArray out = serialized(exif);
     EXPECT_LE(out.size(), 65533);

@@ -69,8 +69,12 @@ double meanDifference(const VxImageBuffer& a, const QImage& b)
 
 TEST(JpegImageIO2, ScaleChoice)
 {
-    struct Case { float s; unsigned num, den; };
-    const Case cases[] = {{4.0f, 2, 1}, {2.0f, 2, 1}, {1.0f, 1, 1}, {0.5f, 1, 2}, {0.49f, 1, 2},
+    struct Case
+    {
+        float s;
+        unsigned num, den;
+    };
+    const Case cases[] = {{4.0f, 2, 1},   {2.0f, 2, 1},   {1.0f, 1, 1},  {0.5f, 1, 2}, {0.49f, 1, 2},
                           {0.126f, 1, 4}, {0.125f, 1, 8}, {0.01f, 1, 8}, {1.01f, 9, 8}};
     for (const Case& c : cases) {
         unsigned num = 0, den = 0;
@@ -101,9 +105,12 @@ TEST(JpegImageIO2, OrientationsMatchAnIndependentTool)
 
 TEST(JpegImageIO2, RequestedSizesAreExact)
 {
-    struct Case { int w, h, outW, outH; };
-    const Case cases[] = {{-1, -1, 1000, 750}, {300, 300, 300, 300}, {1, 1, 1, 1}, {500, 375, 500, 375},
-                          {4000, 3000, 4000, 3000}, {125, 94, 125, 94}};
+    struct Case
+    {
+        int w, h, outW, outH;
+    };
+    const Case cases[] = {{-1, -1, 1000, 750},  {300, 300, 300, 300},     {1, 1, 1, 1},
+                          {500, 375, 500, 375}, {4000, 3000, 4000, 3000}, {125, 94, 125, 94}};
     for (const Case& c : cases) {
         ReadImageResult r;
         auto image = readJpeg(corpusPath("large.jpg"), r, c.w, c.h);
@@ -123,13 +130,18 @@ TEST(JpegImageIO2, RequestedSizesAreExact)
 
 TEST(JpegImageIO2, ColourSpaceAndProfile)
 {
-    struct Case { const char* file; int space; float gamma; };
+    struct Case
+    {
+        const char* file;
+        int space;
+        float gamma;
+    };
     const Case cases[] = {
-        {"src.jpg", 1000, 2.2f},         {"colorspace2.jpg", 1002, 2.2f}, {"colorspace65535.jpg", 1000, 2.2f},
-        {"adobe_dcf.jpg", 1002, 2.2f},   {"meta.jpg", 1000, 2.2f},
-        {"icc_big.jpg", 5000, 2.2f},     {"icc_gray.jpg", 1000, 2.2f},    {"icc_g18.jpg", 5000, 1.8f},
-        {"icc_mismatch.jpg", 1000, 2.2f}, {"icc_dup.jpg", 1000, 2.2f},    {"icc_missing.jpg", 1000, 2.2f},
-        {"icc_zero.jpg", 1000, 2.2f},    {"icc_over.jpg", 1000, 2.2f},
+        {"src.jpg", 1000, 2.2f},       {"colorspace2.jpg", 1002, 2.2f}, {"colorspace65535.jpg", 1000, 2.2f},
+        {"adobe_dcf.jpg", 1002, 2.2f}, {"meta.jpg", 1000, 2.2f},        {"icc_big.jpg", 5000, 2.2f},
+        {"icc_gray.jpg", 1000, 2.2f},  {"icc_g18.jpg", 5000, 1.8f},     {"icc_mismatch.jpg", 1000, 2.2f},
+        {"icc_dup.jpg", 1000, 2.2f},   {"icc_missing.jpg", 1000, 2.2f}, {"icc_zero.jpg", 1000, 2.2f},
+        {"icc_over.jpg", 1000, 2.2f},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -169,13 +181,24 @@ TEST(JpegImageIO2, GreyDecodesToRgbAndCmykIsRefused)
 
 TEST(JpegImageIO2, ReadErrorsGiveTheirCodes)
 {
-    struct Case { const char* file; int reason, info; };
+    struct Case
+    {
+        const char* file;
+        int reason, info;
+    };
     const Case cases[] = {
-        {"missing.jpg", 34, 51}, {"empty.jpg", 33, 49}, {"garbage.jpg", 33, 49}, {"truncated_header.jpg", 33, 49},
-        {"truncated.jpg", 33, 50}, {"zero_height.jpg", 33, 49}, {"corrupt_scan.jpg", 33, 50},
+        {"missing.jpg", 34, 51},
+        {"empty.jpg", 33, 49},
+        {"garbage.jpg", 33, 49},
+        {"truncated_header.jpg", 33, 49},
+        {"truncated.jpg", 33, 50},
+        {"zero_height.jpg", 33, 49},
+        {"corrupt_scan.jpg", 33, 50},
         // Headers that claim far more pixels than their data can hold read
         // as the truncated files they are, not as a lack of memory.
-        {"huge.jpg", 33, 50}, {"huge_progressive.jpg", 33, 50}, {"forged_60000.jpg", 33, 50},
+        {"huge.jpg", 33, 50},
+        {"huge_progressive.jpg", 33, 50},
+        {"forged_60000.jpg", 33, 50},
         {"forged_20000.jpg", 33, 50},
     };
     for (const Case& c : cases) {
@@ -220,13 +243,13 @@ TEST(JpegImageIO2, DamagedDataStopsTheReadAndStrayBytesDoNot)
     ASSERT_EQ(r.code, GenericResultCode::Success);
     ASSERT_EQ(stray->rect, original->rect);
     for (int y = 0; y < original->height(); ++y)
-        ASSERT_EQ(std::memcmp(stray->pixelAddress(0, y), original->pixelAddress(0, y), size_t(original->width()) * 3), 0)
+        ASSERT_EQ(std::memcmp(stray->pixelAddress(0, y), original->pixelAddress(0, y), size_t(original->width()) * 3),
+                  0)
             << "row " << y;
 }
 
 class JpegRoundTrip : public ::testing::TestWithParam<bool>
-{
-};
+{ };
 
 // Read then write, in place (true) or to another path (false), judged by
 // exiftool, xmllint and cmp.
@@ -262,8 +285,7 @@ TEST_P(JpegRoundTrip, KeepsMetadata)
     EXPECT_EQ(after.value("XMP-dc:Title").toString(), QStringLiteral("Café Über Straße"));
     // Kept tags equal the source; the ones left out are the undefined-type
     // ones, the thumbnail and the interoperability directory.
-    const QSet<QString> dropped = {"ExifIFD:UserComment", "ExifIFD:ComponentsConfiguration",
-                                   "ExifIFD:FlashpixVersion"};
+    const QSet<QString> dropped = {"ExifIFD:UserComment", "ExifIFD:ComponentsConfiguration", "ExifIFD:FlashpixVersion"};
     for (auto it = before.begin(); it != before.end(); ++it) {
         const QString key = it.key();
         const QString group = key.section(':', 0, 0);
@@ -408,7 +430,12 @@ TEST(JpegImageIO2, SmallerFileOverLargerIsExactlyTheNewStream)
 
 TEST(JpegImageIO2, XmpPacketsThroughASave)
 {
-    struct Case { const char* file; const char* mustContain; const char* mustNotContain; };
+    struct Case
+    {
+        const char* file;
+        const char* mustContain;
+        const char* mustNotContain;
+    };
     const Case cases[] = {
         {"xmp_attr.jpg", "xmp:CreatorTool=\"Quarrow Lumetra 6\"", "Old Tool"},
         {"xmp_elem.jpg", "<xmp:CreatorTool>Quarrow Lumetra 6</xmp:CreatorTool>", "Old Tool"},

@@ -28,7 +28,8 @@ QString stamped(const QByteArray& in)
 TEST(JpegXmp, DefaultPacketCarriesTheCreatorTool)
 {
     const QString text = stamped(QByteArray());
-    EXPECT_TRUE(text.startsWith(QLatin1String("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QLatin1String("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>")))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(QLatin1String("<?xpacket end=\"w\"?>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("xmp:CreatorTool=\"%1\"").arg(kTool))) << text.toStdString();
     EXPECT_EQ(text.count(QLatin1String("rdf:Description")), 1 + text.count(QLatin1String("</rdf:Description>")));
@@ -39,7 +40,13 @@ TEST(JpegXmp, DefaultPacketCarriesTheCreatorTool)
 
 TEST(JpegXmp, PropertyUpdates)
 {
-    struct Case { const char* name; QString description; QString mustContain; QString mustNotContain; };
+    struct Case
+    {
+        const char* name;
+        QString description;
+        QString mustContain;
+        QString mustNotContain;
+    };
     const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"");
     const Case cases[] = {
         {"child element", "<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool></rdf:Description>",
@@ -47,8 +54,8 @@ TEST(JpegXmp, PropertyUpdates)
         {"attribute", "<rdf:Description" + ns + " xmp:CreatorTool=\"Old\" xmp:Rating=\"3\"/>",
          QStringLiteral("xmp:CreatorTool=\"%1\"").arg(kTool), "Old"},
         {"absent", "<rdf:Description" + ns + " xmp:Rating=\"5\"/>", "xmp:Rating=\"5\"", kTool},
-        {"other prefix", "<r:Description xmlns:r=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"" + ns +
-                             " xmp:CreatorTool=\"Old\"/>",
+        {"other prefix",
+         "<r:Description xmlns:r=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"" + ns + " xmp:CreatorTool=\"Old\"/>",
          "xmp:CreatorTool=\"Old\"", kTool},
     };
     for (const Case& c : cases) {
@@ -62,8 +69,8 @@ TEST(JpegXmp, PropertyUpdates)
 TEST(JpegXmp, NonAsciiTextSurvives)
 {
     const QString title = QStringLiteral("Ærøskøbing café Ünter Straße");
-    const QString out = stamped(packet("<rdf:Description><dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" + title +
-                                       "</dc:title></rdf:Description>"));
+    const QString out = stamped(packet("<rdf:Description><dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+                                       title + "</dc:title></rdf:Description>"));
     EXPECT_TRUE(out.contains(title)) << out.toStdString();
 }
 

@@ -9,9 +9,13 @@
 
 TEST(QImageIO2, ReadsPngKinds)
 {
-    struct Case { const char* file; bool alpha; };
-    const Case cases[] = {{"rgb.png", false}, {"rgba.png", true}, {"palette.png", false}, {"grey.png", false},
-                          {"rgb16.png", false}};
+    struct Case
+    {
+        const char* file;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"rgb.png", false}, {"rgba.png", true}, {"palette.png", false}, {"grey.png", false}, {"rgb16.png", false}};
     for (const Case& c : cases) {
         ReadImageResult r;
         ImageIO2::BufferPtr image;

@@ -34,12 +34,19 @@ QJsonObject exifJson(const QString& path)
 
 TEST(TiffImageIO2, ReadsLayouts)
 {
-    struct Case { const char* file; int bps, channels; bool alpha; int space; float gamma; };
+    struct Case
+    {
+        const char* file;
+        int bps, channels;
+        bool alpha;
+        int space;
+        float gamma;
+    };
     const Case cases[] = {
-        {"rgb8.tif", 1, 3, false, 1000, 2.2f},  {"rgb16.tif", 2, 3, false, 1000, 2.2f},
+        {"rgb8.tif", 1, 3, false, 1000, 2.2f},     {"rgb16.tif", 2, 3, false, 1000, 2.2f},
         {"rgb8_lzw.tif", 1, 3, false, 1000, 2.2f}, {"rgba8.tif", 1, 3, true, 1000, 2.2f},
-        {"rgba16.tif", 2, 3, true, 1000, 2.2f}, {"spp5.tif", 1, 3, true, 1000, 2.2f},
-        {"meta.tif", 1, 3, false, 5000, 1.8f},  {"icc_gray.tif", 1, 3, false, 1000, 2.2f},
+        {"rgba16.tif", 2, 3, true, 1000, 2.2f},    {"spp5.tif", 1, 3, true, 1000, 2.2f},
+        {"meta.tif", 1, 3, false, 5000, 1.8f},     {"icc_gray.tif", 1, 3, false, 1000, 2.2f},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -132,13 +139,16 @@ TEST(TiffImageIO2, UprightSizeAndPixelsOfEveryOrientation)
 
 TEST(TiffImageIO2, RefusesWhatItCannotRead)
 {
-    struct Case { const char* file; int reason, info; };
+    struct Case
+    {
+        const char* file;
+        int reason, info;
+    };
     const Case cases[] = {
-        {"missing.tif", 34, 0},     {"garbage.tif", 34, 0},      {"truncated_ifd.tif", 34, 0},
-        {"truncated_data.tif", 33, 50},
-        {"grey.tif", 32, 48},       {"planar.tif", 32, 48},      {"bits12.tif", 32, 48},
-        {"rgb_spp2.tif", 32, 48},   {"tiled.tif", 33, 50},       {"truncated.tif", 34, 0},
-        {"bad_strip.tif", 33, 50},  {"huge.tif", 34, 56},        {"wide.tif", 34, 56},
+        {"missing.tif", 34, 0}, {"garbage.tif", 34, 0},   {"truncated_ifd.tif", 34, 0}, {"truncated_data.tif", 33, 50},
+        {"grey.tif", 32, 48},   {"planar.tif", 32, 48},   {"bits12.tif", 32, 48},       {"rgb_spp2.tif", 32, 48},
+        {"tiled.tif", 33, 50},  {"truncated.tif", 34, 0}, {"bad_strip.tif", 33, 50},    {"huge.tif", 34, 56},
+        {"wide.tif", 34, 56},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -150,8 +160,7 @@ TEST(TiffImageIO2, RefusesWhatItCannotRead)
 }
 
 class TiffRoundTrip : public ::testing::TestWithParam<bool>
-{
-};
+{ };
 
 TEST_P(TiffRoundTrip, KeepsTagsAndMetadata)
 {
@@ -174,11 +183,11 @@ TEST_P(TiffRoundTrip, KeepsTagsAndMetadata)
     int code = 0;
     const QByteArray info = runTool("tiffinfo", {target}, &code);
     EXPECT_EQ(code, 0) << info.constData();
-    for (const char* expected : {"Image Width: 240 Image Length: 160", "Bits/Sample: 8", "Samples/Pixel: 3",
-                                 "Photometric Interpretation: RGB color", "Orientation: row 0 top, col 0 lhs",
-                                 "Software: Quarrow Lumetra 6", "Artist: A. Photographer", "Make: TestCam",
-                                 "Resolution: 300, 300 pixels/inch", "ICC Profile: <present>",
-                                 "Planar Configuration: single image plane"})
+    for (const char* expected :
+         {"Image Width: 240 Image Length: 160", "Bits/Sample: 8", "Samples/Pixel: 3",
+          "Photometric Interpretation: RGB color", "Orientation: row 0 top, col 0 lhs", "Software: Quarrow Lumetra 6",
+          "Artist: A. Photographer", "Make: TestCam", "Resolution: 300, 300 pixels/inch", "ICC Profile: <present>",
+          "Planar Configuration: single image plane"})
         EXPECT_TRUE(info.contains(expected)) << expected << "\n" << info.constData();
 
     const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target});

@@ -18,9 +18,8 @@ TEST(BandPixels, RowsArePaddedToFourBytes)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {1, 1, 1, 4},       {3, 1, 3, 12}, {5, 1, 3, 16}, {4, 1, 1, 4},
-        {3, 2, 3, 20},      {7, 4, 4, 112}, {0, 1, 3, 0},
-        {60000, 2, 4, 480000},
+        {1, 1, 1, 4},  {3, 1, 3, 12},  {5, 1, 3, 16}, {4, 1, 1, 4},
+        {3, 2, 3, 20}, {7, 4, 4, 112}, {0, 1, 3, 0},  {60000, 2, 4, 480000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(paddedRowBytes(c.width, c.bytesPerSample, c.samplesPerPixel), c.expected)

@@ -23,8 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Runs `f` and returns the text of what it threw, "" when it threw nothing.
 template <class E>

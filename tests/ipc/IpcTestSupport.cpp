@@ -115,7 +115,8 @@ TestPluginEndpoint::TestPluginEndpoint(const std::string& session)
 {
     setSessionName(session);
     const std::int32_t self = static_cast<std::int32_t>(::getpid());
-    setOwnChannel(std::make_shared<ProxyChannel>(requestQueueName(session, self), responseQueueName(session, self), true));
+    setOwnChannel(
+        std::make_shared<ProxyChannel>(requestQueueName(session, self), responseQueueName(session, self), true));
 }
 
 void TestPluginEndpoint::openProgramChannel(std::int32_t programPid)

@@ -18,8 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Starts the scripted plug-in and builds the program's end once the
 // plug-in's channel exists.
@@ -94,7 +93,8 @@ TEST(LinkEndpoint, AScriptedPluginRunsAShortSession)
     msgHostInfo host;
     msgSessionInfo info;
     bool gotHost = false, gotInfo = false, gotExit = false;
-    s.program->registerHandler(LinkSelector::HostInfo, [&](const msgBase* m) { gotHost = msgHostInfo::read(*m, host); });
+    s.program->registerHandler(LinkSelector::HostInfo,
+                               [&](const msgBase* m) { gotHost = msgHostInfo::read(*m, host); });
     s.program->registerHandler(LinkSelector::SessionInfoStart,
                                [&](const msgBase* m) { gotInfo = msgSessionInfo::read(*m, info); });
     s.program->registerHandler(LinkSelector::Exit, [&](const msgBase*) { gotExit = true; });
@@ -171,8 +171,9 @@ TEST(LinkEndpoint, AReplyWithAnotherSelectorIsRefused)
     read.band = IntRect(0, 0, 10, 10);
     read.rowBytes = 30;
     read.blockName = "In0";
-    EXPECT_EQ(runtimeErrorOf([&] { s.program->postMessage(read.write(), LinkSelector::ReadScaledInputPixelsResponse, 8); }),
-              "Unexpected selector received.");
+    EXPECT_EQ(
+        runtimeErrorOf([&] { s.program->postMessage(read.write(), LinkSelector::ReadScaledInputPixelsResponse, 8); }),
+        "Unexpected selector received.");
     EXPECT_FALSE(s.program->isBroken());
 }
 
@@ -359,7 +360,8 @@ TEST(LinkEndpoint, AKilledProgramsObjectsGoWhenThePluginNoticesItsDeath)
         plugin.setTimeouts(2000, 500);
         ChildProcess program({"program", session, std::to_string(::getpid())});
         ASSERT_EQ(program.readLine(10000), "ready");
-        std::shared_ptr<msgBase> pong = plugin.postMessage(msgBase(LinkSelector::Ping, 4), LinkSelector::PingResponse, 4);
+        std::shared_ptr<msgBase> pong =
+            plugin.postMessage(msgBase(LinkSelector::Ping, 4), LinkSelector::PingResponse, 4);
         EXPECT_EQ(pong->selector(), LinkSelector::PingResponse);
         plugin.openProgramChannel(program.pid());
         const std::string programChannel = ProxyBase::requestQueueName(session, program.pid());

@@ -12,15 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const std::string script = std::string(LUMETRA_SOURCE_DIR) + "/tests/ipc/link_records.py";
 
 bool havePython()
 {
-    return std::string(LUMETRA_PYTHON).size() > 0
-           && std::system((std::string(LUMETRA_PYTHON) + " -c pass >/dev/null 2>&1").c_str()) == 0;
+    return std::string(LUMETRA_PYTHON).size() > 0 &&
+           std::system((std::string(LUMETRA_PYTHON) + " -c pass >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string scratch(const char* tag)
@@ -141,8 +140,8 @@ TEST(LinkProtocol, EveryRecordMatchesAnIndependentDecoder)
         m.firstBand = true;
         m.rowBytes = 500;
         m.blockName = "MaskBufferab12cd0";
-        cases.emplace_back(m.write(),
-                           "18/76 band=500,0,1000,500 nomask=0 first=1 rowbytes=500 bps=1 spp=1 block=MaskBufferab12cd0");
+        cases.emplace_back(
+            m.write(), "18/76 band=500,0,1000,500 nomask=0 first=1 rowbytes=500 bps=1 spp=1 block=MaskBufferab12cd0");
     }
     {
         msgReadScaledMaskPixelsResponse m;
@@ -449,10 +448,10 @@ TEST(LinkProtocol, RandomSlotsNeverCrashTheReaders)
         msgFinishedRendering j;
         msgGetNewLayerParametersResponse k;
         msgProgress l;
-        accepted += msgHostInfo::read(m, a) + msgSessionInfo::read(m, b) + msgParameterBlock::read(m, c)
-                    + msgIntValue::read(m, sel, d) + msgReadScaledMaskPixelsResponse::read(m, g)
-                    + msgSetApplyDirectly::read(m, i) + msgFinishedRendering::read(m, j)
-                    + msgGetNewLayerParametersResponse::read(m, k) + msgProgress::read(m, l);
+        accepted += msgHostInfo::read(m, a) + msgSessionInfo::read(m, b) + msgParameterBlock::read(m, c) +
+                    msgIntValue::read(m, sel, d) + msgReadScaledMaskPixelsResponse::read(m, g) +
+                    msgSetApplyDirectly::read(m, i) + msgFinishedRendering::read(m, j) +
+                    msgGetNewLayerParametersResponse::read(m, k) + msgProgress::read(m, l);
         // What a band reader accepts can be used to address a block as it is.
         if (msgReadScaledInputPixels::read(m, e)) {
             ++accepted;

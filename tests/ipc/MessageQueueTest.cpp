@@ -13,8 +13,7 @@
 #include <future>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 std::int32_t sequenceOf(const unsigned char* slot)
 {
@@ -99,8 +98,8 @@ TEST(MessageQueue, RefusesMessagesLargerThanASlotAndBadGeometry)
     EXPECT_THROW(q.receive(big, 17, 0), InterProcessException);
     EXPECT_THROW(q.send(big, -1, 0), InterProcessException);
     EXPECT_TRUE(q.send(big, 16, 0));
-    for (auto geometry : {std::make_pair(0, 768), std::make_pair(-3, 768), std::make_pair(10, 0),
-                          std::make_pair(1 << 20, 1 << 20)}) {
+    for (auto geometry :
+         {std::make_pair(0, 768), std::make_pair(-3, 768), std::make_pair(10, 0), std::make_pair(1 << 20, 1 << 20)}) {
         SCOPED_TRACE(geometry.first);
         EXPECT_THROW(MessageQueue(uniqueName("geo"), geometry.first, geometry.second), InterProcessException);
     }

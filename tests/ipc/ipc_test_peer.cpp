@@ -18,8 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 void say(const std::string& line)
 {

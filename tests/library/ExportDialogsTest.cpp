@@ -55,10 +55,8 @@ TEST(SaveDialog, TargetPaths)
         QString source, folder, suffix, target;
     };
     const Case cases[] = {
-        {"/pics/a.b.jpg", "", "-x", "/pics/a.b-x.jpg"},
-        {"/pics/a.jpg", "/out\\", "-x", "/out\\a-x.jpg"},
-        {"/pics/a.jpg", "/out", "-x", "/out/a-x.jpg"},
-        {"/pics/a.jpg", "", "", "/pics/a.jpg"},
+        {"/pics/a.b.jpg", "", "-x", "/pics/a.b-x.jpg"}, {"/pics/a.jpg", "/out\\", "-x", "/out\\a-x.jpg"},
+        {"/pics/a.jpg", "/out", "-x", "/out/a-x.jpg"},  {"/pics/a.jpg", "", "", "/pics/a.jpg"},
         {"/pics/noext", "/out/", "-x", "/out/noext"},
     };
     for (const Case& c : cases)

@@ -47,8 +47,9 @@ TEST(Importer, SuffixesFilesAndRejections)
         bool accepted;
     };
     const Case cases[] = {
-        {"/p/a.JPG", true}, {"/p/b.TiFf", true}, {"/p/archive.tar.jpg", true}, {"/p/c.jpe", false},
-        {"/p/d.png", false}, {"/p/noext", false}, {"", false},
+        {"/p/a.JPG", true},  {"/p/b.TiFf", true}, {"/p/archive.tar.jpg", true},
+        {"/p/c.jpe", false}, {"/p/d.png", false}, {"/p/noext", false},
+        {"", false},
     };
     for (const Case& c : cases)
         importer.ImportPath(c.path, imported, &rejected);
@@ -125,8 +126,7 @@ TEST(Importer, HostDocumentBecomesOneItemAtTheHostSize)
             int height;
         };
         const Case cases[] = {
-            {IntRect(0, 0, 1200, 700), 1200, 700},
-            {IntRect(100, 50, 400, 250), 300, 200}, // a rectangle off the origin
+            {IntRect(0, 0, 1200, 700), 1200, 700}, {IntRect(100, 50, 400, 250), 300, 200}, // a rectangle off the origin
         };
         int emitted = added.count();
         for (const Case& c : cases) {

@@ -55,10 +55,11 @@ TEST(MediaCacheColour, AdobeRgbJpegPreviewIsConvertedForTheDisplay)
     QTemporaryDir dir;
     const QString source = dir.filePath("adobe.jpg");
     int code = -1;
-    QString log = runTool("convert", {"-size", "64x48", "gradient:#30b050-#b04030", "-fill", "#10e020", "-draw",
-                                      "rectangle 0,0 15,15", "-fill", "#e010d0", "-draw", "rectangle 48,32 63,47",
-                                      "-quality", "98", source},
-                          code);
+    QString log =
+        runTool("convert",
+                {"-size", "64x48", "gradient:#30b050-#b04030", "-fill", "#10e020", "-draw", "rectangle 0,0 15,15",
+                 "-fill", "#e010d0", "-draw", "rectangle 48,32 63,47", "-quality", "98", source},
+                code);
     ASSERT_EQ(code, 0) << "ImageMagick: " << log.toStdString();
     log = runTool("exiftool", {"-q", "-overwrite_original", "-n", "-EXIF:ColorSpace=2", source}, code);
     ASSERT_EQ(code, 0) << "exiftool: " << log.toStdString();

@@ -2,7 +2,6 @@
 
 #include "library/cache/MediaCacheServices.h"
 
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -45,7 +44,11 @@ TEST(MediaCacheOrientation, EveryKindDeliversTiffsUprightAsTheUprightFile)
     QString log;
     ASSERT_TRUE(makeOrientationTiffs(dir.path(), log)) << log.toStdString();
 
-    struct Kind { int kind; int boxWidth, boxHeight; };
+    struct Kind
+    {
+        int kind;
+        int boxWidth, boxHeight;
+    };
     // Fitted into a box as the windows ask; the export asks for the item's own size.
     const Kind kinds[] = {{MediaCacheRequest::Preview, 30, 30},
                           {MediaCacheRequest::FilmStrip, 24, 24},

@@ -46,7 +46,10 @@ public:
     }
 };
 
-std::shared_ptr<ImageIO2> makeExhaustedReader() { return std::make_shared<ExhaustedReader>(); }
+std::shared_ptr<ImageIO2> makeExhaustedReader()
+{
+    return std::make_shared<ExhaustedReader>();
+}
 
 } // namespace
 
@@ -61,15 +64,15 @@ TEST(MediaCacheOutOfMemory, EveryKindShowsTheMessageAndReleasesTheLock)
     services.outOfMemory = [&messages] { ++messages; };
     setHostImageIO2Maker(&makeExhaustedReader);
 
-    const int kinds[] = {MediaCacheRequest::Export,          MediaCacheRequest::Preview,
+    const int kinds[] = {MediaCacheRequest::Export,           MediaCacheRequest::Preview,
                          MediaCacheRequest::PreviewAlternate, MediaCacheRequest::PresetThumbnail,
                          MediaCacheRequest::FilmStrip,        MediaCacheRequest::Navigator};
     int id = 40000;
     for (Failing failing : {Failing::Pixels, Failing::Mask}) {
         g_failing = failing;
         for (int kind : kinds) {
-            const std::string what = std::string(failing == Failing::Pixels ? "pixels" : "mask") + " kind " +
-                                     std::to_string(kind);
+            const std::string what =
+                std::string(failing == Failing::Pixels ? "pixels" : "mask") + " kind " + std::to_string(kind);
             auto item = itemFor(QString::fromLatin1(kHostImagePath), id++);
             const int before = messages;
             Recorder client;

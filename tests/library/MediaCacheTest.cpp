@@ -152,7 +152,8 @@ TEST(MediaCache, DestroyedClientGetsNoDelivery)
     // The client lives in storage of the test's own, so the address stays
     // valid after it is destroyed and a late delivery is counted instead of
     // landing in freed memory.
-    alignas(Recorder) unsigned char storage[sizeof(Recorder) > sizeof(Tombstone) ? sizeof(Recorder) : sizeof(Tombstone)];
+    alignas(
+        Recorder) unsigned char storage[sizeof(Recorder) > sizeof(Tombstone) ? sizeof(Recorder) : sizeof(Tombstone)];
     Recorder* client = new (storage) Recorder;
     Recorder witness; // the same request from a client that stays
     MediaCacheRequest request(1000, 750, IntRect(0, 0, 1000, 750), false, MediaCacheRequest::FilmStrip, true);
@@ -269,5 +270,6 @@ TEST(MediaCache, PreviewTexturesAreServedOnlyWhileTheyLive)
     std::shared_ptr<VxImageBuffer> after;
     EXPECT_FALSE(MediaCache::instance()->GetTexture(name, size, after)) << "not even from the store";
     EXPECT_FALSE(after);
-    EXPECT_FALSE(MediaCache::instance()->GetTexture("lumetra-preview-00000000-0000-0000-0000-000000000000", size, after));
+    EXPECT_FALSE(
+        MediaCache::instance()->GetTexture("lumetra-preview-00000000-0000-0000-0000-000000000000", size, after));
 }

@@ -68,4 +68,3 @@ inline QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, i
     image.save(path, "JPEG", 90);
     return path;
 }
-

@@ -14,8 +14,8 @@ class RecordingServer : public RequestServer
 {
 public:
     void ClientDestroyed(RequestClient* client) override { destroyed.append(client); }
-    void CancelRequests(RequestClient*) override {}
-    void CancelRequest(RequestClient*, QVariant) override {}
+    void CancelRequests(RequestClient*) override { }
+    void CancelRequest(RequestClient*, QVariant) override { }
     bool IsRequestRunning(RequestClient*, QVariant) override { return false; }
 
     QList<RequestClient*> destroyed;
@@ -24,7 +24,7 @@ public:
 class NullClient : public RequestClient
 {
 public:
-    void deliver(QVariant, QVariant) override {}
+    void deliver(QVariant, QVariant) override { }
 };
 
 } // namespace
@@ -94,8 +94,8 @@ TEST(RequestContract, QueuePositionOfPriorityJobs)
         int position;
     };
     const Case cases[] = {
-        {{}, 0},           {{5, 5, 5}, 0},    {{4, 5, 5}, 2}, {{4, 5, 4, 5, 5}, 4},
-        {{4, 4, 5, 5}, 3}, {{5, 4, 4}, 0},    {{2, 4}, 2},    {{0}, 0},
+        {{}, 0},           {{5, 5, 5}, 0}, {{4, 5, 5}, 2}, {{4, 5, 4, 5, 5}, 4},
+        {{4, 4, 5, 5}, 3}, {{5, 4, 4}, 0}, {{2, 4}, 2},    {{0}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MediaCache::queuePosition(c.pending), c.position) << c.pending.size();

@@ -23,7 +23,8 @@ TEST(DefaultFilterHost, NamesFoldersAndLanguage)
     EXPECT_EQ(language, language.toLower());
     EXPECT_FALSE(language.contains(QLatin1Char('_')));
 
-    struct Case {
+    struct Case
+    {
         const char* code;
         const char* normalized;
     };

@@ -13,7 +13,8 @@
 
 namespace {
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -33,8 +34,8 @@ QVariantMap lang(const char* locale, const QString& text)
 
 QString doc(const QString& setting, const QString& params)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>") + setting + QStringLiteral("<parameters>") + params
-           + QStringLiteral("</parameters></setting>");
+    return QStringLiteral("<?xml version=\"1.0\"?>") + setting + QStringLiteral("<parameters>") + params +
+           QStringLiteral("</parameters></setting>");
 }
 
 QString param(const char* key, const QString& text)
@@ -87,7 +88,8 @@ TEST_F(FilterTest, DisplayNames)
     EXPECT_FALSE(filter->isModified(MediaParams(), -1));
 
     testHost().window = std::make_shared<MediaParams>(tones);
-    EXPECT_EQ(filter->currentSettingDisplayName(QStringLiteral("/")), QStringLiteral("Lumetra 6 / Tones / Warm (modified)"));
+    EXPECT_EQ(filter->currentSettingDisplayName(QStringLiteral("/")),
+              QStringLiteral("Lumetra 6 / Tones / Warm (modified)"));
     testHost().window.reset();
     EXPECT_EQ(filter->currentSettingDisplayName(QStringLiteral("/")), QString());
 }
@@ -125,7 +127,8 @@ TEST_F(FilterTest, CopyDefaultsAndMergeParams)
 
 TEST_F(FilterTest, ValidatingReaderConversionsAndMessages)
 {
-    struct Case {
+    struct Case
+    {
         const char* key;
         QString text;
         bool ok;
@@ -164,20 +167,22 @@ TEST_F(FilterTest, ValidatingReaderConversionsAndMessages)
     QString errors;
     const QString key = QString::number(fourCharCode("Lxva"));
     EXPECT_TRUE(filter->Filter::readSettingXml(
-        doc(kSetting1, QStringLiteral("<param keyid=\"%1\"/><param keyid=\"77\">5</param>").arg(key)), QString(), set, errors));
+        doc(kSetting1, QStringLiteral("<param keyid=\"%1\"/><param keyid=\"77\">5</param>").arg(key)), QString(), set,
+        errors));
     EXPECT_EQ(errors, QStringLiteral("keyid 77 does not exist in the new settings\n"));
     EXPECT_EQ(set.intValue(fourCharCode("Lxva")), 0);
     EXPECT_EQ(set.intValue(lxvf), 90); // the base reader does not convert the feather
 
     errors.clear();
-    EXPECT_FALSE(filter->readSettingXml(doc(kSetting1, QStringLiteral("<param keyid=\"x1\">5</param>")), QString(), set, errors));
+    EXPECT_FALSE(filter->readSettingXml(doc(kSetting1, QStringLiteral("<param keyid=\"x1\">5</param>")), QString(), set,
+                                        errors));
     EXPECT_EQ(errors, QStringLiteral("keyid \"x1\" was not a number\n"));
     errors.clear();
-    EXPECT_FALSE(filter->readSettingXml(doc(kSetting1, QStringLiteral("<param keyid=\"%1\"><!--c-->5</param>").arg(key)),
-                                        QString(), set, errors));
+    EXPECT_FALSE(filter->readSettingXml(
+        doc(kSetting1, QStringLiteral("<param keyid=\"%1\"><!--c-->5</param>").arg(key)), QString(), set, errors));
     EXPECT_EQ(errors, QStringLiteral("There were no characters for keyid \"%1\" \n").arg(key));
-    for (const QString& broken : {QString(), QStringLiteral("<setting>"),
-                                  QStringLiteral("<!DOCTYPE s [<!ENTITY a \"b\">]><setting/>")}) {
+    for (const QString& broken :
+         {QString(), QStringLiteral("<setting>"), QStringLiteral("<!DOCTYPE s [<!ENTITY a \"b\">]><setting/>")}) {
         errors.clear();
         EXPECT_FALSE(filter->readSettingXml(broken, QString(), set, errors));
         EXPECT_EQ(errors, QStringLiteral("Error found while trying to read setting\n"));
@@ -188,17 +193,20 @@ TEST_F(FilterTest, ValidatingReaderOldRootNames)
 {
     MediaParams set;
     QString errors;
-    EXPECT_TRUE(filter->Filter::readSettingXml(QStringLiteral("<setting name=\"Old\" category=\"Cat\"/>"), QString(), set, errors));
+    EXPECT_TRUE(filter->Filter::readSettingXml(QStringLiteral("<setting name=\"Old\" category=\"Cat\"/>"), QString(),
+                                               set, errors));
     EXPECT_EQ(set.value(kKeyLanguageNames).toMap(), lang("en-us", QStringLiteral("Old")));
     EXPECT_EQ(set.value(kKeyLanguageCategories).toMap(), lang("en-us", QStringLiteral("Cat")));
     MediaParams newer;
-    EXPECT_TRUE(filter->Filter::readSettingXml(QStringLiteral("<setting vxxml_version=\"1\" name=\"Old\"/>"), QString(), newer, errors));
+    EXPECT_TRUE(filter->Filter::readSettingXml(QStringLiteral("<setting vxxml_version=\"1\" name=\"Old\"/>"), QString(),
+                                               newer, errors));
     EXPECT_FALSE(newer.contains(kKeyLanguageNames));
 }
 
 TEST_F(FilterTest, ProductFeatherConversion)
 {
-    struct Case {
+    struct Case
+    {
         QVariant before;
         int after;
     };
@@ -270,7 +278,8 @@ TEST_F(FilterTest, MarkUpgradedAndLegacyCategories)
     filter->markUpgraded(none, QString());
     EXPECT_EQ(none.value(kKeyLanguageCategories).toMap(), lang("en-us", QStringLiteral("Upgraded")));
 
-    struct Case {
+    struct Case
+    {
         const char* before;
         const char* after;
     };
@@ -290,17 +299,23 @@ TEST_F(FilterTest, MarkUpgradedAndLegacyCategories)
 
 TEST_F(FilterTest, PreviousVersionFolders)
 {
-    struct Case {
+    struct Case
+    {
         QString user;
         QString roaming;
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral("/home/u/.local/share"), QStringLiteral("/home/u/.local/share"),
+        {QStringLiteral("/home/u/.local/share"),
+         QStringLiteral("/home/u/.local/share"),
          {QStringLiteral("/home/u/.local/share/Quarrow/Lumetra 5/Grain")}},
-        {QStringLiteral("/data/me"), QStringLiteral("/home/u/.local/share"),
-         {QStringLiteral("/data/me/Quarrow/Lumetra 5/Grain"), QStringLiteral("/home/u/.local/share/Quarrow/Lumetra 5/Grain")}},
-        {QStringLiteral("C:\\Users\\u\\Roaming"), QString(), {QStringLiteral("C:/Users/u/Roaming/Quarrow/Lumetra 5/Grain")}},
+        {QStringLiteral("/data/me"),
+         QStringLiteral("/home/u/.local/share"),
+         {QStringLiteral("/data/me/Quarrow/Lumetra 5/Grain"),
+          QStringLiteral("/home/u/.local/share/Quarrow/Lumetra 5/Grain")}},
+        {QStringLiteral("C:\\Users\\u\\Roaming"),
+         QString(),
+         {QStringLiteral("C:/Users/u/Roaming/Quarrow/Lumetra 5/Grain")}},
         {QString(), QString(), {}},
     };
     for (const Case& c : cases) {

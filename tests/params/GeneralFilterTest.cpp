@@ -13,7 +13,8 @@
 
 namespace {
 
-class GeneralFilterTest : public ::testing::Test {
+class GeneralFilterTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -110,16 +111,15 @@ TEST_F(GeneralFilterTest, UnsavedChanges)
     saved.setValue(kKeyUnsavedChanges, false);
     MediaParams unsaved;
     unsaved.setValue(kKeyUnsavedChanges, true);
-    struct Case {
+    struct Case
+    {
         QList<MediaParams> items;
         bool expected;
     };
     const Case cases[] = {
-        {{}, false},
-        {{MediaParams(), MediaParams()}, false},
+        {{}, false},      {{MediaParams(), MediaParams()}, false},
         {{other}, true}, // lacks FUsC: the default, true
-        {{saved}, false},
-        {{saved, unsaved}, true},
+        {{saved}, false}, {{saved, unsaved}, true},
     };
     for (const Case& c : cases) {
         testHost().items = c.items;

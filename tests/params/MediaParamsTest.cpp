@@ -8,7 +8,8 @@
 
 namespace {
 
-class MediaParamsTest : public ::testing::Test {
+class MediaParamsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,7 +37,8 @@ TEST_F(MediaParamsTest, TypedReadsFallBackAndConvert)
     EXPECT_EQ(set.doubleValue(fourCharCode("CGsa")), 1.5);
     EXPECT_EQ(set.getString(fourCharCode("CFfc")), QStringLiteral("RGB: 255 132 0 "));
 
-    struct Case {
+    struct Case
+    {
         QVariant stored;
         int asInt;
         bool asBool;
@@ -68,9 +70,8 @@ TEST_F(MediaParamsTest, CopiesShareUntilWritten)
     b.setValue(fourCharCode("CGeg"), true);
     EXPECT_FALSE(a.boolValue(fourCharCode("CGeg")));
     EXPECT_TRUE(b.boolValue(fourCharCode("CGeg")));
-    EXPECT_EQ(a.metadataKeys(),
-              (QList<int>{kKeyLanguageNames, kKeyLanguageCategories, kKeyLanguageDescriptions,
-                          kKeySettingCategory, kKeySettingName, kKeySettingDescription}));
+    EXPECT_EQ(a.metadataKeys(), (QList<int>{kKeyLanguageNames, kKeyLanguageCategories, kKeyLanguageDescriptions,
+                                            kKeySettingCategory, kKeySettingName, kKeySettingDescription}));
 }
 
 TEST_F(MediaParamsTest, CopyForSavingDropsWhatDocumentsMustNotCarry)

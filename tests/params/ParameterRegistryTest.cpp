@@ -46,9 +46,12 @@ QStringList dumpRegistry(const ParameterRegistry& registry)
             if (group.second.count(entry.first))
                 modes << fourCharCodeText(group.first);
         }
-        lines << QStringList{fourCharCodeText(entry.first), QString::number(entry.first),
-                             QString::number(entry.second.type), defaultText(entry.second.defaultValue),
-                             entry.second.name, modes.join(QLatin1Char(',')),
+        lines << QStringList{fourCharCodeText(entry.first),
+                             QString::number(entry.first),
+                             QString::number(entry.second.type),
+                             defaultText(entry.second.defaultValue),
+                             entry.second.name,
+                             modes.join(QLatin1Char(',')),
                              registry.isSaved(entry.first) ? QStringLiteral("yes") : QStringLiteral("no")}
                      .join(QLatin1Char('\t'));
     }
@@ -125,20 +128,21 @@ TEST(ParameterRegistry, IsSavedInModeDecisionTable)
     registry.registerParameter(bwOnly, 2, 0, QStringLiteral("g"), kBw, true);
 
     const int noGroupMode = fourCharCode("zzzz");
-    struct Case {
+    struct Case
+    {
         int keyid;
         int mode;
         bool saved;
         int step;
     };
     const Case cases[] = {
-        {ownModeUnsaved, kColor, false, 1},       // unsaved in its own mode beats the FMAF member
-        {ownModeUnsaved, kBw, true, 3},           // in another mode the FMAF membership counts
+        {ownModeUnsaved, kColor, false, 1}, // unsaved in its own mode beats the FMAF member
+        {ownModeUnsaved, kBw, true, 3},     // in another mode the FMAF membership counts
         {allUnsaved, kBw, false, 2},
         {allUnsaved, noGroupMode, false, 2},
-        {allMemberBaseUnsaved, kColor, true, 3},  // FMAF member before the base group's "not saved"
+        {allMemberBaseUnsaved, kColor, true, 3}, // FMAF member before the base group's "not saved"
         {baseUnsaved, kBw, false, 4},
-        {baseSaved, kBw, true, 5},                // saved in a mode whose group lacks it
+        {baseSaved, kBw, true, 5}, // saved in a mode whose group lacks it
         {baseSaved, noGroupMode, true, 5},
         {colorOnly, kColor, true, 6},
         {colorOnly, kBw, false, 6},
@@ -172,8 +176,7 @@ TEST(ProductRegistry, DumpEqualsTheTable)
     ensureFilterModule();
     QFile fixture(QStringLiteral(LUMETRA_TEST_DATA_DIR "/registry.tsv"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    const QStringList expected =
-        QString::fromUtf8(fixture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected = QString::fromUtf8(fixture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList actual = dumpRegistry(ParameterRegistry::instance());
     EXPECT_EQ(actual.size(), 157);
     for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
@@ -216,7 +219,8 @@ TEST(ProductRegistry, ConcurrentReadsFromEightThreads)
     keys.push_back(fourCharCode("none"));
     const int modes[] = {kColor, kBw, 0, -1};
 
-    struct Answer {
+    struct Answer
+    {
         int type;
         QVariant def;
         QString name;
@@ -244,9 +248,9 @@ TEST(ProductRegistry, ConcurrentReadsFromEightThreads)
                 for (size_t i = 0; i < keys.size(); ++i) {
                     const Answer& a = expected[i];
                     const int key = keys[i];
-                    if (registry.type(key) != a.type || registry.defaultValue(key) != a.def
-                        || registry.name(key) != a.name || registry.isSaved(key) != a.saved
-                        || registry.isRegistered(key) != (a.type != 0))
+                    if (registry.type(key) != a.type || registry.defaultValue(key) != a.def ||
+                        registry.name(key) != a.name || registry.isSaved(key) != a.saved ||
+                        registry.isRegistered(key) != (a.type != 0))
                         ++mismatches;
                     for (int m = 0; m < 4; ++m) {
                         if (registry.isSavedInMode(key, modes[m]) != a.savedIn[m])

@@ -65,7 +65,8 @@ TEST(ParameterTable, GeneratorRefusesAMalformedTableNamingTheLine)
     LUMETRA_REQUIRE_TOOLS("python3");
     const QString header = QStringLiteral("# a comment\ncode\tconstant\ttype\tdefault\tname\tmodes\tsaved\n");
     const QString good = QStringLiteral("FiMO\tkKeyFilterMode\tint\t'l4cf'\tFilter Mode\tFMAF\tyes\n");
-    const struct {
+    const struct
+    {
         const char* what;
         QString row;
         const char* message;
@@ -106,7 +107,7 @@ TEST(ParameterTable, IndependentReadingGivesTheRegistryFixture)
     ASSERT_TRUE(out.isValid());
     const QString result = out.filePath(QStringLiteral("registry.tsv"));
     const ScriptRun run = python({kSource + "/tests/params/extract_registry_table.py", kTable,
-                            QStringLiteral(LUMETRA_TEST_DATA_DIR "/base_registrations.tsv"), result});
+                                  QStringLiteral(LUMETRA_TEST_DATA_DIR "/base_registrations.tsv"), result});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(bytesOf(result), bytesOf(QStringLiteral(LUMETRA_TEST_DATA_DIR "/registry.tsv")))
         << "tests/params/data/registry.tsv no longer follows the table: regenerate it with "

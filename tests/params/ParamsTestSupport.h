@@ -8,7 +8,8 @@
 #include "params/MediaParams.h"
 
 // A host whose answers the tests set.
-class TestFilterHost : public IFilterHost {
+class TestFilterHost : public IFilterHost
+{
 public:
     QString applicationName() const override { return QStringLiteral("Lumetra 6"); }
     QString organizationName() const override { return QStringLiteral("Quarrow"); }

@@ -13,7 +13,8 @@
 
 namespace {
 
-class SettingDocumentFuzzTest : public ::testing::Test {
+class SettingDocumentFuzzTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -55,15 +56,36 @@ protected:
 
 QByteArray mutate(QByteArray input, std::mt19937& random)
 {
-    static const QByteArray tokens[] = {"<",      ">",       "</param>", "<param keyid=\"", "\"", "&",
-                                        "&#0;",   "&amp;",   "<!--",     "-->",            "]]>", "<![CDATA[",
-                                        "\xff",   "\xc3",    "99999999999999999999", "-", "<setting>", "<lang locale=\"x\" name=\"y\"/>",
-                                        "<!DOCTYPE a [<!ENTITY e \"x\">]>", "&e;", "\n", "\0"};
+    static const QByteArray tokens[] = {"<",
+                                        ">",
+                                        "</param>",
+                                        "<param keyid=\"",
+                                        "\"",
+                                        "&",
+                                        "&#0;",
+                                        "&amp;",
+                                        "<!--",
+                                        "-->",
+                                        "]]>",
+                                        "<![CDATA[",
+                                        "\xff",
+                                        "\xc3",
+                                        "99999999999999999999",
+                                        "-",
+                                        "<setting>",
+                                        "<lang locale=\"x\" name=\"y\"/>",
+                                        "<!DOCTYPE a [<!ENTITY e \"x\">]>",
+                                        "&e;",
+                                        "\n",
+                                        "\0"};
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
         const int pos = input.isEmpty() ? 0 : static_cast<int>(random() % input.size());
         switch (random() % 5) {
-        case 0: if (!input.isEmpty()) input[pos] = static_cast<char>(random() & 0xFF); break;
+        case 0:
+            if (!input.isEmpty())
+                input[pos] = static_cast<char>(random() & 0xFF);
+            break;
         case 1: input.remove(pos, 1 + static_cast<int>(random() % 16)); break;
         case 2: input.insert(pos, tokens[random() % (sizeof(tokens) / sizeof(tokens[0]))]); break;
         case 3: input.truncate(pos); break;
@@ -129,9 +151,9 @@ TEST_F(SettingDocumentFuzzTest, HostileShapes)
 
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'k'; ++c)
-        laughs += QByteArray("<!ENTITY ") + c + " \"&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&"
-                  + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1)
-                  + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
+        laughs += QByteArray("<!ENTITY ") + c + " \"&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" +
+                  char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) +
+                  ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
     laughs += "]><setting><lang locale=\"en\" name=\"&k;\"/></setting>";
     readBoth(laughs);
     EXPECT_FALSE(MediaParams::parse(laughs, set));

@@ -18,7 +18,8 @@
 
 namespace {
 
-class SettingDocumentTest : public ::testing::Test {
+class SettingDocumentTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -51,12 +52,12 @@ MediaParams exampleSet()
     return set;
 }
 
-QByteArray wrapParams(const QByteArray& params, const QByteArray& languages =
-                                                    "<lang locale=\"en_us\" name=\"N\" category=\"C\" desc=\"\"/>")
+QByteArray wrapParams(const QByteArray& params,
+                      const QByteArray& languages = "<lang locale=\"en_us\" name=\"N\" category=\"C\" desc=\"\"/>")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\" "
-           "vxxml_version=\"1\"><languages>"
-           + languages + "</languages><parameters>" + params + "</parameters></setting>\n";
+           "vxxml_version=\"1\"><languages>" +
+           languages + "</languages><parameters>" + params + "</parameters></setting>\n";
 }
 
 } // namespace
@@ -82,22 +83,32 @@ TEST_F(SettingDocumentTest, EmptyPartsAndValueTexts)
                                 "    <languages/>\n    <parameters/>\n</setting>\n"));
     expectWellFormed(empty);
 
-    struct Case {
+    struct Case
+    {
         QVariant value;
         const char* text;
     };
     const Case cases[] = {
-        {0.1 + 0.2, "0.3"},   {1.0, "1"},          {1e15, "1e+15"}, {0.000012, "1.2e-05"},
-        {0.25, "0.25"},       {-3, "-3"},          {false, "false"}, {QString(), ""},
-        {QVariantMap{{QStringLiteral("a"), 1}}, ""}, {QStringLiteral("a&<>\"b"), "a&amp;&lt;&gt;&quot;b"},
-        {QStringLiteral("l1\nl2\tt\rr"), "l1\nl2\tt&#13;r"}, {QString(QChar(0x01)) + "x" + QChar(0xFFFF), "x"},
+        {0.1 + 0.2, "0.3"},
+        {1.0, "1"},
+        {1e15, "1e+15"},
+        {0.000012, "1.2e-05"},
+        {0.25, "0.25"},
+        {-3, "-3"},
+        {false, "false"},
+        {QString(), ""},
+        {QVariantMap{{QStringLiteral("a"), 1}}, ""},
+        {QStringLiteral("a&<>\"b"), "a&amp;&lt;&gt;&quot;b"},
+        {QStringLiteral("l1\nl2\tt\rr"), "l1\nl2\tt&#13;r"},
+        {QString(QChar(0x01)) + "x" + QChar(0xFFFF), "x"},
     };
     const int key = fourCharCode("CEre");
     for (const Case& c : cases) {
         MediaParams one;
         one.setValue(key, c.value);
         const QByteArray doc = one.toXml(QString());
-        const QByteArray expected = QByteArray("<param keyid=\"") + QByteArray::number(key) + "\">" + c.text + "</param>";
+        const QByteArray expected =
+            QByteArray("<param keyid=\"") + QByteArray::number(key) + "\">" + c.text + "</param>";
         EXPECT_TRUE(doc.contains(expected)) << doc.constData();
         expectWellFormed(doc);
     }
@@ -116,8 +127,9 @@ TEST_F(SettingDocumentTest, EmptyTextReadsBackAsAbsent)
 TEST_F(SettingDocumentTest, LineFeedsSurviveInAttributesAndContent)
 {
     MediaParams set = exampleSet();
-    set.setValue(kKeyLanguageDescriptions, QVariantMap{{QStringLiteral("en-us"), QStringLiteral("one\ntwo\r\nthree\tfour")}});
-    set.setValue(fourCharCode("TxMO"), QStringLiteral("a\nb"));   // not saved
+    set.setValue(kKeyLanguageDescriptions,
+                 QVariantMap{{QStringLiteral("en-us"), QStringLiteral("one\ntwo\r\nthree\tfour")}});
+    set.setValue(fourCharCode("TxMO"), QStringLiteral("a\nb")); // not saved
     set.setValue(fourCharCode("CEbl"), QStringLiteral("a\r\nb\n"));
     const QByteArray doc = set.toXml(QString());
     EXPECT_TRUE(doc.contains("desc=\"one&#10;two&#13;&#10;three&#9;four\""));
@@ -235,18 +247,27 @@ TEST_F(SettingDocumentTest, KeyidForms)
 
 TEST_F(SettingDocumentTest, ConversionsByRegisteredType)
 {
-    struct Case {
+    struct Case
+    {
         const char* key;
         const char* text;
         bool stored;
         QVariant value;
     };
     const Case cases[] = {
-        {"Lxvf", "12.7", true, 12},  {"Lxvf", "-3.9", true, -3},      {"Lxvf", "abc", false, QVariant()},
-        {"Lxvf", "1e10", false, QVariant()}, {"Lxvf", "-2147483648", true, -2147483647 - 1},
-        {"Lxvf", "2147483648", false, QVariant()}, {"Lxvf", "nan", false, QVariant()},
-        {"CGsa", "0.5", true, 0.5},  {"CGsa", "x", false, QVariant()}, {"CGeg", "true", true, true},
-        {"CGeg", "True", true, false}, {"CGeg", "1", true, false},    {"CEre", " a b ", true, QStringLiteral(" a b ")},
+        {"Lxvf", "12.7", true, 12},
+        {"Lxvf", "-3.9", true, -3},
+        {"Lxvf", "abc", false, QVariant()},
+        {"Lxvf", "1e10", false, QVariant()},
+        {"Lxvf", "-2147483648", true, -2147483647 - 1},
+        {"Lxvf", "2147483648", false, QVariant()},
+        {"Lxvf", "nan", false, QVariant()},
+        {"CGsa", "0.5", true, 0.5},
+        {"CGsa", "x", false, QVariant()},
+        {"CGeg", "true", true, true},
+        {"CGeg", "True", true, false},
+        {"CGeg", "1", true, false},
+        {"CEre", " a b ", true, QStringLiteral(" a b ")},
         {"SEls", "x", false, QVariant()},
     };
     for (const Case& c : cases) {
@@ -270,7 +291,8 @@ TEST_F(SettingDocumentTest, LanguageEntries)
         set));
     EXPECT_EQ(set.value(kKeyLanguageNames).toMap(), (QVariantMap{{QStringLiteral("en-us"), QStringLiteral("E")}}));
 
-    struct Case {
+    struct Case
+    {
         const char* ui;
         QByteArray langs;
         const char* name;
@@ -320,15 +342,17 @@ TEST_F(SettingDocumentTest, LayoutVariantsReadLikeTheCanonicalForm)
     QByteArray variant = readFileBytes(QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s"));
     variant.replace("    ", "\t");
     variant.replace("\n", "\r\n");
-    variant.replace("<parameters>", "<parameters><!--<param keyid=\"1282963046\">1</param>-->"
-                                    "<Param keyid=\"1282963041\">5</Param><group><param keyid=\"1282963059\">3</param></group>");
+    variant.replace("<parameters>",
+                    "<parameters><!--<param keyid=\"1282963046\">1</param>-->"
+                    "<Param keyid=\"1282963041\">5</Param><group><param keyid=\"1282963059\">3</param></group>");
     MediaParams canonical, other;
-    ASSERT_TRUE(MediaParams::parse(readFileBytes(QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s")), canonical));
+    ASSERT_TRUE(
+        MediaParams::parse(readFileBytes(QStringLiteral(LUMETRA_TEST_DATA_DIR "/neutral-grain.f1s")), canonical));
     ASSERT_TRUE(MediaParams::parse(variant, other));
-    EXPECT_FALSE(other.contains(fourCharCode("Lxvf")));        // inside a comment
-    EXPECT_FALSE(other.contains(fourCharCode("Lxva")));        // element name in another case
-    EXPECT_EQ(other.intValue(fourCharCode("Lxvs")), 3);        // nested elsewhere
-    other.values(); 
+    EXPECT_FALSE(other.contains(fourCharCode("Lxvf"))); // inside a comment
+    EXPECT_FALSE(other.contains(fourCharCode("Lxva"))); // element name in another case
+    EXPECT_EQ(other.intValue(fourCharCode("Lxvs")), 3); // nested elsewhere
+    other.values();
     MediaParams trimmed = other;
     trimmed.setValue(fourCharCode("Lxvs"), canonical.value(fourCharCode("Lxvs")));
     MediaParams::ValueMap a = trimmed.values(), b = canonical.values();
@@ -352,8 +376,8 @@ TEST_F(SettingDocumentTest, ColourFilmKeysAreNotSavedInBlackAndWhite)
     const QRegularExpression re(QStringLiteral("keyid=\"(\\d+)\""));
     for (auto it = re.globalMatch(keyids); it.hasNext();)
         written.insert(static_cast<int>(it.next().captured(1).toUInt()));
-    const char* colourOnly[] = {"BAsa", "PRsa", "CFsb", "CSbr", "CSby", "CSbg", "CSbc",
-                                "CSbb", "CSbm", "CSsh", "CSmi", "CShi"};
+    const char* colourOnly[] = {"BAsa", "PRsa", "CFsb", "CSbr", "CSby", "CSbg",
+                                "CSbc", "CSbb", "CSbm", "CSsh", "CSmi", "CShi"};
     for (const char* key : colourOnly)
         EXPECT_FALSE(written.contains(fourCharCodeFrom(key))) << key;
     for (const char* key : {"FUsC", "TxMO", "BKpm", "SEus", "SEmo", "Vxsf", "InOr", "NLnl"})
@@ -364,8 +388,8 @@ TEST_F(SettingDocumentTest, ColourFilmKeysAreNotSavedInBlackAndWhite)
     int expectedCount = 0;
     for (const auto& entry : ParameterRegistry::instance().parameters()) {
         const int key = entry.first;
-        if (ParameterRegistry::instance().isSavedInMode(key, kModeBlackAndWhite) && !set.metadataKeys().contains(key)
-            && key != kKeyUserSetting && key != kKeyModified)
+        if (ParameterRegistry::instance().isSavedInMode(key, kModeBlackAndWhite) && !set.metadataKeys().contains(key) &&
+            key != kKeyUserSetting && key != kKeyModified)
             ++expectedCount;
     }
     EXPECT_EQ(written.size(), expectedCount);
@@ -407,8 +431,8 @@ TEST_F(SettingDocumentTest, RandomSetsSurviveWriteAndRead)
             case kTypeBool: set.setValue(key, random() % 2 == 0); break;
             case kTypeInt: set.setValue(key, static_cast<int>(random())); break;
             case kTypeDouble: {
-                const double d = std::ldexp(static_cast<double>(random()) - 2147483648.0,
-                                            static_cast<int>(random() % 80) - 40);
+                const double d =
+                    std::ldexp(static_cast<double>(random()) - 2147483648.0, static_cast<int>(random() % 80) - 40);
                 set.setValue(key, QString::number(d, 'g', 15).toDouble()); // what 15 digits can hold
                 break;
             }

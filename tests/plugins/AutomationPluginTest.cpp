@@ -186,9 +186,12 @@ TEST_F(Automation, EntryRoutesOnlyKnownCallerAndSelectorPairs)
         const char* selector;
         std::int32_t result;
     } cases[] = {
-        {"SP Interface", "Do It", kBadMessage}, {"SP Access", "Startup", kBadMessage},
-        {"PS Photoshop", "Startup", kBadMessage}, {"Someone", "About", kBadMessage},
-        {"SP Interface", "About", 0},           {"SP Access", "Reload", 0},
+        {"SP Interface", "Do It", kBadMessage},
+        {"SP Access", "Startup", kBadMessage},
+        {"PS Photoshop", "Startup", kBadMessage},
+        {"Someone", "About", kBadMessage},
+        {"SP Interface", "About", 0},
+        {"SP Access", "Reload", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(actions->send(copy, c.caller, c.selector), c.result) << c.caller << "/" << c.selector;
@@ -231,8 +234,7 @@ TEST_F(Automation, StartupTwiceRegistersOnce)
 {
     ASSERT_EQ(actions->startup(copy), 0);
     ASSERT_EQ(actions->startup(copy), 0);
-    EXPECT_EQ(actions->entries("notify+"),
-              (std::vector<std::string>{"notify+ 0 'Idle'", "notify+ 0 'All '"}));
+    EXPECT_EQ(actions->entries("notify+"), (std::vector<std::string>{"notify+ 0 'Idle'", "notify+ 0 'All '"}));
     EXPECT_EQ(actions->entries("store"), (std::vector<std::string>{"store " + kPresence + " {'NLal': true}"}));
 }
 
@@ -274,17 +276,14 @@ TEST(AutomationStartup, HostKindsDecidePresenceIdsAndTheIdleSelfPlay)
         bool limitedIdStored;
         std::vector<std::string> plays;
     } rows[] = {
-        {true, 11, true, {}},
-        {std::nullopt, 2, true, {}},
-        {std::nullopt, 1, true, {}},
-        {std::nullopt, 11, false, {selfPlay}},
-        {std::nullopt, 12, false, {}},
-        {std::nullopt, 0, false, {selfPlay}}, // a host that tells nothing
-        {false, 2, false, {selfPlay}},        // the flag wins over the version
+        {true, 11, true, {}},          {std::nullopt, 2, true, {}},
+        {std::nullopt, 1, true, {}},   {std::nullopt, 11, false, {selfPlay}},
+        {std::nullopt, 12, false, {}}, {std::nullopt, 0, false, {selfPlay}}, // a host that tells nothing
+        {false, 2, false, {selfPlay}},                                       // the flag wins over the version
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE("limited " + std::string(row.limited ? (*row.limited ? "true" : "false") : "absent") +
-                     " major " + std::to_string(row.major));
+        SCOPED_TRACE("limited " + std::string(row.limited ? (*row.limited ? "true" : "false") : "absent") + " major " +
+                     std::to_string(row.major));
         HostSimulator host;
         SimActionHost actions(host);
         actions.limited = row.limited;
@@ -406,17 +405,37 @@ TEST_F(Automation, ReplayFlagTable)
         std::vector<std::string> layers; // bottom first
         std::string target;
     } rows[] = {
-        {false, false, false, false, {COPY, TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT},
-         {"Background", "Layer 0", "Layer 2", "Layer 1"}, "Layer 2"},
-        {false, true, false, false, {TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT},
-         {"Background", "Layer 1", "Layer 0"}, "Layer 1"},
+        {false,
+         false,
+         false,
+         false,
+         {COPY, TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT},
+         {"Background", "Layer 0", "Layer 2", "Layer 1"},
+         "Layer 2"},
+        {false,
+         true,
+         false,
+         false,
+         {TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT},
+         {"Background", "Layer 1", "Layer 0"},
+         "Layer 1"},
         {true, false, false, false, {NEW_ABOVE, REPLAY}, {"Background", "Layer 0", "Layer 1"}, "Layer 1"},
-        {true, true, false, false, {TRANSPARENCY, NEW_ABOVE, REPLAY, DESELECT},
-         {"Background", "Layer 0", "Layer 1"}, "Layer 1"},
+        {true,
+         true,
+         false,
+         false,
+         {TRANSPARENCY, NEW_ABOVE, REPLAY, DESELECT},
+         {"Background", "Layer 0", "Layer 1"},
+         "Layer 1"},
         {false, false, true, false, {COPY, COPY, REPLAY}, {"Background", "Layer 0", "Layer 1", "Layer 2"}, "Layer 2"},
         {true, false, true, false, {COPY, REPLAY}, {"Background", "Layer 0", "Layer 1"}, "Layer 1"},
-        {false, false, false, true, {COPY, DUPLICATE, REPLAY},
-         {"Background", "Layer 0", "Layer 1", "Layer 1 copy"}, "Layer 1 copy"},
+        {false,
+         false,
+         false,
+         true,
+         {COPY, DUPLICATE, REPLAY},
+         {"Background", "Layer 0", "Layer 1", "Layer 1 copy"},
+         "Layer 1 copy"},
         {true, false, false, true, {DUPLICATE, REPLAY}, {"Background", "Layer 0", "Layer 0 copy"}, "Layer 0 copy"},
         {false, true, true, false, {COPY, REPLAY}, {"Background", "Layer 0", "Layer 1"}, "Layer 1"},
         {false, true, false, true, {DUPLICATE, REPLAY}, {"Background", "Layer 0", "Layer 0 copy"}, "Layer 0 copy"},
@@ -424,8 +443,8 @@ TEST_F(Automation, ReplayFlagTable)
         {true, false, true, true, {COPY, REPLAY}, {"Background", "Layer 0", "Layer 1"}, "Layer 1"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string("NLab ") + (row.above ? "1" : "0") + " NLis " + (row.isolated ? "1" : "0") +
-                     " NLdu " + (row.copyAgain ? "1" : "0") + " NLde " + (row.duplicate ? "1" : "0"));
+        SCOPED_TRACE(std::string("NLab ") + (row.above ? "1" : "0") + " NLis " + (row.isolated ? "1" : "0") + " NLdu " +
+                     (row.copyAgain ? "1" : "0") + " NLde " + (row.duplicate ? "1" : "0"));
         twoLayers();
         actions->log.clear();
         actions->historyStates = 0;
@@ -444,9 +463,9 @@ TEST_F(Automation, ReplayFlagTable)
                     out.push_back(line);
             return out;
         }();
-        EXPECT_EQ(markerCalls, (std::vector<std::string>{"store " + kMarker + " {'1234': true}",
-                                                         "history Apply Filter in New Layer", REPLAY, "history end 0",
-                                                         "erase " + kMarker}));
+        EXPECT_EQ(markerCalls,
+                  (std::vector<std::string>{"store " + kMarker + " {'1234': true}", "history Apply Filter in New Layer",
+                                            REPLAY, "history end 0", "erase " + kMarker}));
         EXPECT_EQ(host->registry().count(kMarker), 0u);
         EXPECT_EQ(host->leakedHandleCount(), 0);
     }
@@ -497,8 +516,9 @@ TEST_F(Automation, SmartObjectGetsTheFilterAndLosesTheOldestEntry)
     actions->target = 1;
     sendRecorded(recordedEvent(false, false));
     EXPECT_EQ(actions->plays(),
-              (std::vector<std::string>{
-                  REPLAY_SMART, "play 'Dlt ' {'null': ref(index \"filterFX\" 2, enum 'Lyr ' 'Ordn' 'Trgt')}", DESELECT}));
+              (std::vector<std::string>{REPLAY_SMART,
+                                        "play 'Dlt ' {'null': ref(index \"filterFX\" 2, enum 'Lyr ' 'Ordn' 'Trgt')}",
+                                        DESELECT}));
     ASSERT_EQ(actions->layers.size(), 2u);
     const SimLayer& after = actions->layers[1];
     ASSERT_EQ(after.smartFilters.size(), 1u);
@@ -606,14 +626,32 @@ TEST_F(Automation, HostErrorsOfTheSteps)
         std::int32_t status;
         std::string message;
     } cases[] = {
-        {"layer via copy impossible: a duplicate instead", {"play 'CpTL'", -25570}, false, false, false,
-         {COPY, DUPLICATE, TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT}, 0, ""},
-        {"no new layer possible: told, and replayed on the target", {"play 'Mk  '", -25920}, true, false, false,
-         {NEW_ABOVE, REPLAY}, 0, cannotMakeLayer},
+        {"layer via copy impossible: a duplicate instead",
+         {"play 'CpTL'", -25570},
+         false,
+         false,
+         false,
+         {COPY, DUPLICATE, TRANSPARENCY, NEW_BELOW, REPLAY, DESELECT},
+         0,
+         ""},
+        {"no new layer possible: told, and replayed on the target",
+         {"play 'Mk  '", -25920},
+         true,
+         false,
+         false,
+         {NEW_ABOVE, REPLAY},
+         0,
+         cannotMakeLayer},
         {"a refused duplicate stops the replay", {"play 'Dplc'", -128}, true, false, true, {DUPLICATE}, -128, ""},
         {"a refused new layer stops the replay", {"play 'Mk  '", -30}, true, false, false, {NEW_ABOVE}, -30, ""},
-        {"a refused filter play is the status", {"play \"Lumetra 6 Quarrow\"", -1}, true, false, true,
-         {DUPLICATE, REPLAY}, -1, ""},
+        {"a refused filter play is the status",
+         {"play \"Lumetra 6 Quarrow\"", -1},
+         true,
+         false,
+         true,
+         {DUPLICATE, REPLAY},
+         -1,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -717,27 +755,71 @@ TEST(AutomationResources, PropertyListAndTerminologyMatchByteForByte)
     // Resource header word 1, list version 0, nine properties; each is
     // vendor and key (little-endian codes), id 0, padded length, data.
     const std::vector<std::uint8_t> pipl = bytesOf({
-        "0100", "00000000", "09000000",
-        "t:MIB8", "t:dnik", "00000000", "04000000", "t:ZIL8",
-        "t:MIB8", "t:eman", "00000000", "20000000", "1e", "t:Quarrow Lumetra 6 Stratofix...", "00",
-        "t:MIB8", "t:gtac", "00000000", "08000000", "07", "t:Quarrow",
-        "t:MIB8", "t:srev", "00000000", "04000000", "00000100",
-        "t:MIB8", "t:4668", "00000000", "10000000", "t:AutoPluginMain", "0000",
-        "t:MIB8", "t:oban", "00000000", "04000000", "01000000",
-        "t:MIB8", "t:mtsh", "00000000", "24000000", "00000000", "t:4Kxs", "t:4GxS", "6842",
-        "t:Lumetra 6 Stratofix", "000000",
-        "t:MIB8", "t:tsrp", "00000000", "04000000", "01000000",
-        "t:EBDA", "t:MpcA", "00000000", "04000000", "01000000",
+        "0100",
+        "00000000",
+        "09000000",
+        "t:MIB8",
+        "t:dnik",
+        "00000000",
+        "04000000",
+        "t:ZIL8",
+        "t:MIB8",
+        "t:eman",
+        "00000000",
+        "20000000",
+        "1e",
+        "t:Quarrow Lumetra 6 Stratofix...",
+        "00",
+        "t:MIB8",
+        "t:gtac",
+        "00000000",
+        "08000000",
+        "07",
+        "t:Quarrow",
+        "t:MIB8",
+        "t:srev",
+        "00000000",
+        "04000000",
+        "00000100",
+        "t:MIB8",
+        "t:4668",
+        "00000000",
+        "10000000",
+        "t:AutoPluginMain",
+        "0000",
+        "t:MIB8",
+        "t:oban",
+        "00000000",
+        "04000000",
+        "01000000",
+        "t:MIB8",
+        "t:mtsh",
+        "00000000",
+        "24000000",
+        "00000000",
+        "t:4Kxs",
+        "t:4GxS",
+        "6842",
+        "t:Lumetra 6 Stratofix",
+        "000000",
+        "t:MIB8",
+        "t:tsrp",
+        "00000000",
+        "04000000",
+        "01000000",
+        "t:EBDA",
+        "t:MpcA",
+        "00000000",
+        "04000000",
+        "01000000",
     });
     // Header word, version 1.0, language and script 0, one suite with one
     // event and nothing else.
     const std::vector<std::uint8_t> aete = bytesOf({
-        "0100", "0100", "0000", "0000", "0100",
-        "07", "t:Quarrow", "00", "t:4Kxs", "0100", "0100",
-        "0100", "11", "t:Automation Filter", "0a", "t:No comment", "t:4Kxs", "t:4GxS",
-        "t:llun", "00", "0000",
-        "t:RmI#", "00", "00b0",
-        "0000", "0000", "0000", "0000",
+        "0100",   "0100",         "0000",   "0000",   "0100",   "07",   "t:Quarrow",
+        "00",     "t:4Kxs",       "0100",   "0100",   "0100",   "11",   "t:Automation Filter",
+        "0a",     "t:No comment", "t:4Kxs", "t:4GxS", "t:llun", "00",   "0000",
+        "t:RmI#", "00",           "00b0",   "0000",   "0000",   "0000", "0000",
     });
     void* library = ::dlopen(LUMETRA_AUTOMATION_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();

@@ -95,7 +95,8 @@ TEST(FilterResources, SharedLibraryPullsNoQt)
 {
     LUMETRA_REQUIRE_TOOLS("ldd", "nm");
     const std::string libs = runAndCapture(std::string("ldd '") + LUMETRA_FILTER_PLUGIN + "' 2>&1");
-    const std::string symbols = runAndCapture(std::string("nm -D --undefined-only '") + LUMETRA_FILTER_PLUGIN + "' 2>&1");
+    const std::string symbols =
+        runAndCapture(std::string("nm -D --undefined-only '") + LUMETRA_FILTER_PLUGIN + "' 2>&1");
     ASSERT_FALSE(libs.empty());
     ASSERT_FALSE(symbols.empty());
     EXPECT_EQ(libs.find("Qt"), std::string::npos) << libs;
@@ -254,8 +255,8 @@ TEST(FilterSelection, HostMaskConvertedToTheDocumentDepth)
         int depth;
         std::uint8_t host;
         double expected;
-    } cases[] = {{8, 200, 200},       {16, 1, 129},      {16, 127, 16320}, {16, 128, 16448}, {16, 254, 32640},
-                 {16, 255, 32768},    {32, 51, 0.2},     {32, 255, 1.0}};
+    } cases[] = {{8, 200, 200},    {16, 1, 129},     {16, 127, 16320}, {16, 128, 16448},
+                 {16, 254, 32640}, {16, 255, 32768}, {32, 51, 0.2},    {32, 255, 1.0}};
     for (const Case& c : cases) {
         MaskFixture f({c.host, 255}, c.depth, false);
         std::unique_ptr<VxImageBuffer> mask;
@@ -263,7 +264,7 @@ TEST(FilterSelection, HostMaskConvertedToTheDocumentDepth)
         ASSERT_EQ(readSelectionMask(mask, full, fromTransparency), 0);
         ASSERT_NE(mask, nullptr);
         EXPECT_FALSE(fromTransparency);
-        double v = c.depth == 8 ? *mask->samplesAt<std::uint8_t>(0, 0)
+        double v = c.depth == 8    ? *mask->samplesAt<std::uint8_t>(0, 0)
                    : c.depth == 16 ? *mask->samplesAt<std::uint16_t>(0, 0)
                                    : *mask->samplesAt<float>(0, 0);
         EXPECT_NEAR(v, c.expected, 1e-6) << c.depth << " " << int(c.host);
@@ -358,7 +359,10 @@ void recordProgress(std::int32_t done, std::int32_t total)
     lastDone = done;
     lastTotal = total;
 }
-bool noAbort() { return false; }
+bool noAbort()
+{
+    return false;
+}
 } // namespace
 
 TEST(FilterGlobals, ProgressIsMappedIntoTheScriptedRange)
@@ -372,8 +376,8 @@ TEST(FilterGlobals, ProgressIsMappedIntoTheScriptedRange)
         double start, end;
         int value, maximum;
         int expected;
-    } cases[] = {{0.0, 1.0, 500, 1000, 5000}, {0.5, 1.0, 500, 1000, 7500}, {0.0, 1.0, 1000, 1000, 10000},
-                 {0.0, 1.0, 10, 0, -1}};
+    } cases[] = {
+        {0.0, 1.0, 500, 1000, 5000}, {0.5, 1.0, 500, 1000, 7500}, {0.0, 1.0, 1000, 1000, 10000}, {0.0, 1.0, 10, 0, -1}};
     for (const Case& c : cases) {
         progressRangeStart = c.start;
         progressRangeEnd = c.end;
@@ -419,7 +423,8 @@ TEST(FilterWaitDialog, LayoutAndTexts)
     EXPECT_EQ(l.dialog.height(), 39 + 26);
     EXPECT_EQ(l.dialog.left, 100 + (800 - 406) / 2);
     EXPECT_EQ(l.dialog.top, 50 + (600 - 65) / 2);
-    EXPECT_EQ(WaitDialogLayout::message("en").find("The Quarrow plug-in is running in a different window.\nTo return"), 0u);
+    EXPECT_EQ(WaitDialogLayout::message("en").find("The Quarrow plug-in is running in a different window.\nTo return"),
+              0u);
     EXPECT_EQ(WaitDialogLayout::message("xx"), WaitDialogLayout::message("en"));
     EXPECT_EQ(WaitDialogLayout::message("ja").rfind("Quarrow ", 0), 0u);
     EXPECT_EQ(WaitDialogLayout::caption(), "Lumetra 6");

@@ -68,8 +68,8 @@ std::vector<std::string> channelsOf(pid_t pid)
         while (dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
             const std::string queue = n.substr(0, n.find('_'));
-            if (n.compare(0, prefix.size(), prefix) == 0 && queue.size() > id.size()
-                && queue.compare(queue.size() - id.size(), id.size(), id) == 0)
+            if (n.compare(0, prefix.size(), prefix) == 0 && queue.size() > id.size() &&
+                queue.compare(queue.size() - id.size(), id.size(), id) == 0)
                 found.push_back(n);
         }
         ::closedir(d);
@@ -110,8 +110,8 @@ protected:
     {
         const char* old = std::getenv("HOME");
         savedHome = old ? old : "";
-        const std::string home = fixtureDir() + "/" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-home";
+        const std::string home =
+            fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-home";
         std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
         answerUsageQuestion(home);
         ::setenv("HOME", home.c_str(), 1);
@@ -436,8 +436,8 @@ TEST_F(FilterRoad, LinkNextToThePluginWins)
               0);
     ::setenv("LUMETRA_SERVER_PATH", "/nonexistent/lumetra", 1);
     const std::string out = fixtureDir() + "/linked.tif";
-    pid_t sim = spawnSimulator({"--plugin", folder + "/LumetraFilter.so", "--in", fixtureDir() + "/rgb8.tif", "--out",
-                                out});
+    pid_t sim =
+        spawnSimulator({"--plugin", folder + "/LumetraFilter.so", "--in", fixtureDir() + "/rgb8.tif", "--out", out});
     ASSERT_GT(sim, 0);
     int status = 0;
     ::waitpid(sim, &status, 0);

@@ -114,11 +114,26 @@ std::int16_t setProperty(std::int32_t signature, std::int32_t key, std::int32_t,
     return 0;
 }
 
-std::int16_t advanceStateTrampoline() { return g_host->advanceState(); }
-bool abortTrampoline() { return g_host->abortProc(); }
-void progressTrampoline(std::int32_t done, std::int32_t total) { g_host->progressProc(done, total); }
-std::int16_t displayPixels(const void*, const HostRect16*, std::int32_t, std::int32_t, void*) { return 0; }
-std::int16_t colorServices(void*) { return 0; }
+std::int16_t advanceStateTrampoline()
+{
+    return g_host->advanceState();
+}
+bool abortTrampoline()
+{
+    return g_host->abortProc();
+}
+void progressTrampoline(std::int32_t done, std::int32_t total)
+{
+    g_host->progressProc(done, total);
+}
+std::int16_t displayPixels(const void*, const HostRect16*, std::int32_t, std::int32_t, void*)
+{
+    return 0;
+}
+std::int16_t colorServices(void*)
+{
+    return 0;
+}
 
 // --- action descriptors ---
 std::int32_t descMake(HostDescriptor* d)
@@ -328,23 +343,26 @@ std::int32_t zRelease(HostZString z)
     return 0;
 }
 
-std::int32_t noChannelLevels(void*, std::int32_t*) { return -1; }
-std::int32_t noColorSpace(void**) { return -1; }
+std::int32_t noChannelLevels(void*, std::int32_t*)
+{
+    return -1;
+}
+std::int32_t noColorSpace(void**)
+{
+    return -1;
+}
 
 HostHandleProcs g_handleProcs{1, 6, newHandle, disposeHandle, handleSize, setHandleSize, lockHandle, unlockHandle};
 HostPropertyProcs g_propertyProcs{1, 2, getProperty, setProperty};
 HostBufferProcs g_bufferProcs{1, 0};
-HostActionDescriptorSuite g_descriptorSuite{descMake,       descFree,       descFromHandle, descAsHandle,
-                                            descCount,      descKey,        descHasKey,     descType,
-                                            descPutInteger, descGetInteger, descPutFloat,   descGetFloat,
-                                            descPutBoolean, descGetBoolean, descPutString,  descPutZString,
-                                            descGetZString,
-                                            // The automation plug-in's part (SimActionHost.cpp).
-                                            simDescPutUnitFloat, simDescPutEnumerated, simDescPutReference,
-                                            simDescPutObject, simDescGetString, simDescGetStringLength,
-                                            simDescGetUnitFloat, simDescGetEnumerated, simDescGetObject,
-                                            simDescGetGlobalObject, simDescGetClass, simDescGetList,
-                                            simDescGetReference, simDescGetAlias, simDescGetInteger64};
+HostActionDescriptorSuite g_descriptorSuite{
+    descMake, descFree, descFromHandle, descAsHandle, descCount, descKey, descHasKey, descType, descPutInteger,
+    descGetInteger, descPutFloat, descGetFloat, descPutBoolean, descGetBoolean, descPutString, descPutZString,
+    descGetZString,
+    // The automation plug-in's part (SimActionHost.cpp).
+    simDescPutUnitFloat, simDescPutEnumerated, simDescPutReference, simDescPutObject, simDescGetString,
+    simDescGetStringLength, simDescGetUnitFloat, simDescGetEnumerated, simDescGetObject, simDescGetGlobalObject,
+    simDescGetClass, simDescGetList, simDescGetReference, simDescGetAlias, simDescGetInteger64};
 HostDescriptorRegistrySuite g_registrySuite{regRegister, regErase, regGet};
 HostZStringSuite g_zstringSuite{zMake, zLength, zAsUnicode, zRelease};
 HostHandleSuite g_handleSuite{newHandle, disposeHandle};
@@ -358,12 +376,9 @@ struct SuiteEntry
     const void* suite;
 };
 const SuiteEntry g_suites[] = {
-    {HOST_CHANNEL_PORTS_SUITE, 3, &g_channelPortsSuite},
-    {HOST_DESCRIPTOR_REGISTRY_SUITE, 1, &g_registrySuite},
-    {HOST_ACTION_DESCRIPTOR_SUITE, 2, &g_descriptorSuite},
-    {HOST_HANDLE_SUITE, 2, &g_handleSuite},
-    {HOST_COLOR_SPACE_SUITE, 1, &g_colorSpaceSuite},
-    {HOST_ZSTRING_SUITE, 1, &g_zstringSuite},
+    {HOST_CHANNEL_PORTS_SUITE, 3, &g_channelPortsSuite},   {HOST_DESCRIPTOR_REGISTRY_SUITE, 1, &g_registrySuite},
+    {HOST_ACTION_DESCRIPTOR_SUITE, 2, &g_descriptorSuite}, {HOST_HANDLE_SUITE, 2, &g_handleSuite},
+    {HOST_COLOR_SPACE_SUITE, 1, &g_colorSpaceSuite},       {HOST_ZSTRING_SUITE, 1, &g_zstringSuite},
 };
 
 std::map<std::string, int>* g_balance = nullptr;
@@ -398,8 +413,14 @@ HostRect16 to16(const HostRect32& r)
     auto c = [](std::int32_t v) { return std::int16_t(std::clamp<std::int32_t>(v, -32768, 32767)); };
     return HostRect16{c(r.top), c(r.left), c(r.bottom), c(r.right)};
 }
-HostRect32 to32(const HostRect16& r) { return HostRect32{r.top, r.left, r.bottom, r.right}; }
-bool isEmpty(const HostRect32& r) { return r.right <= r.left || r.bottom <= r.top; }
+HostRect32 to32(const HostRect16& r)
+{
+    return HostRect32{r.top, r.left, r.bottom, r.right};
+}
+bool isEmpty(const HostRect32& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 HostRect32 clipped(const HostRect32& r, int width, int height)
 {
     HostRect32 c{std::max(r.top, 0), std::max(r.left, 0), std::min(r.bottom, height), std::min(r.right, width)};
@@ -408,7 +429,10 @@ HostRect32 clipped(const HostRect32& r, int width, int height)
     return c;
 }
 
-std::uint16_t toHost16(std::uint16_t v) { return std::uint16_t((std::uint32_t(v) * 32768u + 32767u) / 65535u); }
+std::uint16_t toHost16(std::uint16_t v)
+{
+    return std::uint16_t((std::uint32_t(v) * 32768u + 32767u) / 65535u);
+}
 std::uint16_t fromHost16(std::uint16_t h)
 {
     std::uint32_t v = (std::uint32_t(std::min<std::uint16_t>(h, 32768)) * 65535u + 16384u) / 32768u;
@@ -437,7 +461,10 @@ HostZString simMakeZString(const std::u16string& text)
     return z;
 }
 
-const std::u16string* simZStringText(HostZString z) { return z && g_zstrings.count(z) ? &z->text : nullptr; }
+const std::u16string* simZStringText(HostZString z)
+{
+    return z && g_zstrings.count(z) ? &z->text : nullptr;
+}
 
 const void* simFilterSuite(const char* name, std::int32_t version)
 {
@@ -700,8 +727,9 @@ bool readTiffMask(const std::string& path, SimMask& mask, std::string& error)
             return false;
         }
         for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint8_t v = bps == 8 ? line[std::size_t(x) * spp]
-                                      : std::uint8_t(reinterpret_cast<std::uint16_t*>(line.data())[std::size_t(x) * spp] >> 8);
+            std::uint8_t v =
+                bps == 8 ? line[std::size_t(x) * spp]
+                         : std::uint8_t(reinterpret_cast<std::uint16_t*>(line.data())[std::size_t(x) * spp] >> 8);
             mask.samples[std::size_t(y) * w + x] = v;
         }
     }
@@ -770,13 +798,15 @@ void HostSimulator::setIccProfile(const std::vector<std::uint8_t>& bytes)
     m_iccProfile = bytes.empty() ? nullptr : handleFromBytes(bytes);
 }
 
-int HostSimulator::liveHandleCount() const { return int(g_handles.size()); }
+int HostSimulator::liveHandleCount() const
+{
+    return int(g_handles.size());
+}
 
 int HostSimulator::leakedHandleCount() const
 {
     int kept = m_iccProfile ? 1 : 0;
-    return int(g_handles.size()) - kept + int(g_descriptors.size()) + int(g_zstrings.size()) +
-           simLiveActionHandles();
+    return int(g_handles.size()) - kept + int(g_descriptors.size()) + int(g_zstrings.size()) + simLiveActionHandles();
 }
 
 bool HostSimulator::suitesBalanced() const
@@ -787,7 +817,10 @@ bool HostSimulator::suitesBalanced() const
     return true;
 }
 
-std::vector<std::uint8_t> HostSimulator::parametersBytes() const { return m_parameters; }
+std::vector<std::uint8_t> HostSimulator::parametersBytes() const
+{
+    return m_parameters;
+}
 
 void HostSimulator::setParametersBytes(const std::vector<std::uint8_t>& bytes)
 {
@@ -840,10 +873,11 @@ void HostSimulator::buildRecord()
     m_record.maskRate = 0x10000;
     const bool alpha = m_document.alpha;
     if (alpha)
-        m_record.filterCase = m_options.protectedTransparency ? (m_hasMask ? FilterCaseProtectedTransparencyWithSelection
-                                                                           : FilterCaseProtectedTransparencyNoSelection)
-                                                              : (m_hasMask ? FilterCaseEditableTransparencyWithSelection
-                                                                           : FilterCaseEditableTransparencyNoSelection);
+        m_record.filterCase =
+            m_options.protectedTransparency
+                ? (m_hasMask ? FilterCaseProtectedTransparencyWithSelection
+                             : FilterCaseProtectedTransparencyNoSelection)
+                : (m_hasMask ? FilterCaseEditableTransparencyWithSelection : FilterCaseEditableTransparencyNoSelection);
     else
         m_record.filterCase = m_hasMask ? FilterCaseFlatWithSelection : FilterCaseFlatNoSelection;
     m_record.inLayerPlanes = m_record.outLayerPlanes = std::int16_t(alpha ? 3 : 0);
@@ -935,7 +969,8 @@ void gather(SimDocument& doc, const HostRect32& r, int lo, int hi, std::vector<s
         for (int x = r.left; x < r.right; ++x)
             for (int p = 0; p < planes; ++p)
                 if (lo + p < doc.samplesPerPixel())
-                    std::memcpy(buffer.data() + std::size_t(y - r.top) * rowBytes + (std::size_t(x - r.left) * planes + p) * bps,
+                    std::memcpy(buffer.data() + std::size_t(y - r.top) * rowBytes +
+                                    (std::size_t(x - r.left) * planes + p) * bps,
                                 doc.pixel(x, y) + (lo + p) * bps, std::size_t(bps));
 }
 } // namespace

@@ -21,7 +21,10 @@ struct SimDocument
 
     int samplesPerPixel() const { return colorChannels + (alpha ? 1 : 0); }
     std::size_t rowBytes() const { return std::size_t(width) * samplesPerPixel() * bytesPerSample; }
-    std::uint8_t* pixel(int x, int y) { return samples.data() + std::size_t(y) * rowBytes() + std::size_t(x) * samplesPerPixel() * bytesPerSample; }
+    std::uint8_t* pixel(int x, int y)
+    {
+        return samples.data() + std::size_t(y) * rowBytes() + std::size_t(x) * samplesPerPixel() * bytesPerSample;
+    }
 };
 
 // 8-bit selection, 0 not selected to 255 selected.
@@ -48,7 +51,7 @@ struct SimReferenceForm
     std::uint32_t index = 0;   // Index
     std::int32_t enumType = 0; // Enumerated
     std::int32_t enumValue = 0;
-    std::int32_t key = 0;      // Property
+    std::int32_t key = 0; // Property
 };
 struct SimReferenceData
 {
@@ -58,7 +61,7 @@ struct SimReferenceData
 // A descriptor value as the simulator stores it.
 struct SimValue
 {
-    std::int32_t type = 0; // HostTypeText, HostTypeInteger, HostTypeFloat, HostTypeBoolean and the action types
+    std::int32_t type = 0;    // HostTypeText, HostTypeInteger, HostTypeFloat, HostTypeBoolean and the action types
     std::int64_t integer = 0; // also the enumerated value
     double real = 0.0;        // also the unit float's value
     std::u16string text;
@@ -101,12 +104,12 @@ class HostSimulator
 public:
     struct Options
     {
-        bool bigDocument = false;       // offer the 32-bit rectangles
-        bool hostHasSuites = true;      // sSPBasic present
-        int failAdvanceStateAt = 0;     // the Nth call returns failAdvanceStateCode (0 never)
+        bool bigDocument = false;   // offer the 32-bit rectangles
+        bool hostHasSuites = true;  // sSPBasic present
+        int failAdvanceStateAt = 0; // the Nth call returns failAdvanceStateCode (0 never)
         std::int16_t failAdvanceStateCode = -1;
-        int abortAfterCalls = 0;        // abortProc reports an abort from the Nth call on (0 never)
-        bool withDescriptor = false;    // hand a scripting descriptor to the plug-in
+        int abortAfterCalls = 0;     // abortProc reports an abort from the Nth call on (0 never)
+        bool withDescriptor = false; // hand a scripting descriptor to the plug-in
         std::int16_t playInfo = PlayDisplay;
         std::intptr_t playedInAction = 0; // property 'plip'
         std::intptr_t inSmartLayer = 0;   // property 'liss'

@@ -126,9 +126,8 @@ int main(int argc, char** argv)
             if (result != 0 || actions.lastHistoryStatus != 0)
                 status = 1;
         }
-        const std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".tif") == 0
-                                     ? out.substr(0, out.size() - 4)
-                                     : out;
+        const std::string base =
+            out.size() > 4 && out.compare(out.size() - 4, 4, ".tif") == 0 ? out.substr(0, out.size() - 4) : out;
         for (std::size_t i = 0; i < actions.layers.size(); ++i) {
             const SimLayer& layer = actions.layers[i];
             const SimDocument& pixels =

@@ -31,8 +31,7 @@ void PrintTo(const InvertCase& c, std::ostream* os)
 }
 
 class InvertThroughSimulator : public ::testing::TestWithParam<InvertCase>
-{
-};
+{ };
 
 // Runs the invert plug-in over a document file through the selection file.
 void runInvert(const std::string& docPath, const std::string& maskPath, bool big, const std::string& outPath,

@@ -22,7 +22,10 @@ struct Rect
     std::int32_t left, top, right, bottom;
 };
 
-bool big(const FilterRecord* r) { return r->bigDocumentData && r->bigDocumentData->PluginUsing32BitCoordinates; }
+bool big(const FilterRecord* r)
+{
+    return r->bigDocumentData && r->bigDocumentData->PluginUsing32BitCoordinates;
+}
 
 Rect filterRect(const FilterRecord* r)
 {
@@ -146,8 +149,7 @@ extern "C" __attribute__((visibility("default"))) void LumetraEntryPoint(std::in
         record->handleProcs->unlockProc(record->parameters);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     record->handleProcs->disposeProc(scratch);

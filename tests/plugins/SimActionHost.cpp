@@ -126,7 +126,10 @@ std::int32_t acPlay(HostDescriptor* result, std::uint32_t event, HostDescriptor 
 {
     return g_action->play(result, event, d, option);
 }
-std::int32_t acGet(HostDescriptor* result, HostReference r) { return g_action->get(result, r); }
+std::int32_t acGet(HostDescriptor* result, HostReference r)
+{
+    return g_action->get(result, r);
+}
 std::int32_t acStringToType(const char* id, std::uint32_t* type)
 {
     if (!id || !type)
@@ -153,7 +156,10 @@ std::int32_t acAddNotify(HostPluginRef self, std::uint32_t event, HostNotifyProc
 {
     return g_action->addNotify(self, event, proc, data);
 }
-std::int32_t acRemoveNotify(HostPluginRef self, std::uint32_t event) { return g_action->removeNotify(self, event); }
+std::int32_t acRemoveNotify(HostPluginRef self, std::uint32_t event)
+{
+    return g_action->removeNotify(self, event);
+}
 std::int32_t acSuspendHistory(HostReference document, HostSuspendHistoryProc proc, void* data, HostZString name)
 {
     return g_action->suspendHistory(document, proc, data, name);
@@ -231,9 +237,18 @@ std::int32_t listCount(HostList l, std::uint32_t* n)
 }
 
 // --- the registry as the automation plug-in reaches it: logged ---
-std::int32_t regStore(const char* id, HostDescriptor d, bool persistent) { return g_action->store(id, d, persistent); }
-std::int32_t regErase(const char* id) { return g_action->erase(id); }
-std::int32_t regFetch(const char* id, HostDescriptor* d) { return g_action->fetch(id, d); }
+std::int32_t regStore(const char* id, HostDescriptor d, bool persistent)
+{
+    return g_action->store(id, d, persistent);
+}
+std::int32_t regErase(const char* id)
+{
+    return g_action->erase(id);
+}
+std::int32_t regFetch(const char* id, HostDescriptor* d)
+{
+    return g_action->fetch(id, d);
+}
 
 // --- the basic suite of the automation messages ---
 std::int32_t basicAcquire(const char* name, std::int32_t version, const void** suite)
@@ -251,7 +266,10 @@ std::int32_t basicRelease(const char* name, std::int32_t version)
     g_action->release(name, version);
     return 0;
 }
-std::int32_t basicIsEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0 ? 1 : 0; }
+std::int32_t basicIsEqual(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0 ? 1 : 0;
+}
 
 HostActionControlSuite g_controlSuite{acPlay,      acGet,          acStringToType,  acTypeToString,
                                       acAddNotify, acRemoveNotify, acSuspendHistory};
@@ -295,7 +313,10 @@ SimValue integer(std::int64_t i)
 
 } // namespace
 
-int simLiveActionHandles() { return int(g_references.size() + g_lists.size()); }
+int simLiveActionHandles()
+{
+    return int(g_references.size() + g_lists.size());
+}
 
 // ---------------------------------------------------------------------------
 // The descriptor operations of the automation plug-in
@@ -437,7 +458,11 @@ std::int32_t simDescGetInteger64(HostDescriptor d, std::int32_t key, std::int64_
 // ---------------------------------------------------------------------------
 // The automation host
 
-SimActionHost::SimActionHost(HostSimulator& filterHost) : m_host(filterHost) { g_action = this; }
+SimActionHost::SimActionHost(HostSimulator& filterHost)
+    : m_host(filterHost)
+{
+    g_action = this;
+}
 
 SimActionHost::~SimActionHost()
 {
@@ -507,8 +532,8 @@ std::int32_t SimActionHost::unloadCopy(int index)
     if (!copy.loaded)
         return -1;
     const std::int32_t result = send(index, "SP Access", "Unload");
-    auto dangling = std::remove_if(m_notifiers.begin(), m_notifiers.end(),
-                                   [&](const Notifier& n) { return n.copy == index; });
+    auto dangling =
+        std::remove_if(m_notifiers.begin(), m_notifiers.end(), [&](const Notifier& n) { return n.copy == index; });
     danglingNotifiers += int(m_notifiers.end() - dangling);
     m_notifiers.erase(dangling, m_notifiers.end());
     dlclose(copy.library);
@@ -581,24 +606,18 @@ namespace {
 std::string describeValue(const SimActionHost& host, const SimValue& v)
 {
     switch (v.type) {
-    case HostTypeBoolean:
-        return v.integer ? "true" : "false";
+    case HostTypeBoolean: return v.integer ? "true" : "false";
     case HostTypeInteger:
-    case HostTypeLargeInteger:
-        return std::to_string(v.integer);
-    case HostTypeFloat:
-        return number(v.real);
-    case HostTypeText:
-        return "\"" + utf8(v.text) + "\"";
-    case HostTypeUnitFloat:
-        return number(v.real) + " " + host.describeKey(std::uint32_t(v.classId));
+    case HostTypeLargeInteger: return std::to_string(v.integer);
+    case HostTypeFloat: return number(v.real);
+    case HostTypeText: return "\"" + utf8(v.text) + "\"";
+    case HostTypeUnitFloat: return number(v.real) + " " + host.describeKey(std::uint32_t(v.classId));
     case HostTypeEnumerated:
         return host.describeKey(std::uint32_t(v.classId)) + " " + host.describeKey(std::uint32_t(v.integer));
     case HostTypeObject:
     case HostTypeGlobalObject:
         return host.describeKey(std::uint32_t(v.classId)) + " " + (v.object ? host.describe(*v.object) : "{}");
-    case HostTypeReference:
-        return v.reference ? host.describe(*v.reference) : "ref()";
+    case HostTypeReference: return v.reference ? host.describe(*v.reference) : "ref()";
     case HostTypeList: {
         std::string s = "[";
         if (v.list)
@@ -606,8 +625,7 @@ std::string describeValue(const SimActionHost& host, const SimValue& v)
                 s += (i ? ", " : "") + describeValue(host, (*v.list)[i]);
         return s + "]";
     }
-    default:
-        return "?";
+    default: return "?";
     }
 }
 } // namespace
@@ -629,19 +647,13 @@ std::string SimActionHost::describe(const SimReferenceData& r) const
         s += i ? ", " : "";
         const std::string c = describeKey(std::uint32_t(f.desiredClass));
         switch (f.kind) {
-        case SimReferenceForm::Class:
-            s += "class " + c;
-            break;
-        case SimReferenceForm::Index:
-            s += "index " + c + " " + std::to_string(f.index);
-            break;
+        case SimReferenceForm::Class: s += "class " + c; break;
+        case SimReferenceForm::Index: s += "index " + c + " " + std::to_string(f.index); break;
         case SimReferenceForm::Enumerated:
             s += "enum " + c + " " + describeKey(std::uint32_t(f.enumType)) + " " +
                  describeKey(std::uint32_t(f.enumValue));
             break;
-        case SimReferenceForm::Property:
-            s += "prop " + c + " " + describeKey(std::uint32_t(f.key));
-            break;
+        case SimReferenceForm::Property: s += "prop " + c + " " + describeKey(std::uint32_t(f.key)); break;
         }
     }
     return s + ")";
@@ -737,8 +749,8 @@ void SimActionHost::sendEvent(std::uint32_t event, const SimDescriptorData* desc
         HostDescriptor d = descriptor ? simMakeDescriptor(*descriptor) : nullptr;
         n.proc(event, d, 0, n.data);
         if (d) {
-            HostActionDescriptorSuite* s =
-                static_cast<HostActionDescriptorSuite*>(const_cast<void*>(simFilterSuite(HOST_ACTION_DESCRIPTOR_SUITE, 2)));
+            HostActionDescriptorSuite* s = static_cast<HostActionDescriptorSuite*>(
+                const_cast<void*>(simFilterSuite(HOST_ACTION_DESCRIPTOR_SUITE, 2)));
             s->Free(d);
         }
     }
@@ -924,7 +936,10 @@ SimMask SimActionHost::selectionFromAlpha(const SimLayer& layer) const
     return mask;
 }
 
-std::string SimActionHost::newLayerName() { return "Layer " + std::to_string(++m_layerCounter); }
+std::string SimActionHost::newLayerName()
+{
+    return "Layer " + std::to_string(++m_layerCounter);
+}
 
 int SimActionHost::playFilter(const SimDescriptorData* descriptor, std::int16_t playInfo, bool recording)
 {
@@ -955,7 +970,10 @@ int SimActionHost::playFilter(const SimDescriptorData* descriptor, std::int16_t 
     return result;
 }
 
-int SimActionHost::runFilterAsUser() { return playFilter(nullptr, PlayDisplay, true); }
+int SimActionHost::runFilterAsUser()
+{
+    return playFilter(nullptr, PlayDisplay, true);
+}
 
 std::int32_t SimActionHost::playLayerEvent(std::uint32_t event, const SimDescriptorData* d)
 {
@@ -1092,7 +1110,7 @@ std::int32_t SimActionHost::play(HostDescriptor* result, std::uint32_t event, Ho
     const std::string name = stringId(event);
     std::int32_t r = 0;
     if (!name.empty() && name.compare(0, filterEventId.size(), filterEventId) == 0) {
-        const std::int16_t playInfo = option == HostPlaySilent    ? PlaySilent
+        const std::int16_t playInfo = option == HostPlaySilent     ? PlaySilent
                                       : option == HostPlayNoDialog ? PlayDontDisplay
                                                                    : PlayDisplay;
         r = playFilter(data ? &copied : nullptr, playInfo, false);

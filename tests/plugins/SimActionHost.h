@@ -13,8 +13,8 @@
 // A smart filter entry of a smart object layer.
 struct SimSmartFilter
 {
-    std::string eventId;   // the string identifier of the filter that made it
-    SimDocument rendered;  // what the filter wrote
+    std::string eventId;  // the string identifier of the filter that made it
+    SimDocument rendered; // what the filter wrote
 };
 
 // One layer of the document, bottom first.

@@ -13,8 +13,7 @@ std::int32_t simDescGetStringLength(HostDescriptor d, std::int32_t key, std::uin
 std::int32_t simDescGetUnitFloat(HostDescriptor d, std::int32_t key, std::int32_t* unit, double* value);
 std::int32_t simDescGetEnumerated(HostDescriptor d, std::int32_t key, std::int32_t* type, std::int32_t* value);
 std::int32_t simDescGetObject(HostDescriptor d, std::int32_t key, std::int32_t* classId, HostDescriptor* object);
-std::int32_t simDescGetGlobalObject(HostDescriptor d, std::int32_t key, std::int32_t* classId,
-                                    HostDescriptor* object);
+std::int32_t simDescGetGlobalObject(HostDescriptor d, std::int32_t key, std::int32_t* classId, HostDescriptor* object);
 std::int32_t simDescGetClass(HostDescriptor d, std::int32_t key, std::int32_t* classId);
 std::int32_t simDescGetList(HostDescriptor d, std::int32_t key, HostList* list);
 std::int32_t simDescGetReference(HostDescriptor d, std::int32_t key, HostReference* reference);

@@ -26,7 +26,8 @@ inline void removeFixtures()
 {
     if (!std::getenv("LUMETRA_KEEP_FIXTURES"))
         // A stand-in program may still be writing its last log line.
-        std::system(("rm -rf '" + fixtureDir() + "' 2>/dev/null || (sleep 0.3; rm -rf '" + fixtureDir() + "')").c_str());
+        std::system(
+            ("rm -rf '" + fixtureDir() + "' 2>/dev/null || (sleep 0.3; rm -rf '" + fixtureDir() + "')").c_str());
 }
 
 // Made once per process and removed at its exit (LUMETRA_KEEP_FIXTURES keeps

@@ -286,7 +286,8 @@ int main(int argc, char** argv)
                             std::uint8_t* d = out.data() + y * outRowBytes + (x * 3 + c) * bps;
                             std::uint32_t v = 0;
                             std::memcpy(&v, s, std::size_t(bps));
-                            const std::uint32_t inv = std::uint32_t(full) - std::min<std::uint32_t>(v, std::uint32_t(full));
+                            const std::uint32_t inv =
+                                std::uint32_t(full) - std::min<std::uint32_t>(v, std::uint32_t(full));
                             std::memcpy(d, &inv, std::size_t(bps));
                         }
                 msgWriteOutputPixels wq;

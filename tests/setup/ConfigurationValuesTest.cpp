@@ -12,7 +12,8 @@ namespace {
 
 TEST(ConfigurationValuesTest, ServerPathIsSetInTheGeneralGroupLeavingTheRestAlone)
 {
-    const struct {
+    const struct
+    {
         const char* before;
         const char* after;
     } cases[] = {
@@ -20,7 +21,8 @@ TEST(ConfigurationValuesTest, ServerPathIsSetInTheGeneralGroupLeavingTheRestAlon
         {"[General]\nUser Folder=/home/u\n\n[Window]\ngeometry=1\n",
          "[General]\nUser Folder=/home/u\nServerPath=/opt/p\n\n[Window]\ngeometry=1\n"},
         {"[General]\nServerPath=/old\nX=1\n", "[General]\nServerPath=/opt/p\nX=1\n"},
-        {"[Window]\nServerPath=/not/this/group\n", "[General]\nServerPath=/opt/p\n\n[Window]\nServerPath=/not/this/group\n"},
+        {"[Window]\nServerPath=/not/this/group\n",
+         "[General]\nServerPath=/opt/p\n\n[Window]\nServerPath=/not/this/group\n"},
     };
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Lumetra 6.conf");
@@ -39,10 +41,12 @@ TEST(ConfigurationValuesTest, TheFilterPluginFindsTheInstalledProgram)
     SetupSandbox s;
     ASSERT_TRUE(s.install());
     qunsetenv("LUMETRA_SERVER_PATH");
-    EXPECT_EQ(QString::fromStdString(ServerProxy::findServerPath()), s.programFolder() + QStringLiteral("/Quarrow Lumetra 6"));
+    EXPECT_EQ(QString::fromStdString(ServerProxy::findServerPath()),
+              s.programFolder() + QStringLiteral("/Quarrow Lumetra 6"));
     EXPECT_EQ(s.uninstall(), 0);
     // The value stays after the uninstall, as the program's other preferences do.
-    EXPECT_EQ(QString::fromStdString(ServerProxy::findServerPath()), s.programFolder() + QStringLiteral("/Quarrow Lumetra 6"));
+    EXPECT_EQ(QString::fromStdString(ServerProxy::findServerPath()),
+              s.programFolder() + QStringLiteral("/Quarrow Lumetra 6"));
 }
 #endif
 

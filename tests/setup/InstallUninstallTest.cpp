@@ -48,8 +48,10 @@ TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_TRUE(QFileInfo(s.programFolder() + QStringLiteral("/lumetra-uninstall")).isExecutable());
     for (const QString& folder : {s.hostPlugins(), custom}) {
-        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so"))) << qPrintable(folder);
-        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraStratofix.so"))) << qPrintable(folder);
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")))
+            << qPrintable(folder);
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quarrow/Lumetra 6/LumetraStratofix.so")))
+            << qPrintable(folder);
     }
     EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Lumetra")), 3);
     EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Grain")), 2);
@@ -58,18 +60,23 @@ TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
 
     // What the program, the filter plug-in and the desktop read.
     const QString conf = s.home() + QStringLiteral("/.config/Quarrow/Lumetra 6.conf");
-    EXPECT_TRUE(ReadAll(conf).contains("[General]\nServerPath=" + program.toUtf8() + "\n")) << ReadAll(conf).constData();
+    EXPECT_TRUE(ReadAll(conf).contains("[General]\nServerPath=" + program.toUtf8() + "\n"))
+        << ReadAll(conf).constData();
     RegistryStore registry(s.env());
-    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2), program);
-    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 0), program);
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2),
+              program);
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 0),
+              program);
     const QString idFile = s.root() + QStringLiteral("/usr/share/Quarrow/EntityResolver.guid");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\n$"))
-                    .match(QString::fromLatin1(ReadAll(idFile))).hasMatch());
+                    .match(QString::fromLatin1(ReadAll(idFile)))
+                    .hasMatch());
     const QByteArray entry = ReadAll(UninstallSequence::UninstallEntryFile(s.env(), product));
     EXPECT_TRUE(entry.contains("UninstallString=\"" + s.programFolder().toUtf8() + "/lumetra-uninstall\" --root \""));
     EXPECT_TRUE(ReadAll(s.root() + QStringLiteral("/usr/share/applications/quarrow-tallyhub.desktop"))
                     .contains("MimeType=application/x-quarrow-setting-document;\n"));
-    EXPECT_EQ(registry.read(RegistryRoot::User, SetupContext().hostsKey() + QStringLiteral("\\Custom Install 64"), QStringLiteral("PluginPath")),
+    EXPECT_EQ(registry.read(RegistryRoot::User, SetupContext().hostsKey() + QStringLiteral("\\Custom Install 64"),
+                            QStringLiteral("PluginPath")),
               custom + QStringLiteral("/Quarrow/Lumetra 6"));
 
     // Every new file is logged but the shared handler, the association, the
@@ -83,8 +90,9 @@ TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
         const bool excluded = p.startsWith(s.root() + QStringLiteral("/opt/Quarrow/Tallyhub/")) ||
                               p.startsWith(s.root() + QStringLiteral("/usr/share/mime/")) ||
                               p.endsWith(QStringLiteral("/usr/share/applications/quarrow-tallyhub.desktop")) ||
-                              p.endsWith(QStringLiteral("/mimeinfo.cache")) || p == idFile || p.endsWith(QStringLiteral(".log")) ||
-                              p.endsWith(QStringLiteral("/registry.ini")) || p.endsWith(QStringLiteral("/setup-registry.ini")) || p == conf;
+                              p.endsWith(QStringLiteral("/mimeinfo.cache")) || p == idFile ||
+                              p.endsWith(QStringLiteral(".log")) || p.endsWith(QStringLiteral("/registry.ini")) ||
+                              p.endsWith(QStringLiteral("/setup-registry.ini")) || p == conf;
         if (!excluded)
             unlogged.append(p);
     }
@@ -95,7 +103,7 @@ TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
     // Stays on purpose: the program's location for the plug-in, the identifier.
     for (const QString& kept : {conf, idFile, s.root() + QStringLiteral("/etc/Quarrow/registry.ini")})
         EXPECT_TRUE(after.remove(kept)) << qPrintable(kept);
-    before.remove(s.root() + QStringLiteral("/etc/Quarrow/registry.ini"));   // the seeded host
+    before.remove(s.root() + QStringLiteral("/etc/Quarrow/registry.ini")); // the seeded host
     for (const QString& folder : {s.home() + QStringLiteral("/.config"), s.home() + QStringLiteral("/.config/Quarrow"),
                                   s.root() + QStringLiteral("/usr/share/Quarrow")})
         after.remove(folder);
@@ -103,7 +111,8 @@ TEST(InstallUninstallTest, InstallPutsEverythingInPlaceAndUninstallTakesItAway)
     dropExpectedLeftovers(after, s);
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2), program);
+    EXPECT_EQ(registry.read(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), 2),
+              program);
     EXPECT_FALSE(QFileInfo::exists(s.root() + QStringLiteral("/usr/share/mime/packages/quarrow-setting-document.xml")));
 }
 
@@ -136,12 +145,13 @@ TEST(InstallUninstallTest, ReinstallOverANewerProgramKeepsItAndItsRecord)
     const QString plugin = s.hostPlugins() + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so");
     QFile::setPermissions(look, QFileDevice::ReadOwner);
     QFile::setPermissions(plugin, QFileDevice::ReadOwner);
-    WriteText(s.programFolder() + QStringLiteral("/files.log.bak"), ReadAll(s.programFolder() + QStringLiteral("/files.log")));
+    WriteText(s.programFolder() + QStringLiteral("/files.log.bak"),
+              ReadAll(s.programFolder() + QStringLiteral("/files.log")));
 
     ASSERT_TRUE(s.install());
     EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
     EXPECT_EQ(ReadAll(program), QByteArray("a newer program"));
-    EXPECT_TRUE(s.logged.contains(program));       // still recorded from the first run
+    EXPECT_TRUE(s.logged.contains(program)); // still recorded from the first run
     EXPECT_TRUE(s.logged.contains(look));
     EXPECT_NE(ReadAll(plugin), QByteArray());
     QFile::remove(s.programFolder() + QStringLiteral("/files.log.bak"));
@@ -166,11 +176,12 @@ TEST(InstallUninstallTest, UserValuesPointingElsewhereAreLeftAlone)
     WriteText(s.root() + QStringLiteral("/opt/user-folder/keep.txt"), "mine");
     RegistryStore registry(s.env());
     const SetupContext context;
-    registry.write(RegistryRoot::User, context.hostsKey() + QStringLiteral("\\Adobe Photoshop CS6 (64 Bit)"), QStringLiteral("PluginPath"),
-                   outside + QStringLiteral("/Quarrow/Lumetra 6"));
+    registry.write(RegistryRoot::User, context.hostsKey() + QStringLiteral("\\Adobe Photoshop CS6 (64 Bit)"),
+                   QStringLiteral("PluginPath"), outside + QStringLiteral("/Quarrow/Lumetra 6"));
     registry.write(RegistryRoot::User, context.hostsKey() + QStringLiteral("\\Made Up"), QStringLiteral("PluginPath"),
                    s.root() + QStringLiteral("/opt/user-folder"));
-    registry.write(RegistryRoot::User, context.shortcutsKey(), QStringLiteral("desktop"), outside + QStringLiteral("/precious.desktop"));
+    registry.write(RegistryRoot::User, context.shortcutsKey(), QStringLiteral("desktop"),
+                   outside + QStringLiteral("/precious.desktop"));
     registry.write(RegistryRoot::User, context.installationKey, QStringLiteral("StandalonePath64"), outside);
 
     EXPECT_EQ(s.uninstall(), 0);
@@ -214,7 +225,8 @@ TEST(InstallUninstallTest, SharedHandlerGoesWithItsLastReference)
     EXPECT_TRUE(QFileInfo::exists(handlerFolder + QStringLiteral("/tallyhub")));
     EXPECT_TRUE(QFileInfo::exists(mime));
     EXPECT_TRUE(QFileInfo::exists(handler));
-    EXPECT_EQ(registry.valueNames(RegistryRoot::Machine, SetupContext::tallyhubKey()), QStringList{QStringLiteral("Pictavo 3")});
+    EXPECT_EQ(registry.valueNames(RegistryRoot::Machine, SetupContext::tallyhubKey()),
+              QStringList{QStringLiteral("Pictavo 3")});
 
     RemovalOperations::ReleaseTallyhubReference(registry, QStringLiteral("Pictavo 3"));
     EXPECT_FALSE(QFileInfo::exists(handlerFolder));
@@ -241,7 +253,8 @@ TEST(InstallUninstallTest, FactoryFolderThatCannotBeMadeIsAFailure)
     SetupSandbox s;
     WriteText(s.root() + QStringLiteral("/usr/share/Quarrow"), "a file where the folder goes");
     s.install();
-    EXPECT_FALSE(s.failures.filter(QStringLiteral("usr/share/Quarrow/Lumetra 6")).isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+    EXPECT_FALSE(s.failures.filter(QStringLiteral("usr/share/Quarrow/Lumetra 6")).isEmpty())
+        << qPrintable(s.failures.join(QLatin1Char('\n')));
     EXPECT_FALSE(QFileInfo::exists(s.factoryFolder()));
 }
 
@@ -272,13 +285,19 @@ TEST(InstallUninstallTest, PhotoOrganiserGetsAnExternalEditorPreset)
     ASSERT_TRUE(s.install());
     const QString preset = presets + QStringLiteral("/Lumetra 6.lrtemplate");
     const QString text = QString::fromUtf8(ReadAll(preset));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("id = \"\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\",")).match(text).hasMatch()) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("externalEditorFullPath  = \"") + s.programFolder() + QStringLiteral("/Quarrow Lumetra 6\",")));
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("id = \"\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\","))
+                    .match(text)
+                    .hasMatch())
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("externalEditorFullPath  = \"") + s.programFolder() +
+                              QStringLiteral("/Quarrow Lumetra 6\",")));
     EXPECT_TRUE(text.contains(QStringLiteral("title = \"Lumetra 6\",")));
     EXPECT_TRUE(s.logged.contains(preset));
     const QString firstId = text.section(QLatin1Char('"'), 1, 1);
     ASSERT_TRUE(s.install());
-    EXPECT_NE(QString::fromUtf8(ReadAll(preset)).section(QLatin1Char('"'), 1, 1), firstId);   // a new identifier each time
+    EXPECT_NE(QString::fromUtf8(ReadAll(preset)).section(QLatin1Char('"'), 1, 1),
+              firstId); // a new identifier each time
 
     EXPECT_EQ(s.uninstall(), 0);
     EXPECT_FALSE(QFileInfo::exists(preset));
@@ -295,13 +314,15 @@ TEST(InstallUninstallTest, AutomationPluginCopiesOtherProductsListStay)
     WriteText(mineOnly, "x");
     // The files count as installed by this product.
     WriteText(s.programFolder() + QStringLiteral("/files.log"),
-              ReadAll(s.programFolder() + QStringLiteral("/files.log")) + shared.toUtf8() + "\n" + mineOnly.toUtf8() + "\n");
+              ReadAll(s.programFolder() + QStringLiteral("/files.log")) + shared.toUtf8() + "\n" + mineOnly.toUtf8() +
+                  "\n");
     RegistryStore registry(s.env());
     const QString key = QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 4");
     registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("a"), shared);
     registry.write(RegistryRoot::User, key + QStringLiteral("\\Lumetra 6"), QStringLiteral("b"), mineOnly);
     // An older product's flat record in the previous layout.
-    registry.write(RegistryRoot::User, QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 3"), QStringLiteral("plugin"), QString());
+    registry.write(RegistryRoot::User, QStringLiteral("Software\\Quarrow\\Shared Components\\Stratofix 3"),
+                   QStringLiteral("plugin"), QString());
     registry.write(RegistryRoot::User, key, QStringLiteral("plugin"), shared);
 
     EXPECT_EQ(s.uninstall(), 0);

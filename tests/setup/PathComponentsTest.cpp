@@ -4,7 +4,8 @@
 
 namespace {
 
-struct SplitCase {
+struct SplitCase
+{
     const char* text;
     QStringList components;
     const char* joined;

@@ -10,8 +10,12 @@
 
 namespace {
 
-struct Failures : IInstallProgressEventSink {
-    explicit Failures(InstallJob& j) : job(j) {}
+struct Failures : IInstallProgressEventSink
+{
+    explicit Failures(InstallJob& j)
+        : job(j)
+    {
+    }
     void OnInstallEvent(int code) override
     {
         if (code == OperationFailed)
@@ -24,8 +28,13 @@ struct Failures : IInstallProgressEventSink {
     int done = 0;
 };
 
-struct PayloadFixture {
-    PayloadFixture() : env(sandbox.env()), registry(env), payload(sandbox.dir.path() + QStringLiteral("/payload")), job(env, registry, payload)
+struct PayloadFixture
+{
+    PayloadFixture()
+        : env(sandbox.env())
+        , registry(env)
+        , payload(sandbox.dir.path() + QStringLiteral("/payload"))
+        , job(env, registry, payload)
     {
         QDir().mkpath(payload.folder());
         QDir().mkpath(dest());
@@ -43,14 +52,18 @@ struct PayloadFixture {
 TEST(PayloadTest, EntriesThatWouldLeaveTheDestinationAreRefused)
 {
     PayloadFixture f;
-    WriteZip(f.payload.folder() + QStringLiteral("/evil.zip"),
-             {{QStringLiteral("../outside"), "x"}, {QStringLiteral("/tmp/absolute-from-zip"), "x"}, {QStringLiteral("a/../../up"), "x"},
-              {QStringLiteral("win\\name"), "x"}, {QStringLiteral("./dot"), "x"}, {QStringLiteral("ok/file.txt"), "fine"}});
+    WriteZip(f.payload.folder() + QStringLiteral("/evil.zip"), {{QStringLiteral("../outside"), "x"},
+                                                                {QStringLiteral("/tmp/absolute-from-zip"), "x"},
+                                                                {QStringLiteral("a/../../up"), "x"},
+                                                                {QStringLiteral("win\\name"), "x"},
+                                                                {QStringLiteral("./dot"), "x"},
+                                                                {QStringLiteral("ok/file.txt"), "fine"}});
     Failures sink(f.job);
     const auto before = Snapshot(f.sandbox.root());
     EXPECT_EQ(ExtractZipResource(QStringLiteral("evil.zip"), &sink, f.job, f.dest(), nullptr, 0), 0);
-    EXPECT_EQ(sink.items, (QStringList{QStringLiteral("../outside"), QStringLiteral("/tmp/absolute-from-zip"), QStringLiteral("a/../../up"),
-                                       QStringLiteral("win\\name"), QStringLiteral("./dot")}));
+    EXPECT_EQ(sink.items,
+              (QStringList{QStringLiteral("../outside"), QStringLiteral("/tmp/absolute-from-zip"),
+                           QStringLiteral("a/../../up"), QStringLiteral("win\\name"), QStringLiteral("./dot")}));
     EXPECT_EQ(sink.done, 6);
     EXPECT_EQ(f.job.position, 6);
     EXPECT_EQ(ReadAll(f.dest() + QStringLiteral("/ok/file.txt")), QByteArray("fine"));
@@ -89,15 +102,16 @@ TEST(PayloadTest, OverwriteRuleByListedVersionAndByTime)
         utimbuf t{time_t(when.toSecsSinceEpoch()), time_t(when.toSecsSinceEpoch())};
         ::utime(QFile::encodeName(path).constData(), &t);
     };
-    const struct {
-        quint32 ms, ls;     // installed version of listed.so
-        int ageDays;        // installed plain.f1s relative to the entry (0: same second)
+    const struct
+    {
+        quint32 ms, ls; // installed version of listed.so
+        int ageDays;    // installed plain.f1s relative to the entry (0: same second)
         bool listedReplaced, plainReplaced;
     } cases[] = {
-        {393216, 1170, 1, true, false},   // same version replaced; a newer unlisted file kept
-        {393216, 1171, 0, false, true},   // newer LS kept; the same time replaced
-        {393217, 0, -1, false, true},     // newer MS kept; an older unlisted file replaced
-        {393215, 9999, -1, true, true},   // older MS replaced
+        {393216, 1170, 1, true, false}, // same version replaced; a newer unlisted file kept
+        {393216, 1171, 0, false, true}, // newer LS kept; the same time replaced
+        {393217, 0, -1, false, true},   // newer MS kept; an older unlisted file replaced
+        {393215, 9999, -1, true, true}, // older MS replaced
     };
     for (const auto& c : cases) {
         WriteText(listed, "old");
@@ -115,7 +129,8 @@ TEST(PayloadTest, OverwriteRuleByListedVersionAndByTime)
     // Without the flag a kept file stays; with it every entry is written.
     WriteText(listed, "old");
     versions.record(listed, 999999, 0);
-    ExtractZipResource(QStringLiteral("p.zip"), nullptr, f.job, f.dest(), nullptr, ExtractForceOverwrite | ExtractDoNotLog);
+    ExtractZipResource(QStringLiteral("p.zip"), nullptr, f.job, f.dest(), nullptr,
+                       ExtractForceOverwrite | ExtractDoNotLog);
     EXPECT_EQ(ReadAll(listed), QByteArray("new"));
 }
 
@@ -142,7 +157,8 @@ namespace {
 
 TEST(PayloadTest, BillOfMaterialsVersionList)
 {
-    EXPECT_EQ(FormatBillOfMaterials("vcredist_x86.exe:655360 -1659174911\nQuarrow Lumetra 6:393216 1170\nshort\nno-line-end:1 1"),
+    EXPECT_EQ(FormatBillOfMaterials(
+                  "vcredist_x86.exe:655360 -1659174911\nQuarrow Lumetra 6:393216 1170\nshort\nno-line-end:1 1"),
               QStringLiteral("vcredist_x86.exe version 10.0.40219.1\nQuarrow Lumetra 6 version 6.0.0.1170\n"));
     EXPECT_EQ(FormatBillOfMaterials(QByteArray()), QString());
 }
@@ -157,8 +173,8 @@ TEST(PayloadTest, ProgressTotalCountsHostsAndFactoryEntries)
     CustomHost b(false);
     job.hosts = {&a, &b};
     job.ComputeTotalSteps();
-    EXPECT_EQ(job.totalSteps, 8 + 8 + 80 + 80);   // 8 factory entries in the fixture
-    InstallJob none(f.env, f.registry, f.payload);  // no settings archive: 4 per host
+    EXPECT_EQ(job.totalSteps, 8 + 8 + 80 + 80);    // 8 factory entries in the fixture
+    InstallJob none(f.env, f.registry, f.payload); // no settings archive: 4 per host
     none.Init(nullptr);
     none.hosts = {&a};
     none.ComputeTotalSteps();

@@ -27,7 +27,8 @@ TEST(RegistryStoreTest, ViewsAreSeparateOnA64BitSystemAndOneOnA32BitSystem)
     RegistryStore narrow(env);
     EXPECT_EQ(narrow.read(RegistryRoot::Machine, key, QStringLiteral("ServerPath"), 2), QString());
     EXPECT_TRUE(narrow.subkeys(RegistryRoot::Machine, QStringLiteral("Software\\Quarrow"), 2).isEmpty());
-    EXPECT_EQ(narrow.subkeys(RegistryRoot::Machine, QStringLiteral("Software\\Quarrow"), 1), QStringList{QStringLiteral("Lumetra 6")});
+    EXPECT_EQ(narrow.subkeys(RegistryRoot::Machine, QStringLiteral("Software\\Quarrow"), 1),
+              QStringList{QStringLiteral("Lumetra 6")});
     // A 64-bit write on a 32-bit system lands in its only view.
     narrow.write(RegistryRoot::Machine, key, QStringLiteral("Other"), QStringLiteral("x"), 2);
     EXPECT_EQ(narrow.read(RegistryRoot::Machine, key, QStringLiteral("Other"), 0), QStringLiteral("x"));
@@ -39,11 +40,14 @@ TEST(RegistryStoreTest, ValuesSurviveAwkwardTextsAndTreesGoWhole)
     RegistryStore store(sandbox.env());
     const QString awkward = QStringLiteral("a=b [c] 100% \nnext line\r");
     store.write(RegistryRoot::User, key + QStringLiteral("\\installation"), QStringLiteral("na=me"), awkward);
-    store.write(RegistryRoot::User, key + QStringLiteral("\\installation\\hosts\\Editor [64]"), QStringLiteral("PluginPath"), QStringLiteral("/p"));
+    store.write(RegistryRoot::User, key + QStringLiteral("\\installation\\hosts\\Editor [64]"),
+                QStringLiteral("PluginPath"), QStringLiteral("/p"));
     store.write(RegistryRoot::User, key + QStringLiteral("\\installation"), QString(), QStringLiteral("default"));
     EXPECT_EQ(store.read(RegistryRoot::User, key + QStringLiteral("\\installation"), QStringLiteral("na=me")), awkward);
-    EXPECT_EQ(store.read(RegistryRoot::User, key + QStringLiteral("\\installation"), QString()), QStringLiteral("default"));
-    EXPECT_EQ(store.subkeys(RegistryRoot::User, key + QStringLiteral("\\installation\\hosts")), QStringList{QStringLiteral("Editor [64]")});
+    EXPECT_EQ(store.read(RegistryRoot::User, key + QStringLiteral("\\installation"), QString()),
+              QStringLiteral("default"));
+    EXPECT_EQ(store.subkeys(RegistryRoot::User, key + QStringLiteral("\\installation\\hosts")),
+              QStringList{QStringLiteral("Editor [64]")});
     EXPECT_EQ(store.valueNames(RegistryRoot::User, key + QStringLiteral("\\installation")),
               (QStringList{QStringLiteral("na=me"), QString()}));
 

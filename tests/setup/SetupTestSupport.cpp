@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
-QString FixturePayload() { return QStringLiteral(LUMETRA_SETUP_PAYLOAD); }
+QString FixturePayload()
+{
+    return QStringLiteral(LUMETRA_SETUP_PAYLOAD);
+}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -40,12 +43,16 @@ QStringList LogLines(const QString& path)
 QMap<QString, QString> Snapshot(const QString& path)
 {
     QMap<QString, QString> entries;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        entries.insert(info.absoluteFilePath(),
-                       info.isDir() ? QStringLiteral("folder")
-                                    : QString::fromLatin1(QCryptographicHash::hash(ReadAll(info.absoluteFilePath()), QCryptographicHash::Sha1).toHex()));
+        entries.insert(
+            info.absoluteFilePath(),
+            info.isDir()
+                ? QStringLiteral("folder")
+                : QString::fromLatin1(
+                      QCryptographicHash::hash(ReadAll(info.absoluteFilePath()), QCryptographicHash::Sha1).toHex()));
     }
     return entries;
 }
@@ -58,8 +65,11 @@ void WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entr
         zip_fileinfo info{};
         const QDate d = when.date();
         const QTime t = when.time();
-        info.tmz_date = {uInt(t.second()), uInt(t.minute()), uInt(t.hour()), uInt(d.day()), uInt(d.month() - 1), uInt(d.year())};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, entry.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        info.tmz_date = {uInt(t.second()), uInt(t.minute()),    uInt(t.hour()),
+                         uInt(d.day()),    uInt(d.month() - 1), uInt(d.year())};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, entry.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, 6),
+                  ZIP_OK);
         zipWriteInFileInZip(zip, entry.second.constData(), unsigned(entry.second.size()));
         zipCloseFileInZip(zip);
     }
@@ -85,8 +95,14 @@ SetupSandbox::SetupSandbox()
 SetupSandbox::~SetupSandbox()
 {
     qputenv("HOME", savedHome);
-    if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", savedConfig);
-    if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", savedData);
+    if (savedConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }
 
 SetupEnvironment SetupSandbox::env() const
@@ -97,16 +113,23 @@ SetupEnvironment SetupSandbox::env() const
 void SetupSandbox::seedHost(const QString& version, const QString& pluginFolder, int view)
 {
     RegistryStore registry(env());
-    registry.write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\") + version, QStringLiteral("PluginPath"), pluginFolder, view);
-    registry.write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\") + version, QStringLiteral("ApplicationPath"),
+    registry.write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\") + version,
+                   QStringLiteral("PluginPath"), pluginFolder, view);
+    registry.write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\") + version,
+                   QStringLiteral("ApplicationPath"),
                    root() + QStringLiteral("/opt/editor/Adobe Photoshop CS6 (64 Bit)"), view);
 }
 
 namespace {
 
-class RecordingSink : public IInstallProgressEventSink {
+class RecordingSink : public IInstallProgressEventSink
+{
 public:
-    explicit RecordingSink(InstallJob& job, QStringList& failures) : m_job(job), m_failures(failures) {}
+    explicit RecordingSink(InstallJob& job, QStringList& failures)
+        : m_job(job)
+        , m_failures(failures)
+    {
+    }
     void OnInstallEvent(int code) override
     {
         if (code == OperationFailed)

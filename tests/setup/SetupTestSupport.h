@@ -11,11 +11,15 @@
 #include <ostream>
 
 // Readable values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A temporary install root with a home folder, a seeded image-editor host
 // and the environment pointing at them.
-struct SetupSandbox {
+struct SetupSandbox
+{
     SetupSandbox();
     ~SetupSandbox();
 
@@ -50,4 +54,5 @@ QByteArray ReadAll(const QString& path);
 void WriteText(const QString& path, const QByteArray& text);
 QStringList LogLines(const QString& path);
 // A zip archive of (name, content) entries, made with minizip.
-void WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries, const QDateTime& when = QDateTime::currentDateTime());
+void WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries,
+              const QDateTime& when = QDateTime::currentDateTime());

@@ -59,7 +59,10 @@ TEST(SystemUtilitiesTest, WebAddressesAreNeverOpenedWithRaisedRights)
         qputenv("SUDO_UID", "0");
         qputenv("SUDO_GID", "0");
         EXPECT_FALSE(SystemUtilities::OpenUrlAsDesktopUser(QStringLiteral("https://help.quarrow.example/"), &error));
-        if (saved.isEmpty()) qunsetenv("SUDO_UID"); else qputenv("SUDO_UID", saved);
+        if (saved.isEmpty())
+            qunsetenv("SUDO_UID");
+        else
+            qputenv("SUDO_UID", saved);
         qunsetenv("SUDO_GID");
     }
 }
@@ -88,7 +91,10 @@ TEST(SetupEnvironmentTest, UnderSudoUserValuesGoToTheDesktopUsersHome)
     qputenv("XDG_CONFIG_HOME", "/root/.config");
     const SetupEnvironment env = SetupEnvironment::fromSystem(QStringLiteral("/tmp/some-root"));
     qunsetenv("XDG_CONFIG_HOME");
-    if (saved.isEmpty()) qunsetenv("SUDO_USER"); else qputenv("SUDO_USER", saved);
+    if (saved.isEmpty())
+        qunsetenv("SUDO_USER");
+    else
+        qputenv("SUDO_USER", saved);
     EXPECT_EQ(env.userHome(), QStringLiteral("/nonexistent"));
     EXPECT_EQ(env.userConfigFile(), QStringLiteral("/nonexistent/.config/Quarrow/Lumetra 6.conf"));
     EXPECT_EQ(env.desktopFolder(), QStringLiteral("/nonexistent/Desktop"));

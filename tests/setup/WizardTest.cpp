@@ -103,8 +103,9 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), s.home());
     headless.setProcessEnvironment(environment);
-    headless.start(QStringLiteral(LUMETRA_SETUP_PROGRAM),
-                   {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload(), QStringLiteral("install")});
+    headless.start(
+        QStringLiteral(LUMETRA_SETUP_PROGRAM),
+        {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload(), QStringLiteral("install")});
     ASSERT_TRUE(headless.waitForFinished(60000));
     EXPECT_EQ(headless.exitCode(), 0) << headless.readAllStandardError().constData();
     auto command = result(s);
@@ -122,14 +123,14 @@ TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
     options.root = s.root();
     options.payload = FixturePayload();
     InstallerWindow window(options);
-    EXPECT_FALSE(window.uninstallNow().isEmpty());   // nothing installed yet: refused
+    EXPECT_FALSE(window.uninstallNow().isEmpty()); // nothing installed yet: refused
     ASSERT_TRUE(s.install());
     const QString program = s.programFolder() + QStringLiteral("/Quarrow Lumetra 6");
     ASSERT_TRUE(QFileInfo::exists(program));
     EXPECT_EQ(window.uninstallNow(), QString());
     EXPECT_FALSE(QFileInfo::exists(program));
     EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
-    EXPECT_EQ(window.stateController().GetState(), StateLicense);   // the wizard stays where it was
+    EXPECT_EQ(window.stateController().GetState(), StateLicense); // the wizard stays where it was
 }
 
 TEST(WizardTest, CustomInstallAfterAltC)
@@ -147,7 +148,7 @@ TEST(WizardTest, CustomInstallAfterAltC)
     EXPECT_FALSE(window.customButton()->isVisible());
     window.enableCustomInstall();
     EXPECT_TRUE(window.customButton()->isVisible());
-    EXPECT_TRUE(window.customButton()->isEnabled());   // Alt+C cleared the host checks
+    EXPECT_TRUE(window.customButton()->isEnabled()); // Alt+C cleared the host checks
     click(window.customButton());
     ASSERT_EQ(window.stateController().GetState(), StateCustomInstall);
     EXPECT_FALSE(window.nextButton()->isEnabled());

@@ -14,8 +14,8 @@
 class FakeHost : public IHostAdapter
 {
 public:
-    void getForegroundColor(int32_t&, uint16_t[4]) override {}
-    void getBackgroundColor(int32_t&, uint16_t[4]) override {}
+    void getForegroundColor(int32_t&, uint16_t[4]) override { }
+    void getBackgroundColor(int32_t&, uint16_t[4]) override { }
     bool canOutputToNewLayer() override { return false; }
     bool isTransparencyMask() override { return false; }
     bool isWholeImageSelected() override { return true; }
@@ -29,9 +29,9 @@ public:
     bool isSessionActive() override { return true; }
     int32_t hostKind() override { return kind; }
     int32_t bytesPerSample() override { return 1; }
-    void onOK() override {}
-    void onCancel() override {}
-    void onFinishedRendering(int32_t, int32_t) override {}
+    void onOK() override { }
+    void onCancel() override { }
+    void onFinishedRendering(int32_t, int32_t) override { }
 
     int32_t kind = Standalone;
     bool scripted = false;

@@ -14,7 +14,10 @@
 class ScopedRestore
 {
 public:
-    explicit ScopedRestore(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    explicit ScopedRestore(std::function<void()> undo)
+        : m_undo(std::move(undo))
+    {
+    }
     ScopedRestore(const ScopedRestore&) = delete;
     ScopedRestore& operator=(const ScopedRestore&) = delete;
     ~ScopedRestore()

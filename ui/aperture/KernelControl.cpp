@@ -11,9 +11,9 @@
 const QStringList& KernelControl::builtInKernelIds()
 {
     static const QStringList ids = {
-        QStringLiteral("Internal&Circle"),   QStringLiteral("Internal&Heart"),    QStringLiteral("Internal&3 Blades"),
-        QStringLiteral("Internal&4 Blades"), QStringLiteral("Internal&5 Blades"), QStringLiteral("Internal&6 Blades"),
-        QStringLiteral("Internal&7 Blades"), QStringLiteral("Internal&8 Blades"), QStringLiteral("Internal&9 Blades"),
+        QStringLiteral("Internal&Circle"),    QStringLiteral("Internal&Heart"),    QStringLiteral("Internal&3 Blades"),
+        QStringLiteral("Internal&4 Blades"),  QStringLiteral("Internal&5 Blades"), QStringLiteral("Internal&6 Blades"),
+        QStringLiteral("Internal&7 Blades"),  QStringLiteral("Internal&8 Blades"), QStringLiteral("Internal&9 Blades"),
         QStringLiteral("Internal&10 Blades"), QStringLiteral("Internal&11 Blades")};
     return ids;
 }
@@ -40,9 +40,9 @@ QString KernelControl::shortName(QString id)
 
 QString KernelControl::displayName(QString id)
 {
-    static const char* const names[] = {QT_TR_NOOP("Circle"),   QT_TR_NOOP("Heart"),    QT_TR_NOOP("3 Blades"),
-                                        QT_TR_NOOP("4 Blades"), QT_TR_NOOP("5 Blades"), QT_TR_NOOP("6 Blades"),
-                                        QT_TR_NOOP("7 Blades"), QT_TR_NOOP("8 Blades"), QT_TR_NOOP("9 Blades"),
+    static const char* const names[] = {QT_TR_NOOP("Circle"),    QT_TR_NOOP("Heart"),    QT_TR_NOOP("3 Blades"),
+                                        QT_TR_NOOP("4 Blades"),  QT_TR_NOOP("5 Blades"), QT_TR_NOOP("6 Blades"),
+                                        QT_TR_NOOP("7 Blades"),  QT_TR_NOOP("8 Blades"), QT_TR_NOOP("9 Blades"),
                                         QT_TR_NOOP("10 Blades"), QT_TR_NOOP("11 Blades")};
     const int i = builtInKernelIds().indexOf(id);
     return i < 0 ? id : tr(names[i]);
@@ -53,7 +53,7 @@ std::shared_ptr<SingleChannelImage<float>> KernelControl::imageFor(QString id)
     if (!isInternalKernelId(id))
         return nullptr;
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    auto defaultInt = [&registry](const char (&code)[5]) {
+    auto defaultInt = [&registry](const char(&code)[5]) {
         return registry.defaultValue(fourCharCodeFrom(code)).toInt();
     };
     float radius = float(std::min(previewSize.width(), previewSize.height()) / 2 - 2);

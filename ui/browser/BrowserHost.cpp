@@ -23,8 +23,7 @@ class MediaCacheRenderServer final : public IBrowserRenderServer
 {
 public:
     RequestServer* requestServer() override { return MediaCache::instance(); }
-    bool AddRequest(MediaItemPtr item, const MediaCacheRequest& request, RequestClient* client,
-                    QVariant tag) override
+    bool AddRequest(MediaItemPtr item, const MediaCacheRequest& request, RequestClient* client, QVariant tag) override
     {
         return MediaCache::instance()->AddRequest(item, request, client, tag, nullptr);
     }

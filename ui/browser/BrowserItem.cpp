@@ -163,8 +163,8 @@ void BrowserItem::setDocking(float value)
 
 int BrowserItem::visibleStripHeight() const
 {
-    const int g = int(resizeHandle->boundingRect().height()) + stripHeight +
-                  (needsScrollBar() ? scrollBar->height() : 0);
+    const int g =
+        int(resizeHandle->boundingRect().height()) + stripHeight + (needsScrollBar() ? scrollBar->height() : 0);
     return g + int(-g * docking) + (autoHideButton ? autoHideButton->height() : kButtonHeight);
 }
 
@@ -366,7 +366,8 @@ void BrowserItem::recalculateLayout(MediaListPtr list)
             autoHideButton->hide();
         resizeHandle->hide();
     } else {
-        rect = QRectF(0, 0, std::max(sceneR.width(), double(col * (stripHeight + spacing))), stripHeight + buttonHeight);
+        rect =
+            QRectF(0, 0, std::max(sceneR.width(), double(col * (stripHeight + spacing))), stripHeight + buttonHeight);
         if (!pages.isEmpty())
             pages.last().right = int(rect.width() - 1);
         if (autoHideButton) {
@@ -425,8 +426,8 @@ void BrowserItem::FillInVisiblePages()
         bool touches;
         double start;
         if (stripMode) {
-            touches = (p.left >= v.x() && p.left <= v.x() + v.width()) ||
-                      (p.right >= v.x() && p.right <= v.x() + v.width());
+            touches =
+                (p.left >= v.x() && p.left <= v.x() + v.width()) || (p.right >= v.x() && p.right <= v.x() + v.width());
             start = p.left;
             if (start > v.x() + v.width() && p.needsFill)
                 break;
@@ -534,8 +535,7 @@ void BrowserItem::updateVisibleThumbnails()
         return;
     thumbUpdateTimer.stop();
     MainView* v = s->view();
-    const QRectF visible =
-        v->mapToScene(QRect(0, 0, v->viewport()->width(), v->viewport()->height())).boundingRect();
+    const QRectF visible = v->mapToScene(QRect(0, 0, v->viewport()->width(), v->viewport()->height())).boundingRect();
     const QList<QGraphicsItem*> inView = s->items(visible, Qt::IntersectsItemShape, Qt::AscendingOrder);
     releaseFarThumbnails();
     requestThumbnail(inView, false);
@@ -672,8 +672,8 @@ void BrowserItem::deliver(QVariant result, QVariant tag)
     if (!image || image->isNull())
         return;
     const double dpr = BrowserHost::devicePixelRatio();
-    const bool matches = float(item->thumbWidth) * dpr == image->width() ||
-                         float(item->thumbHeight) * dpr == image->height();
+    const bool matches =
+        float(item->thumbWidth) * dpr == image->width() || float(item->thumbHeight) * dpr == image->height();
     if (!matches) {
         if (item->fitsImage())
             return;
@@ -1178,8 +1178,7 @@ void BrowserItem::scrollToItem(BrowserImageItem* item, bool animate, bool whole)
         return;
     MainView* v = s->view();
     QPointF newPos = pos();
-    const QRect itemRect =
-        v->mapFromScene(mapRectToScene(item->boundingRect().translated(item->pos()))).boundingRect();
+    const QRect itemRect = v->mapFromScene(mapRectToScene(item->boundingRect().translated(item->pos()))).boundingRect();
     const QRect viewport(0, 0, v->viewport()->width(), v->viewport()->height());
     const double sc = scale();
     if (stripMode) {
@@ -1377,8 +1376,7 @@ bool BrowserItem::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
             anchorItem = nullptr;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

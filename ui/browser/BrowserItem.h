@@ -104,7 +104,7 @@ public slots:
     void FillPage(int n);
     void updateVisibleThumbnails();
     void updateAlmostVisibleThumbnails();
-    void updateThumbnailsForPage(int) {}
+    void updateThumbnailsForPage(int) { }
     void nextImage();
     void previousImage();
     void upImage();

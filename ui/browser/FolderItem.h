@@ -12,7 +12,7 @@ public:
     explicit FolderItem(MediaItemPtr folder, QGraphicsItem* parent = nullptr);
 
     QRectF boundingRect() const override { return label->boundingRect(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
 
     QGraphicsTextItem* label;
     MediaItemPtr folder;
@@ -22,7 +22,10 @@ public:
 class ResizeHandlerItem : public QGraphicsItem
 {
 public:
-    explicit ResizeHandlerItem(QGraphicsItem* parent = nullptr) : QGraphicsItem(parent) {}
+    explicit ResizeHandlerItem(QGraphicsItem* parent = nullptr)
+        : QGraphicsItem(parent)
+    {
+    }
 
     QRectF boundingRect() const override { return rect; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

@@ -56,7 +56,11 @@ bool pluginMode()
 class InstantTransitions
 {
 public:
-    InstantTransitions() : saved(transitionDuration) { transitionDuration = 0; }
+    InstantTransitions()
+        : saved(transitionDuration)
+    {
+        transitionDuration = 0;
+    }
     ~InstantTransitions() { transitionDuration = saved; }
 
 private:
@@ -216,8 +220,8 @@ void MainScene::layoutScene()
     const QRectF r = sceneRect();
     if (state == Grid) {
         const int tb = toolBarHeight();
-        scrollBar->setGeometry(int(r.x() + r.width() - scrollBar->width()), int(r.y()),
-                               scrollBar->sizeHint().width(), std::max(0, int(r.height() - tb)));
+        scrollBar->setGeometry(int(r.x() + r.width() - scrollBar->width()), int(r.y()), scrollBar->sizeHint().width(),
+                               std::max(0, int(r.height() - tb)));
         const int viewHeight = theView ? theView->height() : int(r.height());
         const bool barWasVisible = scrollBar->isVisible();
         if (browser->boundingRect().height() > r.height() && viewHeight > 0) {
@@ -244,8 +248,8 @@ void MainScene::layoutScene()
     } else if (state == Preview) {
         scrollBar->hide();
         if (theView) {
-            const QPointF top = theView->mapToScene(
-                QPoint(0, theView->viewport()->height() - browser->visibleStripHeight()));
+            const QPointF top =
+                theView->mapToScene(QPoint(0, theView->viewport()->height() - browser->visibleStripHeight()));
             browser->setPos(browser->x(), top.y());
         }
         if (toolBar) {
@@ -619,12 +623,12 @@ void MainScene::stepGridToPreview(qreal t)
             const int W = theView ? theView->width() : int(sceneRect().width());
             const int H = PreviewRect().height();
             const QRectF b = preview->boundingRect();
-            transitionToPos = QPointF(qRound((W - 1) / 2 - b.width() / (2 * dpr)),
-                                      qRound((H - 1) / 2 - b.height() / (2 * dpr)));
+            transitionToPos =
+                QPointF(qRound((W - 1) / 2 - b.width() / (2 * dpr)), qRound((H - 1) / 2 - b.height() / (2 * dpr)));
         }
-        const QRectF thumb = previewSource ? previewSource->pixmapItem->mapRectToScene(
-                                                 previewSource->pixmapItem->boundingRect())
-                                           : QRectF();
+        const QRectF thumb = previewSource
+                                 ? previewSource->pixmapItem->mapRectToScene(previewSource->pixmapItem->boundingRect())
+                                 : QRectF();
         fromScale = preview->boundingRect().width() > 0 && thumb.width() > 0
                         ? qRound(thumb.width()) / preview->boundingRect().width()
                         : toScale;
@@ -756,8 +760,8 @@ void MainScene::SelectionChanged()
         emittingBrowserParameters = false;
     } else {
         emit currentImageChanged(std::make_shared<MediaItem>(MediaItem::ImageKind), QPixmap());
-        const bool anyImage = std::any_of(mediaList->begin(), mediaList->end(),
-                                          [](const MediaItemPtr& m) { return !m->IsCollection(); });
+        const bool anyImage =
+            std::any_of(mediaList->begin(), mediaList->end(), [](const MediaItemPtr& m) { return !m->IsCollection(); });
         if (!anyImage)
             initialised = false;
     }
@@ -1013,8 +1017,7 @@ void MainScene::removeSelected()
     removing = true;
     IBrowserWindow* window = BrowserHost::window();
     QWidget* parent = dynamic_cast<QWidget*>(window);
-    if (QMessageBox::question(parent, tr("Remove Selected"),
-                              tr("Are you sure you want to remove the selected images?"),
+    if (QMessageBox::question(parent, tr("Remove Selected"), tr("Are you sure you want to remove the selected images?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
         removing = false;
         return;
@@ -1083,7 +1086,7 @@ void MainScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
         int grey;
     };
     static const Entry backgrounds[] = {
-        {QT_TR_NOOP("White Background"), 255},      {QT_TR_NOOP("Light Gray Background"), 180},
+        {QT_TR_NOOP("White Background"), 255},       {QT_TR_NOOP("Light Gray Background"), 180},
         {QT_TR_NOOP("Medium Gray Background"), 140}, {QT_TR_NOOP("Dark Gray Background"), 100},
         {QT_TR_NOOP("Almost Black Background"), 34}, {QT_TR_NOOP("Black Background"), 0},
     };
@@ -1114,8 +1117,8 @@ void MainScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
         menu->addSeparator()->setText(group);
         reveal.insert(menu->addAction(tr("Show In Explorer")), media);
     }
-    QAction* chosen = menu->exec(theView ? theView->mapToGlobal(event->scenePos().toPoint()) + QPoint(1, 1)
-                                         : event->screenPos());
+    QAction* chosen =
+        menu->exec(theView ? theView->mapToGlobal(event->scenePos().toPoint()) + QPoint(1, 1) : event->screenPos());
     if (chosen && greys.contains(chosen)) {
         const int v = greys.value(chosen);
         setBackgroundBrush(QBrush(QColor(v, v, v, 255), Qt::SolidPattern));

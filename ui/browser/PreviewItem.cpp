@@ -123,10 +123,22 @@ MainScene* PreviewItem::mainScene() const
     return qobject_cast<MainScene*>(scene());
 }
 
-QVariant PreviewItem::wholeTag() const { return pointerTag(&processedWhole); }
-QVariant PreviewItem::detailTag() const { return pointerTag(&processedDetail); }
-QVariant PreviewItem::unprocessedWholeTag() const { return pointerTag(&unprocessedWhole); }
-QVariant PreviewItem::unprocessedDetailTag() const { return pointerTag(&unprocessedDetail); }
+QVariant PreviewItem::wholeTag() const
+{
+    return pointerTag(&processedWhole);
+}
+QVariant PreviewItem::detailTag() const
+{
+    return pointerTag(&processedDetail);
+}
+QVariant PreviewItem::unprocessedWholeTag() const
+{
+    return pointerTag(&unprocessedWhole);
+}
+QVariant PreviewItem::unprocessedDetailTag() const
+{
+    return pointerTag(&unprocessedDetail);
+}
 
 QRectF PreviewItem::visibleImageRect() const
 {
@@ -237,8 +249,8 @@ void PreviewItem::updatePreview()
         arm = true;
     } else {
         const QRectF sceneRect = scene() ? scene()->sceneRect() : QRectF();
-        const auto fitted = IntRect(0, 0, size.width(), size.height())
-                                .scaledToFit(int(sceneRect.width()), int(sceneRect.height()));
+        const auto fitted =
+            IntRect(0, 0, size.width(), size.height()).scaledToFit(int(sceneRect.width()), int(sceneRect.height()));
         if (fitted.second > 1.0 / dpr) {
             width = size.width();
             height = size.height();
@@ -481,10 +493,22 @@ void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         QRectF clip;
         QLineF line;
         switch (splitMode) {
-        case 1: clip = QRectF(x, y, w, h / 2); line = QLineF(x, y + h / 2, x + w, y + h / 2); break;
-        case 2: clip = QRectF(x, y, w / 2, h); line = QLineF(x + w / 2, y, x + w / 2, y + h); break;
-        case 3: clip = QRectF(x, y + h / 2, w, h - h / 2); line = QLineF(x, y + h / 2, x + w, y + h / 2); break;
-        case 4: clip = QRectF(x + w / 2, y, w - w / 2, h); line = QLineF(x + w / 2, y, x + w / 2, y + h); break;
+        case 1:
+            clip = QRectF(x, y, w, h / 2);
+            line = QLineF(x, y + h / 2, x + w, y + h / 2);
+            break;
+        case 2:
+            clip = QRectF(x, y, w / 2, h);
+            line = QLineF(x + w / 2, y, x + w / 2, y + h);
+            break;
+        case 3:
+            clip = QRectF(x, y + h / 2, w, h - h / 2);
+            line = QLineF(x, y + h / 2, x + w, y + h / 2);
+            break;
+        case 4:
+            clip = QRectF(x + w / 2, y, w - w / 2, h);
+            line = QLineF(x + w / 2, y, x + w / 2, y + h);
+            break;
         default: break;
         }
         if (clip.width() > 0 && clip.height() > 0) {

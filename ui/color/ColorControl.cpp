@@ -160,10 +160,8 @@ void ColorControl::rebuildMenu()
     connect(menu->addAction(swatchIcon(m_background), tr("Background Color")), &QAction::triggered, this,
             &ColorControl::BackgroundSelected);
     menu->addSeparator();
-    connect(menu->addAction(swatchIcon(m_black), tr("Black")), &QAction::triggered, this,
-            &ColorControl::BlackSelected);
-    connect(menu->addAction(swatchIcon(m_white), tr("White")), &QAction::triggered, this,
-            &ColorControl::WhiteSelected);
+    connect(menu->addAction(swatchIcon(m_black), tr("Black")), &QAction::triggered, this, &ColorControl::BlackSelected);
+    connect(menu->addAction(swatchIcon(m_white), tr("White")), &QAction::triggered, this, &ColorControl::WhiteSelected);
     menu->addSeparator();
     for (int i = 0; i < ColorHistory::kSize; ++i) {
         QAction* action = menu->addAction(swatchIcon(m_history->entry(i)), tr("History %1").arg(i));
@@ -208,10 +206,22 @@ void ColorControl::SwatchColorPicked(VxColor c)
     refreshHistoryIcons();
 }
 
-void ColorControl::ForegroundSelected() { apply(m_foreground); }
-void ColorControl::BackgroundSelected() { apply(m_background); }
-void ColorControl::WhiteSelected() { apply(m_white); }
-void ColorControl::BlackSelected() { apply(m_black); }
+void ColorControl::ForegroundSelected()
+{
+    apply(m_foreground);
+}
+void ColorControl::BackgroundSelected()
+{
+    apply(m_background);
+}
+void ColorControl::WhiteSelected()
+{
+    apply(m_white);
+}
+void ColorControl::BlackSelected()
+{
+    apply(m_black);
+}
 
 void ColorControl::ColorHistorySelected()
 {
@@ -259,8 +269,7 @@ bool ColorControl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         m_swatch->setColor(VxColor(QColor(screenPixelAt(static_cast<QMouseEvent*>(event)->globalPos()))));
         return true;
-    case QEvent::MouseButtonPress:
-        return true;
+    case QEvent::MouseButtonPress: return true;
     case QEvent::MouseButtonRelease: {
         qApp->removeEventFilter(this);
         m_picking = false;
@@ -271,7 +280,6 @@ bool ColorControl::eventFilter(QObject* watched, QEvent* event)
         QApplication::restoreOverrideCursor();
         return true;
     }
-    default:
-        return ParameterControl::eventFilter(watched, event);
+    default: return ParameterControl::eventFilter(watched, event);
     }
 }

@@ -24,8 +24,14 @@ namespace dominant {
 
 // Whether id names one of the six components; other stored numbers are
 // treated as brightness, the dialog's default.
-inline bool isValid(int id) { return id >= DominantHue && id <= DominantBlue; }
-inline DominantComponentId sanitized(int id) { return isValid(id) ? DominantComponentId(id) : DominantBrightness; }
+inline bool isValid(int id)
+{
+    return id >= DominantHue && id <= DominantBlue;
+}
+inline DominantComponentId sanitized(int id)
+{
+    return isValid(id) ? DominantComponentId(id) : DominantBrightness;
+}
 
 // The field's horizontal and vertical components for a dominant one.
 DominantComponentId firstComponent(DominantComponentId id);

@@ -29,8 +29,8 @@ VxColorDialog::VxColorDialog(const VxColor& initial, QWidget* parent, bool showC
 {
     qRegisterMetaType<DominantComponentId>();
     qRegisterMetaType<VxColorComponentValue>();
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setSizeGripEnabled(false);
     setWindowTitle(tr("Select Color"));
 
@@ -51,8 +51,7 @@ VxColorDialog::VxColorDialog(const VxColor& initial, QWidget* parent, bool showC
     m_panel = new VxColorShower(this, initial, showCmykFields);
     // The order decides which receiver runs first.
     connect(m_strip, &VxColorLuminancePicker::newColor, m_panel, &VxColorShower::setColor);
-    connect(m_panel, &VxColorShower::DominantColorComponentChanged, m_field,
-            &VxColorPicker::setDominantColorComponent);
+    connect(m_panel, &VxColorShower::DominantColorComponentChanged, m_field, &VxColorPicker::setDominantColorComponent);
     connect(m_panel, &VxColorShower::DominantColorComponentChanged, m_strip,
             &VxColorLuminancePicker::setDominantColorComponent);
     connect(m_panel, &VxColorShower::currentColorChanged, m_field, &VxColorPicker::setCurrentColor);
@@ -65,8 +64,8 @@ VxColorDialog::VxColorDialog(const VxColor& initial, QWidget* parent, bool showC
 
     // A stored number outside the six components is read as brightness, the
     // default, so the field and the strip always have a colour rule.
-    const DominantComponentId component
-        = dominant::sanitized(QSettings().value(QLatin1String(kComponentPreference), 2).toInt());
+    const DominantComponentId component =
+        dominant::sanitized(QSettings().value(QLatin1String(kComponentPreference), 2).toInt());
     m_panel->checkRadioButton(component);
     m_panel->setDominantComponent(component);
     emit m_panel->DominantColorComponentChanged(component);

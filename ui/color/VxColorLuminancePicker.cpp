@@ -114,8 +114,8 @@ void VxColorLuminancePicker::paintEvent(QPaintEvent*)
     if (!m_imageValid || m_image.size() != size) {
         QImage image(size, QImage::Format_RGB32);
         for (int r = 0; r < size.height(); ++r) {
-            const QRgb colour
-                = rowColour(m_component, valueOfRow(r + kTopRow, H), int(m_first.value), int(m_second.value)).rgb();
+            const QRgb colour =
+                rowColour(m_component, valueOfRow(r + kTopRow, H), int(m_first.value), int(m_second.value)).rgb();
             std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(r)), size.width(), colour);
         }
         m_image = QPixmap::fromImage(image);

@@ -129,8 +129,8 @@ VxColorShower::VxColorShower(QWidget* parent, const VxColor& initial, bool showC
     // A dropped colour becomes the current colour, as a user dropping it means.
     connect(m_swatch, &VxColorShowLabel::colorDropped, this,
             [this](QRgb rgb) { setColorAndEmitColorChanged(VxColor(QColor::fromRgb(rgb))); });
-    for (QSpinBox* box : {static_cast<QSpinBox*>(m_hue), static_cast<QSpinBox*>(m_saturation),
-                          static_cast<QSpinBox*>(m_brightness)})
+    for (QSpinBox* box :
+         {static_cast<QSpinBox*>(m_hue), static_cast<QSpinBox*>(m_saturation), static_cast<QSpinBox*>(m_brightness)})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &VxColorShower::hsvEd);
     for (QSpinBox* box : {m_red, m_green, m_blue})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &VxColorShower::rgbEd);
@@ -154,8 +154,7 @@ const VxColor& VxColorShower::initialColor() const
 
 void VxColorShower::retranslate()
 {
-    static const char* const labels[11]
-        = {"H:", "S:", "B:", "R:", "G:", "B:", "#", "C:", "M:", "Y:", "K:"};
+    static const char* const labels[11] = {"H:", "S:", "B:", "R:", "G:", "B:", "#", "C:", "M:", "Y:", "K:"};
     for (size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setText(dialogText(labels[i]));
     m_units[0]->setText(QString(QChar(0x00B0)));
@@ -265,8 +264,8 @@ void VxColorShower::CMYKEdited()
     }
     short out[4] = {0, 0, 0, 255};
     ColorManager::convertColorModel(VxColor::CMYK, in, VxColor::RGB, out);
-    m_current = QColor(std::clamp(int(out[0]), 0, 255), std::clamp(int(out[1]), 0, 255),
-                       std::clamp(int(out[2]), 0, 255));
+    m_current =
+        QColor(std::clamp(int(out[0]), 0, 255), std::clamp(int(out[1]), 0, 255), std::clamp(int(out[2]), 0, 255));
     m_cmykFlag = true;
     refresh(Rgb | Hsv | Hex | Swatch);
     emit currentColorChanged(m_current);
@@ -292,12 +291,30 @@ void VxColorShower::radioToggled(DominantComponentId id, bool on)
     emit DominantColorComponentChanged(id);
 }
 
-void VxColorShower::HSV_H_Radio_Toggle(bool on) { radioToggled(DominantHue, on); }
-void VxColorShower::HSV_S_Radio_Toggle(bool on) { radioToggled(DominantSaturation, on); }
-void VxColorShower::HSV_V_Radio_Toggle(bool on) { radioToggled(DominantBrightness, on); }
-void VxColorShower::RGB_R_Radio_Toggle(bool on) { radioToggled(DominantRed, on); }
-void VxColorShower::RGB_G_Radio_Toggle(bool on) { radioToggled(DominantGreen, on); }
-void VxColorShower::RGB_B_Radio_Toggle(bool on) { radioToggled(DominantBlue, on); }
+void VxColorShower::HSV_H_Radio_Toggle(bool on)
+{
+    radioToggled(DominantHue, on);
+}
+void VxColorShower::HSV_S_Radio_Toggle(bool on)
+{
+    radioToggled(DominantSaturation, on);
+}
+void VxColorShower::HSV_V_Radio_Toggle(bool on)
+{
+    radioToggled(DominantBrightness, on);
+}
+void VxColorShower::RGB_R_Radio_Toggle(bool on)
+{
+    radioToggled(DominantRed, on);
+}
+void VxColorShower::RGB_G_Radio_Toggle(bool on)
+{
+    radioToggled(DominantGreen, on);
+}
+void VxColorShower::RGB_B_Radio_Toggle(bool on)
+{
+    radioToggled(DominantBlue, on);
+}
 
 void VxColorShower::currentColorRequested()
 {

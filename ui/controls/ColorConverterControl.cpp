@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Band {
+struct Band
+{
     const char* label;
     const char* toolTip;
 };

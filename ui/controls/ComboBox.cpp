@@ -22,9 +22,9 @@ void ComboBox::sanitize(int new_index)
 void ComboBoxKeyReject::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const bool shortcut = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_B || key == Qt::Key_E
-                          || key == Qt::Key_M || key == Qt::Key_O || key == Qt::Key_BracketLeft
-                          || key == Qt::Key_BracketRight;
+    const bool shortcut = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_B || key == Qt::Key_E ||
+                          key == Qt::Key_M || key == Qt::Key_O || key == Qt::Key_BracketLeft ||
+                          key == Qt::Key_BracketRight;
     if (shortcut && !event->isAutoRepeat()) {
         // The control ignores keys, so the press travels on up to the window.
         if (parentWidget())

@@ -14,12 +14,9 @@ constexpr int kSize = 16;
 QColor lookColor(Look look)
 {
     switch (look) {
-    case Look::Hover:
-        return QColor(0xe8, 0xe8, 0xe8);
-    case Look::Disabled:
-        return QColor(0x55, 0x55, 0x55);
-    case Look::Passive:
-        break;
+    case Look::Hover: return QColor(0xe8, 0xe8, 0xe8);
+    case Look::Disabled: return QColor(0x55, 0x55, 0x55);
+    case Look::Passive: break;
     }
     return QColor(0xa8, 0xa8, 0xa8);
 }
@@ -28,15 +25,9 @@ void drawArrow(QPainter& p, Glyph glyph)
 {
     QPolygonF triangle;
     switch (glyph) {
-    case Glyph::ArrowDown:
-        triangle << QPointF(3, 5) << QPointF(13, 5) << QPointF(8, 11);
-        break;
-    case Glyph::ArrowLeft:
-        triangle << QPointF(11, 3) << QPointF(11, 13) << QPointF(5, 8);
-        break;
-    default:
-        triangle << QPointF(5, 3) << QPointF(5, 13) << QPointF(11, 8);
-        break;
+    case Glyph::ArrowDown: triangle << QPointF(3, 5) << QPointF(13, 5) << QPointF(8, 11); break;
+    case Glyph::ArrowLeft: triangle << QPointF(11, 3) << QPointF(11, 13) << QPointF(5, 8); break;
+    default: triangle << QPointF(5, 3) << QPointF(5, 13) << QPointF(11, 8); break;
     }
     p.drawPolygon(triangle);
 }
@@ -89,12 +80,8 @@ QPixmap pixmap(const QString& resource, Glyph glyph, Look look)
         drawArrow(p, glyph);
         break;
     case Glyph::SwitchOn:
-    case Glyph::SwitchOff:
-        drawSwitch(p, glyph == Glyph::SwitchOn, color);
-        break;
-    case Glyph::Reset:
-        drawReset(p, color);
-        break;
+    case Glyph::SwitchOff: drawSwitch(p, glyph == Glyph::SwitchOn, color); break;
+    case Glyph::Reset: drawReset(p, color); break;
     }
     return drawn;
 }

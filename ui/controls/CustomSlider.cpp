@@ -36,9 +36,8 @@ QPoint CustomSlider::PointForValue(int value) const
     initStyleOption(&option);
     int spanStart, spanEnd;
     spanOf(spanStart, spanEnd);
-    const int along = spanStart
-                      + QStyle::sliderPositionFromValue(minimum(), maximum(), value, spanEnd - spanStart,
-                                                        option.upsideDown);
+    const int along = spanStart + QStyle::sliderPositionFromValue(minimum(), maximum(), value, spanEnd - spanStart,
+                                                                  option.upsideDown);
     return orientation() == Qt::Horizontal ? QPoint(along, height() / 2) : QPoint(width() / 2, along);
 }
 

@@ -20,15 +20,14 @@ SliderDescriptor realDescriptor(const QString& label, const QString& toolTip, do
 
 } // namespace
 
-DoubleSliderControl::DoubleSliderControl(int key, const QString& label, const QString& toolTip, double min,
-                                         double max, double step, int labelWidth)
+DoubleSliderControl::DoubleSliderControl(int key, const QString& label, const QString& toolTip, double min, double max,
+                                         double step, int labelWidth)
     : SliderControl(key, realDescriptor(label, toolTip, min, max, 0, 0, step, labelWidth))
 {
 }
 
-DoubleSliderControl::DoubleSliderControl(int key, const QString& label, const QString& toolTip, double min,
-                                         double max, double centerPosition, double defaultValue, double step,
-                                         int labelWidth)
+DoubleSliderControl::DoubleSliderControl(int key, const QString& label, const QString& toolTip, double min, double max,
+                                         double centerPosition, double defaultValue, double step, int labelWidth)
     : SliderControl(key, realDescriptor(label, toolTip, min, max, centerPosition, defaultValue, step, labelWidth))
 {
 }

@@ -9,6 +9,6 @@ class IntSliderControl : public SliderControl
     Q_OBJECT
 public:
     IntSliderControl(int key, const QString& label, const QString& toolTip, int min, int max, int labelWidth);
-    IntSliderControl(int key, const QString& label, const QString& toolTip, int min, int max,
-                     double centerPosition, double defaultValue, int labelWidth);
+    IntSliderControl(int key, const QString& label, const QString& toolTip, int min, int max, double centerPosition,
+                     double defaultValue, int labelWidth);
 };

@@ -78,11 +78,8 @@ bool RotationCanvas::eventFilter(QObject* watched, QEvent* event)
         emit sendUndoStep();
         return true;
     }
-    case QEvent::MouseMove:
-        updateAngleFromCursor(static_cast<QMouseEvent*>(event)->globalPos());
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
+    case QEvent::MouseMove: updateAngleFromCursor(static_cast<QMouseEvent*>(event)->globalPos()); return true;
+    default: return QWidget::eventFilter(watched, event);
     }
 }
 

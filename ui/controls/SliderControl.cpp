@@ -34,8 +34,8 @@ double zeroIfNan(double x)
 bool typingInAField()
 {
     QWidget* focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
-           || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
 }
 
 } // namespace
@@ -148,11 +148,9 @@ double SliderControl::ValueForPosition(int p) const
         const int mi = int(sliderMin + (sliderMax - sliderMin) * centerPosition);
         // A half of zero width maps to its end value.
         if (p > mi)
-            x = sliderMax == mi ? valueMax
-                                : defaultValue + (valueMax - defaultValue) * (p - mi) / (sliderMax - mi);
+            x = sliderMax == mi ? valueMax : defaultValue + (valueMax - defaultValue) * (p - mi) / (sliderMax - mi);
         else
-            x = mi == sliderMin ? valueMin
-                                : valueMin + (defaultValue - valueMin) * (p - sliderMin) / (mi - sliderMin);
+            x = mi == sliderMin ? valueMin : valueMin + (defaultValue - valueMin) * (p - sliderMin) / (mi - sliderMin);
     } else {
         x = sliderMax == sliderMin ? valueMin
                                    : valueMin + (valueMax - valueMin) * (p - sliderMin) / (sliderMax - sliderMin);
@@ -346,14 +344,9 @@ void SliderControl::keyPressEvent(QKeyEvent* event)
             stepBox(-1);
         break;
     case Qt::Key_Right:
-    case Qt::Key_Up:
-        stepBox(1);
-        break;
-    case Qt::Key_Down:
-        stepBox(-1);
-        break;
-    default:
-        break;
+    case Qt::Key_Up: stepBox(1); break;
+    case Qt::Key_Down: stepBox(-1); break;
+    default: break;
     }
     event->accept();
 }

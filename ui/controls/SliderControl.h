@@ -8,7 +8,8 @@ class QVBoxLayout;
 class SliderEditBox;
 
 // How a slider control is built.
-struct SliderDescriptor {
+struct SliderDescriptor
+{
     QString label;
     QString toolTip;
     double min = 0.0;
@@ -17,9 +18,9 @@ struct SliderDescriptor {
     // linear scale, otherwise each side of it has its own linear scale.
     double centerPosition = 0.0;
     double defaultValue = 0.0;
-    double step = 1.0;   // arrow-key step of the edit box
+    double step = 1.0; // arrow-key step of the edit box
     bool isInt = true;
-    int labelWidth = 0;  // label column left of the slider; 0 puts the label above
+    int labelWidth = 0; // label column left of the slider; 0 puts the label above
 };
 
 // A label, a slider and a numeric edit box editing one integer or real

@@ -42,12 +42,9 @@ bool SliderEditBox::isShortcutKey(const QKeyEvent* event)
     case Qt::Key_Z:
     case Qt::Key_BracketLeft:
     case Qt::Key_Backslash:
-    case Qt::Key_BracketRight:
-        return true;
-    case Qt::Key_Y:
-        return event->modifiers() & Qt::ControlModifier;
-    default:
-        return false;
+    case Qt::Key_BracketRight: return true;
+    case Qt::Key_Y: return event->modifiers() & Qt::ControlModifier;
+    default: return false;
     }
 }
 
@@ -210,26 +207,17 @@ void SliderEditBox::keyPressEvent(QKeyEvent* event)
     }
     const int tens = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
     switch (event->key()) {
-    case Qt::Key_Up:
-        step(tens);
-        return;
-    case Qt::Key_Down:
-        step(-tens);
-        return;
-    case Qt::Key_PageUp:
-        step(10);
-        return;
-    case Qt::Key_PageDown:
-        step(-10);
-        return;
+    case Qt::Key_Up: step(tens); return;
+    case Qt::Key_Down: step(-tens); return;
+    case Qt::Key_PageUp: step(10); return;
+    case Qt::Key_PageDown: step(-10); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Return commits as leaving the box does; the base then reports
         // editingFinished.
         CommitText();
         break;
-    default:
-        break;
+    default: break;
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -243,11 +231,8 @@ void SliderEditBox::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        emit editingFinished();
-        break;
-    default:
-        break;
+    case Qt::Key_PageDown: emit editingFinished(); break;
+    default: break;
     }
 }
 

@@ -211,8 +211,9 @@ bool CurveCanvas::event(QEvent* e)
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const bool onPoint = hitTest(oriented(help->pos())) != -1.0f;
-        QToolTip::showText(help->globalPos(), onPoint ? tr("Drag this point to reposition it or to remove it from the curve")
-                                                      : tr("Add or remove control points to shape the custom curve"));
+        QToolTip::showText(help->globalPos(),
+                           onPoint ? tr("Drag this point to reposition it or to remove it from the curve")
+                                   : tr("Add or remove control points to shape the custom curve"));
         return true;
     }
     if (e->type() == QEvent::Leave && curves->selectedInput(channel) == -1.0f)

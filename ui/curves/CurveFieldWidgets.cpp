@@ -58,8 +58,8 @@ void DoubleSpinBox::keyPressEvent(QKeyEvent* e)
 void DoubleSpinBox::keyReleaseEvent(QKeyEvent* e)
 {
     QDoubleSpinBox::keyReleaseEvent(e);
-    const bool stepKey = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp
-                         || e->key() == Qt::Key_PageDown;
+    const bool stepKey = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+                         e->key() == Qt::Key_PageDown;
     if (!(stepKey && e->isAutoRepeat()))
         emit editingFinished();
 }
@@ -113,8 +113,7 @@ bool ColorPickButton::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonDblClick:
-        return true;
+    case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease: {
         qApp->removeEventFilter(this);
         picking = false;
@@ -131,18 +130,16 @@ bool ColorPickButton::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 void ChannelItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QItemDelegate::paint(painter, option, index);
-    static const char* const hints[4] = {QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+2"),
-                                         QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+3"),
-                                         QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+4"),
-                                         QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+5")};
+    static const char* const hints[4] = {
+        QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+2"), QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+3"),
+        QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+4"), QT_TRANSLATE_NOOP("ChannelItemDelegate", "Ctrl+5")};
     const int row = index.row();
     if (row < 0 || row > 3)
         return;

@@ -164,16 +164,11 @@ ToneCurveControl::~ToneCurveControl() = default;
 IntSliderControl* ToneCurveControl::toneSlider(int which) const
 {
     switch (which) {
-    case 0:
-        return contrastSlider;
-    case 1:
-        return shadowsSlider;
-    case 2:
-        return midtonesSlider;
-    case 3:
-        return highlightsSlider;
-    default:
-        return nullptr;
+    case 0: return contrastSlider;
+    case 1: return shadowsSlider;
+    case 2: return midtonesSlider;
+    case 3: return highlightsSlider;
+    default: return nullptr;
     }
 }
 

@@ -8,7 +8,8 @@ class QHBoxLayout;
 // The header row and content of a panel preset group: the header stays,
 // widgets that are not always visible would hide while the layout is closed
 // (it is open from construction and stays so).
-class DisclosureLayout : public QVBoxLayout {
+class DisclosureLayout : public QVBoxLayout
+{
 public:
     explicit DisclosureLayout(int identifier);
 

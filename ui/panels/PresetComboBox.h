@@ -8,7 +8,8 @@ class QMenu;
 // The combo box of a panel preset group: one item, the current preset's
 // name; it pops up the group's preset menu instead of a list, and Up and
 // Down step through the presets of that menu.
-class PresetComboBox : public QComboBox {
+class PresetComboBox : public QComboBox
+{
     Q_OBJECT
 
 public:

@@ -245,17 +245,15 @@ bool PresetGroupbox::AddPresetsFromFolder(PresetKind kind, const QDir& dir, QMen
                                           QMap<QString, QMenu*>& categoryMenus)
 {
     QStringList files = dir.entryList();
-    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        return a.left(a.size() - 4) < b.left(b.size() - 4);
-    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QString& a, const QString& b) { return a.left(a.size() - 4) < b.left(b.size() - 4); });
     bool accepted = false;
     for (const QString& file : qAsConst(files)) {
         MediaParams document;
         QString name;
         QString category;
         QString description;
-        if (!MediaParams::load(dir.absolutePath() + QLatin1Char('/') + file, MediaParams::FormatXml, document,
-                               false) ||
+        if (!MediaParams::load(dir.absolutePath() + QLatin1Char('/') + file, MediaParams::FormatXml, document, false) ||
             !document.settingInfo(folder, name, category, description))
             continue;
         accepted = true;

@@ -25,7 +25,8 @@ class QVBoxLayout;
 // is the panel's preset parameter, holding the panel's controls. Choosing a
 // partial preset hands its values to the controls and the window; changing
 // a control by hand turns the selection into a changed one ("Yellow*").
-class PresetGroupbox : public ParameterControl {
+class PresetGroupbox : public ParameterControl
+{
     Q_OBJECT
 
 public:

@@ -29,14 +29,10 @@ QString PresetSelection::customWord()
 QString PresetSelection::toString() const
 {
     switch (kind) {
-    case PresetKind::Factory:
-        return QStringLiteral("Factory: ") + fileName;
-    case PresetKind::User:
-        return QStringLiteral("User: ") + fileName;
-    case PresetKind::Custom_Factory:
-        return QStringLiteral("Custom_Factory: ") + fileName;
-    case PresetKind::Custom:
-        break;
+    case PresetKind::Factory: return QStringLiteral("Factory: ") + fileName;
+    case PresetKind::User: return QStringLiteral("User: ") + fileName;
+    case PresetKind::Custom_Factory: return QStringLiteral("Custom_Factory: ") + fileName;
+    case PresetKind::Custom: break;
     }
     return QStringLiteral("Custom: ") + fileName;
 }
@@ -129,8 +125,8 @@ bool PresetSelection::isCustom()
     return displayName() == customWord();
 }
 
-void PresetSelection::assign(PresetKind newKind, const QString&, const QString& newName,
-                             const QString& newCategory, const QString& newFileName)
+void PresetSelection::assign(PresetKind newKind, const QString&, const QString& newName, const QString& newCategory,
+                             const QString& newFileName)
 {
     if (newKind == PresetKind::Custom && kind != PresetKind::Custom) {
         baseKind = kind;

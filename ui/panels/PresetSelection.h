@@ -8,7 +8,8 @@ enum class PresetKind { Factory = 0, User = 1, Custom_Factory = 2, Custom = 3 };
 // shown and whether the panel was changed since ("Factory: -8-Off",
 // "Custom_Factory: -8-Off", "User: Mine__Soft", "Custom: Mine__Soft").
 // Only the kind and the file name (escaped, without ".f1s") enter the text.
-class PresetSelection {
+class PresetSelection
+{
 public:
     PresetSelection();
     PresetSelection(PresetKind kind, const QString& folder, const QString& name);

@@ -39,9 +39,9 @@ QIcon switchIcon()
                    QIcon::Active, QIcon::On);
     icon.addPixmap(ControlIcons::pixmap(QStringLiteral(":/icons/switched-off.png"), Glyph::SwitchOff, Look::Passive),
                    QIcon::Normal, QIcon::Off);
-    icon.addPixmap(ControlIcons::pixmap(QStringLiteral(":/icons/switched-off-hover.png"), Glyph::SwitchOff,
-                                        Look::Hover),
-                   QIcon::Active, QIcon::Off);
+    icon.addPixmap(
+        ControlIcons::pixmap(QStringLiteral(":/icons/switched-off-hover.png"), Glyph::SwitchOff, Look::Hover),
+        QIcon::Active, QIcon::Off);
     return icon;
 }
 
@@ -52,8 +52,7 @@ QIcon resetIcon()
                    QIcon::Normal, QIcon::Off);
     icon.addPixmap(ControlIcons::pixmap(QStringLiteral(":/icons/filterreset_active"), Glyph::Reset, Look::Hover),
                    QIcon::Active, QIcon::Off);
-    icon.addPixmap(ControlIcons::pixmap(QStringLiteral(":/icons/filterreset_disabled"), Glyph::Reset,
-                                        Look::Disabled),
+    icon.addPixmap(ControlIcons::pixmap(QStringLiteral(":/icons/filterreset_disabled"), Glyph::Reset, Look::Disabled),
                    QIcon::Disabled, QIcon::Off);
     return icon;
 }
@@ -287,8 +286,8 @@ void VxRollUpControl::ShowHideChildren()
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     settings.setValue(stateKey, state);
     settings.endGroup();
-    countUiUsage(QStringLiteral("%1 RollUp %2")
-                     .arg(analyticsName, state ? QStringLiteral("shown") : QStringLiteral("hidden")));
+    countUiUsage(
+        QStringLiteral("%1 RollUp %2").arg(analyticsName, state ? QStringLiteral("shown") : QStringLiteral("hidden")));
     emit VisibilityToggled(state, this);
 }
 
@@ -297,8 +296,8 @@ void VxRollUpControl::applyGreyTitle()
     const QFont font = titleButton->font();
     titleButton->setStyleSheet(
         InterfaceFont::fontSizeStyleSheet(QStringLiteral("QToolButton"), titleSizeClass,
-                                          QStringLiteral(" color: gray; border:none; background: transparent "))
-        + QStringLiteral("QToolButton QWidget { color: black;}"));
+                                          QStringLiteral(" color: gray; border:none; background: transparent ")) +
+        QStringLiteral("QToolButton QWidget { color: black;}"));
     titleButton->setFont(font);
 }
 

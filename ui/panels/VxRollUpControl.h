@@ -15,7 +15,8 @@ class QToolButton;
 class QVBoxLayout;
 
 // How the window wants one panel section; read once by the constructor.
-struct RollUpOptions {
+struct RollUpOptions
+{
     RollUpOptions() = default;
     // A section without an on/off switch.
     explicit RollUpOptions(bool expanded)
@@ -31,15 +32,15 @@ struct RollUpOptions {
     {
     }
 
-    bool collapsible = true;          // arrow, header click toggles, separator while collapsed
-    bool expandedByDefault = false;   // used while no state is stored for the section
-    bool arrowSide = true;            // header runs right to left, collapsed arrow points left
+    bool collapsible = true;                                 // arrow, header click toggles, separator while collapsed
+    bool expandedByDefault = false;                          // used while no state is stored for the section
+    bool arrowSide = true;                                   // header runs right to left, collapsed arrow points left
     QString frameObjectName = QStringLiteral("RollUpFrame"); // the style sheet draws by it
-    int titleSizeClass = 1;           // font size level of the title
+    int titleSizeClass = 1;                                  // font size level of the title
     bool hasResetButton = true;
     QString switchToolTip;
     bool hasSwitch = false;
-    int switchKey = 0;                // parameter key of the on/off switch
+    int switchKey = 0; // parameter key of the on/off switch
 };
 
 // One collapsible section of the control panel: a header with the arrow, the

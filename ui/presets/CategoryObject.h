@@ -10,7 +10,8 @@ class ThumbGrid;
 // One category of the browser: a header with a disclosure arrow and title,
 // and the grid of its settings, opened and closed by a 200 ms animation of
 // the grid's scale.
-class CategoryObject : public QGraphicsObject {
+class CategoryObject : public QGraphicsObject
+{
     Q_OBJECT
     Q_PROPERTY(qreal thumbScale READ thumbScale WRITE setThumbScale)
 
@@ -19,7 +20,7 @@ public:
     ~CategoryObject() override;
 
     QRectF boundingRect() const override;
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
 
     qreal thumbScale() const;
     void setThumbScale(qreal scale);
@@ -47,7 +48,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent*) override {}
+    void mouseMoveEvent(QGraphicsSceneMouseEvent*) override { }
 
 private:
     QPropertyAnimation* m_animation = nullptr;

@@ -213,10 +213,10 @@ bool EditSettingsDlg::confirmReplace(QWidget* parent, const QString& filePath, c
 {
     if (!QFile::exists(filePath))
         return true;
-    QMessageBox box(QMessageBox::NoIcon, BaseGraphicsApplication::productName(),
-                    tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone")
-                        .arg(displayName),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(
+        QMessageBox::NoIcon, BaseGraphicsApplication::productName(),
+        tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(displayName),
+        QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() != QMessageBox::No;

@@ -10,7 +10,8 @@ class QTextEdit;
 // The modal dialog in which a preset gets its name, its category (an
 // existing one or a new one) and its description. It only collects and
 // checks the texts; the caller does the file work.
-class EditSettingsDlg : public QDialog {
+class EditSettingsDlg : public QDialog
+{
     Q_OBJECT
 public:
     EditSettingsDlg(QWidget* parent, const QString& name, const QString& category, const QStringList& categories,

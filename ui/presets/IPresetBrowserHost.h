@@ -5,7 +5,8 @@
 
 // What the preset browser needs of the effect window it sits in. The window
 // implements it; without one the browser refuses drops and never grows.
-class IPresetBrowserHost {
+class IPresetBrowserHost
+{
 public:
     virtual ~IPresetBrowserHost() = default;
 

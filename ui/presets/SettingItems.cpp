@@ -200,14 +200,9 @@ bool SettingThumbnail::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
         }
         return true;
     }
-    case QEvent::GraphicsSceneHoverEnter:
-        star->setPixmap(QPixmap(starPixmapName(true)));
-        return false;
-    case QEvent::GraphicsSceneHoverLeave:
-        star->setPixmap(QPixmap(starPixmapName(false)));
-        return false;
-    default:
-        return false;
+    case QEvent::GraphicsSceneHoverEnter: star->setPixmap(QPixmap(starPixmapName(true))); return false;
+    case QEvent::GraphicsSceneHoverLeave: star->setPixmap(QPixmap(starPixmapName(false))); return false;
+    default: return false;
     }
 }
 

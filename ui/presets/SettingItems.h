@@ -20,7 +20,8 @@ constexpr int kDataFilterMode = kKeyFilterMode;
 constexpr int kDataColumn = fourCharCode("kccl"); // the column the layout put it in
 
 // A pixmap of fixed logical size, scaled into its rectangle when painted.
-class MyPixmapItem : public QGraphicsItem {
+class MyPixmapItem : public QGraphicsItem
+{
 public:
     explicit MyPixmapItem(QGraphicsItem* parent = nullptr);
     QRectF boundingRect() const override;
@@ -34,7 +35,8 @@ public:
 };
 
 // The favourite star of a setting.
-class FavPixmapItem : public QGraphicsPixmapItem {
+class FavPixmapItem : public QGraphicsPixmapItem
+{
 public:
     using QGraphicsPixmapItem::QGraphicsPixmapItem;
     QRectF boundingRect() const override;
@@ -42,7 +44,8 @@ public:
 
 // One setting of the browser: the photograph rendered with it, its star and
 // its name label.
-class SettingThumbnail : public MyPixmapItem {
+class SettingThumbnail : public MyPixmapItem
+{
 public:
     explicit SettingThumbnail(QGraphicsItem* parent);
     ~SettingThumbnail() override;
@@ -73,14 +76,15 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent*) override {}
+    void mouseMoveEvent(QGraphicsSceneMouseEvent*) override { }
 
 private:
     QString starPixmapName(bool hover) const;
 };
 
 // The name label of a setting.
-class SettingName : public QGraphicsItem {
+class SettingName : public QGraphicsItem
+{
 public:
     SettingName(const QRectF& rect, QGraphicsItem* parent);
     QRectF boundingRect() const override;
@@ -102,7 +106,8 @@ protected:
 };
 
 // The grid of one category's settings.
-class ThumbGrid : public QGraphicsItem {
+class ThumbGrid : public QGraphicsItem
+{
 public:
     explicit ThumbGrid(QGraphicsItem* parent);
     QRectF boundingRect() const override;
@@ -125,7 +130,8 @@ protected:
 };
 
 // The frame behind the selected setting.
-class SelectionBorder : public QGraphicsRectItem {
+class SelectionBorder : public QGraphicsRectItem
+{
 public:
     using QGraphicsRectItem::QGraphicsRectItem;
 };

@@ -166,8 +166,7 @@ void SettingsScene::insertCategory(CategoryObject* category)
     categories.insert(i, category);
 }
 
-void SettingsScene::addSetting(const QString& key, const QString& category, const QString& name,
-                               const QString& tooltip)
+void SettingsScene::addSetting(const QString& key, const QString& category, const QString& name, const QString& tooltip)
 {
     if (settingItems.contains(key))
         removeSetting(key);
@@ -352,8 +351,8 @@ QPair<int, int> browserScrollRange(float contentHeight, int viewHeight)
     const int maximum = std::max(0, int(std::trunc(contentHeight - float(viewHeight))));
     // The page grows beyond one view height once the content is much higher
     // than the view, so long lists page faster.
-    const int page = viewHeight > 0 ? std::max(viewHeight, int(std::trunc(double(maximum) * 20 / viewHeight)))
-                                    : viewHeight;
+    const int page =
+        viewHeight > 0 ? std::max(viewHeight, int(std::trunc(double(maximum) * 20 / viewHeight))) : viewHeight;
     return qMakePair(maximum, page);
 }
 
@@ -369,16 +368,11 @@ bool SettingsScene::isAnimating() const
 bool SettingsScene::passesViewFilter(const QGraphicsItem* item) const
 {
     switch (viewFilter) {
-    case 1:
-        return item->data(kDataFilterMode).toInt() == filterModeValue;
-    case 2:
-        return item->data(kDataFavorite).toBool();
-    case 3:
-        return item->data(kDataUser).toBool() && !item->data(kDataRecent).toBool();
-    case 4:
-        return item->data(kDataRecent).toBool();
-    default:
-        return true;
+    case 1: return item->data(kDataFilterMode).toInt() == filterModeValue;
+    case 2: return item->data(kDataFavorite).toBool();
+    case 3: return item->data(kDataUser).toBool() && !item->data(kDataRecent).toBool();
+    case 4: return item->data(kDataRecent).toBool();
+    default: return true;
     }
 }
 
@@ -690,8 +684,7 @@ QPixmap SettingsScene::placeholderPixmap(QSize size)
 {
     const QSize have = currentImagePixmap.size();
     if (size.width() > 0 && size.height() > 0 && have != size) {
-        const QImage scaled =
-            currentImagePixmap.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage scaled = currentImagePixmap.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         currentImagePixmap = pixmapFromImage(scaled, browserDevicePixelRatio());
     }
     return currentImagePixmap;
@@ -954,9 +947,7 @@ void SettingsScene::keyPressEvent(QKeyEvent* event)
         event->accept();
         m_library->SaveCurrent(false);
         return;
-    default:
-        event->ignore();
-        return;
+    default: event->ignore(); return;
     }
 }
 
@@ -1023,26 +1014,17 @@ void SettingsScene::checkFilterButton()
     for (QToolButton* button : buttons)
         button->setChecked(false);
     switch (viewFilter) {
-    case 0:
-        widget->allButton->setChecked(true);
-        break;
+    case 0: widget->allButton->setChecked(true); break;
     case 1:
         if (filterModeValue == kModeColorFilm)
             widget->colorButton->setChecked(true);
         else if (filterModeValue == kModeBlackAndWhite)
             widget->blackAndWhiteButton->setChecked(true);
         break;
-    case 2:
-        widget->favoriteButton->setChecked(true);
-        break;
-    case 3:
-        widget->userButton->setChecked(true);
-        break;
-    case 4:
-        widget->recentButton->setChecked(true);
-        break;
-    default:
-        break;
+    case 2: widget->favoriteButton->setChecked(true); break;
+    case 3: widget->userButton->setChecked(true); break;
+    case 4: widget->recentButton->setChecked(true); break;
+    default: break;
     }
 }
 

@@ -29,7 +29,8 @@ struct MediaCacheRequest;
 // library, each holding one item per setting, whose thumbnails show the
 // current photograph rendered with that setting by the media cache.
 // GUI thread only.
-class SettingsScene : public QGraphicsScene, public RequestClient, public ISettingsScene {
+class SettingsScene : public QGraphicsScene, public RequestClient, public ISettingsScene
+{
     Q_OBJECT
 
 public:
@@ -38,8 +39,7 @@ public:
 
     // The library's side.
     void clearSettings() override;
-    void addSetting(const QString& key, const QString& category, const QString& name,
-                    const QString& tooltip) override;
+    void addSetting(const QString& key, const QString& category, const QString& name, const QString& tooltip) override;
     void removeSetting(const QString& key) override;
     void setSettingData(const QString& key, int dataKey, const QVariant& value) override;
     void refreshThumbnail(const QString& key) override;

@@ -4,7 +4,8 @@
 
 // The browser's view: the pointer entering it starts a hover-preview visit,
 // leaving it restores the parameters from before.
-class SettingsView : public QGraphicsView {
+class SettingsView : public QGraphicsView
+{
     Q_OBJECT
 public:
     using QGraphicsView::QGraphicsView;

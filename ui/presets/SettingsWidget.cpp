@@ -70,8 +70,8 @@ LineEditWithButton::LineEditWithButton(QWidget* parent)
     connect(clearButton, &QToolButton::clicked, this, &QLineEdit::clear);
     connect(this, &QLineEdit::textChanged, this, &LineEditWithButton::updateCloseButton);
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    setStyleSheet(QStringLiteral("QLineEdit { padding-right: %1px; } ")
-                      .arg(clearButton->sizeHint().width() + frame + 1));
+    setStyleSheet(
+        QStringLiteral("QLineEdit { padding-right: %1px; } ").arg(clearButton->sizeHint().width() + frame + 1));
     clearButton->setIcon(QIcon());
     setFont(uiFontForPixelSize(4));
     setMinimumWidth(300);
@@ -197,9 +197,9 @@ SettingsWidget::SettingsWidget(IPresetBrowserHost* host, QWidget* parent, Thumbn
     };
     twoColumnsButton = columnButton(tr("Show thumbnails in two columns"), QStringLiteral(":/icons/two_columns_normal"),
                                     QStringLiteral(":/icons/two_columns_active"));
-    threeColumnsButton = columnButton(tr("Show thumbnails in three columns"),
-                                      QStringLiteral(":/icons/three_columns_normal"),
-                                      QStringLiteral(":/icons/three_columns_active"));
+    threeColumnsButton =
+        columnButton(tr("Show thumbnails in three columns"), QStringLiteral(":/icons/three_columns_normal"),
+                     QStringLiteral(":/icons/three_columns_active"));
     namesOnlyButton = columnButton(tr("Show only settings name"), QStringLiteral(":/icons/text_columns_normal"),
                                    QStringLiteral(":/icons/text_columns_active"));
     connect(twoColumnsButton, &QToolButton::clicked, this, &SettingsWidget::onTwoCol);
@@ -250,13 +250,14 @@ SettingsWidget::SettingsWidget(IPresetBrowserHost* host, QWidget* parent, Thumbn
     recentButton = filterButton(tr("Recent"), tr("Show recently used presets"), &SettingsScene::showRecent);
 
     searchButton = new QToolButton;
-    searchButton->setIcon(twoModeIcon(QStringLiteral(":/icons/search.png"), QStringLiteral(":/icons/search-active.png")));
+    searchButton->setIcon(
+        twoModeIcon(QStringLiteral(":/icons/search.png"), QStringLiteral(":/icons/search-active.png")));
     searchButton->setAutoRaise(true);
     searchButton->setCheckable(true);
     connect(searchButton, &QToolButton::clicked, this, &SettingsWidget::onSearch);
     filterRow->addStretch();
-    for (QToolButton* button : {allButton, colorButton, blackAndWhiteButton, favoriteButton, userButton, recentButton,
-                                searchButton})
+    for (QToolButton* button :
+         {allButton, colorButton, blackAndWhiteButton, favoriteButton, userButton, recentButton, searchButton})
         filterRow->addWidget(button);
     filterRow->addStretch();
 
@@ -456,8 +457,7 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
             resize = width() > layout()->minimumSize().width();
         }
         if (resize) {
-            if (!parentWidget() || parentWidget()->layout() == nullptr ||
-                parentWidget()->layout()->indexOf(this) < 0)
+            if (!parentWidget() || parentWidget()->layout() == nullptr || parentWidget()->layout()->indexOf(this) < 0)
                 setGeometry(x(), y(), newWidth, height());
             preferredWidth = newWidth;
             updateGeometry();
@@ -468,8 +468,7 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
         resizeHandler->setMouseTracking(false);
         m_scene->resizeAnchorItem = nullptr;
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

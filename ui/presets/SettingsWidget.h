@@ -15,7 +15,8 @@ class SettingsView;
 class ThumbnailServer;
 
 // The search field with its clear button.
-class LineEditWithButton : public QLineEdit {
+class LineEditWithButton : public QLineEdit
+{
     Q_OBJECT
 public:
     explicit LineEditWithButton(QWidget* parent = nullptr);
@@ -29,7 +30,8 @@ protected:
 };
 
 // The drag handle on the browser's right edge.
-class ResizeHandler : public QWidget {
+class ResizeHandler : public QWidget
+{
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -41,7 +43,8 @@ protected:
 // The preset browser pane: header with column modes, collapse-all, delete
 // and new-preset buttons, the view-filter row with the search toggle, the
 // search field, the view of the scene and the drag handle.
-class SettingsWidget : public QWidget {
+class SettingsWidget : public QWidget
+{
     Q_OBJECT
 public:
     explicit SettingsWidget(IPresetBrowserHost* host, QWidget* parent = nullptr, ThumbnailServer* server = nullptr,

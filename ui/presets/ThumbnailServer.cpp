@@ -4,7 +4,8 @@
 
 namespace {
 
-class MediaCacheThumbnailServer : public ThumbnailServer {
+class MediaCacheThumbnailServer : public ThumbnailServer
+{
 public:
     void addClient(RequestClient* client) override { MediaCache::instance()->AddClient(client); }
     void cancelRequests(RequestClient* client) override { MediaCache::instance()->CancelRequests(client); }

@@ -12,7 +12,8 @@ struct VxImageBuffer;
 
 // The part of the media cache that the preset browser asks for thumbnails:
 // a seam so the browser's requests can be checked without rendering.
-class ThumbnailServer {
+class ThumbnailServer
+{
 public:
     virtual ~ThumbnailServer() = default;
 

@@ -226,12 +226,13 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     hoverHelpBox->setChecked(settings.value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool());
     hoverPreviewBox->setChecked(settings.value(QLatin1String(Preferences::kHoverWholePreviewEnabled), true).toBool());
     settings.beginGroup(filterGroupName());
-    progressivePreviewBox->setChecked(settings.value(QLatin1String(Preferences::kUseProgressivePreview), true).toBool());
+    progressivePreviewBox->setChecked(
+        settings.value(QLatin1String(Preferences::kUseProgressivePreview), true).toBool());
     importLabel->setText(tr("Import user presets from the previous version."));
     disableGrainBox->setChecked(settings.value(QLatin1String(Preferences::kDisableGrain), false).toBool());
     settings.endGroup();
-    emit setBackgroundColor(3, settings.value(QLatin1String(Preferences::kCustomMatteColor),
-                                              Preferences::defaultCustomMatteColor()));
+    emit setBackgroundColor(
+        3, settings.value(QLatin1String(Preferences::kCustomMatteColor), Preferences::defaultCustomMatteColor()));
     emit setBackgroundColor(1, settings.value(QLatin1String(Preferences::kPreviewCheckerboardColor1),
                                               Preferences::defaultCheckerboardColor1()));
     emit setBackgroundColor(2, settings.value(QLatin1String(Preferences::kPreviewCheckerboardColor2),
@@ -253,9 +254,13 @@ QString PreferencesDialog::locationText() const
     return locationEdit->text();
 }
 
-void PreferencesDialog::saveExtraSettings(QSettings&) {}
+void PreferencesDialog::saveExtraSettings(QSettings&)
+{
+}
 
-void PreferencesDialog::loadExtraSettings(QSettings&) {}
+void PreferencesDialog::loadExtraSettings(QSettings&)
+{
+}
 
 void PreferencesDialog::doUpdate()
 {
@@ -360,12 +365,9 @@ void PreferencesDialog::reportCopyFailure(const QString& text)
 PreferencesDialog::FolderOutcome PreferencesDialog::userFolderStep()
 {
     switch (askFolderCopy()) {
-    case FolderChoice::Cancel:
-        return FolderOutcome::Stay;
-    case FolderChoice::DontCopy:
-        return FolderOutcome::Changed;
-    case FolderChoice::Copy:
-        break;
+    case FolderChoice::Cancel: return FolderOutcome::Stay;
+    case FolderChoice::DontCopy: return FolderOutcome::Changed;
+    case FolderChoice::Copy: break;
     }
     const QString stored = BaseGraphicsApplication::userFolder();
     const QString product = QLatin1Char('/') + BaseGraphicsApplication::organizationName() + QLatin1Char('/') +
@@ -400,8 +402,9 @@ void PreferencesDialog::writePreferences()
     QSettings settings;
     settings.setValue(QLatin1String(Preferences::kFavorSpeedFactor), speedSlider->value());
     settings.setValue(QLatin1String(Preferences::kJpegCompressionLevel), qBound(0, jpegSlider->value(), 100));
-    settings.setValue(QLatin1String(Preferences::kFontSizeGroup),
-                      textMediumButton->isChecked() ? 1 : textLargeButton->isChecked() ? 2 : 0);
+    settings.setValue(QLatin1String(Preferences::kFontSizeGroup), textMediumButton->isChecked()  ? 1
+                                                                  : textLargeButton->isChecked() ? 2
+                                                                                                 : 0);
     settings.beginGroup(QLatin1String(Preferences::kGroupRSSFeed));
     settings.setValue(QLatin1String(Preferences::kAllowNetworkConnection), checkMessagesBox->isChecked());
     settings.endGroup();
@@ -411,8 +414,10 @@ void PreferencesDialog::writePreferences()
     settings.setValue(QLatin1String(Preferences::kDisableGrain), disableGrainBox->isChecked());
     settings.endGroup();
     settings.setValue(QLatin1String(Preferences::kCustomMatteColor), matteColorControl->GetColor().toString());
-    settings.setValue(QLatin1String(Preferences::kPreviewCheckerboardColor1), checkerColor1Control->GetColor().toString());
-    settings.setValue(QLatin1String(Preferences::kPreviewCheckerboardColor2), checkerColor2Control->GetColor().toString());
+    settings.setValue(QLatin1String(Preferences::kPreviewCheckerboardColor1),
+                      checkerColor1Control->GetColor().toString());
+    settings.setValue(QLatin1String(Preferences::kPreviewCheckerboardColor2),
+                      checkerColor2Control->GetColor().toString());
     settings.setValue(QLatin1String(Preferences::kPreviewMatte), matteCombo->currentIndex());
     settings.setValue(QLatin1String(Preferences::kPreviewCheckerboardSize), qBound(2, checkerSizeBox->IntValue(), 30));
     settings.setValue(QLatin1String(Preferences::kOutputOnNewLayer), outputNewLayerBox->isChecked() ? 1 : 0);
@@ -462,7 +467,9 @@ void PreferencesDialog::ResetCheckerboardToDefaults()
     checkerSizeBox->SetIntValue(8);
 }
 
-void PreferencesDialog::UpdateUI() {}
+void PreferencesDialog::UpdateUI()
+{
+}
 
 void PreferencesDialog::FillBackgroundStyleImages()
 {

@@ -29,7 +29,7 @@ class ConsentDialog : public QDialog
 {
 public:
     using QDialog::QDialog;
-    void reject() override {}
+    void reject() override { }
 };
 
 } // namespace

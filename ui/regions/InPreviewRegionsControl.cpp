@@ -114,28 +114,28 @@ InPreviewRegionsControl::InPreviewRegionsControl(int regionsKey, const QColor& o
 
     random.reseedFromTime();
 
-    resetButton = createToolButton(tr("Reset to a single region in the default position."),
-                                   ":/icons/filterreset_normal", ":/icons/filterreset_active",
-                                   ":/icons/filterreset_disabled", QSize(18, 18));
+    resetButton =
+        createToolButton(tr("Reset to a single region in the default position."), ":/icons/filterreset_normal",
+                         ":/icons/filterreset_active", ":/icons/filterreset_disabled", QSize(18, 18));
     deleteButton = createToolButton(tr("Delete the active region"), ":/icons/trash-icon-normal.png",
                                     ":/icons/trash-icon-active.png", ":/icons/trash-icon-disabled.png", QSize(18, 18));
-    radialButton = createToolButton(tr("Add radial shape"), ":/icons/radial_tool-normal.png",
-                                    ":/icons/radial_tool-active.png", ":/icons/radial_tool-disabled.png",
-                                    QSize(32, 32));
-    planarButton = createToolButton(tr("Add planar shape"), ":/icons/planar_tool-normal.png",
-                                    ":/icons/planar_tool-active.png", ":/icons/planar_tool-disabled.png",
-                                    QSize(32, 32));
-    halfPlanarButton = createToolButton(tr("Add half planar shape"), ":/icons/half_planar_tool-normal.png",
-                                        ":/icons/half_planar_tool-active.png", ":/icons/half_planar_tool-disabled.png",
-                                        QSize(32, 32));
+    radialButton =
+        createToolButton(tr("Add radial shape"), ":/icons/radial_tool-normal.png", ":/icons/radial_tool-active.png",
+                         ":/icons/radial_tool-disabled.png", QSize(32, 32));
+    planarButton =
+        createToolButton(tr("Add planar shape"), ":/icons/planar_tool-normal.png", ":/icons/planar_tool-active.png",
+                         ":/icons/planar_tool-disabled.png", QSize(32, 32));
+    halfPlanarButton =
+        createToolButton(tr("Add half planar shape"), ":/icons/half_planar_tool-normal.png",
+                         ":/icons/half_planar_tool-active.png", ":/icons/half_planar_tool-disabled.png", QSize(32, 32));
     connect(resetButton, &QToolButton::clicked, this, &InPreviewRegionsControl::ResetButtonClicked);
     connect(deleteButton, &QToolButton::clicked, this, &InPreviewRegionsControl::DeleteButtonClicked);
     connect(radialButton, &QToolButton::clicked, this, &InPreviewRegionsControl::RadialButtonClicked);
     connect(planarButton, &QToolButton::clicked, this, &InPreviewRegionsControl::PlanarButtonClicked);
     connect(halfPlanarButton, &QToolButton::clicked, this, &InPreviewRegionsControl::HalfPlanarButtonClicked);
 
-    const int addWidth = std::max({radialButton->sizeHint().width(), planarButton->sizeHint().width(),
-                                   halfPlanarButton->sizeHint().width()});
+    const int addWidth = std::max(
+        {radialButton->sizeHint().width(), planarButton->sizeHint().width(), halfPlanarButton->sizeHint().width()});
     for (QToolButton* b : {radialButton, planarButton, halfPlanarButton})
         b->setMinimumWidth(addWidth);
 
@@ -201,16 +201,11 @@ QToolButton* InPreviewRegionsControl::createToolButton(const QString& toolTip, c
 QToolButton* InPreviewRegionsControl::button(RegionAction action) const
 {
     switch (action) {
-    case AddRadial:
-        return radialButton;
-    case AddPlanar:
-        return planarButton;
-    case AddHalfPlanar:
-        return halfPlanarButton;
-    case DeleteActive:
-        return deleteButton;
-    case Reset:
-        return resetButton;
+    case AddRadial: return radialButton;
+    case AddPlanar: return planarButton;
+    case AddHalfPlanar: return halfPlanarButton;
+    case DeleteActive: return deleteButton;
+    case Reset: return resetButton;
     }
     return nullptr;
 }
@@ -280,9 +275,7 @@ void InPreviewRegionsControl::performRegionAction(int action)
         region->setCenter(centre.first + double(jitter.first - 0.05f), centre.second + double(jitter.second - 0.05f));
         break;
     }
-    case DeleteActive:
-        regions.removeActive();
-        break;
+    case DeleteActive: regions.removeActive(); break;
     case Reset: {
         const int kind = regions.active >= 0 ? regions.at(regions.active)->kind() : 1;
         regions.clear();
@@ -293,8 +286,7 @@ void InPreviewRegionsControl::performRegionAction(int action)
         pressZone = 0;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     QWidget::setFocus(Qt::MouseFocusReason);
     startAnimation();
@@ -386,20 +378,11 @@ void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
     const float step = (1.0f / zoom()) * (event->isAutoRepeat() ? 3.0f : 1.0f);
     QPointF delta;
     switch (event->key()) {
-    case Qt::Key_Left:
-        delta = QPointF(-step, 0);
-        break;
-    case Qt::Key_Right:
-        delta = QPointF(step, 0);
-        break;
-    case Qt::Key_Up:
-        delta = QPointF(0, -step);
-        break;
-    case Qt::Key_Down:
-        delta = QPointF(0, step);
-        break;
-    default:
-        return;
+    case Qt::Key_Left: delta = QPointF(-step, 0); break;
+    case Qt::Key_Right: delta = QPointF(step, 0); break;
+    case Qt::Key_Up: delta = QPointF(0, -step); break;
+    case Qt::Key_Down: delta = QPointF(0, step); break;
+    default: return;
     }
     const IntRect image = imageRect();
     SingleRegionPtr region = regions.at(regions.active);
@@ -416,15 +399,9 @@ void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)
     if (!event->isAutoRepeat()) {
         switch (event->key()) {
         case Qt::Key_Delete:
-        case Qt::Key_Backspace:
-            performRegionAction(DeleteActive);
-            break;
-        case Qt::Key_Home:
-            performRegionAction(Reset);
-            break;
-        case Qt::Key_M:
-            ShowMaskButtonReleased();
-            break;
+        case Qt::Key_Backspace: performRegionAction(DeleteActive); break;
+        case Qt::Key_Home: performRegionAction(Reset); break;
+        case Qt::Key_M: ShowMaskButtonReleased(); break;
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
@@ -435,8 +412,7 @@ void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)
                 emit AddUndoStep();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     QGraphicsItem::keyReleaseEvent(event);
@@ -533,26 +509,15 @@ void InPreviewRegionsControl::showZoneToolTip(const SingleRegion* region, int zo
     QString tip;
     const bool radial = isRadial(region);
     switch (zone) {
-    case 1:
-        tip = tr("Click to expand this collapsed region");
-        break;
-    case 2:
-        tip = tr("Click to drag this region");
-        break;
-    case 3:
-        tip = radial ? tr("Drag to stretch or shrink the region") : tr("Drag to rotate this region");
-        break;
-    case 4:
-        tip = tr("Drag to increase or decrease feathering");
-        break;
+    case 1: tip = tr("Click to expand this collapsed region"); break;
+    case 2: tip = tr("Click to drag this region"); break;
+    case 3: tip = radial ? tr("Drag to stretch or shrink the region") : tr("Drag to rotate this region"); break;
+    case 4: tip = tr("Drag to increase or decrease feathering"); break;
     case 5:
     case 6:
     case 7:
-    case 8:
-        tip = radial ? tr("Drag to stretch and rotate this region") : tr("Click to drag this region");
-        break;
-    default:
-        break;
+    case 8: tip = radial ? tr("Drag to stretch and rotate this region") : tr("Click to drag this region"); break;
+    default: break;
     }
     QGraphicsItem::setToolTip(tip);
 }
@@ -561,12 +526,8 @@ void InPreviewRegionsControl::showZoneCursor(const SingleRegion* region, int zon
 {
     const IntRect image = imageRect();
     switch (zone) {
-    case 1:
-        QGraphicsItem::setCursor(fixedCursor(":/cursors/expand_16_cursor.png", -1, -1));
-        break;
-    case 2:
-        QGraphicsItem::setCursor(fixedCursor(":/cursors/pan_16_cursor.png", -1, -1));
-        break;
+    case 1: QGraphicsItem::setCursor(fixedCursor(":/cursors/expand_16_cursor.png", -1, -1)); break;
+    case 2: QGraphicsItem::setCursor(fixedCursor(":/cursors/pan_16_cursor.png", -1, -1)); break;
     case 3:
         QGraphicsItem::setCursor(rotatedCursor(isRadial(region) ? ":/cursors/directional_resize_16_cursor.png"
                                                                 : ":/cursors/rotation_16_cursor.png",
@@ -582,12 +543,8 @@ void InPreviewRegionsControl::showZoneCursor(const SingleRegion* region, int zon
     case 5:
     case 6:
     case 7:
-    case 8:
-        QGraphicsItem::setCursor(fixedCursor(":/cursors/arrow_head_16_cursor.png", 0, 0));
-        break;
-    default:
-        QGraphicsItem::setCursor(fixedCursor(":/cursors/arrow_16_cursor.png", 0, 0));
-        break;
+    case 8: QGraphicsItem::setCursor(fixedCursor(":/cursors/arrow_head_16_cursor.png", 0, 0)); break;
+    default: QGraphicsItem::setCursor(fixedCursor(":/cursors/arrow_16_cursor.png", 0, 0)); break;
     }
 }
 

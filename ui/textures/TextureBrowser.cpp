@@ -11,7 +11,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-TextureBrowser::TextureBrowser(ITextureBrowserWindow* window) : window(window)
+TextureBrowser::TextureBrowser(ITextureBrowserWindow* window)
+    : window(window)
 {
     layers[BorderIndex].key = kKeyBorderLayer;
     layers[LeakIndex].key = kKeyLightLeakLayer;

@@ -96,8 +96,8 @@ public slots:
 
 private:
     void buildUi();
-    void buildLayerGroup(LayerIndex index, const QString& title, const QString& slotToolTip,
-                         const QString& textureType, const QString& randomToolTip, int labelWidth);
+    void buildLayerGroup(LayerIndex index, const QString& title, const QString& slotToolTip, const QString& textureType,
+                         const QString& randomToolTip, int labelWidth);
     LayerUi* layerFor(int key);
     void showConfig(LayerUi& ui, const QString& text, bool report);
     bool textureListed(const LayerUi& ui, const QString& name) const;

@@ -136,8 +136,10 @@ void TextureBrowser::buildLayerGroup(LayerIndex index, const QString& title, con
     };
     const QIcon randomIcon =
         twoStateIcon(QStringLiteral(":/icons/randomize_active.png"), QStringLiteral(":/icons/randomize_disabled.png"));
-    const QIcon hFlipIcon = twoStateIcon(QStringLiteral(":/icons/flipH_active"), QStringLiteral(":/icons/flipH_disabled"));
-    const QIcon vFlipIcon = twoStateIcon(QStringLiteral(":/icons/flipV_active"), QStringLiteral(":/icons/flipV_disabled"));
+    const QIcon hFlipIcon =
+        twoStateIcon(QStringLiteral(":/icons/flipH_active"), QStringLiteral(":/icons/flipH_disabled"));
+    const QIcon vFlipIcon =
+        twoStateIcon(QStringLiteral(":/icons/flipV_active"), QStringLiteral(":/icons/flipV_disabled"));
     const QIcon invertIcon =
         twoStateIcon(QStringLiteral(":/icons/Invert_active"), QStringLiteral(":/icons/Invert_disabled"));
 
@@ -189,8 +191,8 @@ void TextureBrowser::buildLayerGroup(LayerIndex index, const QString& title, con
     ui.zoom = double(ui.layer.zoom);
 
     if (index != BorderIndex) {
-        ui.opacitySlider = new IntSliderControl(0, tr("Opacity"), tr("Make the texture more or less visible"), 5, 100,
-                                                labelWidth);
+        ui.opacitySlider =
+            new IntSliderControl(0, tr("Opacity"), tr("Make the texture more or less visible"), 5, 100, labelWidth);
         grid->addWidget(ui.opacitySlider, 2, 0, 1, 4);
         void (TextureBrowser::*opacitySlot)(int, QVariant) =
             index == LeakIndex ? &TextureBrowser::opacLLChanged : &TextureBrowser::opacDSChanged;

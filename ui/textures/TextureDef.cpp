@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 
 TextureDef::TextureDef(const QString& imagePath, const QString& thumbnailPath, const QString& descriptorPath)
-    : m_imagePath(imagePath), m_thumbnailPath(thumbnailPath), m_descriptorPath(descriptorPath)
+    : m_imagePath(imagePath)
+    , m_thumbnailPath(thumbnailPath)
+    , m_descriptorPath(descriptorPath)
 {
     m_params.initSettingInfoKeys();
 }
@@ -34,7 +36,8 @@ void TextureDef::loadDescriptor()
 {
     const bool read = !m_descriptorPath.isEmpty() && MediaParams::load(m_descriptorPath, m_params);
     if (read) {
-        m_category = m_params.contains(kKeySettingCategory) ? m_params.value(kKeySettingCategory).toString() : QString();
+        m_category =
+            m_params.contains(kKeySettingCategory) ? m_params.value(kKeySettingCategory).toString() : QString();
         m_name = m_params.contains(kKeySettingName) ? m_params.value(kKeySettingName).toString() : QString();
         m_typeName = m_params.filterId();
     } else {

@@ -53,8 +53,11 @@ QPixmap pixmapOf(const std::shared_ptr<VxImageBuffer>& buffer)
 
 TextureEditDlg::TextureEditDlg(QWidget* parent, int layerKey, const QStringList& categories, bool editMode,
                                TextureDefPtr texture)
-    : QDialog(parent), m_texture(editMode ? std::move(texture) : nullptr), m_layerKey(layerKey),
-      m_categories(categories), m_editMode(editMode)
+    : QDialog(parent)
+    , m_texture(editMode ? std::move(texture) : nullptr)
+    , m_layerKey(layerKey)
+    , m_categories(categories)
+    , m_editMode(editMode)
 {
     setWindowTitle(editMode ? tr("Edit Overlay") : tr("Import Overlay"));
     QString panelWord;

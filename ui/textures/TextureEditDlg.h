@@ -23,8 +23,7 @@ class TextureEditDlg : public QDialog
 {
     Q_OBJECT
 public:
-    TextureEditDlg(QWidget* parent, int layerKey, const QStringList& categories, bool editMode,
-                   TextureDefPtr texture);
+    TextureEditDlg(QWidget* parent, int layerKey, const QStringList& categories, bool editMode, TextureDefPtr texture);
     ~TextureEditDlg() override;
 
     // Import: the new texture after OK, else null. Edit: the edited texture.

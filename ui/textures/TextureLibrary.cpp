@@ -85,28 +85,20 @@ QString userTexturesFolder()
 QString typeNameForLayerKey(int layerKey)
 {
     switch (layerKey) {
-    case kKeyBorderLayer:
-        return QStringLiteral("Border");
-    case kKeyTexturesLayer:
-        return QStringLiteral("DustScratch");
-    case kKeyLightLeakLayer:
-        return QStringLiteral("LightLeak");
-    default:
-        return QString();
+    case kKeyBorderLayer: return QStringLiteral("Border");
+    case kKeyTexturesLayer: return QStringLiteral("DustScratch");
+    case kKeyLightLeakLayer: return QStringLiteral("LightLeak");
+    default: return QString();
     }
 }
 
 QString panelWordForLayerKey(int layerKey)
 {
     switch (layerKey) {
-    case kKeyBorderLayer:
-        return tr("Border");
-    case kKeyTexturesLayer:
-        return tr("Texture");
-    case kKeyLightLeakLayer:
-        return tr("Light Effect");
-    default:
-        return QString();
+    case kKeyBorderLayer: return tr("Border");
+    case kKeyTexturesLayer: return tr("Texture");
+    case kKeyLightLeakLayer: return tr("Light Effect");
+    default: return QString();
     }
 }
 
@@ -282,8 +274,7 @@ TextureDefPtr importTexture(const ImportRequest& request, QString& error)
 
     auto def = std::make_shared<TextureDef>(imagePath, thumbnailPath, descriptorPath);
     const QString defaultText = ParameterRegistry::instance().defaultValue(request.layerKey).toString();
-    const QString text =
-        layerText(defaultText, taggedBase + extension, request.blendMode, request.autoRotate);
+    const QString text = layerText(defaultText, taggedBase + extension, request.blendMode, request.autoRotate);
     def->setCategory(request.category);
     def->setName(request.name);
     def->setLayerKey(request.layerKey);

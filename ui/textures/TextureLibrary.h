@@ -38,7 +38,11 @@ QPixmap blankThumbnail();
 class Catalog
 {
 public:
-    Catalog(int layerKey, const QString& typeName) : layerKey(layerKey), typeName(typeName) {}
+    Catalog(int layerKey, const QString& typeName)
+        : layerKey(layerKey)
+        , typeName(typeName)
+    {
+    }
 
     // Empties the lists when a rescan is pending (the flag itself is the
     // chooser's to clear when it rebuilds).

@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 TextureSwitchControl::TextureSwitchControl(int layerKey, const QString& toolTip, const QString& textureType)
-    : m_layerKey(layerKey), m_textureType(textureType)
+    : m_layerKey(layerKey)
+    , m_textureType(textureType)
 {
     setObjectName(QStringLiteral("textureSwitchControl"));
     TextureLibrary::userTexturesFolder();

@@ -33,7 +33,10 @@ QWidget* dialogParent()
 } // namespace
 
 TextureSwitchPopup::TextureSwitchPopup(QWidget* slot, const QString& textureType, int layerKey)
-    : QDialog(slot, Qt::Popup), m_textureType(textureType), m_layerKey(layerKey), m_catalog(layerKey, textureType)
+    : QDialog(slot, Qt::Popup)
+    , m_textureType(textureType)
+    , m_layerKey(layerKey)
+    , m_catalog(layerKey, textureType)
 {
     qRegisterMetaType<TextureDefPtr>();
     m_menu = new QMenu(this);
@@ -398,11 +401,8 @@ bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::DragMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-            hide();
-            break;
-        default:
-            break;
+        case QEvent::NonClientAreaMouseButtonPress: hide(); break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }

@@ -88,8 +88,8 @@ void renderSplitToningGradient(int mode, const QString& ink1Color, const QString
 void UpdateGradientThread::process()
 {
     if (output && int(output->size()) >= 3 * width)
-        renderSplitToningGradient(mode, ink1Color, ink2Color, ink1Strength, ink2Strength, ink1Position,
-                                  ink2Position, width, output->data());
+        renderSplitToningGradient(mode, ink1Color, ink2Color, ink1Strength, ink2Strength, ink1Position, ink2Position,
+                                  width, output->data());
     emit complete();
 }
 
@@ -126,7 +126,8 @@ Handles::Handles(QWidget* parent)
 void Handles::setSelected(bool selected)
 {
     m_selected = selected;
-    const QImage mask(selected ? QStringLiteral(":/icons/ink_selected-mask.png") : QStringLiteral(":/icons/ink-mask.png"));
+    const QImage mask(selected ? QStringLiteral(":/icons/ink_selected-mask.png")
+                               : QStringLiteral(":/icons/ink-mask.png"));
     if (!mask.isNull()) {
         setFixedSize(mask.size());
         setMask(QPixmap::fromImage(mask).mask());
@@ -150,9 +151,9 @@ SplitToning::SplitToning()
     bar->setMinimumHeight(55);
     bar->setMaximumHeight(55);
     bar->setMaximumHeight(60);
-    bar->setToolTip(tr("The color tone of the image in relation to the image brightness.") + "\n"
-                    + tr("Click a color stop to change the color and amount at that position;") + "\n"
-                    + tr("move the position to put the color tone in the shadows (left) or highlights (right)."));
+    bar->setToolTip(tr("The color tone of the image in relation to the image brightness.") + "\n" +
+                    tr("Click a color stop to change the color and amount at that position;") + "\n" +
+                    tr("move the position to put the color tone in the shadows (left) or highlights (right)."));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
 
@@ -170,11 +171,11 @@ SplitToning::SplitToning()
     if (BaseGraphicsApplication::uiLanguage() != QLatin1String("en-us"))
         labelWidth = int(labelWidth * 1.45);
 
-    ink1StrengthSlider = new IntSliderControl(kInk1Strength, tr("Strength"), tr("Amount of the first color to use"),
-                                              0, 100, labelWidth);
+    ink1StrengthSlider =
+        new IntSliderControl(kInk1Strength, tr("Strength"), tr("Amount of the first color to use"), 0, 100, labelWidth);
     ink1ColorControl = new DynamicColorControl(kInk1Color, tr("Color 1"), tr("The first color tone"), labelWidth);
-    ink2StrengthSlider = new IntSliderControl(kInk2Strength, tr("Strength"), tr("Amount of the second color to use"),
-                                              0, 100, labelWidth);
+    ink2StrengthSlider = new IntSliderControl(kInk2Strength, tr("Strength"), tr("Amount of the second color to use"), 0,
+                                              100, labelWidth);
     ink2ColorControl = new DynamicColorControl(kInk2Color, tr("Color 2"), tr("The second color tone"), labelWidth);
 
     ink2ColorControl->hide();
@@ -207,8 +208,7 @@ SplitToning::SplitToning()
 
     // The worker runs on a pool thread and goes with this control.
     gradientThread = new UpdateGradientThread;
-    connect(gradientThread, &UpdateGradientThread::complete, this, &SplitToning::GradientIsReady,
-            Qt::QueuedConnection);
+    connect(gradientThread, &UpdateGradientThread::complete, this, &SplitToning::GradientIsReady, Qt::QueuedConnection);
     VxThreadPool::instance()->addThread(QStringLiteral("SplitToningGradientThread"), gradientThread, QString(), false);
 }
 
@@ -301,8 +301,7 @@ bool SplitToning::eventFilter(QObject* watched, QEvent* event)
         }
         emit AddUndoStep();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -318,8 +317,8 @@ void SplitToning::SetValueWithKey(int in_key, QVariant val)
 {
     if (!keys.contains(in_key))
         return;
-    for (QObject* sub : std::initializer_list<QObject*>{ink1StrengthSlider, ink2StrengthSlider, ink1ColorControl,
-                                                        ink2ColorControl})
+    for (QObject* sub :
+         std::initializer_list<QObject*>{ink1StrengthSlider, ink2StrengthSlider, ink1ColorControl, ink2ColorControl})
         QMetaObject::invokeMethod(sub, "SetValueWithKey", Qt::DirectConnection, Q_ARG(int, in_key),
                                   Q_ARG(QVariant, val));
     if (in_key == kInk1Color) {

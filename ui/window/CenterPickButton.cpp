@@ -14,7 +14,8 @@ QIcon CenterPickButton::idleIcon()
 
 CenterPickButton::CenterPickButton()
     : m_idleIcon(idleIcon())
-{ }
+{
+}
 
 CenterPickButton::~CenterPickButton()
 {

@@ -118,7 +118,10 @@ QShortcut* shortcut(QWidget* parent, const QKeySequence& keys, Qt::ShortcutConte
 class ControlSeam final : public IControlWindow
 {
 public:
-    explicit ControlSeam(FilterWindow* w) : window(w) {}
+    explicit ControlSeam(FilterWindow* w)
+        : window(w)
+    {
+    }
     MediaParamsPtr currentParameters() const override { return window->currentParameters(); }
     int labelColumnWidth(const QStringList& texts) const override { return FilterWindow::labelColumnWidth(texts); }
     FilterWindow* window;
@@ -349,8 +352,7 @@ void FilterWindow::buildUi()
     m_presetHost = std::make_unique<WindowPresetHost>(*this);
     m_settingsWidget = new SettingsWidget(m_presetHost.get(), this);
     connect(m_settingsWidget, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
-    connect(m_settingsWidget, &SettingsWidget::LoadNeutralSetting, this,
-            [this] { LoadNeutralSettings(); });
+    connect(m_settingsWidget, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(); });
     settingsWidgetCreated();
     m_leftPane = new PaneAutoHide(this, PaneAutoHide::Left, m_settingsWidget, QStringLiteral("leftPane"), false);
     m_mainGrid->addWidget(m_leftPane, 0, 0, 1, 1);
@@ -419,13 +421,13 @@ void FilterWindow::createActions()
         icon.addPixmap(QPixmap(QLatin1String(active)), QIcon::Active);
         return icon;
     };
-    m_zoomInAction = new QAction(iconOf(":/icons/magnifying_glass_zoom_in_24_normal.png",
-                                        ":/icons/magnifying_glass_zoom_in_24_active.png"),
-                                 tr("Zoom In"), this);
+    m_zoomInAction = new QAction(
+        iconOf(":/icons/magnifying_glass_zoom_in_24_normal.png", ":/icons/magnifying_glass_zoom_in_24_active.png"),
+        tr("Zoom In"), this);
     m_zoomInAction->setToolTip(tr("Zoom into the image by one zoom step"));
-    m_zoomOutAction = new QAction(iconOf(":/icons/magnifying_glass_zoom_out_24_normal.png",
-                                         ":/icons/magnifying_glass_zoom_out_24_active.png"),
-                                  tr("Zoom Out"), this);
+    m_zoomOutAction = new QAction(
+        iconOf(":/icons/magnifying_glass_zoom_out_24_normal.png", ":/icons/magnifying_glass_zoom_out_24_active.png"),
+        tr("Zoom Out"), this);
     m_zoomOutAction->setToolTip(tr("Zoom out by one zoom step"));
     m_reloadStyleAction = new QAction(QStringLiteral("R"), this);
     connect(m_reloadStyleAction, &QAction::triggered, this, &FilterWindow::onReloadStyle);
@@ -543,7 +545,7 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
     auto* zoomMenu = new QMenu(tr("Zoom"), this);
     connect(zoomMenu, &QMenu::triggered, this, QOverload<QAction*>::of(&FilterWindow::newZoomChosen));
     const std::pair<const char*, double> levels[] = {{"1:16", 0.0625}, {"1:8", 0.125}, {"1:4", 0.25}, {"1:2", 0.5},
-                                                     {"2:1", 2},       {"3:1", 3},       {"4:1", 4},     {"8:1", 8},
+                                                     {"2:1", 2},       {"3:1", 3},     {"4:1", 4},    {"8:1", 8},
                                                      {"11:1", 11},     {"16:1", 16}};
     QAction* chosen = nullptr;
     for (const auto& level : levels) {
@@ -590,21 +592,21 @@ void FilterWindow::createMenu()
     m_editMenu->addAction(tr("Undo"), this, &FilterWindow::Undo, QKeySequence(tr("Ctrl+Z", "Undo")));
     m_editMenu->addAction(tr("Redo"), this, &FilterWindow::Redo, QKeySequence(tr("Ctrl+Y", "Redo")));
     m_editMenu->addSeparator();
-    m_editMenu->addAction(tr("Reset to Default"), this, [this] { LoadNeutralSettings(); }, QKeySequence(tr("F5")));
+    m_editMenu->addAction(
+        tr("Reset to Default"), this, [this] { LoadNeutralSettings(); }, QKeySequence(tr("F5")));
     m_editMenu->addAction(tr("Save Current Preset..."), this, &FilterWindow::Save,
                           QKeySequence(tr("Ctrl+S", "Save Current Preset")));
     if (kind != IHostAdapter::PluginSession && scene) {
         m_editMenu->addSeparator();
-        m_editMenu->addAction(tr("Select All"), scene, &MainScene::selectAll,
-                              QKeySequence(tr("Ctrl+A", "Select All")));
+        m_editMenu->addAction(tr("Select All"), scene, &MainScene::selectAll, QKeySequence(tr("Ctrl+A", "Select All")));
         m_editMenu->addAction(tr("Deselect Images"), scene, &MainScene::deselectAll,
                               QKeySequence(tr("Ctrl+D", "Deselect All others")));
         m_editMenu->addSeparator();
-        m_copySettingAction = m_editMenu->addAction(tr("Copy Preset"), scene, &MainScene::copySetting,
-                                                    QKeySequence(tr("Ctrl+C")));
+        m_copySettingAction =
+            m_editMenu->addAction(tr("Copy Preset"), scene, &MainScene::copySetting, QKeySequence(tr("Ctrl+C")));
         m_copySettingAction->setEnabled(false);
-        m_pasteSettingAction = m_editMenu->addAction(tr("Paste Preset"), scene, &MainScene::pasteSetting,
-                                                     QKeySequence(tr("Ctrl+V")));
+        m_pasteSettingAction =
+            m_editMenu->addAction(tr("Paste Preset"), scene, &MainScene::pasteSetting, QKeySequence(tr("Ctrl+V")));
         m_pasteSettingAction->setEnabled(false);
     }
     m_editMenu->addSeparator();
@@ -724,8 +726,8 @@ QGroupBox* FilterWindow::addGroupBox(const QString& title, VxRollUpControl* roll
     if (content->count() > 0) {
         QLayoutItem* last = content->itemAt(content->count() - 1);
         if (last && last->widget() &&
-            QString::fromLatin1(last->widget()->metaObject()->className()).contains(QLatin1String("groupbox"),
-                                                                                   Qt::CaseInsensitive)) {
+            QString::fromLatin1(last->widget()->metaObject()->className())
+                .contains(QLatin1String("groupbox"), Qt::CaseInsensitive)) {
             auto* separator = new QWidget;
             auto* layout = new QVBoxLayout(separator);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -1106,7 +1108,8 @@ void FilterWindow::updateOkCancelButtons()
 {
     if (!m_okButton || !m_exitButton)
         return;
-    const QString exitTip = tr("Cancels the filter and closes the preview window. All previous work will be lost. (Esc)");
+    const QString exitTip =
+        tr("Cancels the filter and closes the preview window. All previous work will be lost. (Esc)");
     MainScene* scene = mainScene();
     switch (hostKind()) {
     case IHostAdapter::Standalone:
@@ -1245,8 +1248,8 @@ void FilterWindow::saveState(bool accepted)
                           m_controlLayout->isColumn() ? 0 : m_controlLayout->m_tabs->currentIndex());
     settings.setValue(QStringLiteral("split mode"), m_splitMode);
     if (accepted)
-        settings.setValue(QStringLiteral("last used"), m_currentParams->toText(MediaParams::FormatXml, false,
-                                                                              filterName(), false));
+        settings.setValue(QStringLiteral("last used"),
+                          m_currentParams->toText(MediaParams::FormatXml, false, filterName(), false));
     settings.endGroup();
     settings.endGroup();
     settings.sync();
@@ -1324,8 +1327,8 @@ void FilterWindow::showFileOpen()
     QSettings settings;
     settings.beginGroup(filterGroup());
     const QString folder = settings.value(QStringLiteral("Default File Open"), QDir::homePath()).toString();
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), folder,
-                                                            tr("Images ") + QStringLiteral("(*.jpg *.jpeg *.tif *.tiff)"));
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, tr("Open"), folder, tr("Images ") + QStringLiteral("(*.jpg *.jpeg *.tif *.tiff)"));
     if (files.isEmpty())
         return;
     RejectedFiles rejected;
@@ -1338,7 +1341,8 @@ void FilterWindow::showFileOpen()
 
 void FilterWindow::showFileSave()
 {
-    QFileDialog::getSaveFileName(nullptr, tr("Save As"), tr(""), tr("Images ") + QStringLiteral("(*.jpg *.jpeg *.png *.tif)"));
+    QFileDialog::getSaveFileName(nullptr, tr("Save As"), tr(""),
+                                 tr("Images ") + QStringLiteral("(*.jpg *.jpeg *.png *.tif)"));
 }
 
 void FilterWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -1596,9 +1600,8 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (type == QEvent::Wheel &&
-        (qobject_cast<QComboBox*>(watched) || qobject_cast<QCheckBox*>(watched) ||
-         qobject_cast<QToolButton*>(watched) || qobject_cast<QPushButton*>(watched))) {
+    if (type == QEvent::Wheel && (qobject_cast<QComboBox*>(watched) || qobject_cast<QCheckBox*>(watched) ||
+                                  qobject_cast<QToolButton*>(watched) || qobject_cast<QPushButton*>(watched))) {
         event->ignore();
         return true;
     }
@@ -1805,8 +1808,8 @@ bool FilterWindow::runEditDialog(SettingEditRequest& request)
 
 bool FilterWindow::askQuestion(const QString& text)
 {
-    return QMessageBox::question(this, BaseGraphicsApplication::productName(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return QMessageBox::question(this, BaseGraphicsApplication::productName(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void FilterWindow::showCritical(const QString& text)

@@ -212,10 +212,10 @@ public slots:
     void AddStepToUndoStack() override;
     void Undo();
     void Redo();
-    void newZoomChosen(int) {}
+    void newZoomChosen(int) { }
     void newZoomChosen(QAction* action_chosen);
     void ZoomMenuButtonClicked(bool);
-    void newZoomValueSetInScene(double) {}
+    void newZoomValueSetInScene(double) { }
     void ZoomOneToOneInView();
     void ZoomFitInView(double new_zoom);
     void ZoomStepped(double new_zoom);
@@ -224,8 +224,8 @@ public slots:
     virtual void reject();
     virtual void UserFolderPathChanged();
     virtual void currentTabChanged();
-    virtual void ManageinPreviewControlVisibility() {}
-    virtual void ManageinPreviewModeButtonStates() {}
+    virtual void ManageinPreviewControlVisibility() { }
+    virtual void ManageinPreviewModeButtonStates() { }
     void showFileOpen();
     void removeSelected();
     void urlsDropped(QList<QUrl> urlList) override;
@@ -245,41 +245,41 @@ public slots:
     virtual void LoadNeutralSettings(bool addUndo);
     void LoadNeutralSettings() { LoadNeutralSettings(true); }
     virtual void LoadLastSettings();
-    void OnToFlickrClicked(bool) {}
+    void OnToFlickrClicked(bool) { }
     QUrl getBetaEmailUrl();
     void createMenu();
     void showMenu(bool state);
     void showFileSave();
     void RollUpToggled(bool visible, VxRollUpControl* roll_up_control);
-    virtual void scanForImportedPartialPresets() {}
+    virtual void scanForImportedPartialPresets() { }
     void OnHelpMenuAbout();
     void Help();
     void ShowPreferences();
     void HandleSplitModeChange();
     void Save();
-    void MoveNext() {}
-    void MovePrevious() {}
-    void SelectAllNone() {}
+    void MoveNext() { }
+    void MovePrevious() { }
+    void SelectAllNone() { }
     void runUserSettingsImport();
     void onReloadStyle();
     void onClearStyle();
     void onToggleHiDPI();
     void RequestPermisionForAnalytics();
     void SendMachineSpecs();
-    void triggerNewImage() {}
+    void triggerNewImage() { }
     void RevertButtonPressed();
     void updateWindowTitle() override;
 
 public:
     // Hooks and builders of the interface.
-    virtual void aboutToAccept() {}
-    virtual void settingsWidgetCreated() {}
-    virtual void applyPreferences() {}
+    virtual void aboutToAccept() { }
+    virtual void settingsWidgetCreated() { }
+    virtual void applyPreferences() { }
     // A new preferences dialog with the window as parent; the caller owns it.
     virtual PreferencesDialog* createPreferencesDialog();
     virtual void buildUi();
-    virtual void addToolBarItems(QToolBar*) {}
-    virtual void buildControlPanel() {}
+    virtual void addToolBarItems(QToolBar*) { }
+    virtual void buildControlPanel() { }
     virtual void saveState(bool accepted);
     virtual void restoreState();
     virtual void setControlValue(int key, QVariant value);

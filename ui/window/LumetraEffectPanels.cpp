@@ -30,46 +30,46 @@
 void LumetraWindow::buildVignetteSection()
 {
     VxRollUpControl* section = addRollUp(tr("Vignette"), QStringLiteral("Vignette"),
-        RollUpOptions(false, kKeyVignetteEnable, tr("Enable Vignette processing")));
-    PresetGroupbox* group = makePresetGroup(
-        kKeyVignettePreset, QString(), tr("Select the preset for vignette"), QStringLiteral("Vignette"));
+                                         RollUpOptions(false, kKeyVignetteEnable, tr("Enable Vignette processing")));
+    PresetGroupbox* group = makePresetGroup(kKeyVignettePreset, QString(), tr("Select the preset for vignette"),
+                                            QStringLiteral("Vignette"));
     const QString amount = tr("Amount"), size = tr("Size"), roundness = tr("Roundness"), softness = tr("Softness"),
                   distortion = tr("Distortion"), lumpSize = tr("Lump Size");
     const int v = labelColumnWidth({amount, size, roundness, softness, distortion, lumpSize});
     addPresetGroupToRollUp(group, section);
 
     addToPresetGroup(new IntSliderControl(kKeyVignetteAmount, amount,
-                         tr("Intensity of vignette. If you set the value to 0, the vignette will "
-                            "disappear. Negative values create a white vignette, positive values "
-                            "create a black vignette."),
-                         -100, 100, v),
-        group);
+                                          tr("Intensity of vignette. If you set the value to 0, the vignette will "
+                                             "disappear. Negative values create a white vignette, positive values "
+                                             "create a black vignette."),
+                                          -100, 100, v),
+                     group);
     addToPresetGroup(new IntSliderControl(kKeyVignetteSize, size,
-                         tr("The radius of the vignette. Negative values shrink the vignette, "
-                            "positive values enlarge it."),
-                         -100, 100, v),
-        group);
+                                          tr("The radius of the vignette. Negative values shrink the vignette, "
+                                             "positive values enlarge it."),
+                                          -100, 100, v),
+                     group);
     addToPresetGroup(new IntSliderControl(kKeyVignetteSquareness, roundness,
-                         tr("Controls the shape of the vignette. Negative values make it square, "
-                            "positive values make it circular."),
-                         -100, 100, v),
-        group);
-    addToPresetGroup(new IntSliderControl(
-                         kKeyVignetteFeather, softness, tr("Controls how abruptly the image fades out."), 0, 100, v),
-        group);
+                                          tr("Controls the shape of the vignette. Negative values make it square, "
+                                             "positive values make it circular."),
+                                          -100, 100, v),
+                     group);
+    addToPresetGroup(new IntSliderControl(kKeyVignetteFeather, softness,
+                                          tr("Controls how abruptly the image fades out."), 0, 100, v),
+                     group);
     addToPresetGroup(new IntSliderControl(kKeyVignetteDistortionAmount, distortion,
-                         tr("Amount to randomly displace the edge of the vignette for a more "
-                            "handmade look."),
-                         0, 100, v),
-        group);
+                                          tr("Amount to randomly displace the edge of the vignette for a more "
+                                             "handmade look."),
+                                          0, 100, v),
+                     group);
     addToPresetGroup(new IntSliderControl(kKeyVignetteDistortionSize, lumpSize,
-                         tr("Size of the lumps in the distorted vignette"), 1, 100, v),
-        group);
+                                          tr("Size of the lumps in the distorted vignette"), 1, 100, v),
+                     group);
     addToPresetGroup(new VignetteCenterControl(kKeyVignetteCenter, this, tr("Vignette Location:"),
-                         tr("Position the vignette by clicking this button and then select "
-                            "the center point in the display area"),
-                         0),
-        group);
+                                               tr("Position the vignette by clicking this button and then select "
+                                                  "the center point in the display area"),
+                                               0),
+                     group);
 
     // Outside the group, so vignette presets and the group's reset keep the
     // seed; the section's reset still reaches it.
@@ -80,7 +80,7 @@ void LumetraWindow::buildVignetteSection()
 void LumetraWindow::buildOverlaysSection()
 {
     VxRollUpControl* section = addRollUp(tr("Overlays"), QStringLiteral("Overlays"),
-        RollUpOptions(false, kKeyTextureEnable, tr("Enable Overlays processing")));
+                                         RollUpOptions(false, kKeyTextureEnable, tr("Enable Overlays processing")));
     auto* host = new LumetraTextureHost(this);
     m_textureBrowser = new TextureBrowser(host);
     host->setParent(m_textureBrowser);
@@ -90,8 +90,8 @@ void LumetraWindow::buildOverlaysSection()
 
 void LumetraWindow::buildFocusSection()
 {
-    VxRollUpControl* section = addRollUp(
-        tr("Focus"), QStringLiteral("Focus"), RollUpOptions(false, kKeyFocusEnable, tr("Enable Focus processing")));
+    VxRollUpControl* section = addRollUp(tr("Focus"), QStringLiteral("Focus"),
+                                         RollUpOptions(false, kKeyFocusEnable, tr("Enable Focus processing")));
     PresetGroupbox* group =
         makePresetGroup(kKeyFocusPreset, QString(), tr("Select the preset for the focus tab"), QStringLiteral("Focus"));
     addPresetGroupToRollUp(group, section);
@@ -103,36 +103,37 @@ void LumetraWindow::buildFocusSection()
         new DoubleSliderControl(kKeySharpenAmount, amount, tr("Amount to apply unsharp masking"), 0, 100, 1, f1),
         sharpen, group);
     addToGroupBox(new DoubleSliderControl(kKeySharpenRadius, radius,
-                      tr("Radius for unsharp masking (relative to image size, rather than in "
-                         "pixels)"),
-                      1, 100, 1, f1),
-        sharpen, group);
+                                          tr("Radius for unsharp masking (relative to image size, rather than in "
+                                             "pixels)"),
+                                          1, 100, 1, f1),
+                  sharpen, group);
     addToGroupBox(
         new DoubleSliderControl(kKeySharpenThreshold, threshold, tr("Threshold for unsharp masking"), 0, 100, 1, f1),
         sharpen, group);
     m_sharpenBrightnessOnly = new CheckboxControl(kKeySharpenBrightnessOnly, tr("Sharpen Brightness Only"),
-        tr("Preserve color by sharpening only the brightness channel"));
+                                                  tr("Preserve color by sharpening only the brightness channel"));
     addToGroupBox(m_sharpenBrightnessOnly, sharpen, group);
 
     QGroupBox* blur = addGroupBox(tr("Blur"), section);
     const QString opacity = tr("Opacity"), blurRadius = tr("Radius"), lensWarp = tr("Lens Warp");
     const int f2 = labelColumnWidth({opacity, blurRadius, lensWarp});
     addToGroupBox(new IntSliderControl(kKeyBlurOpacity, opacity, tr("Visibility of the blurring effect"), 0, 100, f2),
-        blur, group);
+                  blur, group);
     addToGroupBox(new DoubleSliderControl(kKeyBlurRadius, blurRadius,
-                      tr("Distance that features are smeared (relative to image size, rather "
-                         "than in pixels)"),
-                      1, 100, 1, f2),
-        blur, group);
+                                          tr("Distance that features are smeared (relative to image size, rather "
+                                             "than in pixels)"),
+                                          1, 100, 1, f2),
+                  blur, group);
     addToGroupBox(new IntSliderControl(kKeyBlurLens, lensWarp,
-                      tr("Amount the lens blurs the edges of the image relative to the center"), 0, 100, f2),
-        blur, group);
+                                       tr("Amount the lens blurs the edges of the image relative to the center"), 0,
+                                       100, f2),
+                  blur, group);
 }
 
 void LumetraWindow::buildGrainSection()
 {
-    m_grainRollUp = addRollUp(
-        tr("Grain"), QStringLiteral("Grain"), RollUpOptions(false, kKeyGrainEnable, tr("Enable Grain processing")));
+    m_grainRollUp = addRollUp(tr("Grain"), QStringLiteral("Grain"),
+                              RollUpOptions(false, kKeyGrainEnable, tr("Enable Grain processing")));
     // Built also while grain is switched off, so switching it on again in
     // the preferences only has to show it.
     if (!globalGrainEnabled())
@@ -141,22 +142,22 @@ void LumetraWindow::buildGrainSection()
     m_grainPresets =
         makePresetGroup(kKeyGrainPreset, QString(), tr("Select the preset for the grain tab"), QStringLiteral("Grain"));
     addToPresetGroup(new DoubleSliderControl(kKeyGrainStrength, tr("Overall Grain Strength"),
-                         tr("Affects grain visibility in all areas"), 0, 200, 1, 0),
-        m_grainPresets);
+                                             tr("Affects grain visibility in all areas"), 0, 200, 1, 0),
+                     m_grainPresets);
     addPresetGroupToRollUp(m_grainPresets, m_grainRollUp);
 
     m_grainAmountBox = addGroupBox(tr("Amount"), m_grainRollUp);
     const QString shadow = tr("Shadow"), midtone = tr("Midtone"), highlight = tr("Highlight");
     const int g1 = labelColumnWidth({shadow, midtone, highlight});
-    addToGroupBox(new DoubleSliderControl(
-                      kKeyGrainShadow, shadow, tr("Visibility of density variations in shadows"), 0, 100, 1, g1),
-        m_grainAmountBox, m_grainPresets);
-    addToGroupBox(new DoubleSliderControl(
-                      kKeyGrainMidtone, midtone, tr("Visibility of density variations in midtones"), 0, 100, 1, g1),
-        m_grainAmountBox, m_grainPresets);
+    addToGroupBox(new DoubleSliderControl(kKeyGrainShadow, shadow, tr("Visibility of density variations in shadows"), 0,
+                                          100, 1, g1),
+                  m_grainAmountBox, m_grainPresets);
+    addToGroupBox(new DoubleSliderControl(kKeyGrainMidtone, midtone, tr("Visibility of density variations in midtones"),
+                                          0, 100, 1, g1),
+                  m_grainAmountBox, m_grainPresets);
     addToGroupBox(new DoubleSliderControl(kKeyGrainHighlight, highlight,
-                      tr("Visibility of density variations in highlights"), 0, 100, 1, g1),
-        m_grainAmountBox, m_grainPresets);
+                                          tr("Visibility of density variations in highlights"), 0, 100, 1, g1),
+                  m_grainAmountBox, m_grainPresets);
 
     m_grainTypeBox = addGroupBox(tr("Type"), m_grainRollUp);
     const QString roughness = tr("Roughness"), colorVariation = tr("Color Variation"), push = tr("Push Processing");
@@ -164,33 +165,33 @@ void LumetraWindow::buildGrainSection()
     addToGroupBox(
         new IntSliderControl(kKeyGrainRoughness, roughness, tr("Controls the sharpness of grain edges"), 0, 100, g2),
         m_grainTypeBox, m_grainPresets);
-    m_grainColorVariation = new IntSliderControl(
-        kKeyGrainColorVariation, colorVariation, tr("Controls how much hue and saturation change"), 0, 100, g2);
+    m_grainColorVariation = new IntSliderControl(kKeyGrainColorVariation, colorVariation,
+                                                 tr("Controls how much hue and saturation change"), 0, 100, g2);
     addToGroupBox(m_grainColorVariation, m_grainTypeBox, m_grainPresets);
     addToGroupBox(new DoubleSliderControl(kKeyPushProcessing, push,
-                      tr("Increases contrast and grain.  Slightly loses detail."), 0, 3, 0.1, g2),
-        m_grainTypeBox, m_grainPresets);
+                                          tr("Increases contrast and grain.  Slightly loses detail."), 0, 3, 0.1, g2),
+                  m_grainTypeBox, m_grainPresets);
 
     m_grainSizeBox = addGroupBox(tr("Size"), m_grainRollUp);
     addToGroupBox(new CheckboxControl(kKeyGrainSizeAutomatic, tr("Automatic"),
-                      tr("When on, grain size is determined from the film format and image size")),
-        m_grainSizeBox, m_grainPresets);
+                                      tr("When on, grain size is determined from the film format and image size")),
+                  m_grainSizeBox, m_grainPresets);
     const QString relative = tr("Relative Size"), pixel = tr("Pixel Size");
     const int g3 = labelColumnWidth({relative, pixel});
     auto* format = new ListBoxControl(kKeyGrainFilmFormat, tr("Film Format:"),
-        tr("Size of the film being simulated (larger format results in smaller grain)"));
+                                      tr("Size of the film being simulated (larger format results in smaller grain)"));
     format->AddItem(fourCharCode("fiF1"), tr("135 (24x36mm)"));
     format->AddItem(fourCharCode("fiF2"), tr("120 (56mm tall)"));
     format->AddItem(fourCharCode("fiF3"), tr("4x5 inches"));
     addToGroupBox(format, m_grainSizeBox, m_grainPresets);
     m_grainRelativeSize = new DoubleSliderControl(kKeyGrainSizeRelative, relative,
-        tr("Nudges the grain size that is determined from film format and "
-           "image size"),
-        0.2, 5, 0.1, g3);
+                                                  tr("Nudges the grain size that is determined from film format and "
+                                                     "image size"),
+                                                  0.2, 5, 0.1, g3);
     m_grainPixelSize = new DoubleSliderControl(kKeyGrainSizeAbsolute, pixel,
-        tr("Diameter of the density variations (in pixels), independent of "
-           "film format or image size"),
-        1, 15, 0.1, g3);
+                                               tr("Diameter of the density variations (in pixels), independent of "
+                                                  "film format or image size"),
+                                               1, 15, 0.1, g3);
     addToGroupBox(m_grainRelativeSize, m_grainSizeBox, m_grainPresets);
     addToGroupBox(m_grainPixelSize, m_grainSizeBox, m_grainPresets);
 
@@ -201,35 +202,37 @@ void LumetraWindow::buildIRSection()
 {
     VxRollUpControl* section =
         addRollUp(tr("IR"), QStringLiteral("IR"), RollUpOptions(false, kKeyInfraredEnable, tr("Enable IR processing")));
-    PresetGroupbox* group = makePresetGroup(
-        kKeyInfraredPreset, QString(), tr("Select the preset for infrared conversion"), QStringLiteral("IR"));
+    PresetGroupbox* group = makePresetGroup(kKeyInfraredPreset, QString(),
+                                            tr("Select the preset for infrared conversion"), QStringLiteral("IR"));
     const QString contrast = tr("Color Contrast"), opacity = tr("Halation Opacity"), spread = tr("Halation Spread");
     const int ir = labelColumnWidth({contrast, opacity, spread});
     addPresetGroupToRollUp(group, section);
     addToPresetGroup(new IntSliderControl(kKeyInfraredColorContrast, contrast,
-                         tr("Darken blues (like skies) and brighten greens (like plants)"), 0, 100, ir),
-        group);
+                                          tr("Darken blues (like skies) and brighten greens (like plants)"), 0, 100,
+                                          ir),
+                     group);
     addToPresetGroup(new IntSliderControl(kKeyInfraredHalationOpacity, opacity,
-                         tr("Visibility of the glow around bright areas"), 0, 100, ir),
-        group);
-    addToPresetGroup(new DoubleSliderControl(
-                         kKeyInfraredHalationSpread, spread, tr("Size of the glow around bright areas"), 1, 100, 1, ir),
-        group);
+                                          tr("Visibility of the glow around bright areas"), 0, 100, ir),
+                     group);
+    addToPresetGroup(new DoubleSliderControl(kKeyInfraredHalationSpread, spread,
+                                             tr("Size of the glow around bright areas"), 1, 100, 1, ir),
+                     group);
     section->AddSpacing(7);
 }
 
 void LumetraWindow::buildBokehSection()
 {
-    m_bokehRollUp = addRollUp(
-        tr("Bokeh"), QStringLiteral("Bokeh"), RollUpOptions(false, kKeyBokehEnable, tr("Enable Bokeh processing")));
+    m_bokehRollUp = addRollUp(tr("Bokeh"), QStringLiteral("Bokeh"),
+                              RollUpOptions(false, kKeyBokehEnable, tr("Enable Bokeh processing")));
     connect(m_bokehRollUp, &VxRollUpControl::VisibilityToggled, this, &LumetraWindow::OnBokehRollUpToggled);
 
     QGroupBox* region = addGroupBox(tr("Focus Region"), m_bokehRollUp);
     m_invertSelection = new CheckboxControl(kKeyBokehSelectionInverted, tr("Invert Selection"),
-        tr("Invert the selection mask. This does not affect the built-in shapes."));
+                                            tr("Invert the selection mask. This does not affect the built-in shapes."));
     registerControl(m_invertSelection, true);
-    m_regionsControl = new InPreviewRegionsControl(kKeyBokehRegions, QColor(255, 255, 255, 255), m_invertSelection,
-        kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
+    m_regionsControl =
+        new InPreviewRegionsControl(kKeyBokehRegions, QColor(255, 255, 255, 255), m_invertSelection,
+                                    kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
     // Only the image editor's host image can carry a selection mask.
     m_invertSelection->setVisible(hostKind() == IHostAdapter::PluginSession);
     addInPreviewControl(m_regionsControl, m_regionsControl, region);
@@ -240,28 +243,28 @@ void LumetraWindow::buildBokehSection()
                   curvature = tr("Curvature");
     const int lens = labelColumnWidth({amount, zoom, twist, creamy, curvature});
     // The left 70 % of the track covers 0 .. 50, where the fine steps matter.
-    addToPresetGroup(
-        new IntSliderControl(kKeyBokehAmount, amount, tr("Amount of blur"), 0, 100, 0.7, 50, lens), m_bokehLensPresets);
+    addToPresetGroup(new IntSliderControl(kKeyBokehAmount, amount, tr("Amount of blur"), 0, 100, 0.7, 50, lens),
+                     m_bokehLensPresets);
     addToPresetGroup(new IntSliderControl(kKeyBokehZoom, zoom,
-                         tr("Create a zooming motion seen in high-end tilt-shift lenses. This "
-                            "effect can be turned into a spin by adjusting the Twist slider."),
-                         0, 100, lens),
-        m_bokehLensPresets);
+                                          tr("Create a zooming motion seen in high-end tilt-shift lenses. This "
+                                             "effect can be turned into a spin by adjusting the Twist slider."),
+                                          0, 100, lens),
+                     m_bokehLensPresets);
     addToPresetGroup(new IntSliderControl(kKeyBokehTwist, twist,
-                         tr("Twist the zooming effect to create spiral and spinning motion "
-                            "effects."),
-                         -100, 100, lens),
-        m_bokehLensPresets);
+                                          tr("Twist the zooming effect to create spiral and spinning motion "
+                                             "effects."),
+                                          -100, 100, lens),
+                     m_bokehLensPresets);
     addToPresetGroup(new IntSliderControl(kKeyBokehCreaminess, creamy,
-                         tr("Positive values create smooth and creamy bokeh. Negative values "
-                            "create hollow-shaped bokeh."),
-                         -100, 100, lens),
-        m_bokehLensPresets);
+                                          tr("Positive values create smooth and creamy bokeh. Negative values "
+                                             "create hollow-shaped bokeh."),
+                                          -100, 100, lens),
+                     m_bokehLensPresets);
     addToPresetGroup(new IntSliderControl(kKeyApertureCurvature, curvature,
-                         tr("Positive values make the shape more round. Negative values make the "
-                            "shape more star-like."),
-                         -100, 100, lens),
-        m_bokehLensPresets);
+                                          tr("Positive values make the shape more round. Negative values make the "
+                                             "shape more star-like."),
+                                          -100, 100, lens),
+                     m_bokehLensPresets);
 
     auto* rotation =
         new RotationControl(kKeyApertureRotation, tr("Rotation"), tr("Rotation of the aperture opening"), false);
@@ -269,18 +272,18 @@ void LumetraWindow::buildBokehSection()
     m_bokehLensPresets->AddControl(rotation, false, true);
     // The selector moves the rotation into its own layout, beside the shapes.
     addToPresetGroup(new KernelControl(kKeyApertureShape, QString(),
-                         tr("Shape of the aperture opening. This shape will be most noticeable in "
-                            "the highlights."),
-                         QSize(60, 60), rotation),
-        m_bokehLensPresets);
+                                       tr("Shape of the aperture opening. This shape will be most noticeable in "
+                                          "the highlights."),
+                                       QSize(60, 60), rotation),
+                     m_bokehLensPresets);
     addPresetGroupToRollUp(m_bokehLensPresets, m_bokehRollUp);
 
     QGroupBox* highlights = addGroupBox(tr("Highlights"), m_bokehRollUp);
     const QString threshold = tr("Threshold"), boost = tr("Boost");
     const int h = labelColumnWidth({threshold, boost});
     addToGroupBox(new IntSliderControl(kKeyBokehHighlightThreshold, threshold,
-                      tr("Higher thresholds cause more pixels to be brightened."), 0, 100, h),
-        highlights, m_bokehLensPresets);
+                                       tr("Higher thresholds cause more pixels to be brightened."), 0, 100, h),
+                  highlights, m_bokehLensPresets);
     addToGroupBox(
         new IntSliderControl(kKeyBokehHighlightBoost, boost, tr("Brighten highlights by this amount."), 0, 100, h),
         highlights, m_bokehLensPresets);
@@ -291,15 +294,15 @@ void LumetraWindow::buildBokehSection()
     const QString strength = tr("Strength"), size = tr("Size");
     const int m = labelColumnWidth({strength, size}) + 5;
     addToBox(new IntSliderControl(kKeyBokehGrainStrength, strength,
-                 tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
-                    "original image."),
-                 0, 100, m),
-        matching, true);
+                                  tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
+                                     "original image."),
+                                  0, 100, m),
+             matching, true);
     addToBox(new IntSliderControl(kKeyBokehGrainSize, size,
-                 tr("Adjust grain size in the blurred areas until it matches the grain in the "
-                    "original image."),
-                 0, 100, m),
-        matching, true);
+                                  tr("Adjust grain size in the blurred areas until it matches the grain in the "
+                                     "original image."),
+                                  0, 100, m),
+             matching, true);
 }
 
 void LumetraWindow::buildOverallIntensity()

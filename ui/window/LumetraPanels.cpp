@@ -62,8 +62,8 @@ bool endsWithGroupBox(VxRollUpControl* rollUp)
         return false;
     QLayoutItem* last = content->itemAt(content->count() - 1);
     return last && !last->isEmpty() && last->widget() &&
-        QString::fromLatin1(last->widget()->metaObject()->className())
-            .contains(QLatin1String("groupbox"), Qt::CaseInsensitive);
+           QString::fromLatin1(last->widget()->metaObject()->className())
+               .contains(QLatin1String("groupbox"), Qt::CaseInsensitive);
 }
 
 bool showStripSection()
@@ -79,8 +79,8 @@ bool showStripSection()
 
 // ---------------------------------------------------------------- placing
 
-ParameterControl* LumetraWindow::addToPresetGroup(
-    ParameterControl* control, PresetGroupbox* group, bool alwaysVisible, bool setMinimumWidth, bool replace)
+ParameterControl* LumetraWindow::addToPresetGroup(ParameterControl* control, PresetGroupbox* group, bool alwaysVisible,
+                                                  bool setMinimumWidth, bool replace)
 {
     if (setMinimumWidth)
         control->setMinimumWidth(int(0.95 * groupControlWidth()));
@@ -113,8 +113,8 @@ void LumetraWindow::addPresetGroupToRollUp(PresetGroupbox* group, VxRollUpContro
     rollUp->AddWidget(group);
 }
 
-PresetGroupbox* LumetraWindow::makePresetGroup(
-    int presetKey, const QString& title, const QString& comboToolTip, const QString& folder)
+PresetGroupbox* LumetraWindow::makePresetGroup(int presetKey, const QString& title, const QString& comboToolTip,
+                                               const QString& folder)
 {
     return new PresetGroupbox(presetKey, kPresetDisclosureId, this, title, comboToolTip, folder, true);
 }
@@ -141,8 +141,8 @@ void LumetraWindow::buildControlPanel()
 
 void LumetraWindow::buildBasicSection()
 {
-    VxRollUpControl* basic = addRollUp(
-        tr("Basic"), QStringLiteral("Basic"), RollUpOptions(true, kKeyBasicEnable, tr("Enable Basic processing")));
+    VxRollUpControl* basic = addRollUp(tr("Basic"), QStringLiteral("Basic"),
+                                       RollUpOptions(true, kKeyBasicEnable, tr("Enable Basic processing")));
 
     auto* filmMode = new ToolButtonControl(kKeyFilterMode);
     filmMode->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -157,24 +157,25 @@ void LumetraWindow::buildBasicSection()
     if (BaseGraphicsApplication::uiLanguage() != QLatin1String("en-us"))
         b = int(b * 1.45);
 
-    m_exposureSlider = new DoubleSliderControl(
-        kKeyExposure, tr("Exposure"), tr("Higher values make image brighter"), -3.0, 3.0, 0.01, b);
+    m_exposureSlider = new DoubleSliderControl(kKeyExposure, tr("Exposure"), tr("Higher values make image brighter"),
+                                               -3.0, 3.0, 0.01, b);
     m_contrastSlider =
         new IntSliderControl(kKeyContrast, tr("Contrast"), tr("Higher values increase contrast"), -100, 100, b);
-    m_highlightsSlider = new IntSliderControl(
-        kKeyHighlights, tr("Highlights"), tr("Higher values increase image highlights"), -100, 100, b);
+    m_highlightsSlider = new IntSliderControl(kKeyHighlights, tr("Highlights"),
+                                              tr("Higher values increase image highlights"), -100, 100, b);
     m_shadowsSlider =
         new IntSliderControl(kKeyShadows, tr("Shadows"), tr("Higher values increase image shadows"), -100, 100, b);
-    m_claritySlider = new IntSliderControl(
-        kKeyClarity, tr("Clarity"), tr("Higher values make image sharper and increase contrast"), -100, 100, b);
+    m_claritySlider = new IntSliderControl(kKeyClarity, tr("Clarity"),
+                                           tr("Higher values make image sharper and increase contrast"), -100, 100, b);
     m_vibranceSlider =
         new IntSliderControl(kKeyVibrance, tr("Vibrance"), tr("Higher values increase Vibrance"), -100, 100, b);
-    m_saturationSlider = new IntSliderControl(
-        kKeyBasicSaturation, tr("Saturation"), tr("Amount to increase/decrease overall saturation"), -100, 100, b);
-    for (ParameterControl* slider : {static_cast<ParameterControl*>(m_exposureSlider),
-             static_cast<ParameterControl*>(m_contrastSlider), static_cast<ParameterControl*>(m_highlightsSlider),
-             static_cast<ParameterControl*>(m_shadowsSlider), static_cast<ParameterControl*>(m_claritySlider),
-             static_cast<ParameterControl*>(m_vibranceSlider), static_cast<ParameterControl*>(m_saturationSlider)})
+    m_saturationSlider = new IntSliderControl(kKeyBasicSaturation, tr("Saturation"),
+                                              tr("Amount to increase/decrease overall saturation"), -100, 100, b);
+    for (ParameterControl* slider :
+         {static_cast<ParameterControl*>(m_exposureSlider), static_cast<ParameterControl*>(m_contrastSlider),
+          static_cast<ParameterControl*>(m_highlightsSlider), static_cast<ParameterControl*>(m_shadowsSlider),
+          static_cast<ParameterControl*>(m_claritySlider), static_cast<ParameterControl*>(m_vibranceSlider),
+          static_cast<ParameterControl*>(m_saturationSlider)})
         addToRollUp(slider, basic);
     basic->AddSpacing(14);
 }
@@ -182,34 +183,38 @@ void LumetraWindow::buildBasicSection()
 void LumetraWindow::buildColorSection()
 {
     VxRollUpControl* color = addRollUp(tr("Color"), QStringLiteral("Color"),
-        RollUpOptions(true, kKeyColorFilterEnable, tr("Enable Color processing")));
+                                       RollUpOptions(true, kKeyColorFilterEnable, tr("Enable Color processing")));
 
-    PresetGroupbox* filter = makePresetGroup(kKeyColorFilterPreset, tr("Color Filter"),
-        tr("Select the preset for the color filter"), QStringLiteral("ColorFilter"));
+    PresetGroupbox* filter =
+        makePresetGroup(kKeyColorFilterPreset, tr("Color Filter"), tr("Select the preset for the color filter"),
+                        QStringLiteral("ColorFilter"));
     addPresetGroupToRollUp(filter, color);
     const int c = labelColumnWidth({tr("Density"), tr("Cool/Warm"), tr("Color")});
     addToPresetGroup(new IntSliderControl(kKeyFilterDensity, tr("Density"),
-                         tr("Higher values make the filter color the light more intensely"), 0, 100, c),
-        filter);
-    addToPresetGroup(new DynamicColorControl(
-                         kKeyFilterColor, tr("Color"), tr("Color of a simulated filter in front of the lens"), c),
-        filter);
+                                          tr("Higher values make the filter color the light more intensely"), 0, 100,
+                                          c),
+                     filter);
+    addToPresetGroup(new DynamicColorControl(kKeyFilterColor, tr("Color"),
+                                             tr("Color of a simulated filter in front of the lens"), c),
+                     filter);
     addToPresetGroup(new IntSliderControl(kKeyCoolingWarming, tr("Cool/Warm"),
-                         tr("Positive values warm the image, negative values cool it (independent "
-                            "of color filtering above)"),
-                         -100, 100, c),
-        filter);
+                                          tr("Positive values warm the image, negative values cool it (independent "
+                                             "of color filtering above)"),
+                                          -100, 100, c),
+                     filter);
     addToPresetGroup(new CheckboxControl(kKeyPreserveBrightness, tr("Preserve Luminosity"),
-                         tr("Prevents luminosity changes due to color filtering or cooling/warming")),
-        filter);
+                                         tr("Prevents luminosity changes due to color filtering or cooling/warming")),
+                     filter);
 
-    m_colorSensitivityPresets = makePresetGroup(kKeyColorConversionPreset, tr("Color Sensitivity"),
-        tr("Select the preset for color conversion"), QStringLiteral("ColorConversion"));
+    m_colorSensitivityPresets =
+        makePresetGroup(kKeyColorConversionPreset, tr("Color Sensitivity"),
+                        tr("Select the preset for color conversion"), QStringLiteral("ColorConversion"));
     addPresetGroupToRollUp(m_colorSensitivityPresets, color);
     addToPresetGroup(new ColorConverterControl(kKeyColorConverter), m_colorSensitivityPresets);
 
-    m_colorSaturationPresets = makePresetGroup(kKeyColorSaturationPreset, tr("Color Saturation"),
-        tr("Select the preset for color saturation"), QStringLiteral("ColorSaturation"));
+    m_colorSaturationPresets =
+        makePresetGroup(kKeyColorSaturationPreset, tr("Color Saturation"), tr("Select the preset for color saturation"),
+                        QStringLiteral("ColorSaturation"));
     addPresetGroupToRollUp(m_colorSaturationPresets, color);
     const int s1 = labelColumnWidth({tr("Shadows"), tr("Midtones"), tr("Highlights")});
     struct Row
@@ -222,11 +227,11 @@ void LumetraWindow::buildColorSection()
         {kKeyShadowSaturation, "Shadows", "Amount to increase/decrease overall saturation in shadows (dark areas)"},
         {kKeyMidtoneSaturation, "Midtones", "Amount to increase/decrease overall saturation in midtones"},
         {kKeyHighlightSaturation, "Highlights",
-            "Amount to increase/decrease overall saturation in highlights (bright areas)"},
+         "Amount to increase/decrease overall saturation in highlights (bright areas)"},
     };
     for (const Row& row : tonal)
-        addToPresetGroup(
-            new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s1), m_colorSaturationPresets);
+        addToPresetGroup(new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s1),
+                         m_colorSaturationPresets);
 
     auto* rule = new QFrame;
     rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
@@ -235,7 +240,7 @@ void LumetraWindow::buildColorSection()
     m_colorSaturationPresets->Disclosure()->AddWidget(rule, true);
 
     const int s2 = labelColumnWidth({tr("Master"), tr("Reds"), tr("Greens"), tr("Blues"), tr("Yellows"), tr("Cyans"),
-        tr("Magentas"), tr("Highlights")});
+                                     tr("Magentas"), tr("Highlights")});
     const Row bands[] = {
         {kKeyRedSaturation, "Reds", "Amount to saturate red areas"},
         {kKeyYellowSaturation, "Yellows", "Amount to saturate yellow areas"},
@@ -245,14 +250,15 @@ void LumetraWindow::buildColorSection()
         {kKeyMagentaSaturation, "Magentas", "Amount to saturate magenta areas"},
     };
     for (const Row& row : bands)
-        addToPresetGroup(
-            new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s2), m_colorSaturationPresets);
+        addToPresetGroup(new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s2),
+                         m_colorSaturationPresets);
 }
 
 void LumetraWindow::buildToneCurveSection()
 {
-    VxRollUpControl* toneCurve = addRollUp(tr("Tone Curve"), QStringLiteral("Tone Curve"),
-        RollUpOptions(false, kKeyToneCurveEnable, tr("Enable Tone Curve processing")));
+    VxRollUpControl* toneCurve =
+        addRollUp(tr("Tone Curve"), QStringLiteral("Tone Curve"),
+                  RollUpOptions(false, kKeyToneCurveEnable, tr("Enable Tone Curve processing")));
 
     PresetGroupbox* tone =
         makePresetGroup(kKeyTonePreset, tr("Tone"), tr("Select the preset for the tone"), QStringLiteral("Tone"));
@@ -279,8 +285,9 @@ void LumetraWindow::buildToneCurveSection()
         connect(shortcut, &QShortcut::activated, m_colorToneCurve, channel.channel);
     }
 
-    PresetGroupbox* splitToning = makePresetGroup(kKeySplitToningPreset, tr("Split Toning"),
-        tr("Select the preset for split toning"), QStringLiteral("SplitToning"));
+    PresetGroupbox* splitToning =
+        makePresetGroup(kKeySplitToningPreset, tr("Split Toning"), tr("Select the preset for split toning"),
+                        QStringLiteral("SplitToning"));
     addPresetGroupToRollUp(splitToning, toneCurve);
     m_splitToning = new SplitToning;
     addToPresetGroup(m_splitToning, splitToning);
@@ -309,15 +316,21 @@ void LumetraWindow::buildStripsSection()
         int filters[6];
     };
     const Dye dyes[] = {
-        {kKeyDyeStrip1Enable, kKeyDyeColor1, "Enable Dye 1", "Dye Color 1:",
-            {kKeyRedFilter1, kKeyYellowFilter1, kKeyGreenFilter1, kKeyCyanFilter1, kKeyBlueFilter1,
-                kKeyMagentaFilter1}},
-        {kKeyDyeStrip2Enable, kKeyDyeColor2, "Enable Dye 2", "Dye Color 2:",
-            {kKeyRedFilter2, kKeyYellowFilter2, kKeyGreenFilter2, kKeyCyanFilter2, kKeyBlueFilter2,
-                kKeyMagentaFilter2}},
-        {kKeyDyeStrip3Enable, kKeyDyeColor3, "Enable Dye 3", "Dye Color 3:",
-            {kKeyRedFilter3, kKeyYellowFilter3, kKeyGreenFilter3, kKeyCyanFilter3, kKeyBlueFilter3,
-                kKeyMagentaFilter3}},
+        {kKeyDyeStrip1Enable,
+         kKeyDyeColor1,
+         "Enable Dye 1",
+         "Dye Color 1:",
+         {kKeyRedFilter1, kKeyYellowFilter1, kKeyGreenFilter1, kKeyCyanFilter1, kKeyBlueFilter1, kKeyMagentaFilter1}},
+        {kKeyDyeStrip2Enable,
+         kKeyDyeColor2,
+         "Enable Dye 2",
+         "Dye Color 2:",
+         {kKeyRedFilter2, kKeyYellowFilter2, kKeyGreenFilter2, kKeyCyanFilter2, kKeyBlueFilter2, kKeyMagentaFilter2}},
+        {kKeyDyeStrip3Enable,
+         kKeyDyeColor3,
+         "Enable Dye 3",
+         "Dye Color 3:",
+         {kKeyRedFilter3, kKeyYellowFilter3, kKeyGreenFilter3, kKeyCyanFilter3, kKeyBlueFilter3, kKeyMagentaFilter3}},
     };
     const char* const filterLabels[6] = {"Reds", "Yellows", "Greens", "Cyans", "Blues", "Magentas"};
 
@@ -334,8 +347,8 @@ void LumetraWindow::buildStripsSection()
     auto addFilterSliders = [&](const Dye& dye) {
         for (int i = 0; i < 6; ++i)
             addToRollUp(new IntSliderControl(dye.filters[i], tr(filterLabels[i]),
-                            i == 0 ? tr("Reds Help") : tr("Colors Help"), -200, 200, t),
-                strips);
+                                             i == 0 ? tr("Reds Help") : tr("Colors Help"), -200, 200, t),
+                        strips);
     };
 
     addDyeRow(dyes[0]);
@@ -365,10 +378,10 @@ void LumetraWindow::buildStripsSection()
         {kKeyClarityFormula6, "Clarity Gain Max", "Max sharpening gain for Clarity", false, 200},
     };
     for (const auto& row : clarity) {
-        ParameterControl* slider = row.decimal
-            ? static_cast<ParameterControl*>(
-                  new DoubleSliderControl(row.key, tr(row.label), tr(row.toolTip), 0.0, row.max, 0.01, t))
-            : new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), 0, int(row.max), t);
+        ParameterControl* slider =
+            row.decimal ? static_cast<ParameterControl*>(
+                              new DoubleSliderControl(row.key, tr(row.label), tr(row.toolTip), 0.0, row.max, 0.01, t))
+                        : new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), 0, int(row.max), t);
         addToRollUp(slider, strips);
     }
     addFilterSliders(dyes[0]);

@@ -5,7 +5,8 @@
 
 LumetraTextureHost::LumetraTextureHost(FilterWindow* window)
     : m_window(window)
-{ }
+{
+}
 
 LumetraTextureHost::~LumetraTextureHost() = default;
 

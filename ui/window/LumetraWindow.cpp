@@ -85,7 +85,7 @@ void LumetraWindow::applyGrainEnabled(bool enabled)
     if (m_grainRollUp)
         m_grainRollUp->SetDimmed(!effective);
     for (QWidget* part : {static_cast<QWidget*>(m_grainPresets), static_cast<QWidget*>(m_grainAmountBox),
-             static_cast<QWidget*>(m_grainTypeBox), static_cast<QWidget*>(m_grainSizeBox)})
+                          static_cast<QWidget*>(m_grainTypeBox), static_cast<QWidget*>(m_grainSizeBox)})
         if (part)
             part->setEnabled(effective);
 }
@@ -168,7 +168,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         const bool on = value.toDouble() > 0 && globalGrainEnabled();
         const bool automatic = current(kKeyGrainSizeAutomatic).toBool();
         for (int dependent : {kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness,
-                 kKeyGrainColorVariation, kKeyGrainSizeAutomatic})
+                              kKeyGrainColorVariation, kKeyGrainSizeAutomatic})
             enable(dependent, on);
         enable(kKeyGrainFilmFormat, on && automatic);
         enable(kKeyGrainSizeRelative, on);
@@ -197,7 +197,7 @@ void LumetraWindow::setControlValue(int key, QVariant value)
             key == kKeyVignetteDistortionAmount ? value.toInt() : saved.value(kKeyVignetteDistortionAmount).toInt();
         if (key == kKeyVignetteAmount) {
             for (int dependent : {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather,
-                     kKeyVignetteDistortionAmount, kKeyVignetteCenter})
+                                  kKeyVignetteDistortionAmount, kKeyVignetteCenter})
                 enable(dependent, amount != 0);
         }
         enable(kKeyVignetteDistortionSize, amount != 0 && distortion != 0);
@@ -282,7 +282,7 @@ void LumetraWindow::ParaRangeControls(int range)
     if (m_exposureSlider)
         m_exposureSlider->SetRange(-r, r, false);
     for (IntSliderControl* slider :
-        {m_contrastSlider, m_highlightsSlider, m_shadowsSlider, m_claritySlider, m_vibranceSlider})
+         {m_contrastSlider, m_highlightsSlider, m_shadowsSlider, m_claritySlider, m_vibranceSlider})
         if (slider)
             slider->SetRange(-range, range, false);
 }
@@ -294,8 +294,8 @@ void LumetraWindow::OnBokehRollUpToggled(bool visible, VxRollUpControl*)
     MediaParams saved;
     currentParametersForSave(saved);
     const QVariant enabled = saved.contains(kKeyBokehEnable)
-        ? saved.value(kKeyBokehEnable)
-        : ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
+                                 ? saved.value(kKeyBokehEnable)
+                                 : ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
     if (m_regionsControl)
         m_regionsControl->QGraphicsItem::setVisible(visible && enabled.toBool());
 }

@@ -53,13 +53,13 @@ public:
 
     // Placing operations of the pane builders.
     ParameterControl* addToPresetGroup(ParameterControl* control, PresetGroupbox* group, bool alwaysVisible = true,
-        bool setMinimumWidth = true, bool replace = true);
+                                       bool setMinimumWidth = true, bool replace = true);
     ParameterControl* addToGroupBox(ParameterControl* control, QWidget* box, PresetGroupbox* group);
     void addPresetGroupToRollUp(PresetGroupbox* group, VxRollUpControl* rollUp);
     // A preset group of the pane (disclosure set of its own, no auto-rotate
     // offer in its save dialog).
-    PresetGroupbox* makePresetGroup(
-        int presetKey, const QString& title, const QString& comboToolTip, const QString& folder);
+    PresetGroupbox* makePresetGroup(int presetKey, const QString& title, const QString& comboToolTip,
+                                    const QString& folder);
 
     PresetGroupbox* m_colorSensitivityPresets = nullptr;
     PresetGroupbox* m_colorSaturationPresets = nullptr;

@@ -32,8 +32,8 @@ NotificationPanel::NotificationPanel(QWidget* container)
     row->addWidget(m_icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addSpacing(10);
     m_message = new QLabel(tr("Unknown Filter Error."), this);
-    m_message->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QLabel"), 4,
-                                                               QStringLiteral("font-weight:bold;")));
+    m_message->setStyleSheet(
+        InterfaceFont::fontSizeStyleSheet(QStringLiteral("QLabel"), 4, QStringLiteral("font-weight:bold;")));
     m_message->setOpenExternalLinks(true);
     m_message->setWordWrap(true);
     m_message->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);

@@ -157,8 +157,8 @@ void PaneAutoHide::unDock()
         fadeTo(0.5);
         writePreference(false);
     }
-    handle->setToolTip(wrapToolTipText(
-        tr("Click to dock the pane. This will make the controls visible all the time.")));
+    handle->setToolTip(
+        wrapToolTipText(tr("Click to dock the pane. This will make the controls visible all the time.")));
 }
 
 void PaneAutoHide::dock()
@@ -175,8 +175,9 @@ void PaneAutoHide::dock()
         fadeTo(1.0);
         writePreference(true);
     }
-    handle->setToolTip(wrapToolTipText(tr("Click to un-dock the pane. This will make the central preview bigger. "
-                                          "You can bring back the pane by hovering the mouse pointer over this area.")));
+    handle->setToolTip(
+        wrapToolTipText(tr("Click to un-dock the pane. This will make the central preview bigger. "
+                           "You can bring back the pane by hovering the mouse pointer over this area.")));
 }
 
 void PaneAutoHide::autoResizePayload()

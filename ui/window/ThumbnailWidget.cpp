@@ -49,7 +49,8 @@ void ThumbnailWidget::currentImageChanged(MediaItemPtr item, QPixmap renderedP)
         }
         const int left = (W - displayedSize.width() - 1) / 2;
         const int top = (H - displayedSize.height() - 1) / 2;
-        imageRect = QRect(QPoint(left, top), QPoint(left + displayedSize.width() - 1, top + displayedSize.height() - 1));
+        imageRect =
+            QRect(QPoint(left, top), QPoint(left + displayedSize.width() - 1, top + displayedSize.height() - 1));
         setCurrentRectangle(QRectF(0, 0, imageBounds.width(), imageBounds.height()));
         hasImage = true;
         thumbnail = renderedP;
@@ -131,8 +132,9 @@ void ThumbnailWidget::paintEvent(QPaintEvent* event)
         painter.drawPixmap(QRect(imageRect.left(), imageRect.top(), imageRect.width(), imageRect.height()), thumbnail,
                            thumbnail.rect());
         painter.setPen(QPen(QColor(0, 0, 0, 128), 1));
-        painter.drawRect(QRect(QPoint(imageRect.left() + viewRect.left() + 1, imageRect.top() + viewRect.top() + 1),
-                               QPoint(imageRect.left() + viewRect.right() - 1, imageRect.top() + viewRect.bottom() - 1)));
+        painter.drawRect(
+            QRect(QPoint(imageRect.left() + viewRect.left() + 1, imageRect.top() + viewRect.top() + 1),
+                  QPoint(imageRect.left() + viewRect.right() - 1, imageRect.top() + viewRect.bottom() - 1)));
         painter.setPen(QPen(QColor(255, 255, 255, 255), 1));
         painter.drawRect(QRect(QPoint(imageRect.left() + viewRect.left(), imageRect.top() + viewRect.top()),
                                QPoint(imageRect.left() + viewRect.right(), imageRect.top() + viewRect.bottom())));

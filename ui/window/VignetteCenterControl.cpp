@@ -31,8 +31,8 @@ MediaParamsPtr currentSet(FilterWindow* own)
 
 } // namespace
 
-VignetteCenterControl::VignetteCenterControl(
-    int key, FilterWindow* window, QString labelText, QString toolTip, int labelWidth)
+VignetteCenterControl::VignetteCenterControl(int key, FilterWindow* window, QString labelText, QString toolTip,
+                                             int labelWidth)
     : m_window(window)
     , m_key(key)
 {

@@ -64,9 +64,12 @@ QString sectionsOf(FilterWindow* window)
 QString filmModePanels(LumetraWindow* window)
 {
     const std::pair<QWidget*, const char*> panels[] = {
-        {window->m_colorSensitivityPresets, "Color_Sensitivity"}, {window->m_colorSaturationPresets, "Color_Saturation"},
-        {window->m_grayToneCurve, "Gray_Tone_Curve"},              {window->m_colorToneCurve, "Color_Tone_Curve"},
-        {window->m_sharpenBrightnessOnly, "Sharpen_Brightness_Only"}, {window->m_grainColorVariation, "Color_Variation"},
+        {window->m_colorSensitivityPresets, "Color_Sensitivity"},
+        {window->m_colorSaturationPresets, "Color_Saturation"},
+        {window->m_grayToneCurve, "Gray_Tone_Curve"},
+        {window->m_colorToneCurve, "Color_Tone_Curve"},
+        {window->m_sharpenBrightnessOnly, "Sharpen_Brightness_Only"},
+        {window->m_grainColorVariation, "Color_Variation"},
     };
     QStringList shown;
     for (const auto& [panel, name] : panels)
@@ -121,8 +124,8 @@ void installFilterWindow()
                 qCDebug(lumetraWindowLog, "exit path %s", qPrintable(app.exitPaths().join(QLatin1Char(','))));
             });
             const QFont font = QApplication::font();
-            qCDebug(lumetraWindowLog, "window open with %d images, font %s %s", imageCount(),
-                    qPrintable(font.family()), qPrintable(QString::number(font.pointSizeF())));
+            qCDebug(lumetraWindowLog, "window open with %d images, font %s %s", imageCount(), qPrintable(font.family()),
+                    qPrintable(QString::number(font.pointSizeF())));
             // Where the buttons are once the window has its final size.
             QTimer::singleShot(1500, window, [window] {
                 QWidget* grid = nullptr;

@@ -28,13 +28,13 @@ QByteArray versionRecord(int major, int minor)
     QByteArray r;
     auto put16 = [&](std::uint16_t v) { r.append(reinterpret_cast<const char*>(&v), 2); };
     auto put32 = [&](std::uint32_t v) { r.append(reinterpret_cast<const char*>(&v), 4); };
-    put16(92);  // length
-    put16(52);  // value length
-    put16(0);   // binary
+    put16(92); // length
+    put16(52); // value length
+    put16(0);  // binary
     for (const char c : QByteArray("VS_VERSION_INFO"))
         put16(std::uint16_t(c));
-    put16(0);   // terminator
-    put16(0);   // padding to four bytes
+    put16(0); // terminator
+    put16(0); // padding to four bytes
     put32(0xfeef04bdu);
     put32(0x00010000u);
     put32((std::uint32_t(major) << 16) | std::uint32_t(minor)); // file version, high
@@ -171,8 +171,7 @@ TEST(HostProgram, VersionRecordOfAWindowsExecutable)
     // A record across the reader's 1 MiB steps is found all the same.
     for (int lead : {(1 << 20) - 120, (1 << 20) - 40, (1 << 20) + 7}) {
         major = minor = -1;
-        EXPECT_TRUE(readWindowsFileVersion(writeExecutable(dir.filePath("b.exe"), lead, 13, 2), major, minor))
-            << lead;
+        EXPECT_TRUE(readWindowsFileVersion(writeExecutable(dir.filePath("b.exe"), lead, 13, 2), major, minor)) << lead;
         EXPECT_EQ(std::make_pair(major, minor), std::make_pair(13, 2)) << lead;
     }
     EXPECT_FALSE(readWindowsFileVersion(writeExecutable(dir.filePath("c.exe"), 300, 0, 0, false), major, minor));

@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr int key(const char (&c)[5]) { return (c[0] << 24) | (c[1] << 16) | (c[2] << 8) | c[3]; }
+constexpr int key(const char (&c)[5])
+{
+    return (c[0] << 24) | (c[1] << 16) | (c[2] << 8) | c[3];
+}
 
 QByteArray bytes(std::initializer_list<int> b)
 {
@@ -28,7 +31,8 @@ TEST(ParameterBlob, WritesTheRecordsOfTheFourTypesByteForByte)
     };
     const Case cases[] = {
         {key("NLnl"), QVariant(1), bytes({0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0, 2, 1, 0, 0, 0})},
-        {key("SEna"), QVariant(QStringLiteral("abc")), bytes({0x61, 0x6E, 0x45, 0x53, 4, 0, 0, 0, 0, 'a', 'b', 'c', 0})},
+        {key("SEna"), QVariant(QStringLiteral("abc")),
+         bytes({0x61, 0x6E, 0x45, 0x53, 4, 0, 0, 0, 0, 'a', 'b', 'c', 0})},
         {key("SEna"), QVariant(QString()), bytes({0x61, 0x6E, 0x45, 0x53, 1, 0, 0, 0, 0, 0})},
         // Two UTF-8 bytes and the terminator.
         {key("SEna"), QVariant(QString(QChar(0xE9))), bytes({0x61, 0x6E, 0x45, 0x53, 3, 0, 0, 0, 0, 0xC3, 0xA9, 0})},
@@ -81,10 +85,10 @@ TEST(ParameterBlob, ReadsLenientlyWhereTheFormatAllows)
 {
     // A boolean of 2 is true, the later of two records wins, a text stops at
     // its first zero, and a record of an unknown type is stepped over.
-    const QByteArray blob = bytes({0x6E, 0x65, 0x72, 0x47, 4, 0, 0, 0, 3, 2, 0, 0, 0,          //
-                                   0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0, 2, 1, 0, 0, 0,          //
-                                   0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0, 2, 5, 0, 0, 0,          //
-                                   0x61, 0x6E, 0x45, 0x53, 4, 0, 0, 0, 0, 'a', 0, 'c', 0,      //
+    const QByteArray blob = bytes({0x6E, 0x65, 0x72, 0x47, 4, 0, 0, 0, 3, 2,    0,   0,   0, //
+                                   0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0, 2, 1,    0,   0,   0, //
+                                   0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0, 2, 5,    0,   0,   0, //
+                                   0x61, 0x6E, 0x45, 0x53, 4, 0, 0, 0, 0, 'a',  0,   'c', 0, //
                                    0x01, 0x02, 0x03, 0x04, 2, 0, 0, 0, 9, 0xAA, 0xBB});
     ParameterValues values;
     ASSERT_TRUE(ParameterBlob::read(blob, values));
@@ -97,14 +101,14 @@ TEST(ParameterBlob, ReadsLenientlyWhereTheFormatAllows)
 TEST(ParameterBlob, RefusesBlobsThatWouldBeReadOutsideThemselves)
 {
     const QByteArray cases[] = {
-        bytes({0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0}),                          // header cut short
-        bytes({0x6C, 0x6E, 0x4C, 0x4E, 8, 0, 0, 0, 2, 1, 0, 0, 0}),           // value runs past the end
-        bytes({0x6C, 0x6E, 0x4C, 0x4E, 0xFF, 0xFF, 0xFF, 0x7F, 0, 1}),        // huge length
-        bytes({0x6C, 0x6E, 0x4C, 0x4E, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1}),        // negative length
-        bytes({0x6C, 0x6E, 0x4C, 0x4E, 2, 0, 0, 0, 2, 1, 0}),                 // integer of two bytes
-        bytes({0x66, 0x76, 0x78, 0x4C, 4, 0, 0, 0, 1, 0, 0, 0, 0}),           // double of four bytes
-        bytes({0x61, 0x6E, 0x45, 0x53, 3, 0, 0, 0, 0, 'a', 'b', 'c'}),        // text without terminator
-        bytes({0x61, 0x6E, 0x45, 0x53, 0, 0, 0, 0, 0}),                       // text without any byte
+        bytes({0x6C, 0x6E, 0x4C, 0x4E, 4, 0, 0, 0}),                   // header cut short
+        bytes({0x6C, 0x6E, 0x4C, 0x4E, 8, 0, 0, 0, 2, 1, 0, 0, 0}),    // value runs past the end
+        bytes({0x6C, 0x6E, 0x4C, 0x4E, 0xFF, 0xFF, 0xFF, 0x7F, 0, 1}), // huge length
+        bytes({0x6C, 0x6E, 0x4C, 0x4E, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1}), // negative length
+        bytes({0x6C, 0x6E, 0x4C, 0x4E, 2, 0, 0, 0, 2, 1, 0}),          // integer of two bytes
+        bytes({0x66, 0x76, 0x78, 0x4C, 4, 0, 0, 0, 1, 0, 0, 0, 0}),    // double of four bytes
+        bytes({0x61, 0x6E, 0x45, 0x53, 3, 0, 0, 0, 0, 'a', 'b', 'c'}), // text without terminator
+        bytes({0x61, 0x6E, 0x45, 0x53, 0, 0, 0, 0, 0}),                // text without any byte
     };
     for (const QByteArray& blob : cases) {
         ParameterValues values;

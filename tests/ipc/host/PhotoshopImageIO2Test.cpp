@@ -135,8 +135,8 @@ TEST_F(HostInstalled, ADocumentWhoseReadFailedIsNeverHandedOn)
 
 TEST_F(HostInstalled, WriteSucceedsOnlyWhenTheHostTookTheBand)
 {
-    const auto band = filled(PixelFormat(PixelFormat::ModelRGB, 3, false, 2.2f, 0, PixelFormat::SpaceSRGB),
-                             IntRect(0, 0, 4, 4), 9);
+    const auto band =
+        filled(PixelFormat(PixelFormat::ModelRGB, 3, false, 2.2f, 0, PixelFormat::SpaceSRGB), IntRect(0, 0, 4, 4), 9);
     for (int status : {0, -1}) {
         host.writeStatus = status;
         WriteImageResult written;

@@ -86,8 +86,8 @@ protected:
     int runScenario(const std::string& scenario, std::string& log)
     {
         const std::string logPath = m_folder + "/" + scenario + ".log";
-        const std::string command = std::string("'") + LUMETRA_FAKE_PLUGIN + "' '" + kProgram + "' " + scenario
-                                    + " '" + m_folder + "' > '" + logPath + "' 2>&1";
+        const std::string command = std::string("'") + LUMETRA_FAKE_PLUGIN + "' '" + kProgram + "' " + scenario + " '" +
+                                    m_folder + "' > '" + logPath + "' 2>&1";
         const int status = std::system(command.c_str());
         log = readFile(logPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -155,8 +155,8 @@ TEST_F(PluginRoad, ProgramQuitsSoonAfterThePluginIsKilled)
     const auto killed = std::chrono::steady_clock::now();
     int status = 0;
     pid_t done = 0;
-    while ((done = ::waitpid(program, &status, WNOHANG)) == 0
-           && std::chrono::steady_clock::now() - killed < std::chrono::seconds(15))
+    while ((done = ::waitpid(program, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - killed < std::chrono::seconds(15))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count();

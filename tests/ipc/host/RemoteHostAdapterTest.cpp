@@ -40,8 +40,8 @@ public:
     {
         const std::int32_t self = std::int32_t(::getpid());
         setSessionName(session);
-        setOwnChannel(std::make_shared<ProxyChannel>(requestQueueName(session, self),
-                                                     responseQueueName(session, self), true));
+        setOwnChannel(
+            std::make_shared<ProxyChannel>(requestQueueName(session, self), responseQueueName(session, self), true));
         setTimeouts(5000, 200);
     }
 
@@ -209,8 +209,8 @@ bool fillInputBand(const msgBase* m, unsigned char value)
         block = std::make_unique<IPCMemoryBuffer>(false);
         block->open(request.blockName);
     }
-    if (!block || !LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample,
-                                       request.samplesPerPixel, block->size()))
+    if (!block || !LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample, request.samplesPerPixel,
+                                       block->size()))
         return false;
     for (int y = 0; y < request.band.height(); ++y)
         std::memset(block->data() + std::int64_t(y) * request.rowBytes, value,
@@ -220,7 +220,6 @@ bool fillInputBand(const msgBase* m, unsigned char value)
 
 } // namespace
 
-
 // --- the plug-in's scripts ---------------------------------------------
 
 namespace {
@@ -229,9 +228,9 @@ struct Registrar
 {
     Registrar(const char* name, Script script) { scripts()[name] = script; }
 };
-#define PLUGIN_SCRIPT(name)                                                                                     \
-    int name(PluginSide& p, int parameter);                                                                    \
-    const Registrar name##Registrar(#name, &name);                                                             \
+#define PLUGIN_SCRIPT(name)                                                                                            \
+    int name(PluginSide& p, int parameter);                                                                            \
+    const Registrar name##Registrar(#name, &name);                                                                     \
     int name(PluginSide& p, [[maybe_unused]] int parameter)
 
 // Answers the third tile with `parameter`; exits with tiles × 10, plus 1
@@ -308,8 +307,8 @@ PLUGIN_SCRIPT(packedBands)
             block = std::make_unique<IPCMemoryBuffer>(false);
             block->open(request.blockName);
         }
-        packed = packed && request.rowBytes == 21 * 3 + 1
-                 && std::int64_t(request.rowBytes) * request.band.height() <= block->size();
+        packed = packed && request.rowBytes == 21 * 3 + 1 &&
+                 std::int64_t(request.rowBytes) * request.band.height() <= block->size();
         for (int y = 0; packed && y < request.band.height(); ++y)
             for (int x = 0; x < request.band.width() * 3; ++x)
                 packed = packed && block->data()[std::int64_t(y) * request.rowBytes + x] == std::uint8_t(y * 7 + x);
@@ -508,8 +507,8 @@ TEST_F(AdapterFixture, OutputBandsArePackedAndTheLastAcknowledgmentDecidesTheRes
         EXPECT_EQ(adapter->writeOutputPixels(band), 0);
         EXPECT_EQ(adapter->writeOutputPixels(band), 0);
         adapter->onFinishedRendering(0, 0);
-        EXPECT_EQ(plugin.finish(*adapter), 0) << "last acknowledgment " << kAckCases[i].lastAck << ", sent "
-                                              << kAckCases[i].acknowledgeLast;
+        EXPECT_EQ(plugin.finish(*adapter), 0)
+            << "last acknowledgment " << kAckCases[i].lastAck << ", sent " << kAckCases[i].acknowledgeLast;
     }
 }
 

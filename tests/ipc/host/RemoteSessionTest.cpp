@@ -91,10 +91,8 @@ TEST(RemoteSession, SessionInformationIsRefusedBeforeAnythingIsMade)
     const Case cases[] = {
         {"a plain document", [](msgSessionInfo&) {}, nullptr},
         {"grey, Lab and CMYK", [](msgSessionInfo& i) { i.colorModel = PixelFormat::ModelLab; }, nullptr},
-        {"an unknown colour model", [](msgSessionInfo& i) { i.colorModel = 99; },
-         "session information (colour model)"},
-        {"2^30 pixels and one more row",
-         [](msgSessionInfo& i) { i.imageRect = IntRect(0, 0, 32768, 32769); },
+        {"an unknown colour model", [](msgSessionInfo& i) { i.colorModel = 99; }, "session information (colour model)"},
+        {"2^30 pixels and one more row", [](msgSessionInfo& i) { i.imageRect = IntRect(0, 0, 32768, 32769); },
          "session information (document size)"},
         {"a band row past 2 GB",
          [](msgSessionInfo& i) {
@@ -102,8 +100,7 @@ TEST(RemoteSession, SessionInformationIsRefusedBeforeAnythingIsMade)
              i.imageRect = IntRect(0, 0, 300000, 2);
          },
          "session information (document size)"},
-        {"selection outside the image",
-         [](msgSessionInfo& i) { i.selectionBounds = IntRect(600, 400, 700, 500); },
+        {"selection outside the image", [](msgSessionInfo& i) { i.selectionBounds = IntRect(600, 400, 700, 500); },
          "session information (selection bounds)"},
         {"selection bounds without a mask are not looked at",
          [](msgSessionInfo& i) {
@@ -136,11 +133,8 @@ TEST(RemoteHostTimings, TheEnvironmentOverridesOnlyWithPositiveWholeMilliseconds
     injected.ackTimeoutMs = 567;
     injected.fastPollMs = 3;
     const Case cases[] = {
-        {nullptr, nullptr, 1234, 567},
-        {"250", "80", 250, 80},
-        {"0", "-5", 1234, 567},
-        {"soon", "", 1234, 567},
-        {"100", nullptr, 100, 567},
+        {nullptr, nullptr, 1234, 567}, {"250", "80", 250, 80},     {"0", "-5", 1234, 567},
+        {"soon", "", 1234, 567},       {"100", nullptr, 100, 567},
     };
     for (const Case& c : cases) {
         if (c.watch)

@@ -202,8 +202,8 @@ public:
     void sendSessionWithProfile()
     {
         const std::vector<std::uint8_t> profile = srgbProfile();
-        m_profileBlock = std::make_shared<IPCMemoryBuffer>(std::to_string(::getpid()), "",
-                                                           std::int32_t(profile.size()), true);
+        m_profileBlock =
+            std::make_shared<IPCMemoryBuffer>(std::to_string(::getpid()), "", std::int32_t(profile.size()), true);
         std::memcpy(m_profileBlock->data(), profile.data(), profile.size());
         msgSessionInfo info = sessionInfo();
         info.profileBlockName = m_profileBlock->name();
@@ -231,9 +231,9 @@ public:
     std::int32_t getParameters(std::vector<std::uint8_t>& blob, std::int32_t size = -1)
     {
         msgIntValue sizeReply;
-        msgIntValue::read(*postMessage(msgBase(LinkSelector::GetParametersSize, 4),
-                                       LinkSelector::GetParametersSizeResponse, 8),
-                          LinkSelector::GetParametersSizeResponse, sizeReply);
+        msgIntValue::read(
+            *postMessage(msgBase(LinkSelector::GetParametersSize, 4), LinkSelector::GetParametersSizeResponse, 8),
+            LinkSelector::GetParametersSizeResponse, sizeReply);
         if (size < 0)
             size = sizeReply.value;
         IPCMemoryBuffer block(LinkConstants::getParamsBlockPrefix, std::to_string(::getpid()), size, true);
@@ -275,9 +275,9 @@ public:
             const pid_t r = ::waitpid(m_program, &status, WNOHANG);
             if (r == m_program) {
                 if (ms)
-                    *ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
+                    *ms = long(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count());
                 m_program = 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -313,9 +313,9 @@ private:
                     m_input->open(request.blockName);
                 }
                 const int pixel = request.bytesPerSample * request.samplesPerPixel;
-                if (LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample,
-                                        request.samplesPerPixel, m_input->size())
-                    && LinkBand::insideImage(request.band, IntRect(0, 0, kWidth, kHeight)) && pixel == kChannels) {
+                if (LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample, request.samplesPerPixel,
+                                        m_input->size()) &&
+                    LinkBand::insideImage(request.band, IntRect(0, 0, kWidth, kHeight)) && pixel == kChannels) {
                     for (int y = request.band.top; y < request.band.bottom; ++y) {
                         unsigned char* row = m_input->data() + std::int64_t(y - request.band.top) * request.rowBytes;
                         for (int x = request.band.left; x < request.band.right; ++x)
@@ -350,10 +350,10 @@ private:
                     m_outputBlock->open(request.blockName);
                 }
                 outputRecreated = outputRecreated || request.recreated;
-                if (LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample,
-                                        request.samplesPerPixel, m_outputBlock->size())
-                    && LinkBand::insideImage(request.band, IntRect(0, 0, kWidth, kHeight))
-                    && request.bytesPerSample == 1 && request.samplesPerPixel == kChannels) {
+                if (LinkBand::fitsBlock(request.band, request.rowBytes, request.bytesPerSample, request.samplesPerPixel,
+                                        m_outputBlock->size()) &&
+                    LinkBand::insideImage(request.band, IntRect(0, 0, kWidth, kHeight)) &&
+                    request.bytesPerSample == 1 && request.samplesPerPixel == kChannels) {
                     for (int y = request.band.top; y < request.band.bottom; ++y)
                         std::memcpy(&m_output[(std::size_t(y) * kWidth + request.band.left) * kChannels],
                                     m_outputBlock->data() + std::int64_t(y - request.band.top) * request.rowBytes,
@@ -452,14 +452,14 @@ int road(FakePlugin& plugin, const std::string& programPath, const std::string& 
     check(plugin.pumpUntil([&] { return plugin.finished() != 999; }, 120), "finished rendering arrived");
     check(plugin.finished() == 0, "finished rendering with 0 (got " + std::to_string(plugin.finished()) + ")");
 
-    const std::vector<IntRect> expected{IntRect(0, 200, 500, 700),  IntRect(500, 200, 1000, 700),
+    const std::vector<IntRect> expected{IntRect(0, 200, 500, 700),     IntRect(500, 200, 1000, 700),
                                         IntRect(1000, 200, 1200, 700), IntRect(0, 0, 500, 200),
-                                        IntRect(500, 0, 1000, 200),  IntRect(1000, 0, 1200, 200)};
+                                        IntRect(500, 0, 1000, 200),    IntRect(1000, 0, 1200, 200)};
     bool order = plugin.inputBands.size() == expected.size();
     for (std::size_t i = 0; order && i < expected.size(); ++i)
         order = plugin.inputBands[i] == expected[i];
-    check(order, "document read once in six tiles, bottom row first (" + std::to_string(plugin.inputBands.size())
-                     + " requests)");
+    check(order, "document read once in six tiles, bottom row first (" + std::to_string(plugin.inputBands.size()) +
+                     " requests)");
     check(plugin.outputBands >= 1, "rendered bands written back");
     check(plugin.outputRecreated, "output block grown for a band larger than 2 MiB");
 
@@ -498,9 +498,9 @@ int road(FakePlugin& plugin, const std::string& programPath, const std::string& 
             for (int c = 0; c < kChannels; ++c)
                 changed += plugin.output()[(std::size_t(y) * kWidth + x) * kChannels + c] != documentSample(x, y, c);
     check(changed > plugin.output().size() / 2, "the look changed the document");
-    check(!reference.empty() && maxDiff == 0,
-          "bands equal the program's own render (max difference " + std::to_string(maxDiff) + ", "
-              + std::to_string(differing) + " samples differ)");
+    check(!reference.empty() && maxDiff == 0, "bands equal the program's own render (max difference " +
+                                                  std::to_string(maxDiff) + ", " + std::to_string(differing) +
+                                                  " samples differ)");
     return g_failures == 0 ? 0 : 1;
 }
 
@@ -553,14 +553,27 @@ int hostile(FakePlugin& plugin)
     };
     auto put32 = [](msgBase& m, int offset, std::int32_t v) { std::memcpy(m.data() + offset, &v, 4); };
     spoiltSession([](msgBase& m) { m.data()[8] = 3; }, "3 bytes per sample");
-    spoiltSession([&](msgBase& m) { put32(m, 524 + 4, 2000000000); put32(m, 524 + 12, 2000000000); },
-                  "a huge document");
+    spoiltSession(
+        [&](msgBase& m) {
+            put32(m, 524 + 4, 2000000000);
+            put32(m, 524 + 12, 2000000000);
+        },
+        "a huge document");
     spoiltSession([&](msgBase& m) { put32(m, 524, -5); }, "a negative rectangle");
-    spoiltSession([&](msgBase& m) { m.data()[9] = 1; put32(m, 556 + 4, 5000); }, "a selection outside the image");
+    spoiltSession(
+        [&](msgBase& m) {
+            m.data()[9] = 1;
+            put32(m, 556 + 4, 5000);
+        },
+        "a selection outside the image");
     spoiltSession([](msgBase& m) { std::memcpy(m.data() + 575, "../../etc/passwd", 17); }, "a path as block name");
     spoiltSession([](msgBase& m) { std::memset(m.data() + 575, 'A', 33); }, "an unterminated block name");
-    spoiltSession([&](msgBase& m) { std::string n = std::to_string(::getpid()) + "77"; std::memcpy(m.data() + 575, n.c_str(), n.size() + 1); },
-                  "a missing profile block");
+    spoiltSession(
+        [&](msgBase& m) {
+            std::string n = std::to_string(::getpid()) + "77";
+            std::memcpy(m.data() + 575, n.c_str(), n.size() + 1);
+        },
+        "a missing profile block");
     spoiltSession([](msgBase& m) { m.data()[572] = 99; }, "an unknown colour model");
 
     check(plugin.setParameters(lookBlob(), "SetParams" + std::to_string(::getpid()) + "99") == 1,
@@ -581,7 +594,8 @@ int hostile(FakePlugin& plugin)
     // Without a valid session nothing renders, but the end is still told.
     plugin.sendMessage(msgBase(LinkSelector::Render, 4));
     check(plugin.pumpUntil([&] { return plugin.finished() != 999; }, 10), "a render without session ends");
-    check(plugin.finished() == -1, "a render without session ends with -1 (got " + std::to_string(plugin.finished()) + ")");
+    check(plugin.finished() == -1,
+          "a render without session ends with -1 (got " + std::to_string(plugin.finished()) + ")");
 
     plugin.sendMessage(msgBase(99, 4));
     stillServing("an unknown selector");

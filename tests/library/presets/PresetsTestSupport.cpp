@@ -49,21 +49,19 @@ QString escaped(QString text)
 void writeLook(const QString& path, const QString& name, const QString& category, const QString& description,
                const QString& filter, const QString& extraParams)
 {
-    const QString text = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<setting set=\"Lumetra 6\" filter=\"%1\" vxxml_version=\"1\">\n"
-        "    <languages>\n"
-        "        <lang locale=\"en_us\" name=\"%2\" category=\"%3\" desc=\"%4\"/>\n"
-        "    </languages>\n"
-        "    <parameters>\n"
-        "        <param keyid=\"1128752487\">false</param>\n"
-        "        <param keyid=\"1181306191\">1815372646</param>\n"
-        "%5"
-        "    </parameters>\n"
-        "</setting>\n")
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<setting set=\"Lumetra 6\" filter=\"%1\" vxxml_version=\"1\">\n"
+                                        "    <languages>\n"
+                                        "        <lang locale=\"en_us\" name=\"%2\" category=\"%3\" desc=\"%4\"/>\n"
+                                        "    </languages>\n"
+                                        "    <parameters>\n"
+                                        "        <param keyid=\"1128752487\">false</param>\n"
+                                        "        <param keyid=\"1181306191\">1815372646</param>\n"
+                                        "%5"
+                                        "    </parameters>\n"
+                                        "</setting>\n")
                              .arg(filter, escaped(name), escaped(category),
-                                  escaped(description.isEmpty() ? QStringLiteral("A look") : description),
-                                  extraParams);
+                                  escaped(description.isEmpty() ? QStringLiteral("A look") : description), extraParams);
     writeBytes(path, text.toUtf8());
 }
 
@@ -90,8 +88,7 @@ void RecordingScene::clearSettings()
     calls << QStringLiteral("clear");
 }
 
-void RecordingScene::addSetting(const QString& key, const QString& category, const QString& name,
-                                const QString&)
+void RecordingScene::addSetting(const QString& key, const QString& category, const QString& name, const QString&)
 {
     shown.removeAll(key);
     shown.append(key);

@@ -17,7 +17,8 @@ using PresetsTestHost = UserFolderHost;
 
 // Temporary factory and user folders, the host pointed at them and the
 // filter module made; the two settings roots are factoryRoot and userRoot.
-class PresetFolders {
+class PresetFolders
+{
 public:
     PresetFolders();
     ~PresetFolders();
@@ -42,11 +43,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 
 // A browser scene that records what the library asks of it and shows the
 // settings in the order they were added.
-class RecordingScene : public ISettingsScene {
+class RecordingScene : public ISettingsScene
+{
 public:
     void clearSettings() override;
-    void addSetting(const QString& key, const QString& category, const QString& name,
-                    const QString& tooltip) override;
+    void addSetting(const QString& key, const QString& category, const QString& name, const QString& tooltip) override;
     void setSettingData(const QString& key, int dataKey, const QVariant& value) override;
     void removeSetting(const QString& key) override;
     void selectSetting(const QString& key) override;
@@ -64,7 +65,8 @@ public:
 };
 
 // A window whose dialogs answer from queues the test fills.
-class FakeWindow : public ISettingsWindow {
+class FakeWindow : public ISettingsWindow
+{
 public:
     MediaParamsPtr currentParameters() const override { return params; }
     void currentParametersForSave(MediaParams& out) const override;

@@ -30,7 +30,8 @@ QStringList recentFiles(const QString& userRoot)
     return QDir(userRoot + "/Recently Used").entryList(QDir::Files, QDir::Name);
 }
 
-class SettingsFileOperationsTest : public ::testing::Test {
+class SettingsFileOperationsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

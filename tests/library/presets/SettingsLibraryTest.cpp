@@ -40,7 +40,8 @@ QSet<QString> keySet(const QStringList& keys)
     return QSet<QString>(keys.begin(), keys.end());
 }
 
-class SettingsLibraryTest : public ::testing::Test {
+class SettingsLibraryTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -195,8 +196,7 @@ TEST_F(SettingsLibraryTest, AnImportFoundBeforeTheBrowserExistsRunsOnceItIsAttac
 
 TEST_F(SettingsLibraryTest, ManifestEntriesOutsideTheirRootOrNotSettingsMakeARebuild)
 {
-    const char* badPaths[] = {"/../../../../etc/passwd.f1s", "/Mine__Warm.txt", "Mine__Warm.f1s",
-                              "/BW/../../x.f1s"};
+    const char* badPaths[] = {"/../../../../etc/passwd.f1s", "/Mine__Warm.txt", "Mine__Warm.f1s", "/BW/../../x.f1s"};
     for (const char* bad : badPaths) {
         writeBytes(f.userRoot + "/manifest.xml",
                    QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<en-us>\n"

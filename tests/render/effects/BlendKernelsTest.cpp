@@ -46,7 +46,13 @@ TEST(BlendKernels, WorkedExampleScreen8BitWithAlpha)
 
 TEST(BlendKernels, ModeFormulas)
 {
-    const struct { int mode; float t; float h; float expected; } cases[] = {
+    const struct
+    {
+        int mode;
+        float t;
+        float h;
+        float expected;
+    } cases[] = {
         {BlendOpacity, 0.3f, 0.8f, 0.3f},
         {BlendMultiply, 1.0f, 0.37f, 0.37f},
         {BlendScreen, 0.5f, 0.5f, 0.75f},
@@ -153,8 +159,10 @@ TEST(BlendKernels, ModeOutsideTheTableBlendsNothing)
 
 TEST(BlendKernels, GreyAndColourConversions)
 {
-    const struct { int r, g, b, grey; } cases[] = {{255, 0, 0, 54}, {255, 255, 255, 255}, {0, 255, 0, 182},
-                                                   {0, 0, 255, 18}, {0, 0, 0, 0}};
+    const struct
+    {
+        int r, g, b, grey;
+    } cases[] = {{255, 0, 0, 54}, {255, 255, 255, 255}, {0, 255, 0, 182}, {0, 0, 255, 18}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         auto rgb = layerImage<uint8_t>(IntRect(0, 0, 1, 1), 3, true);
         auto grey = layerImage<uint8_t>(IntRect(0, 0, 1, 1), 1, true);
@@ -266,11 +274,20 @@ TEST(BlendKernels, AgreeWithImageMagickComposeOperators)
     ASSERT_TRUE(writePpm(dir.filePath(QStringLiteral("dst.ppm")), dst, n));
     ASSERT_TRUE(writePpm(dir.filePath(QStringLiteral("src.ppm")), src, n));
     // Modes without an operator of their own use the negated source.
-    const struct { int mode; const char* op; bool negate; } cases[] = {
-        {BlendOpacity, "Src", false},       {BlendMultiply, "Multiply", false},
-        {BlendScreen, "Screen", false},     {BlendOverlay, "Overlay", false},
-        {BlendLighten, "Lighten", false},   {BlendSoftLight, "PegtopLight", false},
-        {BlendInverseMultiply, "Screen", true}, {BlendMultiplyInverse, "Multiply", true},
+    const struct
+    {
+        int mode;
+        const char* op;
+        bool negate;
+    } cases[] = {
+        {BlendOpacity, "Src", false},
+        {BlendMultiply, "Multiply", false},
+        {BlendScreen, "Screen", false},
+        {BlendOverlay, "Overlay", false},
+        {BlendLighten, "Lighten", false},
+        {BlendSoftLight, "PegtopLight", false},
+        {BlendInverseMultiply, "Screen", true},
+        {BlendMultiplyInverse, "Multiply", true},
         {BlendInverse, "Src", true},
     };
     for (const auto& c : cases) {

@@ -48,8 +48,8 @@ struct Shape
 
 // Tiny extents, single rows and columns, the recursive path's lower limit,
 // odd remainders of any lane or column group, a negative origin.
-const Shape kShapes[] = {{0, 0, 1, 1},    {0, 0, 2, 3},   {3, -2, 1, 40}, {-5, 7, 40, 1},  {0, 0, 4, 4},
-                         {0, 0, 5, 9},    {1, 1, 37, 23}, {-7, 11, 130, 71}, {0, 0, 67, 133}};
+const Shape kShapes[] = {{0, 0, 1, 1}, {0, 0, 2, 3},   {3, -2, 1, 40},    {-5, 7, 40, 1}, {0, 0, 4, 4},
+                         {0, 0, 5, 9}, {1, 1, 37, 23}, {-7, 11, 130, 71}, {0, 0, 67, 133}};
 
 std::string describe(const Shape& s, int channels, bool alpha)
 {
@@ -134,7 +134,7 @@ TEST(EffectKernelIdentity, UnsharpMaskEqualsTheScalarMask)
         float threshold;
         bool luminance;
     };
-    const Case cases[] = {{0.4, 2.0f, 0.0f, true},   {0.4, 2.0f, 0.0f, false}, {3.125, 2.0f, 0.05f, true},
+    const Case cases[] = {{0.4, 2.0f, 0.0f, true},    {0.4, 2.0f, 0.0f, false}, {3.125, 2.0f, 0.05f, true},
                           {3.125, 0.7f, 0.5f, false}, {1.0, 5.0f, 0.2f, true},  {20.0, 1.0f, 0.0f, false}};
     unsigned seed = 100;
     for (const Shape& s : kShapes) {
@@ -146,8 +146,8 @@ TEST(EffectKernelIdentity, UnsharpMaskEqualsTheScalarMask)
                 auto image = copyOf(*input, r);
                 auto expected = copyOf(*input, r);
                 kernelref::unsharpMask(*input, *expected, r, c.sigma, c.amount, c.threshold, c.luminance);
-                separable::unsharpMask(*input, *image, r, c.sigma, c.amount, c.threshold, c.luminance, nullptr,
-                                       nullptr, 0.0, 1.0);
+                separable::unsharpMask(*input, *image, r, c.sigma, c.amount, c.threshold, c.luminance, nullptr, nullptr,
+                                       0.0, 1.0);
                 ASSERT_TRUE(sameBytes(*image, *expected))
                     << describe(s, f.channels, f.alpha) << ", sigma " << c.sigma << ", amount " << c.amount
                     << ", threshold " << c.threshold << (c.luminance ? ", luminance" : ", per channel");
@@ -161,13 +161,13 @@ TEST(EffectKernelIdentity, FocusPassEqualsTheScalarPass)
     struct Case
     {
         const char* what;
-        int opacity; // CFbo
-        double radius; // CFbr
-        int lens; // CFlb
-        double sharpen; // CFsa
+        int opacity;      // CFbo
+        double radius;    // CFbr
+        int lens;         // CFlb
+        double sharpen;   // CFsa
         double threshold; // CFst
-        bool luminance; // CFsl
-        int halation; // IRho
+        bool luminance;   // CFsl
+        int halation;     // IRho
         double scale;
         bool colourMode;
     };
@@ -243,10 +243,13 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
     };
     // Cells finer than, near and much larger than a pixel; identity and
     // rational shaping; no and full colour variation.
-    const Case cases[] = {{1.0f, 0.5f, 0.2f, 7}, {1.5f, 0.0f, 0.0f, 1}, {3.3f, 1.0f, 1.0f, -12345},
-                          {7.9f, 0.8f, 0.2f, 2147483000}, {40.0f, 0.3f, 0.5f, 3}};
-    const Shape shapes[] = {{0, 0, 1, 1},        {0, 0, 2, 3},       {3, -2, 1, 40}, {-5, 7, 40, 1},
-                            {-7, 11, 130, 71},   {1000, 2000, 67, 9}, {0, 0, 301, 5}};
+    const Case cases[] = {{1.0f, 0.5f, 0.2f, 7},
+                          {1.5f, 0.0f, 0.0f, 1},
+                          {3.3f, 1.0f, 1.0f, -12345},
+                          {7.9f, 0.8f, 0.2f, 2147483000},
+                          {40.0f, 0.3f, 0.5f, 3}};
+    const Shape shapes[] = {{0, 0, 1, 1},      {0, 0, 2, 3},        {3, -2, 1, 40}, {-5, 7, 40, 1},
+                            {-7, 11, 130, 71}, {1000, 2000, 67, 9}, {0, 0, 301, 5}};
     unsigned fillSeed = 2000;
     for (const Case& c : cases) {
         GrainSettings s;

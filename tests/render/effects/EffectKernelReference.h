@@ -30,7 +30,7 @@ namespace kernelref {
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 // ---- Recursive and direct Gaussian blur, unsharp mask --------------------
@@ -104,8 +104,7 @@ inline int recursiveGaussian(VxImageBuffer& image, double sigma)
         for (int y = 0; y < height; ++y)
             blurLine(origin + ptrdiff_t(y) * image.rowStep + c, image.pixelStep, width, P, k, A.data(), C.data());
         for (int x = 0; x < width; ++x)
-            blurLine(origin + ptrdiff_t(x) * image.pixelStep + c, image.rowStep, height, P, k, A.data(),
-                     C.data());
+            blurLine(origin + ptrdiff_t(x) * image.pixelStep + c, image.rowStep, height, P, k, A.data(), C.data());
     }
     return 0;
 }
@@ -194,18 +193,14 @@ inline float luminanceOf(const float* p, const PixelFormat& f)
     switch (f.colorModel) {
     case PixelFormat::ModelRGB:
         return 0.299f * p[f.colorIndex(0)] + 0.587f * p[f.colorIndex(1)] + 0.114f * p[f.colorIndex(2)];
-    case 1:
-        return p[f.colorIndex(2)];
+    case 1: return p[f.colorIndex(2)];
     case 2:
-        return (0.299f * p[f.colorIndex(0)] + 0.587f * p[f.colorIndex(1)] + 0.114f * p[f.colorIndex(2)])
-               * p[f.colorIndex(3)];
-    case 3:
-        return p[f.colorIndex(0)];
+        return (0.299f * p[f.colorIndex(0)] + 0.587f * p[f.colorIndex(1)] + 0.114f * p[f.colorIndex(2)]) *
+               p[f.colorIndex(3)];
+    case 3: return p[f.colorIndex(0)];
     case PixelFormat::ModelGray:
-    case 500:
-        return p[f.colorIndex(0)];
-    default:
-        return 0.0f;
+    case 500: return p[f.colorIndex(0)];
+    default: return 0.0f;
     }
 }
 
@@ -366,8 +361,8 @@ inline void applyHalation(const FocusSettings& s, const RenderContext& context, 
     }
     const IntRect& rr = context.requestRect;
     const float half = float(rr.width() + rr.height()) * 0.5f;
-    const double sigma
-        = std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half)))) / safeScale(context);
+    const double sigma =
+        std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half)))) / safeScale(context);
     gaussianBlur(mask, sigma);
     const float g = float(s.halationOpacity * 0.01);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -535,8 +530,8 @@ public:
                 const float t10 = m_gx[g10] * gx1 + m_gc[g10] + m_gy[g10] * fy;
                 const float t01 = m_gx[g01] * fx + m_gc[g01] + m_gy[g01] * gy1;
                 const float t11 = m_gx[g11] * gx1 + m_gc[g11] + m_gy[g11] * gy1;
-                sum[0] += w * ((1.0f - u) * (1.0f - v) * t00 + u * (1.0f - v) * t10 + (1.0f - u) * v * t01
-                               + u * v * t11);
+                sum[0] +=
+                    w * ((1.0f - u) * (1.0f - v) * t00 + u * (1.0f - v) * t10 + (1.0f - u) * v * t01 + u * v * t11);
             } else {
                 const float w00 = (1.0f - u) * (1.0f - v);
                 const float w10 = u * (1.0f - v);
@@ -600,8 +595,8 @@ inline float shape(const GrainSettings& s, float x)
 
 inline float hueNoise(uint32_t seed, int x, int y)
 {
-    uint64_t z = (uint64_t(seed) << 32) ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull)
-                 ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
+    uint64_t z = (uint64_t(seed) << 32) ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^
+                 (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
     z ^= z >> 30;
     z *= 0xBF58476D1CE4E5B9ull;
     z ^= z >> 27;

@@ -32,8 +32,8 @@ inline int32_t key(const char (&code)[5])
 // The same for a code known only at run time.
 inline int32_t codeOf(const char* code)
 {
-    return int32_t((uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
-                   | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3])));
+    return int32_t((uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+                   (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3])));
 }
 
 // Values every pass here reads, at the registered defaults, so a test does not
@@ -114,8 +114,8 @@ inline void fill(VxImageBuffer& img, const std::function<float(int, int, int)>& 
 inline void fillPicture(VxImageBuffer& img)
 {
     fill(img, [](int x, int y, int s) {
-        return 0.5f + 0.45f * std::sin(0.013f * float(x) * float(s + 1) + 0.021f * float(y))
-                          * std::cos(0.007f * float(y) - 0.3f * float(s));
+        return 0.5f + 0.45f * std::sin(0.013f * float(x) * float(s + 1) + 0.021f * float(y)) *
+                          std::cos(0.007f * float(y) - 0.3f * float(s));
     });
 }
 

@@ -13,7 +13,8 @@ using namespace fxtest;
 
 TEST(FilmGrain, CellSizeFromFilmFormatAndImageSize)
 {
-    const struct {
+    const struct
+    {
         int w, h;
         double scale;
         double push;
@@ -22,7 +23,7 @@ TEST(FilmGrain, CellSizeFromFilmFormatAndImageSize)
     } cases[] = {
         {3000, 2000, 1.0, 0.0, 1.6667f, 1.0f},
         {6000, 4000, 1.0, 0.0, 3.3333f, 1.0f},
-        {900, 600, 1.0, 0.0, 1.5f, 1.0f}, // 0.5 is raised to the 1.5 floor
+        {900, 600, 1.0, 0.0, 1.5f, 1.0f},       // 0.5 is raised to the 1.5 floor
         {3000, 2000, 4.0, 0.0, 1.0f, 0.41667f}, // finer than a pixel: weakened
         {3000, 2000, 1.0, 3.0, 1.6667f * 1.4f, 1.0f},
     };
@@ -50,8 +51,12 @@ TEST(FilmGrain, CellSizeFromFilmFormatAndImageSize)
 
 TEST(FilmGrain, GainAndShapingByRoughness)
 {
-    const struct { float r; float gain; float shapeHalf; } cases[] = {
-        {0.0f, 0.4286f, 0.2f}, {0.5f, 0.3f, 0.5f}, {1.0f, 0.2308f, 0.8f}};
+    const struct
+    {
+        float r;
+        float gain;
+        float shapeHalf;
+    } cases[] = {{0.0f, 0.4286f, 0.2f}, {0.5f, 0.3f, 0.5f}, {1.0f, 0.2308f, 0.8f}};
     for (const auto& c : cases) {
         GrainSettings s;
         s.setRoughness(c.r);

@@ -109,7 +109,12 @@ TEST(FocusAndSharpening, SharpeningRaisesEdgeContrast)
 
 TEST(FocusAndSharpening, HalationGlowsFromHighlightsOnly)
 {
-    const struct { double spread; float level; bool glows; } cases[] = {
+    const struct
+    {
+        double spread;
+        float level;
+        bool glows;
+    } cases[] = {
         {0.0, 0.65f, false}, // threshold 0.7
         {0.0, 0.9f, true},
         {100.0, 0.3f, true}, // threshold about 0.2
@@ -145,7 +150,8 @@ TEST(Infrared, OffOrZeroContrastChangesNothing)
         fillPicture(*img);
         auto before = copyOf(*img, img->rect);
         RecordingSink sink;
-        applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, before.get(), *img);
+        applyInfrared(InfraredSettings::fromParams(*c.ctx.params),
+                      FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, before.get(), *img);
         EXPECT_TRUE(sameBytes(*img, *before));
         EXPECT_EQ(sink.values.back(), 1.0);
     }
@@ -166,7 +172,8 @@ TEST(Infrared, FalseColourFromTheUnalteredSource)
     // Whatever ran on the work image before does not reach the infrared grey.
     fill(*work, [&](int x, int y, int s) { return at(*source, x, y, s); });
     RecordingSink sink;
-    applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
+    applyInfrared(InfraredSettings::fromParams(*c.ctx.params),
+                  FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
     EXPECT_GT(at(*work, 5, 10, 0), 0.1f) << "foliage is bright in red";
     EXPECT_LT(at(*work, 25, 10, 0), 0.05f) << "blue sky goes dark";
     EXPECT_NEAR(at(*work, 5, 10, 1), 0.5f, 1e-6f) << "green through strip 2";
@@ -185,7 +192,10 @@ TEST(FocusAndSharpening, AbortInsideTheBlurSurfacesAsTheException)
         auto img = floatImage(c.ctx.workRect, 3, true);
         fillPicture(*img);
         RecordingSink sink;
-        EXPECT_THROW(applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, *img, true), RenderAbortException) << radius;
+        EXPECT_THROW(applyFocusAndSharpening(FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink,
+                                             *img, true),
+                     RenderAbortException)
+            << radius;
     }
 }
 
@@ -197,7 +207,8 @@ TEST(Infrared, TransparentPixelsKeepABlackInfraredGrey)
     fill(*source, [](int x, int, int s) { return s == 3 ? (x < 10 ? 0.0f : 1.0f) : 0.9f; });
     auto work = copyOf(*source, source->rect);
     RecordingSink sink;
-    applyInfrared(InfraredSettings::fromParams(*c.ctx.params), FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
+    applyInfrared(InfraredSettings::fromParams(*c.ctx.params),
+                  FocusSettings::fromParams(*c.ctx.params, c.ctx.requestRect), c.ctx, sink, source.get(), *work);
     for (int y = 0; y < 10; ++y) {
         EXPECT_EQ(at(*work, 2, y, 0), 0.0f);
         EXPECT_EQ(at(*work, 2, y, 3), 0.0f) << "alpha untouched";

@@ -80,7 +80,8 @@ TEST(LayerCompositing, BorderCornersLandWhereTheyShould)
     const int W = 80, H = 60;
     // flags: invert, flipH, flipV, keepOrientation; texture orientation; which texture corner shows at
     // the image's top-left, top-right, bottom-left and bottom-right corner.
-    const struct {
+    const struct
+    {
         const char* what;
         bool flipH, flipV;
         int keep;
@@ -158,8 +159,8 @@ TEST(LayerCompositing, ZoomAboutTheImageCentre)
         EXPECT_FLOAT_EQ(at(*half, x, 5, 0), 119.0f / 255.0f) << x;
     EXPECT_NEAR(at(*half, 60, 30, 0) * 255.0f, 60.0f, 2.01f);
     // The same with the mirrored layer.
-    auto mirrored
-        = layerWith(rampTexture(120, 10), QStringLiteral("r*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0.5"));
+    auto mirrored =
+        layerWith(rampTexture(120, 10), QStringLiteral("r*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0.5"));
     auto mhalf = compositeOnto(*mirrored, 120, 60);
     EXPECT_FLOAT_EQ(at(*mhalf, 0, 5, 0), 119.0f / 255.0f);
     EXPECT_FLOAT_EQ(at(*mhalf, 119, 5, 0), 0.0f);
@@ -253,13 +254,14 @@ TEST(LayerCompositing, DefaultLayersJoinWithoutSeamsAcrossTiles)
         p[0] = p[1] = p[2] = speck ? 250 : 3;
     });
     // A glow in one corner.
-    source.images[QStringLiteral("LightLeak_CornerBlob_rgb.jpg")] = rgbTexture(160, 90, false, [](int x, int y, uint8_t* p) {
-        const float d = std::sqrt(float(x * x + y * y));
-        const int v = std::max(0, 255 - int(d * 2));
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v / 2);
-        p[2] = uint8_t(v / 4);
-    });
+    source.images[QStringLiteral("LightLeak_CornerBlob_rgb.jpg")] =
+        rgbTexture(160, 90, false, [](int x, int y, uint8_t* p) {
+            const float d = std::sqrt(float(x * x + y * y));
+            const int v = std::max(0, 255 - int(d * 2));
+            p[0] = uint8_t(v);
+            p[1] = uint8_t(v / 2);
+            p[2] = uint8_t(v / 4);
+        });
     const IntRect image(0, 0, 333, 222);
     SingleLayerList effects, border;
     effects.appendLayer();

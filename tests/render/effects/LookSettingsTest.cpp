@@ -81,14 +81,10 @@ TEST(LookSettings, StatisticsAreMeasuredOnlyForTheStepsThatReadThem)
         bool basicOn;
         bool reads;
     } cases[] = {
-        {"the default look", "CFvb", 0, true, false},
-        {"contrast", "CFbc", 25, true, true},
-        {"shadows", "CFcs", -30, true, true},
-        {"highlights", "CFch", 40, true, true},
-        {"exposure", "CFex", 0.5, true, true},
-        {"clarity alone", "CFcl", 30, true, false},
-        {"vibrance alone", "CFvb", 30, true, false},
-        {"contrast with the panel off", "CFbc", 25, false, false},
+        {"the default look", "CFvb", 0, true, false}, {"contrast", "CFbc", 25, true, true},
+        {"shadows", "CFcs", -30, true, true},         {"highlights", "CFch", 40, true, true},
+        {"exposure", "CFex", 0.5, true, true},        {"clarity alone", "CFcl", 30, true, false},
+        {"vibrance alone", "CFvb", 30, true, false},  {"contrast with the panel off", "CFbc", 25, false, false},
     };
     for (const Case& k : cases) {
         Context c(300, 200);

@@ -99,8 +99,8 @@ TEST(NoiseField, ValueRowEqualsValueBitForBit)
         int x0, y, count;
     };
     const Case cases[] = {
-        {false, 13.0f, 0, 0, 300},   {false, 50.0f, -77, 31, 400}, {true, 300.0f, 950, 5, 200},
-        {true, 7.5f, 0, 99, 1000},   {false, 1.0f, 3, -4, 64},
+        {false, 13.0f, 0, 0, 300}, {false, 50.0f, -77, 31, 400}, {true, 300.0f, 950, 5, 200},
+        {true, 7.5f, 0, 99, 1000}, {false, 1.0f, 3, -4, 64},
     };
     for (const Case& c : cases) {
         NoiseField<float> f(1000, 100, 21, 4.0f, c.cell, c.wrap);

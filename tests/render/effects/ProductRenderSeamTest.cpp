@@ -93,8 +93,11 @@ TEST(ProductRenderSeams, GrainVignetteAndOverlaysMatchForOneAndSixteenTiles)
     setTextureSource(textures);
     const ScopedRestore noTextures([] { setTextureSource(nullptr); });
 
-    const struct { const char* name; int32_t code; } modes[] = {{"colour film", fourCharCode("l4cf")},
-                                                                 {"black and white", fourCharCode("l4bw")}};
+    const struct
+    {
+        const char* name;
+        int32_t code;
+    } modes[] = {{"colour film", fourCharCode("l4cf")}, {"black and white", fourCharCode("l4bw")}};
     for (const auto& m : modes) {
         const char* mode = m.name;
         MediaParams p;

@@ -121,8 +121,11 @@ TEST(SeparableBlur, DirectPathKeepsTransparentPixelsAndAlpha)
 TEST(SeparableBlur, MirrorRule)
 {
     const IntRect r(10, 0, 15, 1); // columns 10..14
-    const struct { int x; int expected; } cases[] = {
-        {9, 10}, {8, 11}, {15, 13}, {16, 12}, {10, 10}, {14, 14}};
+    const struct
+    {
+        int x;
+        int expected;
+    } cases[] = {{9, 10}, {8, 11}, {15, 13}, {16, 12}, {10, 10}, {14, 14}};
     for (const auto& c : cases)
         EXPECT_EQ(mirrorIntoRect(IntPoint(c.x, 0), r).x, c.expected) << c.x;
 }

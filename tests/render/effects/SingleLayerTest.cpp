@@ -46,7 +46,11 @@ std::shared_ptr<VxImageBuffer> tinyTexture()
 
 TEST(SingleLayer, TextRoundTrips)
 {
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"dust6_rgb.jpg*^*2*^*0*^*0.6*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1.0",
          "dust6_rgb.jpg*^*2*^*0*^*0.6*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"},
         {"GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1.0",
@@ -193,8 +197,9 @@ TEST(SingleLayerList, LoadTexturesFetchesEnabledUnloadedLayersAtTheZoomedSize)
 
 TEST(SingleLayerList, OnlyBareTextureNamesAreFetched)
 {
-    const char* refused[] = {"../secret.jpg", "../../etc/passwd", "/etc/passwd", "sub/dir.jpg", "..\\x.jpg",
-                             "C:\\textures\\a.jpg", "..", ".", "a..b.jpg"};
+    const char* refused[] = {"../secret.jpg", "../../etc/passwd",    "/etc/passwd", "sub/dir.jpg",
+                             "..\\x.jpg",     "C:\\textures\\a.jpg", "..",          ".",
+                             "a..b.jpg"};
     MemoryTextures source;
     for (const char* name : refused) {
         source.images[QString::fromLatin1(name)] = tinyTexture();
@@ -229,7 +234,8 @@ TEST(SingleLayerList, ResolvedTextureFilesStayInsideTheirFolder)
     touch(d.filePath(QStringLiteral("outside.jpg")));
     ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("outside.jpg")), user + QStringLiteral("/escape.jpg")));
     const QStringList folders = {factory, user};
-    EXPECT_TRUE(resolveTextureFile(QStringLiteral("a.jpg"), folders).endsWith(QStringLiteral("factory/Textures/a.jpg")));
+    EXPECT_TRUE(
+        resolveTextureFile(QStringLiteral("a.jpg"), folders).endsWith(QStringLiteral("factory/Textures/a.jpg")));
     EXPECT_TRUE(resolveTextureFile(QStringLiteral("b.jpg"), folders).endsWith(QStringLiteral("user/Textures/b.jpg")));
     EXPECT_TRUE(resolveTextureFile(QStringLiteral("escape.jpg"), folders).isEmpty()) << "a link out of the folder";
     EXPECT_TRUE(resolveTextureFile(QStringLiteral("../outside.jpg"), folders).isEmpty());

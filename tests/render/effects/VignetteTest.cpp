@@ -39,7 +39,12 @@ TEST(Vignette, OutlineRadiiOnA3000By2000Image)
 
 TEST(Vignette, FeatherBand)
 {
-    const struct { int feather; float lo; float hi; } cases[] = {
+    const struct
+    {
+        int feather;
+        float lo;
+        float hi;
+    } cases[] = {
         {0, 0.9702f, 1.0298f},
         {90, 0.09702f, 1.90298f},
         {100, 0.0f, 2.0f},
@@ -77,7 +82,11 @@ TEST(Vignette, OffOrZeroAmountLeavesImageAndReportsComplete)
 
 TEST(Vignette, FullAmountsReachWhiteAndBlackBeyondTheBandCentreUntouched)
 {
-    const struct { int amount; float corner; } cases[] = {{-100, 1.0f}, {100, 0.0f}};
+    const struct
+    {
+        int amount;
+        float corner;
+    } cases[] = {{-100, 1.0f}, {100, 0.0f}};
     for (const auto& k : cases) {
         Context c(300, 200);
         c.set("Lxva", k.amount);
@@ -165,8 +174,9 @@ TEST(Vignette, TilesJoinWithoutSeamsIncludingDistortion)
         auto img = floatImage(c.ctx.workRect, 3, true);
         fillPicture(*img);
         RecordingSink sink;
-        EXPECT_TRUE(tilingIsSeamless(*img, 16, [&](VxImageBuffer& b) { applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, b); }))
-            << amount;
+        EXPECT_TRUE(tilingIsSeamless(*img, 16, [&](VxImageBuffer& b) {
+            applyVignette(VignetteSettings::fromParams(*c.ctx.params), c.ctx, sink, b);
+        })) << amount;
     }
 }
 

@@ -36,7 +36,10 @@ struct ProbeState
 class ProbeTask : public TileRenderStageTask
 {
 public:
-    ProbeTask(RenderStage* stage, RenderContext* ctx) : TileRenderStageTask(stage, ctx) {}
+    ProbeTask(RenderStage* stage, RenderContext* ctx)
+        : TileRenderStageTask(stage, ctx)
+    {
+    }
     ProbeState* state = nullptr;
     Behaviour behaviour = Behaviour::Fill;
     void run() override
@@ -44,18 +47,14 @@ public:
         state->runs++;
         context->abortTester->throwIfAborted();
         switch (behaviour) {
-        case Behaviour::Throw:
-            throw std::runtime_error("probe");
-        case Behaviour::BadAlloc:
-            throw std::bad_alloc();
-        case Behaviour::Abort:
-            throw RenderAbortException();
+        case Behaviour::Throw: throw std::runtime_error("probe");
+        case Behaviour::BadAlloc: throw std::bad_alloc();
+        case Behaviour::Abort: throw RenderAbortException();
         case Behaviour::WaitForAbort:
             state->delegate->abort();
             context->abortTester->throwIfAborted();
             return;
-        case Behaviour::Fill:
-            break;
+        case Behaviour::Fill: break;
         }
         for (int i = 0; i < 10; ++i)
             progress()->update(i / 10.0);
@@ -68,7 +67,11 @@ public:
 class ProbeStage : public RenderStage
 {
 public:
-    ProbeStage(RenderPipeline* owner, ProbeState* state) : RenderStage(owner), state(state) {}
+    ProbeStage(RenderPipeline* owner, ProbeState* state)
+        : RenderStage(owner)
+        , state(state)
+    {
+    }
     ProbeState* state;
     std::vector<std::shared_ptr<RenderStageTask>> createTasks(int tileCount, RenderContext* ctx) override
     {
@@ -91,7 +94,9 @@ class ProbePipeline : public RenderPipeline
 {
 public:
     ProbePipeline(ProbeState* state, int stageCount = 1, int blockSide = 0)
-        : state(state), stageCount(stageCount), blockSide(blockSide)
+        : state(state)
+        , stageCount(stageCount)
+        , blockSide(blockSide)
     {
     }
     ProbeState* state;
@@ -136,8 +141,8 @@ VxResult runProbe(ProbeState& state, int tileCount, std::shared_ptr<ProgressAbor
                   IntRect region = IntRect(0, 0, 64, 48))
 {
     auto source = greyImage(work.width(), work.height());
-    RenderRequest request(delegate, 1, tileCount, MediaParams(), false, image, region, image, work, 1, 0,
-                          source, output, nullptr);
+    RenderRequest request(delegate, 1, tileCount, MediaParams(), false, image, region, image, work, 1, 0, source,
+                          output, nullptr);
     state.delegate = delegate;
     return renderInBlocks(request, std::make_shared<ProbePipeline>(&state, stages, blockSide));
 }
@@ -181,7 +186,8 @@ TEST(BlockDriverTest, RenderRectOutsideTheOutputGivesNothing)
 
 TEST(BlockDriverTest, FailuresBecomeResultCodesInlineAndPooled)
 {
-    const struct {
+    const struct
+    {
         std::vector<Behaviour> tasks;
         int tiles;
         int expected;

@@ -21,7 +21,7 @@ namespace {
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 float greyOf(const MediaParams& params, float r, float g, float b)
@@ -85,9 +85,10 @@ TEST(HueBandsTest, InfraredFactors)
 TEST(BlackAndWhiteConversionTest, DefaultWeights)
 {
     MediaParams params;
-    const struct {
+    const struct
+    {
         float r, g, b, grey;
-    } cases[] = {{1, 0, 0, 0.5f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.4f}, {0, 1, 1, 0.5f},
+    } cases[] = {{1, 0, 0, 0.5f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.4f},         {0, 1, 1, 0.5f},
                  {0, 0, 1, 0.1f}, {1, 0, 1, 0.6f}, {0.3f, 0.3f, 0.3f, 0.3f}};
     for (const auto& c : cases)
         EXPECT_NEAR(greyOf(params, c.r, c.g, c.b), c.grey, 1e-6) << c.r << c.g << c.b;
@@ -204,10 +205,14 @@ TEST(WorkImageTest, FocusAndGrainMargin)
 
 TEST(CenterPointTest, Table)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         float x, y;
-    } cases[] = {{"0.2 0.7", 0.2f, 0.7f}, {"  0.2   0.7 ", 0.2f, 0.7f}, {"", 0.5f, 0.5f}, {"1 2 3", 0.5f, 0.5f},
+    } cases[] = {{"0.2 0.7", 0.2f, 0.7f},
+                 {"  0.2   0.7 ", 0.2f, 0.7f},
+                 {"", 0.5f, 0.5f},
+                 {"1 2 3", 0.5f, 0.5f},
                  {"nan 0.1", 0.5f, 0.1f}};
     for (const auto& c : cases) {
         const CenterPoint p = parseCenterPoint(QString::fromLatin1(c.text));

@@ -37,8 +37,7 @@ MediaParams mode(int32_t filterMode)
 }
 
 class TiledRenderTest : public ::testing::Test
-{
-};
+{ };
 
 // A small machine: 512-pixel blocks.
 void smallMachine(RenderRequest& request)
@@ -65,10 +64,11 @@ TEST(FilmLookRenderTest, DefaultColourFilmIsTheIdentity)
 
 TEST(FilmLookRenderTest, DefaultBlackAndWhiteGivesTheBandWeights)
 {
-    const struct {
+    const struct
+    {
         int r, g, b;
         int grey;
-    } cases[] = {{255, 0, 0, 127}, {255, 255, 0, 229}, {0, 255, 0, 102}, {0, 0, 255, 25},
+    } cases[] = {{255, 0, 0, 127},   {255, 255, 0, 229}, {0, 255, 0, 102},    {0, 0, 255, 25},
                  {0, 255, 255, 127}, {255, 0, 255, 153}, {128, 128, 128, 128}};
     for (const auto& c : cases) {
         auto out = renderWhole(mode(kModeBlackAndWhite), solidImage(8, 8, c.r, c.g, c.b), 1);

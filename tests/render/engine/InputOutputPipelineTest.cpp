@@ -101,10 +101,10 @@ TEST(InputPipelineTest, EveryOrientationMatchesImageMagick)
     auto upright = patternImage(7, 5);
     ASSERT_TRUE(writePpm(dir + "/upright.ppm", *upright));
     // The stored pixels that each EXIF code turns into the upright picture.
-    const char* const toStored[9] = {"", "", "-flop", "-rotate 180", "-flip", "-transpose", "-rotate -90",
-                                     "-transverse", "-rotate 90"};
-    const char* const names[9] = {"", "TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop",
-                                  "RightBottom", "LeftBottom"};
+    const char* const toStored[9] = {
+        "", "", "-flop", "-rotate 180", "-flip", "-transpose", "-rotate -90", "-transverse", "-rotate 90"};
+    const char* const names[9] = {"",        "TopLeft",  "TopRight",    "BottomRight", "BottomLeft",
+                                  "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
     for (int code = 1; code <= 8; ++code) {
         const std::string tif = dir + "/stored" + std::to_string(code) + ".tif";
         const std::string stored = dir + "/stored" + std::to_string(code) + ".ppm";
@@ -165,8 +165,8 @@ TEST(InputPipelineTest, CancelledGivesNoImage)
     delegate->abort();
     auto source = makeRandomImage(40, 30, 1, false, 2);
     source->format.orientation = 6;
-    EXPECT_FALSE(renderInputImage(source, IntRect(0, 0, 40, 30), IntRect(0, 0, 30, 40), IntRect(0, 0, 30, 40), 4,
-                                  delegate));
+    EXPECT_FALSE(
+        renderInputImage(source, IntRect(0, 0, 40, 30), IntRect(0, 0, 30, 40), IntRect(0, 0, 30, 40), 4, delegate));
 }
 
 TEST(InputPipelineTest, ScaledOrientationSixPutsBottomLeftFirst)
@@ -179,8 +179,8 @@ TEST(InputPipelineTest, ScaledOrientationSixPutsBottomLeftFirst)
         for (int x = 0; x < 60; ++x)
             std::copy(corner, corner + 3, source->samplesAt<uint8_t>(x, y));
     source->format.orientation = 6;
-    auto result = renderInputImage(source, IntRect(0, 0, 400, 300), IntRect(0, 0, 30, 40), IntRect(0, 0, 30, 40), 1,
-                                   nullptr);
+    auto result =
+        renderInputImage(source, IntRect(0, 0, 400, 300), IntRect(0, 0, 30, 40), IntRect(0, 0, 30, 40), 1, nullptr);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->rect, IntRect(0, 0, 30, 40));
     EXPECT_EQ(result->format.orientation, 1);
@@ -197,7 +197,8 @@ TEST(OutputPipelineTest, MaximaAndSampleSizes)
             for (int c = 0; c < 3; ++c)
                 source->samplesAt<uint16_t>(x, y)[c] = values[x];
     const IntRect rect(0, 0, 4, 2);
-    const struct {
+    const struct
+    {
         int kind, maximum;
         int bytes, resultMax;
         int expected[4];
@@ -229,7 +230,8 @@ TEST(OutputPipelineTest, MaximaAndSampleSizes)
 TEST(OutputPipelineTest, TheSourceIsTheResultOnlyWhereTheStageWouldCopyIt)
 {
     auto profile = std::make_shared<ColorManager::ColorProfileWrapper>(cmsCreate_sRGBProfile());
-    const struct {
+    const struct
+    {
         const char* what;
         int bytes;
         bool alpha;

@@ -45,10 +45,7 @@ protected:
         textures->images[QStringLiteral("GrungeFrame1_rgb.jpg")] = makeRandomImage(90, 130, 1, true, 4);
         setTextureSource(textures);
     }
-    void TearDown() override
-    {
-        setTextureSource(nullptr);
-    }
+    void TearDown() override { setTextureSource(nullptr); }
 
     // Every pass that works pixel by pixel moved off its neutral value.
     static MediaParams pointwiseLook(int32_t mode)
@@ -93,17 +90,18 @@ protected:
 
 TEST_F(MainTaskStripsTest, StripsGiveTheWholeTilePicture)
 {
-    const struct {
+    const struct
+    {
         int32_t mode;
         int bytesPerSample;
         bool alpha;
         bool lensBlur; // the work image then comes from the blurred planes
-    } cases[] = {{kModeColorFilm, 1, false, false}, {kModeColorFilm, 2, true, false},
+    } cases[] = {{kModeColorFilm, 1, false, false},    {kModeColorFilm, 2, true, false},
                  {kModeBlackAndWhite, 1, true, false}, {kModeBlackAndWhite, 2, false, false},
-                 {kModeColorFilm, 1, false, true}, {kModeBlackAndWhite, 2, true, true}};
+                 {kModeColorFilm, 1, false, true},     {kModeBlackAndWhite, 2, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha "
-                                        << c.alpha << ", lens blur " << c.lensBlur);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha " << c.alpha
+                                        << ", lens blur " << c.lensBlur);
         auto source = makeRandomImage(157, 93, c.bytesPerSample, c.alpha, 31);
         MediaParams params = pointwiseLook(c.mode);
         if (c.lensBlur) {
@@ -170,7 +168,8 @@ TEST(MainTaskStripPoolTest, OwnStripsFromTheTopHelpFromTheBottomOfTheFullestTile
 
 TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         const char* key;
         double value;
@@ -205,19 +204,20 @@ TEST_F(MainTaskStripsTest, LooksThatReadNeighboursRenderWholeTiles)
 // whole tiles give, whatever the strip height, the depth and the alpha.
 TEST_F(MainTaskStripsTest, SpatialLooksGiveTheWholeTilePictureInStrips)
 {
-    const struct {
+    const struct
+    {
         int32_t mode;
         int bytesPerSample;
         bool alpha;
         bool clarity; // the colour passes then need the whole tile too
         bool lensBlur;
-    } cases[] = {{kModeColorFilm, 1, false, false, false}, {kModeColorFilm, 2, true, false, false},
-                 {kModeColorFilm, 1, true, true, false},   {kModeBlackAndWhite, 1, false, false, false},
+    } cases[] = {{kModeColorFilm, 1, false, false, false},    {kModeColorFilm, 2, true, false, false},
+                 {kModeColorFilm, 1, true, true, false},      {kModeBlackAndWhite, 1, false, false, false},
                  {kModeBlackAndWhite, 2, true, false, false}, {kModeBlackAndWhite, 2, false, true, false},
-                 {kModeBlackAndWhite, 1, true, false, true}, {kModeColorFilm, 2, false, false, true}};
+                 {kModeBlackAndWhite, 1, true, false, true},  {kModeColorFilm, 2, false, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha "
-                                        << c.alpha << ", clarity " << c.clarity << ", lens blur " << c.lensBlur);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.bytesPerSample << " bytes, alpha " << c.alpha
+                                        << ", clarity " << c.clarity << ", lens blur " << c.lensBlur);
         auto source = makeRandomImage(151, 97, c.bytesPerSample, c.alpha, 17);
         // Every pointwise pass of the look, and every pass that reads
         // neighbours: focus blur through the lens mask, sharpening,
@@ -247,8 +247,8 @@ TEST_F(MainTaskStripsTest, SpatialLooksGiveTheWholeTilePictureInStrips)
         for (size_t budget : {size_t(1), size_t(151 * 7 * 4), kDefaultStripBytes}) {
             auto strips = render(params, source, budget);
             ASSERT_TRUE(strips);
-            EXPECT_TRUE(samePixels(*whole, *strips)) << "budget " << budget << ", largest difference "
-                                                     << maxDifference(*whole, *strips);
+            EXPECT_TRUE(samePixels(*whole, *strips))
+                << "budget " << budget << ", largest difference " << maxDifference(*whole, *strips);
         }
         // The spatial passes take part: without sharpening the picture differs.
         params.setValue(fourCharCode("CFsa"), 0.0);

@@ -39,7 +39,8 @@ protected:
     }
 };
 
-template <class T> bool isA(const std::shared_ptr<RenderStage>& s)
+template <class T>
+bool isA(const std::shared_ptr<RenderStage>& s)
 {
     return dynamic_cast<T*>(s.get()) != nullptr;
 }
@@ -48,13 +49,13 @@ template <class T> bool isA(const std::shared_ptr<RenderStage>& s)
 
 TEST_F(BlockSizeTest, BlockSideFollowsMemoryAndSpeed)
 {
-    const struct {
+    const struct
+    {
         uint64_t memory;
         float speed;
         int side;
-    } cases[] = {{1 * GiB, 0.0f, 1024}, {4 * GiB, 0.5f, 4208},  {8 * GiB, 0.5f, 5952},
-                 {8 * GiB, 1.0f, 7888}, {16 * GiB, 0.5f, 8400}, {32 * GiB, 1.0f, 15776},
-                 {64u << 20, 0.0f, 512}};
+    } cases[] = {{1 * GiB, 0.0f, 1024},  {4 * GiB, 0.5f, 4208},   {8 * GiB, 0.5f, 5952}, {8 * GiB, 1.0f, 7888},
+                 {16 * GiB, 0.5f, 8400}, {32 * GiB, 1.0f, 15776}, {64u << 20, 0.0f, 512}};
     for (const auto& c : cases)
         EXPECT_EQ(renderBlockSide(c.memory, c.speed, 2000, 395, 0.1f, 0.75f), c.side) << c.memory << " " << c.speed;
 }
@@ -150,7 +151,8 @@ TEST(RenderRequestTest, OrientationIsWrittenIntoItsOwnParameters)
 
 TEST(EffectMarginTest, WorkedExamples)
 {
-    const struct {
+    const struct
+    {
         std::vector<std::pair<const char*, QVariant>> values;
         IntRect rect;
         int margin;
@@ -216,7 +218,8 @@ struct SetupRun
 
 TEST(SetupStageTest, GrainSwitchAndDisplayMode)
 {
-    const struct {
+    const struct
+    {
         bool preference;
         bool grainEnable;
         int jobKind;

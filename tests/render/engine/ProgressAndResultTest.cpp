@@ -21,7 +21,8 @@ struct RecordingSink : ProgressUpdateSink
 
 TEST(VxResultTest, FromCodeMapsForeignCodes)
 {
-    const struct {
+    const struct
+    {
         int in;
         int out;
     } cases[] = {{0, 0}, {1, 1}, {-1, -1}, {-108, -108}, {-128, 1}, {-12100, -108}, {2, -1}, {-2, -1}, {42, -1}};
@@ -31,11 +32,13 @@ TEST(VxResultTest, FromCodeMapsForeignCodes)
 
 TEST(VxResultTest, ReductionIsOrderIndependent)
 {
-    const struct {
+    const struct
+    {
         std::vector<int> results;
         int expected;
-    } cases[] = {{{0, 1, -1}, -1}, {{-1, 1, 0}, -1}, {{1, -1, 0}, -1}, {{1, -108, -1}, -108},
-                 {{-1, -108, 1}, -108}, {{-108, 1, -1}, -108}, {{0, 0}, 0}, {{1, 0}, 1}, {{0, 1}, 1}};
+    } cases[] = {{{0, 1, -1}, -1},      {{-1, 1, 0}, -1},      {{1, -1, 0}, -1},
+                 {{1, -108, -1}, -108}, {{-1, -108, 1}, -108}, {{-108, 1, -1}, -108},
+                 {{0, 0}, 0},           {{1, 0}, 1},           {{0, 1}, 1}};
     for (const auto& c : cases) {
         VxResult acc = 0;
         for (int r : c.results)

@@ -25,7 +25,7 @@ ToneCurveSet identity()
 
 struct NullSink : ProgressUpdateSink
 {
-    void update(double) override {}
+    void update(double) override { }
 };
 
 } // namespace
@@ -53,22 +53,23 @@ TEST(ToneCurveSetTest, SplineThroughThreePoints)
 
 TEST(ToneCurveSetTest, AdjustmentsTable)
 {
-    const struct {
+    const struct
+    {
         ToneAdjustment kind;
         float value;
         float in;
         float out;
     } cases[] = {
-        {ToneAdjustment::Contrast, 1, 0.1f, 0.02f},        {ToneAdjustment::Contrast, 1, 0.25f, 0.125f},
-        {ToneAdjustment::Contrast, 1, 0.9f, 0.98f},        {ToneAdjustment::Contrast, -1, 0.25f, 0.353553f},
-        {ToneAdjustment::Contrast, -1, 0.75f, 0.646447f},  {ToneAdjustment::Contrast, -1, 0.5f, 0.5f},
-        {ToneAdjustment::Midtones, 1, 0.5f, 0.941176f},    {ToneAdjustment::Midtones, -1, 0.5f, 0.058824f},
-        {ToneAdjustment::Midtones, 0.5f, 0.5f, 0.775229f}, {ToneAdjustment::Shadows, 1, 0.1f, 0.208138f},
-        {ToneAdjustment::Shadows, 1, 0.25f, 0.314911f},    {ToneAdjustment::Shadows, -1, 0.1f, 0.017292f},
-        {ToneAdjustment::Shadows, -1, 0.25f, 0.139706f},   {ToneAdjustment::Shadows, 1, 0.6f, 0.6f},
-        {ToneAdjustment::Highlights, 1, 0.75f, 0.860294f}, {ToneAdjustment::Highlights, 1, 0.9f, 0.982708f},
+        {ToneAdjustment::Contrast, 1, 0.1f, 0.02f},         {ToneAdjustment::Contrast, 1, 0.25f, 0.125f},
+        {ToneAdjustment::Contrast, 1, 0.9f, 0.98f},         {ToneAdjustment::Contrast, -1, 0.25f, 0.353553f},
+        {ToneAdjustment::Contrast, -1, 0.75f, 0.646447f},   {ToneAdjustment::Contrast, -1, 0.5f, 0.5f},
+        {ToneAdjustment::Midtones, 1, 0.5f, 0.941176f},     {ToneAdjustment::Midtones, -1, 0.5f, 0.058824f},
+        {ToneAdjustment::Midtones, 0.5f, 0.5f, 0.775229f},  {ToneAdjustment::Shadows, 1, 0.1f, 0.208138f},
+        {ToneAdjustment::Shadows, 1, 0.25f, 0.314911f},     {ToneAdjustment::Shadows, -1, 0.1f, 0.017292f},
+        {ToneAdjustment::Shadows, -1, 0.25f, 0.139706f},    {ToneAdjustment::Shadows, 1, 0.6f, 0.6f},
+        {ToneAdjustment::Highlights, 1, 0.75f, 0.860294f},  {ToneAdjustment::Highlights, 1, 0.9f, 0.982708f},
         {ToneAdjustment::Highlights, -1, 0.75f, 0.685089f}, {ToneAdjustment::Highlights, -1, 0.9f, 0.791862f},
-        {ToneAdjustment::Highlights, 1, 0.4f, 0.4f},       {ToneAdjustment::Midtones, 0.00001f, 0.3f, 0.3f},
+        {ToneAdjustment::Highlights, 1, 0.4f, 0.4f},        {ToneAdjustment::Midtones, 0.00001f, 0.3f, 0.3f},
     };
     for (const auto& c : cases) {
         ToneCurveSet set = identity();
@@ -149,7 +150,8 @@ TEST(ToneCurveTextTest, PackedForm)
 
 TEST(ToneCurveTextTest, ReadingTable)
 {
-    const struct {
+    const struct
+    {
         int channel;
         const char* text;
         int count; // -1: channel untouched

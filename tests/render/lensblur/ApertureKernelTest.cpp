@@ -315,7 +315,12 @@ TEST(DepthLayers, TableOfMaps)
         {"all blurred", [](int, int) { return 0.0f; }, 10.0f, 1.0f, {{10.0f, 0.0f}, {0.0f, 1.0f}}},
         {"half and half", [](int x, int) { return x < 5 ? 0.0f : 1.0f; }, 10.0f, 1.0f, {{10.0f, 0.0f}, {0.0f, 1.0f}}},
         // Out-of-range and NaN depths are clamped before they pick a bin.
-        {"hostile depths", [](int x, int) { return x < 3 ? -5.0f : x < 6 ? std::nanf("") : 7.0f; }, 10.0f, 1.0f,
+        {"hostile depths",
+         [](int x, int) { return x < 3   ? -5.0f
+                                 : x < 6 ? std::nanf("")
+                                         : 7.0f; },
+         10.0f,
+         1.0f,
          {{10.0f, 0.0f}, {0.0f, 1.0f}}},
     };
     for (const Case& c : cases) {

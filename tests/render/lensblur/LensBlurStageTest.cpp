@@ -28,11 +28,12 @@ struct LensBlurRun
     std::shared_ptr<VxImageBuffer> mask;
     int displayMode = fourCharCode("BKpp");
 
-    explicit LensBlurRun(int w, int h) : image(0, 0, w, h)
+    explicit LensBlurRun(int w, int h)
+        : image(0, 0, w, h)
     {
         const std::pair<const char*, int> values[] = {
-            {"OvIn", 100}, {"BKmb", 50}, {"BKcr", 10}, {"BKsf", 0},   {"BKtw", 0},  {"BKht", 20}, {"BKea", 0},
-            {"BKbc", 0},   {"BKro", 0},  {"BKgr", 0},  {"BKgs", 0},   {"BKco", 100}, {"BKaa", 20},
+            {"OvIn", 100}, {"BKmb", 50}, {"BKcr", 10}, {"BKsf", 0}, {"BKtw", 0},   {"BKht", 20}, {"BKea", 0},
+            {"BKbc", 0},   {"BKro", 0},  {"BKgr", 0},  {"BKgs", 0}, {"BKco", 100}, {"BKaa", 20},
         };
         for (const auto& v : values)
             params.setValue(fourCharCode(*reinterpret_cast<const char(*)[5]>(v.first)), v.second);
@@ -122,11 +123,8 @@ TEST(LensBlurStage, OneTileAndEightTilesAgree)
         bool mask;
     };
     const Case cases[] = {
-        {"plain", 0, 0, 0, false},
-        {"zoom and twist", 50, 40, 0, false},
-        {"grain", 0, 0, 60, false},
-        {"host mask", 30, 0, 0, true},
-        {"host mask no zoom", 0, 0, 0, true},
+        {"plain", 0, 0, 0, false},     {"zoom and twist", 50, 40, 0, false}, {"grain", 0, 0, 60, false},
+        {"host mask", 30, 0, 0, true}, {"host mask no zoom", 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         LensBlurRun run(150, 110);
@@ -135,7 +133,8 @@ TEST(LensBlurStage, OneTileAndEightTilesAgree)
         run.set("BKgr", c.grain);
         run.set("BKea", 60);
         if (c.mask) {
-            run.mask = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelGray, 1), IntRect(0, 0, 150, 110), 1);
+            run.mask =
+                std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelGray, 1), IntRect(0, 0, 150, 110), 1);
             for (int y = 0; y < 110; ++y)
                 for (int x = 0; x < 150; ++x)
                     *run.mask->samplesAt<unsigned char>(x, y) = (x > 40 && x < 100 && y > 30 && y < 80) ? 255 : 0;
@@ -190,9 +189,21 @@ TEST(LensBlurStage, HostileValuesRenderFinite)
         QVariant value;
     };
     const Case cases[] = {
-        {"BKmb", 2000000000}, {"BKmb", -5},        {"BKsf", -25},       {"BKsf", -1000},   {"BKsf", 100000},
-        {"BKcr", 1000000},    {"BKcr", -1000000},  {"BKtw", 2000000000}, {"BKro", -720},   {"BKbc", 100000},
-        {"BKht", 1000},       {"BKea", 100000},    {"BKgr", 100000},    {"BKgs", -100000}, {"OvIn", -2000000000},
+        {"BKmb", 2000000000},
+        {"BKmb", -5},
+        {"BKsf", -25},
+        {"BKsf", -1000},
+        {"BKsf", 100000},
+        {"BKcr", 1000000},
+        {"BKcr", -1000000},
+        {"BKtw", 2000000000},
+        {"BKro", -720},
+        {"BKbc", 100000},
+        {"BKht", 1000},
+        {"BKea", 100000},
+        {"BKgr", 100000},
+        {"BKgs", -100000},
+        {"OvIn", -2000000000},
         {"BKas", QStringLiteral("Internal&11 Blades")},
         {"BKre", QStringLiteral("1 0 1 0 0 0 0 0 0")},
         {"BKre", QStringLiteral("3 2 1 nan inf -inf 0 1e38 -7 2 0 0 0 0 0 0 3 1e30 -1e30 0 0 5 5")},
@@ -203,7 +214,8 @@ TEST(LensBlurStage, HostileValuesRenderFinite)
         LensBlurRun run(48, 36);
         run.params.setValue(fourCharCode(*reinterpret_cast<const char(*)[5]>(c.key)), c.value);
         run.set("BKgr", run.params.intValue(fourCharCode("BKgr")) ? run.params.intValue(fourCharCode("BKgr")) : 30);
-        const auto planes = lensBlurWanted(run.params) ? run.run(3) : std::vector<std::shared_ptr<SingleChannelImage<float>>>();
+        const auto planes =
+            lensBlurWanted(run.params) ? run.run(3) : std::vector<std::shared_ptr<SingleChannelImage<float>>>();
         for (const auto& p : planes)
             for (int y = p->rect.top; y < p->rect.bottom; ++y)
                 for (int x = p->rect.left; x < p->rect.right; ++x)
@@ -257,8 +269,8 @@ TEST(DepthMapStage, HostMaskWidthsAndInversion)
         run.set("BKre", QStringLiteral("0"));
         run.set("BKse", c.invert);
         run.displayMode = fourCharCode("BKpd");
-        run.mask = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelGray, 1), IntRect(10, 5, 30, 25),
-                                                   c.bytes);
+        run.mask =
+            std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelGray, 1), IntRect(10, 5, 30, 25), c.bytes);
         for (int y = 5; y < 25; ++y)
             for (int x = 10; x < 30; ++x) {
                 if (c.bytes == 1)

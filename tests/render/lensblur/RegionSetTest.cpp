@@ -80,8 +80,8 @@ TEST(RegionSet, HitTestPrefersCentreDotOfOtherRegion)
 {
     const IntRect image(0, 0, 300, 400);
     RegionSet set;
-    set.addRegion(1);                      // active 0 at the centre, large
-    auto other = set.addRegion(1);         // region 1
+    set.addRegion(1);              // active 0 at the centre, large
+    auto other = set.addRegion(1); // region 1
     other->setCenterFromPixel(QPointF(170, 200), image);
     set.setActive(0);
     int zone = -1;

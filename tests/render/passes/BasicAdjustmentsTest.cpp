@@ -161,9 +161,9 @@ TEST(BasicAdjustments, DocumentValuesAreClamped)
     const double inf = std::numeric_limits<double>::infinity();
     ContextFixture f(r);
     for (const Slider& s : {Slider{"CFcl", 100000}, Slider{"CFcs", -5000}, Slider{"CFch", 999}, Slider{"CFbc", -9999},
-                            Slider{"CFex", inf}, Slider{"CFvb", 100000}, Slider{"BAsa", -100000},
-                            Slider{"CCf1", -50}, Slider{"CCf2", 100000}, Slider{"CCf3", nan}, Slider{"CCf4", -inf},
-                            Slider{"CCf5", 1 << 30}, Slider{"CCf6", -(1 << 30)}})
+                            Slider{"CFex", inf}, Slider{"CFvb", 100000}, Slider{"BAsa", -100000}, Slider{"CCf1", -50},
+                            Slider{"CCf2", 100000}, Slider{"CCf3", nan}, Slider{"CCf4", -inf}, Slider{"CCf5", 1 << 30},
+                            Slider{"CCf6", -(1 << 30)}})
         setKey(f, s.key, s.value);
     const BasicAdjustmentSettings s = BasicAdjustmentSettings::fromParams(f.params);
     EXPECT_EQ(s.clarity, 100.0f);
@@ -240,16 +240,14 @@ TEST(BasicAdjustments, ReadsTheAggregatedStatistics)
 TEST(BasicAdjustments, SixteenTilesMatchOneTile)
 {
     const IntRect r(0, 0, 200, 150);
-    const Slider steps[] = {{"CFcs", 60}, {"CFch", -60}, {"CFch", 50}, {"CFcs", -50}, {"CFbc", 70},
-                            {"CFbc", -70}, {"CFex", 1.4}, {"CFex", -1.2}, {"CFvb", 80}, {"CFvb", -80},
-                            {"BAsa", 60}, {"CFcl", 80}};
+    const Slider steps[] = {{"CFcs", 60},  {"CFch", -60},  {"CFch", 50}, {"CFcs", -50}, {"CFbc", 70}, {"CFbc", -70},
+                            {"CFex", 1.4}, {"CFex", -1.2}, {"CFvb", 80}, {"CFvb", -80}, {"BAsa", 60}, {"CFcl", 80}};
     for (const Slider& s : steps) {
         ContextFixture f(r, 2.0);
         setKey(f, s.key, s.value);
         const BasicAdjustmentSettings settings = BasicAdjustmentSettings::fromParams(f.params);
-        const int margin =
-            clarityMargin(settings.clarityFormula[0], settings.clarityFormula[1], settings.clarity,
-                          f.context.requestRect, f.context.scale);
+        const int margin = clarityMargin(settings.clarityFormula[0], settings.clarityFormula[1], settings.clarity,
+                                         f.context.requestRect, f.context.scale);
         auto fillFn = [&](VxImageBuffer& img) { fillPicture(img, r.width(), r.height()); };
         auto pass = [&](VxImageBuffer& img) {
             RecordingSink sink;

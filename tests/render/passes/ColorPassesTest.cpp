@@ -161,7 +161,8 @@ TEST(ColorFilter, NeutralSettingsLeaveInRangePixels)
         auto img = colourGrid();
         auto before = copyOf(*img);
         RecordingSink sink;
-        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink,
+                                      *img);
         EXPECT_LT(maxDifference(*img, *before, img->rect), 1e-6f) << mode;
         EXPECT_EQ(sink.values.back(), 1.0);
     }
@@ -171,7 +172,8 @@ TEST(ColorFilter, NeutralSettingsLeaveInRangePixels)
     auto img = colourGrid();
     auto before = copyOf(*img);
     RecordingSink sink;
-    applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*off.context.params), off.context.abortTester, sink, *img);
+    applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*off.context.params), off.context.abortTester, sink,
+                                  *img);
     EXPECT_TRUE(bitIdentical(*img, *before));
     EXPECT_EQ(sink.values, std::vector<double>{1.0});
 }
@@ -255,8 +257,8 @@ TEST(ColorPasses, SixteenTilesMatchOneTile)
         applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, img);
     };
     auto filter = [&](VxImageBuffer& img) {
-        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester,
-                                      sink, img);
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink,
+                                      img);
     };
     auto toning = [&](VxImageBuffer& img) {
         applySplitToningColor(img, "RGB: 252 202 0 ", "RGB: 0 0 60 ", 0.6f, 0.4f, 1.0f, 0.15f);

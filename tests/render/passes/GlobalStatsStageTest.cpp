@@ -37,8 +37,8 @@ Fixture8 readPpm(const std::string& path)
     return f;
 }
 
-std::vector<ClarityStats> runStage(LumetraRenderPipeline& pipeline, GlobalStatsRenderStage& stage,
-                                   RenderContext& ctx, int tiles, size_t* taskCount = nullptr)
+std::vector<ClarityStats> runStage(LumetraRenderPipeline& pipeline, GlobalStatsRenderStage& stage, RenderContext& ctx,
+                                   int tiles, size_t* taskCount = nullptr)
 {
     auto tasks = stage.createTasks(tiles, &ctx);
     if (taskCount)
@@ -51,10 +51,11 @@ std::vector<ClarityStats> runStage(LumetraRenderPipeline& pipeline, GlobalStatsR
 
 std::vector<float> fieldsOf(const ClarityStats& r)
 {
-    return {r.sumRed,         r.sumGreen,       r.sumBlue,       r.sumRedSquared, r.sumGreenSquared, r.sumBlueSquared,
-            r.brightSumRed,   r.brightSumGreen, r.brightSumBlue, r.brightCount,   r.darkSumRed,      r.darkSumGreen,
-            r.darkSumBlue,    r.darkCount,      r.detailRms,     r.highlightFraction, r.shadowFraction,
-            float(r.sampleCount)};
+    return {r.sumRed,          r.sumGreen,          r.sumBlue,      r.sumRedSquared,
+            r.sumGreenSquared, r.sumBlueSquared,    r.brightSumRed, r.brightSumGreen,
+            r.brightSumBlue,   r.brightCount,       r.darkSumRed,   r.darkSumGreen,
+            r.darkSumBlue,     r.darkCount,         r.detailRms,    r.highlightFraction,
+            r.shadowFraction,  float(r.sampleCount)};
 }
 
 // A whole-image 8- or 16-bit input of given pixels, with a stage and context.
@@ -62,8 +63,8 @@ struct StageFixture
 {
     StageFixture(const IntRect& work, int bytesPerSample, int channels = 3)
         : format(channels == 1 ? PixelFormat::ModelGray : PixelFormat::ModelRGB, channels, false, 2.2f, 0,
-                 PixelFormat::SpaceSRGB, 1, 1),
-          stage(&pipeline)
+                 PixelFormat::SpaceSRGB, 1, 1)
+        , stage(&pipeline)
     {
         buffer = std::make_shared<VxImageBuffer>(format, work, bytesPerSample);
         ctx.workRect = work;
@@ -125,10 +126,10 @@ TEST(GlobalStats, Thresholds)
         int value;
         bool bright, highlight, shadow;
     } cases[] = {
-        {1, 128, true, false, false},  {1, 127, false, false, false}, {1, 204, true, true, false},
-        {1, 51, false, false, true},   {1, 52, false, false, false},  {2, 16384, true, false, false},
-        {2, 16383, false, false, false}, {2, 26215, true, true, false}, {2, 26214, true, false, false},
-        {2, 6553, false, false, true}, {2, 6554, false, false, false},
+        {1, 128, true, false, false},    {1, 127, false, false, false},  {1, 204, true, true, false},
+        {1, 51, false, false, true},     {1, 52, false, false, false},   {2, 16384, true, false, false},
+        {2, 16383, false, false, false}, {2, 26215, true, true, false},  {2, 26214, true, false, false},
+        {2, 6553, false, false, true},   {2, 6554, false, false, false},
     };
     for (const Case& c : cases) {
         StageFixture f(IntRect(0, 0, 1, 1), c.bytes);
@@ -307,9 +308,7 @@ BandImage makeBand(const DetailBand& d)
             for (int c = 0; c < pixelStep; ++c) {
                 uint32_t v = 0;
                 switch (d.pattern) {
-                case DetailBand::Noise:
-                    v = random() % (top + 1);
-                    break;
+                case DetailBand::Noise: v = random() % (top + 1); break;
                 case DetailBand::Gradient:
                     v = (uint32_t(x) * 37u + uint32_t(y) * 11u + uint32_t(c) * 5u) * (top / 255u) % (top + 1);
                     break;
@@ -374,8 +373,8 @@ std::string describe(const DetailBand& d)
 {
     std::ostringstream s;
     s << d.width << "x" << d.height << " at " << d.left << "," << d.top << " bytes " << d.bytes << " channels "
-      << d.channels << (d.alpha ? (d.alphaFirst ? " alpha first" : " alpha last") : "") << " pattern "
-      << int(d.pattern) << " seed " << d.seed;
+      << d.channels << (d.alpha ? (d.alphaFirst ? " alpha first" : " alpha last") : "") << " pattern " << int(d.pattern)
+      << " seed " << d.seed;
     return s.str();
 }
 
@@ -393,7 +392,7 @@ TEST(GlobalStats, BandDetailEqualsTheFloatCopyToTheBit)
     {
         int bytes, channels;
         bool alpha, alphaFirst;
-    } layouts[] = {{1, 3, false, false}, {1, 3, true, true}, {2, 3, false, false},
+    } layouts[] = {{1, 3, false, false}, {1, 3, true, true},  {2, 3, false, false},
                    {2, 3, true, true},   {2, 3, true, false}, {1, 1, false, false}};
     // The last has no table at all: no step has a weight.
     std::vector<GlobalStatsSettings> filters = {detailFilterSettings(), GlobalStatsSettings(1.5f, 0.05f),

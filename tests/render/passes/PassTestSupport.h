@@ -106,8 +106,7 @@ inline bool bitIdentical(const VxImageBuffer& a, const VxImageBuffer& b)
 {
     for (int y = a.rect.top; y < a.rect.bottom; ++y)
         if (std::memcmp(a.pixelAddress(a.rect.left, y), b.pixelAddress(a.rect.left, y),
-                        size_t(a.rect.width()) * size_t(a.pixelBytes))
-            != 0)
+                        size_t(a.rect.width()) * size_t(a.pixelBytes)) != 0)
             return false;
     return true;
 }
@@ -181,8 +180,7 @@ inline std::shared_ptr<VxImageBuffer> renderTiled(const IntRect& rect, unsigned 
 
 // The filled picture with no pass run over it: a tile test compares its
 // result with this too, so a pass that does nothing cannot pass it.
-inline std::shared_ptr<VxImageBuffer> untouched(const IntRect& rect,
-                                                const std::function<void(VxImageBuffer&)>& fillFn)
+inline std::shared_ptr<VxImageBuffer> untouched(const IntRect& rect, const std::function<void(VxImageBuffer&)>& fillFn)
 {
     return renderTiled(rect, 1, 0, fillFn, [](VxImageBuffer&) {});
 }

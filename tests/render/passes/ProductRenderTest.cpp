@@ -45,7 +45,8 @@ int maxLevelDifference(const VxImageBuffer& a, const VxImageBuffer& b)
     for (int y = kRect.top; y < kRect.bottom; ++y)
         for (int x = kRect.left; x < kRect.right; ++x)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a.samplesAt<uint8_t>(x, y)[c]) - int(b.samplesAt<uint8_t>(x, y)[c])));
+                worst =
+                    std::max(worst, std::abs(int(a.samplesAt<uint8_t>(x, y)[c]) - int(b.samplesAt<uint8_t>(x, y)[c])));
     return worst;
 }
 
@@ -125,15 +126,15 @@ TEST(ProductRender, BlocksShareTheStatistics)
     auto blocks = renderLumetraImage(std::move(request), big, &result);
     ASSERT_TRUE(blocks);
     VxResult result2;
-    auto whole = renderLumetraImage(nullptr, 4, p, false, false, true, big, big, big, big, 1, 0, src, big, nullptr,
-                                    &result2);
+    auto whole =
+        renderLumetraImage(nullptr, 4, p, false, false, true, big, big, big, big, 1, 0, src, big, nullptr, &result2);
     ASSERT_TRUE(whole);
     int worst = 0;
     for (int y = 0; y < big.bottom; ++y)
         for (int x = 0; x < big.right; ++x)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(blocks->samplesAt<uint8_t>(x, y)[c])
-                                                 - int(whole->samplesAt<uint8_t>(x, y)[c])));
+                worst = std::max(worst, std::abs(int(blocks->samplesAt<uint8_t>(x, y)[c]) -
+                                                 int(whole->samplesAt<uint8_t>(x, y)[c])));
     EXPECT_EQ(worst, 0);
 }
 
@@ -168,8 +169,8 @@ TEST(ProductRender, SixteenBitTilesJoin)
             set(p, "CFvb", 30);
         auto renderTiles = [&](int tiles) {
             VxResult result;
-            auto out = renderLumetraImage(nullptr, tiles, p, false, false, true, kRect, kRect, kRect, kRect, 1, 0,
-                                          src, kRect, nullptr, &result);
+            auto out = renderLumetraImage(nullptr, tiles, p, false, false, true, kRect, kRect, kRect, kRect, 1, 0, src,
+                                          kRect, nullptr, &result);
             EXPECT_EQ(result.code(), 0);
             return out;
         };
@@ -182,8 +183,8 @@ TEST(ProductRender, SixteenBitTilesJoin)
             for (int x = 0; x < kRect.right; ++x) {
                 int d = 0;
                 for (int ch = 0; ch < 3; ++ch)
-                    d = std::max(d, std::abs(int(one->samplesAt<uint16_t>(x, y)[ch])
-                                             - int(sixteen->samplesAt<uint16_t>(x, y)[ch])));
+                    d = std::max(d, std::abs(int(one->samplesAt<uint16_t>(x, y)[ch]) -
+                                             int(sixteen->samplesAt<uint16_t>(x, y)[ch])));
                 worst = std::max(worst, d);
                 outliers += d > 128;
             }

@@ -38,10 +38,10 @@ TEST(Robustness, ExtremeSlidersAndSamplesStayFinite)
         auto img = makeImage(r, true);
         wild(*img);
         RecordingSink sink;
-        applyBasicAdjustments(BasicAdjustmentSettings::fromParams(f.params), ImageStatistics(), f.context, sink,
-                              *img);
+        applyBasicAdjustments(BasicAdjustmentSettings::fromParams(f.params), ImageStatistics(), f.context, sink, *img);
         applyDyeModel(DyeModelSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
-        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink, *img);
+        applyColorFilterAndSaturation(ColorFilterSettings::fromParams(*f.context.params), f.context.abortTester, sink,
+                                      *img);
         applySplitToningColor(*img, "RGB: 252 202 0 ", "", float(v.toDouble()), 1.0f, 1.0f, float(v.toDouble()));
         EXPECT_TRUE(allFinite(*img)) << v.toDouble();
     }

@@ -109,13 +109,12 @@ TEST(ToneAndContrast, Cases)
     {
         float v, co, hb, sd, expected, tolerance;
     } cases[] = {
-        {p, -100, 0, 0, p, 1e-6f},         // the pivot maps to itself
-        {0.0f, -100, 0, 0, 0.0f, 0.0f},
-        {1.0f, 100, 0, 0, 1.0f, 0.0f},
-        {0.6f, 0, 100, 0, 0.75f, 1e-6f},   // hl(0.6) = 0.75 at colourfulness 0
-        {0.1f, 0, 0, -100, 0.0f, 0.0f},    // below the new black point
-        {0.6f, 0, 0, -100, 0.5f, 1e-6f},   // [0.2, 1] onto [0, 1]
-        {0.37f, 0, 0, 0, 0.37f, 0.0f},     // amounts 0: only the clamp
+        {p, -100, 0, 0, p, 1e-6f}, // the pivot maps to itself
+        {0.0f, -100, 0, 0, 0.0f, 0.0f},  {1.0f, 100, 0, 0, 1.0f, 0.0f},
+        {0.6f, 0, 100, 0, 0.75f, 1e-6f}, // hl(0.6) = 0.75 at colourfulness 0
+        {0.1f, 0, 0, -100, 0.0f, 0.0f},  // below the new black point
+        {0.6f, 0, 0, -100, 0.5f, 1e-6f}, // [0.2, 1] onto [0, 1]
+        {0.37f, 0, 0, 0, 0.37f, 0.0f},   // amounts 0: only the clamp
         {1.7f, 0, 0, 0, 1.0f, 0.0f},
     };
     for (const Case& c : cases)
@@ -134,7 +133,8 @@ TEST(ToneAndContrast, ColourfulnessWeakensBrightening)
     st.meanBlue = 0.2f;
     const ToneAndContrastSettings s(0, 100, 0, st);
     const float lum = 0.3f * 0.6f + 0.6f * 0.5f + 0.1f * 0.2f;
-    const float colourfulness = 0.3f * std::fabs(0.6f - lum) + 0.6f * std::fabs(0.5f - lum) + 0.1f * std::fabs(0.2f - lum);
+    const float colourfulness =
+        0.3f * std::fabs(0.6f - lum) + 0.6f * std::fabs(0.5f - lum) + 0.1f * std::fabs(0.2f - lum);
     EXPECT_NEAR(s.brighteningWeight, std::exp(-colourfulness * 10.0f), 1e-6f);
 }
 
@@ -260,9 +260,8 @@ TEST(Vibrance, ZoneTable)
     {
         float L, C, h, k;
     } cases[] = {
-        {95, 10, 0.5f, 0.6f}, {88, 30, 0.5f, 0.6f}, {60, 30, 0.8f, 0.6f}, {10, 30, 0.0f, 0.6f},
-        {95, 20, 1.0f, 0.3f}, {20, 30, 0.5f, 0.3f}, {15, 20, -0.19f, 0.3f}, {60, 30, 2.5f, 1.0f},
-        {60, 70, 0.8f, 1.0f},
+        {95, 10, 0.5f, 0.6f}, {88, 30, 0.5f, 0.6f},   {60, 30, 0.8f, 0.6f}, {10, 30, 0.0f, 0.6f}, {95, 20, 1.0f, 0.3f},
+        {20, 30, 0.5f, 0.3f}, {15, 20, -0.19f, 0.3f}, {60, 30, 2.5f, 1.0f}, {60, 70, 0.8f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(v.zoneFactor(c.L, c.C, c.h), c.k) << c.L << " " << c.C << " " << c.h;

@@ -24,8 +24,8 @@ TEST(Vibrance, LabAgreesWithLittleCms)
                 xyz.Z = 0.0193339 * r + 0.119192 * g + 0.9503041 * b;
                 cmsCIELab lab;
                 cmsXYZ2Lab(&white, &lab, &xyz);
-                const double dE = std::sqrt((L - lab.L) * (L - lab.L) + (a - lab.a) * (a - lab.a)
-                                            + (bb - lab.b) * (bb - lab.b));
+                const double dE =
+                    std::sqrt((L - lab.L) * (L - lab.L) + (a - lab.a) * (a - lab.a) + (bb - lab.b) * (bb - lab.b));
                 worst = std::max(worst, dE);
             }
     EXPECT_LT(worst, 0.01);

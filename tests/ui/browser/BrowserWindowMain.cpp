@@ -123,8 +123,7 @@ int main(int argc, char** argv)
             QTimer::singleShot(300, [&] {
                 BrowserImageItem* t = scene->browserItem()->thumbnailAt(4);
                 if (t) {
-                    const QPoint c =
-                        view->mapToGlobal(view->mapFromScene(t->mapToScene(t->boundingRect().center())));
+                    const QPoint c = view->mapToGlobal(view->mapFromScene(t->mapToScene(t->boundingRect().center())));
                     report(QStringLiteral("thumb 4 %1 %2 %3").arg(c.x()).arg(c.y()).arg(t->media->GetPath()));
                 }
             });

@@ -78,7 +78,8 @@ public:
     static std::shared_ptr<VxImageBuffer> image(int width, int height, uint8_t grey = 128)
     {
         PixelFormat format(PixelFormat::ModelRGB, 3, false);
-        auto buffer = std::make_shared<VxImageBuffer>(format, IntRect(0, 0, std::max(1, width), std::max(1, height)), 1);
+        auto buffer =
+            std::make_shared<VxImageBuffer>(format, IntRect(0, 0, std::max(1, width), std::max(1, height)), 1);
         for (int y = 0; y < buffer->height(); ++y)
             memset(buffer->pixelAddress(0, y), grey, size_t(buffer->width()) * 3);
         return buffer;

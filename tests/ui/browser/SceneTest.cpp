@@ -9,8 +9,7 @@
 namespace {
 
 class SceneTest : public BrowserFixture
-{
-};
+{ };
 
 TEST_F(SceneTest, FilmStripShowsOnlyForMoreThanOneImage)
 {

@@ -82,9 +82,9 @@ TEST(ColorControlTest, MenuEntriesInOrderWithAndWithoutTheEyedropper)
 {
     ColorControl with(kKey, "", "", true);
     ColorControl without(kKey, "", "", false);
-    const QStringList tail = {"-",         "Foreground Color", "Background Color", "-",         "Black",
-                              "White",     "-",                "History 0",        "History 1", "History 2",
-                              "History 3", "History 4",        "History 5"};
+    const QStringList tail = {"-",        "Foreground Color", "Background Color", "-",         "Black",     "White",
+                              "-",        "History 0",        "History 1",        "History 2", "History 3", "History 4",
+                              "History 5"};
     EXPECT_EQ(menuTexts(with), QStringList{"Eyedropper"} + tail);
     EXPECT_EQ(menuTexts(without), tail);
 }
@@ -169,12 +169,11 @@ TEST(ColorControlTest, EyedropperChangesTheParameterOnceAtTheRelease)
     Emissions e(*control);
     control->EyedropperSelected();
     ASSERT_TRUE(control->isPicking());
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(50, 50), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(50, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &move);
     EXPECT_EQ(e.values.count(), 0); // a move shows, but does not set
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(&window, &release);
     EXPECT_FALSE(control->isPicking());
     ASSERT_EQ(e.values.count(), 1);

@@ -55,7 +55,8 @@ TEST(ColorDialogTest, StoredComponentChoosesTheRadioButtonAndBadNumbersFallBack)
     {
         int stored;
         DominantComponentId want;
-    } cases[] = {{5, DominantBlue}, {0, DominantHue}, {3, DominantRed}, {9, DominantBrightness}, {-1, DominantBrightness}};
+    } cases[] = {
+        {5, DominantBlue}, {0, DominantHue}, {3, DominantRed}, {9, DominantBrightness}, {-1, DominantBrightness}};
     for (const auto& c : cases) {
         QSettings().setValue(kPreference, c.stored);
         VxColorDialog dialog(VxColor(10, 20, 30), nullptr, false);
@@ -174,8 +175,7 @@ TEST(ColorDialogTest, DragInTheFieldReachesThePanelThroughTheStrip)
 // computed from their definition by an outside script and judged by
 // ImageMagick, pixel for pixel.
 class PickerImageTest : public ::testing::TestWithParam<int>
-{
-};
+{ };
 
 QString runReference(const QStringList& arguments, const QString& out)
 {
@@ -215,9 +215,8 @@ TEST_P(PickerImageTest, FieldAndStripEqualTheirDefinition)
     ASSERT_EQ(fr.size(), QSize(260, 260));
     QImage grabbed = field->grab(fr).toImage().convertToFormat(QImage::Format_RGB32);
     const QString reference = dir.filePath("field.ppm");
-    const QString error = runReference({"field", QString::number(component),
-                                        QString::number(field->dominantValue()), "0", "0",
-                                        QString::number(fr.width()), QString::number(fr.height())},
+    const QString error = runReference({"field", QString::number(component), QString::number(field->dominantValue()),
+                                        "0", "0", QString::number(fr.width()), QString::number(fr.height())},
                                        reference);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QImage expected(reference);

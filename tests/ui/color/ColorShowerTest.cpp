@@ -155,7 +155,7 @@ TEST(ColorShowerTest, InkEditMakesTheColourCmykAndAnRgbEditClearsIt)
     panel.setVxColor(VxColor(255, 255, 255));
     ASSERT_NE(panel.inkBox(1), nullptr);
     EXPECT_EQ(panel.inkBox(1)->value(), 0); // white: no magenta ink
-    panel.inkBox(1)->setValue(100); // full magenta
+    panel.inkBox(1)->setValue(100);         // full magenta
     EXPECT_TRUE(panel.isCmyk());
     EXPECT_EQ(panel.cmykValues()[1], 0.0f);
     expectRgb(panel, {255, 0, 255});

@@ -16,7 +16,8 @@ namespace {
 // announces it as an edit.
 TEST(CheckboxTest, ShowingAValueReEmitsARealChangeInBothForms)
 {
-    const struct {
+    const struct
+    {
         bool toolButton;
         bool from;
         QVariant value;

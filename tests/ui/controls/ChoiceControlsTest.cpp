@@ -85,7 +85,8 @@ TEST(ListBoxTest, ThePickDecidesTheValueAndEveryPickIsOneUndoStep)
 
 TEST(ListBoxTest, AValueNoEntryCarriesIsReadAsAnEntryNumber)
 {
-    const struct {
+    const struct
+    {
         int value;
         int index;
     } cases[] = {{1, 0}, {2, 1}, {3, 2}, {0, 0}, {4, 0}, {-5, 0}, {kMono, 1}};

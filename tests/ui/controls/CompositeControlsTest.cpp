@@ -39,7 +39,8 @@ TEST(ColorConverterTest, ShowsTheSixBandsOfTheText)
     EXPECT_EQ(converter.Slider(4)->Label()->text(), QStringLiteral("Blues"));
     EXPECT_TRUE(spy.events.isEmpty());
 
-    const struct {
+    const struct
+    {
         const char* text;
         const char* shown;
     } cases[] = {
@@ -103,13 +104,17 @@ TEST(RotationTest, AngleOfThePointerAroundThePivot)
 {
     RotationControl control(kRotationKey, "Rotation", "tip");
     const RotationCanvas* canvas = control.Canvas();
-    const struct {
+    const struct
+    {
         const char* where;
         QPoint offset;
         int angle;
     } cases[] = {
-        {"right", {10, 0}, 359}, {"below", {0, 10}, 269},     {"above", {0, -10}, 90},
-        {"left", {-10, 0}, 180}, {"up right", {10, -10}, 45},
+        {"right", {10, 0}, 359},
+        {"below", {0, 10}, 269},
+        {"above", {0, -10}, 90},
+        {"left", {-10, 0}, 180},
+        {"up right", {10, -10}, 45},
         // The rounded pi makes exact diagonals below the pivot read one less.
         {"down left", {-7, 7}, 224},
         {"pivot", {0, 0}, -1},
@@ -118,8 +123,7 @@ TEST(RotationTest, AngleOfThePointerAroundThePivot)
         EXPECT_EQ(canvas->AngleForPointer(canvas->PivotGlobal() + c.offset), c.angle) << c.where;
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
-               Qt::MouseButtons held)
+void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, target->mapFromGlobal(global), global, button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -169,7 +173,8 @@ TEST(RotationTest, ValuesAreReducedModulo360)
 {
     RotationControl control(kRotationKey, "Rotation", "tip");
     ControlSpy spy(&control);
-    const struct {
+    const struct
+    {
         int value;
         int dial;
         const char* box;
@@ -202,7 +207,8 @@ TEST(RotationTest, TypingAFullTurnReportsZeroAndKeepsTheTypedText)
 TEST(RotationTest, AnInclinationStaysWithinAQuarterTurn)
 {
     RotationControl control(kRotationKey, "Inclination", "tip", true);
-    const struct {
+    const struct
+    {
         int value;
         int angle;
     } cases[] = {{45, 45}, {90, 90}, {100, 90}, {225, 90}, {300, 0}, {-10, 0}, {450, 90}};

@@ -9,16 +9,14 @@ void registerControlTestKeys()
 {
     ParameterRegistry& registry = ParameterRegistry::instance();
     registry.registerParameter(kTestIntKey, kTypeInt, 25, QStringLiteral("Test Int"), kModeAllFilters, true);
-    registry.registerParameter(kTestDoubleKey, kTypeDouble, 0.5, QStringLiteral("Test Double"), kModeAllFilters,
-                               true);
+    registry.registerParameter(kTestDoubleKey, kTypeDouble, 0.5, QStringLiteral("Test Double"), kModeAllFilters, true);
     registry.registerParameter(kTestBoolKey, kTypeBool, true, QStringLiteral("Test Bool"), kModeAllFilters, true);
     registry.registerParameter(kTestListKey, kTypeInt, int(kModeBlackAndWhite), QStringLiteral("Test List"),
                                kModeAllFilters, true);
     registry.registerParameter(kSeedKey, kTypeInt, 1, QStringLiteral("Random Seed"), kModeAllFilters, true);
     registry.registerParameter(kConverterKey, kTypeText, QStringLiteral("0 40 -10 0 -40 10"),
                                QStringLiteral("Color Converter"), kModeBlackAndWhite, true);
-    registry.registerParameter(kRotationKey, kTypeInt, 90, QStringLiteral("Aperture Rotation"), kModeAllFilters,
-                               true);
+    registry.registerParameter(kRotationKey, kTypeInt, 90, QStringLiteral("Aperture Rotation"), kModeAllFilters, true);
     registry.registerParameter(kSwitchKey, kTypeBool, true, QStringLiteral("Enable Basic"), kModeAllFilters, true);
 }
 

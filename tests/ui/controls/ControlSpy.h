@@ -18,15 +18,15 @@ inline void PrintTo(const QString& text, std::ostream* os)
 class QWidget;
 
 // Keys the tests register, with their defaults.
-constexpr int kTestIntKey = fourCharCode("TsIn");     // int, 25
-constexpr int kTestDoubleKey = fourCharCode("TsDb");  // double, 0.5
-constexpr int kTestBoolKey = fourCharCode("TsBo");    // bool, true
-constexpr int kTestListKey = fourCharCode("TsLi");    // int, 'l4bw'
+constexpr int kTestIntKey = fourCharCode("TsIn");    // int, 25
+constexpr int kTestDoubleKey = fourCharCode("TsDb"); // double, 0.5
+constexpr int kTestBoolKey = fourCharCode("TsBo");   // bool, true
+constexpr int kTestListKey = fourCharCode("TsLi");   // int, 'l4bw'
 constexpr int kTestUnregisteredKey = fourCharCode("TsNo");
-constexpr int kSeedKey = fourCharCode("RndS");        // int, 1
-constexpr int kConverterKey = fourCharCode("BWcc");   // text, "0 40 -10 0 -40 10"
-constexpr int kRotationKey = fourCharCode("BKro");    // int, 0 (registered default 90 here)
-constexpr int kSwitchKey = fourCharCode("BScn");      // bool, true
+constexpr int kSeedKey = fourCharCode("RndS");      // int, 1
+constexpr int kConverterKey = fourCharCode("BWcc"); // text, "0 40 -10 0 -40 10"
+constexpr int kRotationKey = fourCharCode("BKro");  // int, 0 (registered default 90 here)
+constexpr int kSwitchKey = fourCharCode("BScn");    // bool, true
 
 void registerControlTestKeys();
 

@@ -97,8 +97,8 @@ int main(int argc, char** argv)
     basic->setObjectName(QStringLiteral("Basic"));
 
     const int labelWidth = labelColumnWidth({QStringLiteral("Amount"), QStringLiteral("Push")});
-    auto* amount = new IntSliderControl(fourCharCode("BKmb"), QStringLiteral("Amount"),
-                                        QStringLiteral("Bokeh amount"), 0, 100, labelWidth);
+    auto* amount = new IntSliderControl(fourCharCode("BKmb"), QStringLiteral("Amount"), QStringLiteral("Bokeh amount"),
+                                        0, 100, labelWidth);
     amount->setObjectName(QStringLiteral("Amount"));
     auto* push = new DoubleSliderControl(fourCharCode("BWpu"), QStringLiteral("Push"),
                                          QStringLiteral("Push processing"), -2, 2, 0.5, 0, 0.1, labelWidth);
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     column->addStretch();
 
     for (ParameterControl* c : std::initializer_list<ParameterControl*>{basic, amount, push, inverted, film, seed,
-                                                                         rotation, bw, converter, closed}) {
+                                                                        rotation, bw, converter, closed}) {
         QObject::connect(c, &ParameterControl::ValueChanged, [](int key, QVariant value) {
             std::printf("ValueChanged %s %s\n", qPrintable(fourCharCodeText(key)), qPrintable(value.toString()));
             std::fflush(stdout);

@@ -32,7 +32,8 @@
 
 namespace {
 
-struct ControlCase {
+struct ControlCase
+{
     const char* name;
     std::function<ParameterControl*()> make;
     QVector<int> keys;
@@ -59,9 +60,9 @@ QString checkState(ParameterControl* c)
 QString switchState(ParameterControl* c)
 {
     auto* section = static_cast<VxRollUpControl*>(c);
-    return QStringLiteral("%1 %2").arg(checkState(section->OnOffSwitch()),
-                                       section->ContentFrame()->isEnabled() ? QStringLiteral("enabled")
-                                                                            : QStringLiteral("disabled"));
+    return QStringLiteral("%1 %2").arg(checkState(section->OnOffSwitch()), section->ContentFrame()->isEnabled()
+                                                                               ? QStringLiteral("enabled")
+                                                                               : QStringLiteral("disabled"));
 }
 
 QString boxText(ParameterControl* c)
@@ -94,11 +95,11 @@ void turnDial(ParameterControl* c)
 {
     RotationCanvas* canvas = static_cast<RotationControl*>(c)->Canvas();
     const QPoint global = canvas->PivotGlobal() + QPoint(0, -10);
-    QMouseEvent press(QEvent::MouseButtonPress, canvas->mapFromGlobal(global), global, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, canvas->mapFromGlobal(global), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(canvas, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, canvas->mapFromGlobal(global), global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, canvas->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(canvas, &release);
 }
 
@@ -106,28 +107,48 @@ std::vector<ControlCase> allControlCases()
 {
     std::vector<ControlCase> cases;
     // A slider reset is an edit of its own: one undo step.
-    cases.push_back({"IntSliderControl", [] { return new IntSliderControl(kTestIntKey, "Int", "tip", 0, 100, 0); },
-                     {kTestIntKey}, 70, boxText, "70", [](ParameterControl* c) { clickSliderAt(c, 10); }, false,
+    cases.push_back({"IntSliderControl",
+                     [] { return new IntSliderControl(kTestIntKey, "Int", "tip", 0, 100, 0); },
+                     {kTestIntKey},
+                     70,
+                     boxText,
+                     "70",
+                     [](ParameterControl* c) { clickSliderAt(c, 10); },
+                     false,
                      1});
     cases.push_back({"DoubleSliderControl",
                      [] { return new DoubleSliderControl(kTestDoubleKey, "Real", "tip", 0, 2, 0.1, 0); },
-                     {kTestDoubleKey}, 1.25, boxText, "1.25", [](ParameterControl* c) { clickSliderAt(c, 100); },
-                     false, 1});
-    cases.push_back({"CheckboxControl", [] { return new CheckboxControl(kTestBoolKey, "Box", "tip"); },
-                     {kTestBoolKey}, false, checkState, "off",
+                     {kTestDoubleKey},
+                     1.25,
+                     boxText,
+                     "1.25",
+                     [](ParameterControl* c) { clickSliderAt(c, 100); },
+                     false,
+                     1});
+    cases.push_back({"CheckboxControl",
+                     [] { return new CheckboxControl(kTestBoolKey, "Box", "tip"); },
+                     {kTestBoolKey},
+                     false,
+                     checkState,
+                     "off",
                      [](ParameterControl* c) {
                          QCheckBox* box = static_cast<CheckboxControl*>(c)->checkBoxWidget();
                          // On the indicator: the box is wider than its text.
                          QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                      },
-                     true, 0});
+                     true,
+                     0});
     cases.push_back({"CheckboxControl tool button",
-                     [] { return new CheckboxControl(kTestBoolKey, QIcon(), "tip"); }, {kTestBoolKey}, false,
-                     checkState, "off",
+                     [] { return new CheckboxControl(kTestBoolKey, QIcon(), "tip"); },
+                     {kTestBoolKey},
+                     false,
+                     checkState,
+                     "off",
                      [](ParameterControl* c) {
                          QTest::mouseClick(static_cast<CheckboxControl*>(c)->toolButtonWidget(), Qt::LeftButton);
                      },
-                     true, 1});
+                     true,
+                     1});
     cases.push_back({"VxRollUpControl with switch",
                      [] {
                          RollUpOptions options;
@@ -136,12 +157,16 @@ std::vector<ControlCase> allControlCases()
                          options.expandedByDefault = true;
                          return new VxRollUpControl("Protocol", "Protocol", nullptr, options);
                      },
-                     {kSwitchKey}, false, switchState, "off disabled",
+                     {kSwitchKey},
+                     false,
+                     switchState,
+                     "off disabled",
                      [](ParameterControl* c) {
                          auto* section = static_cast<VxRollUpControl*>(c);
                          QTest::mouseClick(section->OnOffSwitch()->toolButtonWidget(), Qt::LeftButton);
                      },
-                     true, 1});
+                     true,
+                     1});
     cases.push_back({"ListBoxControl",
                      [] {
                          auto* list = new ListBoxControl(kTestListKey, "Film", "tip");
@@ -150,7 +175,8 @@ std::vector<ControlCase> allControlCases()
                          list->AddItem(fourCharCode("l4ir"), "Infrared");
                          return list;
                      },
-                     {kTestListKey}, fourCharCode("l4ir"),
+                     {kTestListKey},
+                     fourCharCode("l4ir"),
                      [](ParameterControl* c) { return static_cast<ListBoxControl*>(c)->List()->currentText(); },
                      "Infrared",
                      [](ParameterControl* c) {
@@ -158,23 +184,39 @@ std::vector<ControlCase> allControlCases()
                          list->setFocus();
                          QTest::keyClick(list, Qt::Key_Up);
                      },
-                     false, 0});
-    cases.push_back({"RandomSeedControl", [] { return new RandomSeedControl(kSeedKey, 0); }, {kSeedKey}, 4242,
-                     [](ParameterControl* c) { return static_cast<RandomSeedControl*>(c)->Field()->text(); },
-                     "4242",
-                     [](ParameterControl* c) {
-                         QTest::mouseClick(static_cast<RandomSeedControl*>(c)->Button(), Qt::LeftButton);
-                     },
-                     false, 0});
-    cases.push_back({"ColorConverterControl", [] { return new ColorConverterControl(kConverterKey); },
-                     {kConverterKey}, QString("10 20 30 40 50 60"), bandsShown, "10 20 30 40 50 60",
+                     false,
+                     0});
+    cases.push_back(
+        {"RandomSeedControl",
+         [] { return new RandomSeedControl(kSeedKey, 0); },
+         {kSeedKey},
+         4242,
+         [](ParameterControl* c) { return static_cast<RandomSeedControl*>(c)->Field()->text(); },
+         "4242",
+         [](ParameterControl* c) { QTest::mouseClick(static_cast<RandomSeedControl*>(c)->Button(), Qt::LeftButton); },
+         false,
+         0});
+    cases.push_back({"ColorConverterControl",
+                     [] { return new ColorConverterControl(kConverterKey); },
+                     {kConverterKey},
+                     QString("10 20 30 40 50 60"),
+                     bandsShown,
+                     "10 20 30 40 50 60",
                      [](ParameterControl* c) {
                          auto* band = static_cast<SliderControl*>(static_cast<ColorConverterControl*>(c)->Slider(3));
                          clickSliderAt(band, -70);
                      },
-                     false, 0});
-    cases.push_back({"RotationControl", [] { return new RotationControl(kRotationKey, "Rotation", "tip", false); },
-                     {kRotationKey}, 120, dialShown, "120 120", turnDial, false, 0});
+                     false,
+                     0});
+    cases.push_back({"RotationControl",
+                     [] { return new RotationControl(kRotationKey, "Rotation", "tip", false); },
+                     {kRotationKey},
+                     120,
+                     dialShown,
+                     "120 120",
+                     turnDial,
+                     false,
+                     0});
     return cases;
 }
 
@@ -184,7 +226,8 @@ void PrintTo(const ControlCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ProtocolTest : public ::testing::TestWithParam<ControlCase> {};
+class ProtocolTest : public ::testing::TestWithParam<ControlCase>
+{ };
 
 TEST_P(ProtocolTest, KeepsTheControlProtocol)
 {
@@ -215,10 +258,9 @@ TEST_P(ProtocolTest, KeepsTheControlProtocol)
     EXPECT_EQ(spy.undoCount(), c.resetUndoSteps) << spy.events.join(", ").toStdString();
     for (int k : c.keys) {
         const QString expected = valueEvent(k, ParameterRegistry::instance().defaultValue(k));
-        EXPECT_EQ(spy.events.lastIndexOf(QRegExp("V " + fourCharCodeText(k) + " .*")),
-                  spy.events.lastIndexOf(expected))
-            << "last value of " << fourCharCodeText(k).toStdString() << " is not its default: "
-            << spy.events.join(", ").toStdString();
+        EXPECT_EQ(spy.events.lastIndexOf(QRegExp("V " + fourCharCodeText(k) + " .*")), spy.events.lastIndexOf(expected))
+            << "last value of " << fourCharCodeText(k).toStdString()
+            << " is not its default: " << spy.events.join(", ").toStdString();
         EXPECT_TRUE(spy.events.contains(expected)) << spy.events.join(", ").toStdString();
     }
     EXPECT_NE(c.shown(control.get()), c.shownOther);

@@ -141,9 +141,8 @@ TEST(RollUpTest, ResetReachesNestedControlsSkipsExcludedOnesAndEndsWithOneUndoSt
         showBlocked(c, kTestBoolKey, false);
 
     QStringList order;
-    QObject::connect(&section, &VxRollUpControl::ResetWasPressed, [&] {
-        order << QStringLiteral("pressed") + (direct->resets ? " late" : "");
-    });
+    QObject::connect(&section, &VxRollUpControl::ResetWasPressed,
+                     [&] { order << QStringLiteral("pressed") + (direct->resets ? " late" : ""); });
     QObject::connect(&section, &VxRollUpControl::AddUndoStep, [&] { order << "undo"; });
     const int before = uiUsageCounts().value("Reset reset");
     section.ResetButton()->setEnabled(true);

@@ -28,10 +28,11 @@ std::unique_ptr<SliderControl> shownSlider(SliderControl* control)
 
 // Value and slider position, both ways, through the control's real paths:
 // SetValueWithKey moves the handle, a handle position announces a value.
-struct MappingCase {
+struct MappingCase
+{
     const char* name;
     std::function<SliderControl*()> make;
-    bool forward;   // check that `value` is shown at `position`
+    bool forward; // check that `value` is shown at `position`
     double value;
     int position;
     double valueBack; // the value announced for `position`
@@ -98,7 +99,8 @@ TEST(SliderTest, ShowingAValueClampsItAndEmitsNothing)
 }
 
 // One gesture on the slider: press, the positions it passes, release.
-struct GestureCase {
+struct GestureCase
+{
     const char* name;
     bool isInt;
     int start;
@@ -267,8 +269,7 @@ TEST(SliderTest, EditBoxCommitsTypedValues)
     EXPECT_EQ(real->EditBox()->text(), QStringLiteral("-60")) << "below the bottom is typed";
     real->EditBox()->CommitText();
     EXPECT_EQ(real->EditBox()->text(), QStringLiteral("-50.00"));
-    EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2),
-              QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
+    EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2), QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
 }
 
 TEST(SliderTest, ArrowStepsAreEditsAndLeavingCommitsOnceMore)

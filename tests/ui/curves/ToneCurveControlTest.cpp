@@ -83,8 +83,8 @@ void expectTextsParseBack(ToneCurveControl& control, const std::vector<Emitted>&
 
 void send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  buttons, Qt::NoModifier);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -232,10 +232,10 @@ TEST(ToneCurveControlTest, TypedInputsAvoidOccupiedPoints)
         double field;
     };
     const Case cases[] = {
-        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 0.9 1", 0.5f, 150, 1.0f, 100},     // no last point at 1
-        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 1 1", 0.5f, 150, 0.99f, 99},      // 1 taken: 99
-        {"RGBCurve: 3 0 0 0 0 0.1 0 0.5 0.4 1 1", 0.5f, -5, 0.0f, 0},        // no first point at 0
-        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 1 1", 0.5f, -5, 0.01f, 1},        // 0 taken: 1
+        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 0.9 1", 0.5f, 150, 1.0f, 100},      // no last point at 1
+        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 1 1", 0.5f, 150, 0.99f, 99},        // 1 taken: 99
+        {"RGBCurve: 3 0 0 0 0 0.1 0 0.5 0.4 1 1", 0.5f, -5, 0.0f, 0},         // no first point at 0
+        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.4 1 1", 0.5f, -5, 0.01f, 1},          // 0 taken: 1
         {"RGBCurve: 4 0 0 0 0 0 0 0.3 0.3 0.5 0.4 1 1", 0.5f, 30, 0.31f, 31}, // right of a neighbour
     };
     for (const Case& c : cases) {

@@ -16,7 +16,8 @@
 
 namespace {
 
-class SliderControl : public ParameterControl {
+class SliderControl : public ParameterControl
+{
 public:
     SliderControl(int key, const QString& label)
         : key(key)
@@ -51,8 +52,9 @@ int main(int argc, char** argv)
     PanelFolders folders; // the host, the filter module and data folders of their own
     writePanelPreset(folders.factoryPanel + "/-8-Off.f1s", "ColorFilter", "*Off", "",
                      "        <param keyid=\"1128686179\">0</param>\n");
-    writePanelPreset(folders.factoryPanel + "/Yellow.f1s", "ColorFilter", "Yellow", "",
-                     "        <param keyid=\"1128686179\">40</param>\n        <param keyid=\"1128686178\">-20</param>\n");
+    writePanelPreset(
+        folders.factoryPanel + "/Yellow.f1s", "ColorFilter", "Yellow", "",
+        "        <param keyid=\"1128686179\">40</param>\n        <param keyid=\"1128686178\">-20</param>\n");
     writePanelPreset(folders.factoryPanel + "/Warm__Orange.f1s", "ColorFilter", "Orange", "Warm",
                      "        <param keyid=\"1128686179\">25</param>\n");
     RecordingWindow window;

@@ -13,7 +13,8 @@
 // Factory and user data folders of the test's own, the host and the filter
 // module pointed at them. factoryPanel and userPanel are the colour filter's
 // preset folders.
-class PanelFolders {
+class PanelFolders
+{
 public:
     explicit PanelFolders(bool withFactory = true);
     ~PanelFolders();
@@ -32,7 +33,8 @@ void writePanelPreset(const QString& path, const QString& folder, const QString&
                       const QString& params, const QString& description = QStringLiteral("A preset"));
 
 // A parameter control for chosen keys: shows values silently, edit() acts like a user.
-class FakeControl : public ParameterControl {
+class FakeControl : public ParameterControl
+{
     Q_OBJECT
 public:
     explicit FakeControl(QVector<int> keys, QWidget* parent = nullptr);
@@ -53,7 +55,8 @@ private:
 
 // The window: holds the current parameters, records every value and undo
 // step it receives from a connected control, and answers dialogs from queues.
-class RecordingWindow : public QObject, public ISettingsWindow {
+class RecordingWindow : public QObject, public ISettingsWindow
+{
     Q_OBJECT
 public:
     RecordingWindow();

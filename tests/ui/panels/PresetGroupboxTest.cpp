@@ -63,7 +63,8 @@ QAction* findAction(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-class PresetGroupboxTest : public ::testing::Test {
+class PresetGroupboxTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

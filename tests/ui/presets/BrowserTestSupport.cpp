@@ -86,8 +86,8 @@ BrowserFolders::~BrowserFolders()
     qunsetenv("LUMETRA_FACTORY_DIR");
 }
 
-void writeLook(const QString& path, const QString& name, const QString& category, int filterMode,
-               const QString& extra, const QString& description)
+void writeLook(const QString& path, const QString& name, const QString& category, int filterMode, const QString& extra,
+               const QString& description)
 {
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                         "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
@@ -118,8 +118,8 @@ std::shared_ptr<ImageMediaItem> photoOfSize(int width, int height)
 
 std::shared_ptr<VxImageBuffer> rgbBuffer(int width, int height)
 {
-    auto buffer = std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false),
-                                                  IntRect(0, 0, width, height), 1);
+    auto buffer =
+        std::make_shared<VxImageBuffer>(PixelFormat(PixelFormat::ModelRGB, 3, false), IntRect(0, 0, width, height), 1);
     for (int y = 0; y < height; ++y)
         memset(buffer->pixelAddress(0, y), 100, size_t(width) * 3);
     return buffer;

@@ -17,9 +17,11 @@ class SettingThumbnail;
 class SettingsScene;
 
 // Records what the browser asks of the media cache; renders nothing.
-class FakeThumbnailServer : public ThumbnailServer {
+class FakeThumbnailServer : public ThumbnailServer
+{
 public:
-    struct Posted {
+    struct Posted
+    {
         MediaItemPtr item;
         MediaCacheRequest request;
         QVariant tag;
@@ -28,12 +30,8 @@ public:
     void addClient(RequestClient*) override { ++clients; }
     void cancelRequests(RequestClient*) override;
     void cancelRequest(RequestClient*, const QVariant& tag) override;
-    void addRequest(MediaItemPtr item, const MediaCacheRequest& request, RequestClient*,
-                    const QVariant& tag) override;
-    std::shared_ptr<VxImageBuffer> bestCachedImage(MediaItemPtr, const MediaCacheRequest&) override
-    {
-        return cached;
-    }
+    void addRequest(MediaItemPtr item, const MediaCacheRequest& request, RequestClient*, const QVariant& tag) override;
+    std::shared_ptr<VxImageBuffer> bestCachedImage(MediaItemPtr, const MediaCacheRequest&) override { return cached; }
 
     // Requests posted and not cancelled since, in order.
     QList<Posted> pending;
@@ -46,7 +44,8 @@ public:
     QList<Posted> pendingFor(const void* item) const;
 };
 
-class FakeBrowserHost : public IPresetBrowserHost {
+class FakeBrowserHost : public IPresetBrowserHost
+{
 public:
     int hostKind() const override { return kind; }
     void urlsDropped(const QList<QUrl>& urls) override { dropped += urls; }
@@ -59,7 +58,8 @@ public:
 
 // Temporary factory and user folders with the host and filter module
 // pointed at them.
-class BrowserFolders {
+class BrowserFolders
+{
 public:
     BrowserFolders();
     ~BrowserFolders();
@@ -98,7 +98,8 @@ CategoryObject* categoryOf(SettingsScene& scene, const QString& title);
 
 // A scene with a fake cache and an empty library of its own, shown in a
 // view; layOut() gives it a width and a photograph so grids are laid out.
-class SceneTest : public ::testing::Test {
+class SceneTest : public ::testing::Test
+{
 protected:
     SceneTest();
     ~SceneTest() override;

@@ -11,7 +11,8 @@ namespace {
 
 // Three columns: A holds rows [a0 a1 a2] [a3 a4 a5] [a6], B the single b0,
 // C rows [c0 c1 c2] [c3].
-class NavigationTest : public SceneTest {
+class NavigationTest : public SceneTest
+{
 protected:
     NavigationTest()
     {
@@ -37,7 +38,8 @@ protected:
 
 TEST_F(NavigationTest, MovesTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* start;
         QList<Qt::Key> moves;
         QStringList expected;

@@ -32,7 +32,8 @@ constexpr int kFeather = fourCharCode("Lxvf");
 // The window's side of the hover preview: every parameter set the library
 // sends becomes the window's current parameters (a copy, replacing the old
 // ones) and is handed to the photograph.
-class PreviewWindow : public QObject {
+class PreviewWindow : public QObject
+{
 public:
     PreviewWindow(SettingsManager* library, std::shared_ptr<ImageMediaItem> photo)
         : photo(std::move(photo))
@@ -48,7 +49,8 @@ public:
     QList<MediaParams> received;
 };
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public ::testing::Test
+{
 protected:
     PanelTest()
     {
@@ -111,7 +113,8 @@ protected:
 
 TEST_F(PanelTest, StoredWidthAndColumnModeAreRestoredWithinTheirLimits)
 {
-    struct Case {
+    struct Case
+    {
         QVariant width;
         int preferred;
         QVariant columns;
@@ -306,7 +309,8 @@ TEST_F(PanelTest, DroppedFilesAreImportedOnlyWhenStandalone)
 
 TEST(EditSettingsDialog, InitialCategoryChoiceTable)
 {
-    struct Case {
+    struct Case
+    {
         QString category;
         QStringList categories;
         bool existing;
@@ -340,7 +344,8 @@ TEST(EditSettingsDialog, InitialCategoryChoiceTable)
 
 TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
 {
-    struct Case {
+    struct Case
+    {
         QString name;
         QString newCategory;
         bool accepted;
@@ -377,15 +382,14 @@ TEST_F(PanelTest, DraggingTheHandleResizesWithinTheLimits)
     build();
     // Narrowing acts while the panel is wider than its layout's minimum.
     const int wide = widget->layout()->minimumSize().width() + 60;
-    struct Case {
+    struct Case
+    {
         int start, dx, spare, expected;
     };
     const Case cases[] = {
-        {wide, 250 - wide, 1000, 300}, // never below 300 by dragging
-        {wide, -20, 1000, wide - 20},
-        {320, 100, 1000, 420},
-        {320, 500, 500, 500}, // stops at the window's spare width
-        {400, 50, 350, 350},  // a spare width below the panel narrows it
+        {wide, 250 - wide, 1000, 300},                                              // never below 300 by dragging
+        {wide, -20, 1000, wide - 20},  {320, 100, 1000, 420}, {320, 500, 500, 500}, // stops at the window's spare width
+        {400, 50, 350, 350}, // a spare width below the panel narrows it
     };
     for (const Case& c : cases) {
         widget->resize(c.start, 700);

@@ -22,22 +22,20 @@
 
 namespace {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
         s_photoDir = new QTemporaryDir;
         s_photo = s_photoDir->path() + "/photo.jpg";
         QString log;
-        s_photoMade = runTool(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/ui/presets/make-test-photo.sh"), {s_photo},
-                              &log);
+        s_photoMade =
+            runTool(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/ui/presets/make-test-photo.sh"), {s_photo}, &log);
         if (!s_photoMade)
             fprintf(stderr, "%s\n", qPrintable(log));
     }
-    static void TearDownTestSuite()
-    {
-        delete s_photoDir;
-    }
+    static void TearDownTestSuite() { delete s_photoDir; }
 
     void SetUp() override
     {
@@ -80,10 +78,7 @@ protected:
             180000);
     }
 
-    QString lookFile(const QString& key) const
-    {
-        return library->SettingAbsolutePath(key);
-    }
+    QString lookFile(const QString& key) const { return library->SettingAbsolutePath(key); }
 
     static QTemporaryDir* s_photoDir;
     static QString s_photo;
@@ -165,7 +160,8 @@ TEST_F(RenderTest, VisibleThumbnailsAreTheLibraryRenderOfTheirLookOnThePrescaled
         for (int j = 0; j < checked; ++j) {
             if (j == k)
                 continue;
-            const double other = compareRmse(work.path() + QStringLiteral("/look%1/thumbnail.png").arg(k), references[j]);
+            const double other =
+                compareRmse(work.path() + QStringLiteral("/look%1/thumbnail.png").arg(k), references[j]);
             fprintf(stderr, "thumbnail %d against look %d: RMSE %.4f\n", k, j, other);
         }
     }

@@ -8,7 +8,8 @@
 
 TEST_F(SceneTest, ThumbnailSizeAndGridPositionsFollowWidthColumnsAndPhotographShape)
 {
-    struct Case {
+    struct Case
+    {
         int columns, width, iw, ih;
         double scale, sourceW, sourceH;
         int thumbW, thumbH;
@@ -89,7 +90,8 @@ TEST_F(SceneTest, AHiddenSettingTakesNoCellAndAnAllHiddenCategoryTakesNoPlace)
 
 TEST(SceneScroll, RangeAndPageStepTable)
 {
-    struct Case {
+    struct Case
+    {
         float content;
         int view, maximum, page;
     };

@@ -5,7 +5,8 @@
 
 TEST(SearchTerms, SplittingTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         QStringList terms;
     };
@@ -27,7 +28,8 @@ TEST(SearchTerms, SplittingTable)
 
 TEST(SearchTerms, MatchingTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* term;
         QString text;
         bool matches;
@@ -105,7 +107,8 @@ TEST_F(SceneTest, ViewFiltersTable)
     add("user", "F", "User", true, false, kModeBlackAndWhite);
     add("recent", "F", "Recent", false, true, kModeColorFilm);
     scene->setSettingData("user", kDataFavorite, true);
-    struct Case {
+    struct Case
+    {
         void (SettingsScene::*slot)();
         QStringList visible;
     };
@@ -120,6 +123,7 @@ TEST_F(SceneTest, ViewFiltersTable)
     for (const Case& c : cases) {
         (scene.get()->*c.slot)();
         for (const char* key : {"factory", "user", "recent"})
-            EXPECT_EQ(itemOf(*scene, key)->isVisible(), c.visible.contains(key)) << key << " filter " << scene->viewFilter;
+            EXPECT_EQ(itemOf(*scene, key)->isVisible(), c.visible.contains(key))
+                << key << " filter " << scene->viewFilter;
     }
 }

@@ -8,7 +8,8 @@ namespace {
 
 constexpr int kFeather = fourCharCode("Lxvf");
 
-class ThumbnailTest : public SceneTest {
+class ThumbnailTest : public SceneTest
+{
 protected:
     ThumbnailTest()
     {

@@ -31,9 +31,12 @@ TEST(AboutBoxTest, OnlyAWholeLeftClickCloses)
         bool closes;
     };
     const Case cases[] = {
-        {"AboutVersion", Qt::LeftButton, true, true},   {"AboutPicture", Qt::LeftButton, true, true},
-        {"", Qt::LeftButton, true, true},               {"AboutNotice", Qt::RightButton, true, false},
-        {"", Qt::MiddleButton, true, false},            {"AboutQtVersion", Qt::LeftButton, false, false},
+        {"AboutVersion", Qt::LeftButton, true, true},
+        {"AboutPicture", Qt::LeftButton, true, true},
+        {"", Qt::LeftButton, true, true},
+        {"AboutNotice", Qt::RightButton, true, false},
+        {"", Qt::MiddleButton, true, false},
+        {"AboutQtVersion", Qt::LeftButton, false, false},
         {"", Qt::LeftButton, false, false},
     };
     for (const Case& c : cases) {

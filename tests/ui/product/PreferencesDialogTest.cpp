@@ -96,13 +96,22 @@ TEST_F(PreferencesDialogTest, OkWritesEveryKeyButAnUnaskedConsent)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     QSettings settings;
-    const char* written[] = {"Favor Speed Factor", "JPEG Compression Level", "FontSizeGroup",
-                             "RSSFeed/Allow Network Connection", "FilterDialog/Lumetra/Use Progressive Preview",
-                             "FilterDialog/Lumetra/Disable Grain", "FilterDialog/Custom Matte Color",
-                             "FilterDialog/Preview Checkerboard Color 1", "FilterDialog/Preview Checkerboard Color 2",
-                             "FilterDialog/Preview Matte", "FilterDialog/Preview Checkerboard Size",
-                             "FilterDialog/Output On New Layer", "FilterDialog/TooltipsEnabled",
-                             "FilterDialog/hoverWholePreviewEnabled", "FilterDialog/UnavedWarningEnabled", "User Folder"};
+    const char* written[] = {"Favor Speed Factor",
+                             "JPEG Compression Level",
+                             "FontSizeGroup",
+                             "RSSFeed/Allow Network Connection",
+                             "FilterDialog/Lumetra/Use Progressive Preview",
+                             "FilterDialog/Lumetra/Disable Grain",
+                             "FilterDialog/Custom Matte Color",
+                             "FilterDialog/Preview Checkerboard Color 1",
+                             "FilterDialog/Preview Checkerboard Color 2",
+                             "FilterDialog/Preview Matte",
+                             "FilterDialog/Preview Checkerboard Size",
+                             "FilterDialog/Output On New Layer",
+                             "FilterDialog/TooltipsEnabled",
+                             "FilterDialog/hoverWholePreviewEnabled",
+                             "FilterDialog/UnavedWarningEnabled",
+                             "User Folder"};
     for (const char* key : written)
         EXPECT_TRUE(settings.contains(key)) << key;
     EXPECT_FALSE(settings.contains("FilterDialog/AnalyticsEnabled"));

@@ -48,7 +48,8 @@ TEST(UsageConsentTest, ThePageIsTheFirstLanguageThatHasOne)
         if (!c.expected)
             EXPECT_TRUE(page.isEmpty()) << qPrintable(c.languages.join(' '));
         else
-            EXPECT_TRUE(page.contains(QString::fromUtf8(c.expected))) << qPrintable(c.languages.join(' ') + ": " + page);
+            EXPECT_TRUE(page.contains(QString::fromUtf8(c.expected)))
+                << qPrintable(c.languages.join(' ') + ": " + page);
         EXPECT_FALSE(page.contains('\n')) << "lines are joined";
         EXPECT_FALSE(page.startsWith(QChar(0xfeff))) << "no byte-order mark";
     }

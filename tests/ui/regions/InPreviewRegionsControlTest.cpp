@@ -50,8 +50,8 @@ struct Preview
         photo->setScale(zoom);
         item()->setParentItem(photo);
         QObject::connect(&control, &ParameterControl::ValueChanged, &control, [this](int key, QVariant v) {
-            events << QString("V %1 %2").arg(fourCharCodeText(key), key == kRegions ? v.toString()
-                                                                                     : fourCharCodeText(v.toInt()));
+            events << QString("V %1 %2").arg(fourCharCodeText(key),
+                                             key == kRegions ? v.toString() : fourCharCodeText(v.toInt()));
             if (key == kRegions)
                 checkParsesBack(v.toString());
         });
@@ -110,15 +110,27 @@ struct Preview
 
 TEST(InPreviewRegionsControlTest, IconsAndCursorsAreResources)
 {
-    for (const char* name :
-         {":/icons/filterreset_normal", ":/icons/filterreset_active", ":/icons/filterreset_disabled",
-          ":/icons/trash-icon-normal.png", ":/icons/trash-icon-active.png", ":/icons/trash-icon-disabled.png",
-          ":/icons/radial_tool-normal.png", ":/icons/radial_tool-active.png", ":/icons/radial_tool-disabled.png",
-          ":/icons/planar_tool-normal.png", ":/icons/planar_tool-active.png", ":/icons/planar_tool-disabled.png",
-          ":/icons/half_planar_tool-normal.png", ":/icons/half_planar_tool-active.png",
-          ":/icons/half_planar_tool-disabled.png", ":/cursors/arrow_16_cursor.png", ":/cursors/expand_16_cursor.png",
-          ":/cursors/pan_16_cursor.png", ":/cursors/directional_resize_16_cursor.png",
-          ":/cursors/rotation_16_cursor.png", ":/cursors/arrow_head_16_cursor.png"})
+    for (const char* name : {":/icons/filterreset_normal",
+                             ":/icons/filterreset_active",
+                             ":/icons/filterreset_disabled",
+                             ":/icons/trash-icon-normal.png",
+                             ":/icons/trash-icon-active.png",
+                             ":/icons/trash-icon-disabled.png",
+                             ":/icons/radial_tool-normal.png",
+                             ":/icons/radial_tool-active.png",
+                             ":/icons/radial_tool-disabled.png",
+                             ":/icons/planar_tool-normal.png",
+                             ":/icons/planar_tool-active.png",
+                             ":/icons/planar_tool-disabled.png",
+                             ":/icons/half_planar_tool-normal.png",
+                             ":/icons/half_planar_tool-active.png",
+                             ":/icons/half_planar_tool-disabled.png",
+                             ":/cursors/arrow_16_cursor.png",
+                             ":/cursors/expand_16_cursor.png",
+                             ":/cursors/pan_16_cursor.png",
+                             ":/cursors/directional_resize_16_cursor.png",
+                             ":/cursors/rotation_16_cursor.png",
+                             ":/cursors/arrow_head_16_cursor.png"})
         EXPECT_TRUE(QFile::exists(name)) << name;
 }
 

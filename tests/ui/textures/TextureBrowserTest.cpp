@@ -298,13 +298,17 @@ TEST_F(OverlayPanel, ProtectControlsFollowTextureAndLightEffect)
 {
     const auto& leak = panel->layerUi(TextureBrowser::LeakIndex);
     const auto& texture = panel->layerUi(TextureBrowser::TextureIndex);
-    const struct {
+    const struct
+    {
         bool border;
         bool leak;
         bool texture;
         bool protect;
     } cases[] = {
-        {true, false, false, false}, {false, true, false, true}, {false, false, true, true}, {true, true, true, true},
+        {true, false, false, false},
+        {false, true, false, true},
+        {false, false, true, true},
+        {true, true, true, true},
     };
     for (const auto& c : cases) {
         border().group->setChecked(c.border);

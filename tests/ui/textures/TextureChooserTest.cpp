@@ -149,7 +149,8 @@ TEST(TextureChooser, PlacementKeepsThePopupOnTheScreen)
     // 120 x 120 slot.
     const QRect a(0, 0, 1000, 800);
     const QSize s(300, 200);
-    const struct {
+    const struct
+    {
         const char* what;
         QPoint topLeft;
         QPoint expected;
@@ -168,8 +169,7 @@ TEST(TextureChooser, PlacementKeepsThePopupOnTheScreen)
         EXPECT_EQ(TextureSwitchPopup::placement(a, size, c.topLeft, bottomRight), c.expected) << c.what;
     }
     // Too big for either try: into the bottom-right corner.
-    EXPECT_EQ(TextureSwitchPopup::placement(a, QSize(900, 700), QPoint(400, 300), QPoint(519, 419)),
-              QPoint(99, 99));
+    EXPECT_EQ(TextureSwitchPopup::placement(a, QSize(900, 700), QPoint(400, 300), QPoint(519, 419)), QPoint(99, 99));
 }
 
 TEST(TextureChooser, DeleteAsksAndCountsAndCancelKeepsEverything)

@@ -38,7 +38,8 @@ TEST(TextureEditDlg, BlendModesFollowTheAlphaChannelAndTheLayer)
     writePicture(jpg, 80, 60, false);
     const QString three = QStringLiteral("Opacity|Multiply (Darker)|Screen (Lighter)");
     const QString two = QStringLiteral("Multiply (Darker)|Screen (Lighter)");
-    const struct {
+    const struct
+    {
         int key;
         QString file;
         QString offered;
@@ -127,15 +128,16 @@ TEST(TextureEditDlg, ThePreviewNamesTheFileOnlyThroughAPreviewName)
         EXPECT_EQ(layerField(previews.at(1).at(1).toString(), 1), QStringLiteral("1")) << "Multiply";
     }
     EXPECT_TRUE(PreviewTextures::resolve(previewName).isEmpty()) << "the preview ends with the dialog";
-    EXPECT_TRUE(resolveTextureFile(previewName, {folders.factory, folders.user, QFileInfo(png).absolutePath()}).isEmpty());
+    EXPECT_TRUE(
+        resolveTextureFile(previewName, {folders.factory, folders.user, QFileInfo(png).absolutePath()}).isEmpty());
 }
 
 TEST(TextureEditDlg, EditShowsTheTexturesOwnSettings)
 {
     TextureFolders folders;
     // Blend mode 2 and no auto-rotation on an image without alpha.
-    writeTexture(folders.user, QStringLiteral("scan_7"), kKeyBorderLayer, QStringLiteral("Scan"), QStringLiteral("Film"),
-                 QStringLiteral(".jpg"),
+    writeTexture(folders.user, QStringLiteral("scan_7"), kKeyBorderLayer, QStringLiteral("Scan"),
+                 QStringLiteral("Film"), QStringLiteral(".jpg"),
                  QStringLiteral("scan_7.jpg*^*2*^*1*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"));
     TextureLibrary::Catalog catalog(kKeyBorderLayer, QStringLiteral("Border"));
     catalog.scanFolder(folders.user, true);

@@ -119,7 +119,8 @@ TEST(TextureLibraryScan, FindsTexturesByTheirExactFileName)
 
 TEST(TextureLibraryImport, NamesTheFilesAfterTheImportedFile)
 {
-    const struct {
+    const struct
+    {
         const char* file;
         const char* base;
         const char* extension;
@@ -159,8 +160,8 @@ TEST(TextureLibraryImport, WritesImageThumbnailAndADescriptorThatReadsBack)
 
     const QString base = QFileInfo(def->descriptorFile()).completeBaseName();
     EXPECT_TRUE(base.startsWith(QStringLiteral("Frame_")));
-    EXPECT_EQ(filesIn(folders.user),
-              (QStringList{base + QStringLiteral(".f1s"), base + QStringLiteral(".png"), base + QStringLiteral("_thumb.png")}));
+    EXPECT_EQ(filesIn(folders.user), (QStringList{base + QStringLiteral(".f1s"), base + QStringLiteral(".png"),
+                                                  base + QStringLiteral("_thumb.png")}));
     QFile copied(def->imageFile());
     QFile original(png);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
@@ -168,7 +169,8 @@ TEST(TextureLibraryImport, WritesImageThumbnailAndADescriptorThatReadsBack)
 
     // Outside judges: ImageMagick for the thumbnail, libxml2 for the descriptor.
     QProcess identify;
-    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), def->thumbnailFile()});
+    identify.start(QStringLiteral("identify"),
+                   {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), def->thumbnailFile()});
     ASSERT_TRUE(identify.waitForFinished(20000)) << "identify (imagemagick) must be installed";
     EXPECT_EQ(identify.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).trimmed(), QStringLiteral("PNG 100x100"));
@@ -254,8 +256,8 @@ TEST(TextureLibraryEdit, RewriteKeepsImageNameAndOtherLanguages)
     TextureDef fresh(def.imageFile(), def.thumbnailFile(), def.descriptorFile());
     fresh.setLayerKey(kKeyLightLeakLayer);
     QString error;
-    ASSERT_TRUE(rewriteTexture(fresh, kKeyLightLeakLayer, QStringLiteral("Renamed"), QStringLiteral("Corner"), 1, true,
-                               error));
+    ASSERT_TRUE(
+        rewriteTexture(fresh, kKeyLightLeakLayer, QStringLiteral("Renamed"), QStringLiteral("Corner"), 1, true, error));
     TextureDef reread(def.imageFile(), def.thumbnailFile(), def.descriptorFile());
     EXPECT_EQ(reread.name(), QStringLiteral("Renamed"));
     EXPECT_EQ(reread.category(), QStringLiteral("Corner"));

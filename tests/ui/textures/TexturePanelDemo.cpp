@@ -91,10 +91,9 @@ int main(int argc, char** argv)
 
     // A border, a texture and a light effect of the factory library, switched on.
     for (int key : {int(kKeyBorderLayer), int(kKeyTexturesLayer), int(kKeyLightLeakLayer)}) {
-        const TextureBrowser::LayerUi& ui =
-            panel->layerUi(key == kKeyBorderLayer ? TextureBrowser::BorderIndex
-                           : key == kKeyTexturesLayer ? TextureBrowser::TextureIndex
-                                                      : TextureBrowser::LeakIndex);
+        const TextureBrowser::LayerUi& ui = panel->layerUi(key == kKeyBorderLayer     ? TextureBrowser::BorderIndex
+                                                           : key == kKeyTexturesLayer ? TextureBrowser::TextureIndex
+                                                                                      : TextureBrowser::LeakIndex);
         if (ui.slot->shownTexture()) {
             QString text = ui.slot->shownTexture()->layerConfig(key);
             QStringList fields = text.split(QStringLiteral("*^*"));

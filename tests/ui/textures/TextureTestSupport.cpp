@@ -86,7 +86,8 @@ QString layerField(const QString& text, int index)
     return text.split(QStringLiteral("*^*")).value(index);
 }
 
-FakeLocationControl::FakeLocationControl(int key, const QString& label, const QString& toolTip) : key(key)
+FakeLocationControl::FakeLocationControl(int key, const QString& label, const QString& toolTip)
+    : key(key)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -23,9 +23,9 @@ public:
     TextureFolders();
     ~TextureFolders();
 
-    QString factoryData;   // the factory data folder (holds Textures/)
-    QString factory;       // <factoryData>/Textures/
-    QString user;          // the user textures folder, ending in "/"
+    QString factoryData; // the factory data folder (holds Textures/)
+    QString factory;     // <factoryData>/Textures/
+    QString user;        // the user textures folder, ending in "/"
 
 private:
     QTemporaryDir m_dir;
@@ -61,7 +61,7 @@ signals:
     void AddUndoStep();
 
 public slots:
-    void SetValueWithKey(int, QVariant) override {}
+    void SetValueWithKey(int, QVariant) override { }
 };
 
 // The effect window as the panel meets it: it stores every reported value

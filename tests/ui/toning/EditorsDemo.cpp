@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     toning->SetValueWithKey(fourCharCode("BW2p"), 15);
     toning->setFixedWidth(260);
     panel->addWidget(toning);
-    QObject::connect(toning, &ParameterControl::ValueChanged, [](int key, QVariant v) { report("ValueChanged", key, v); });
+    QObject::connect(toning, &ParameterControl::ValueChanged,
+                     [](int key, QVariant v) { report("ValueChanged", key, v); });
     QObject::connect(toning, &SplitToning::AddUndoStep, [] {
         std::printf("AddUndoStep\n");
         std::fflush(stdout);

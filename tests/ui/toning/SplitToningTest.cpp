@@ -27,7 +27,8 @@ constexpr int kBW2p = fourCharCode("BW2p");
 class FakeWindow : public IControlWindow
 {
 public:
-    explicit FakeWindow(int mode) : params(std::make_shared<MediaParams>())
+    explicit FakeWindow(int mode)
+        : params(std::make_shared<MediaParams>())
     {
         params->setValue(fourCharCode("FiMO"), mode);
         setControlWindow(this);
@@ -62,8 +63,8 @@ struct ShownControl
 
 // The row computed here from the kernels alone: a grey ramp of n pixels
 // toned by the grey or the colour kernel, truncated to bytes.
-std::vector<uint8_t> referenceRow(bool colourFilm, int n, const QString& c1, const QString& c2, int s1, int s2,
-                                  int p1, int p2)
+std::vector<uint8_t> referenceRow(bool colourFilm, int n, const QString& c1, const QString& c2, int s1, int s2, int p1,
+                                  int p2)
 {
     const PixelFormat rgbFormat(PixelFormat::ModelRGB, 3, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
     VxImageBuffer rgb(rgbFormat, IntRect(0, 0, n, 1), 4);
@@ -101,8 +102,8 @@ void pushValues(SplitToning& control, const QString& c1, const QString& c2, int 
 
 TEST(SplitToningTest, TheInkIconsAreResources)
 {
-    for (const char* name : {":/icons/ink.png", ":/icons/ink-mask.png", ":/icons/ink_selected.png",
-                             ":/icons/ink_selected-mask.png"})
+    for (const char* name :
+         {":/icons/ink.png", ":/icons/ink-mask.png", ":/icons/ink_selected.png", ":/icons/ink_selected-mask.png"})
         EXPECT_TRUE(QFile::exists(name)) << name;
 }
 
@@ -138,8 +139,8 @@ TEST(SplitToningTest, GradientRowEqualsTheKernel)
         int differing = 0;
         for (int i = 0; i < n; ++i) {
             const QRgb p = g.pixel(i, 0);
-            differing += qRed(p) != expected[3 * i] || qGreen(p) != expected[3 * i + 1]
-                         || qBlue(p) != expected[3 * i + 2];
+            differing +=
+                qRed(p) != expected[3 * i] || qGreen(p) != expected[3 * i + 1] || qBlue(p) != expected[3 * i + 2];
         }
         EXPECT_EQ(differing, 0) << c.mode << " " << c.ink1;
         // Toning actually happened: the row is not the plain ramp.
@@ -217,7 +218,8 @@ TEST(SplitToningTest, ShowingValuesEmitsNothing)
     EXPECT_EQ(shown.control.gradientRenderCount(), before + 1); // the pending one only
     EXPECT_EQ(values.count(), 0);
     EXPECT_EQ(undo.count(), 0);
-    EXPECT_EQ(shown.control.strengthSlider(2)->ValueForPosition(shown.control.strengthSlider(2)->Slider()->value()), 42);
+    EXPECT_EQ(shown.control.strengthSlider(2)->ValueForPosition(shown.control.strengthSlider(2)->Slider()->value()),
+              42);
     EXPECT_EQ(shown.control.inkPosition(1), 150);
     // x = trunc(150 (W - 20) / 100 + 10) - w / 2: off the right end of the ramp.
     const Handles* h1 = shown.control.handle(1);

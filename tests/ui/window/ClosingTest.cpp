@@ -136,7 +136,8 @@ TEST_F(WindowTest, EnterFollowsTheOkButton)
     // Standalone with nothing selected: Save is disabled and Enter does nothing.
     TestWindow* w = open(1);
     QApplication::setActiveWindow(w);
-    EXPECT_FALSE(qobject_cast<LineEditWithButton*>(QApplication::focusWidget())) << "the search field waits for a click";
+    EXPECT_FALSE(qobject_cast<LineEditWithButton*>(QApplication::focusWidget()))
+        << "the search field waits for a click";
     EXPECT_EQ(w->m_okButton->text(), QStringLiteral("Save"));
     EXPECT_FALSE(w->m_okButton->isEnabled());
     w->OnEnterKey();

@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     for (const char* title : {"Basic", "Color"})
         QSettings().setValue(QStringLiteral("FilterDialog/%1::%2::visible")
                                  .arg(BaseGraphicsApplication::productName(), QLatin1String(title)),
-            false);
+                             false);
 
     QStringList photos;
     for (const QFileInfo& f : QDir(QString::fromLocal8Bit(argv[1])).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name))

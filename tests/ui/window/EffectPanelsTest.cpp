@@ -79,25 +79,34 @@ TEST_F(EffectPanelsTest, DependentControlsFollowTheValuesTheyDependOn)
         QList<QPair<int, QVariant>> edits;
         QMap<int, bool> enabled;
     };
-    const QMap<int, bool> vignetteOff {{kKeyVignetteSize, false}, {kKeyVignetteSquareness, false},
-        {kKeyVignetteFeather, false}, {kKeyVignetteDistortionAmount, false}, {kKeyVignetteDistortionSize, false},
-        {kKeyVignetteCenter, false}};
+    const QMap<int, bool> vignetteOff{{kKeyVignetteSize, false},           {kKeyVignetteSquareness, false},
+                                      {kKeyVignetteFeather, false},        {kKeyVignetteDistortionAmount, false},
+                                      {kKeyVignetteDistortionSize, false}, {kKeyVignetteCenter, false}};
     const Case cases[] = {
         {"vignette amount 0", {{kKeyVignetteDistortionAmount, 40}, {kKeyVignetteAmount, 0}}, vignetteOff},
-        {"vignette amount without distortion", {{kKeyVignetteDistortionAmount, 0}, {kKeyVignetteAmount, 30}},
-            {{kKeyVignetteSize, true}, {kKeyVignetteSquareness, true}, {kKeyVignetteFeather, true},
-                {kKeyVignetteDistortionAmount, true}, {kKeyVignetteDistortionSize, false}, {kKeyVignetteCenter, true}}},
-        {"negative vignette amount with distortion", {{kKeyVignetteDistortionAmount, 25}, {kKeyVignetteAmount, -30}},
-            {{kKeyVignetteDistortionSize, true}, {kKeyVignetteCenter, true}}},
+        {"vignette amount without distortion",
+         {{kKeyVignetteDistortionAmount, 0}, {kKeyVignetteAmount, 30}},
+         {{kKeyVignetteSize, true},
+          {kKeyVignetteSquareness, true},
+          {kKeyVignetteFeather, true},
+          {kKeyVignetteDistortionAmount, true},
+          {kKeyVignetteDistortionSize, false},
+          {kKeyVignetteCenter, true}}},
+        {"negative vignette amount with distortion",
+         {{kKeyVignetteDistortionAmount, 25}, {kKeyVignetteAmount, -30}},
+         {{kKeyVignetteDistortionSize, true}, {kKeyVignetteCenter, true}}},
         {"distortion dropped to 0 under an amount",
-            {{kKeyVignetteAmount, 30}, {kKeyVignetteDistortionAmount, 25}, {kKeyVignetteDistortionAmount, 0}},
-            {{kKeyVignetteDistortionSize, false}, {kKeyVignetteSize, true}}},
-        {"distortion under amount 0", {{kKeyVignetteAmount, 0}, {kKeyVignetteDistortionAmount, 60}},
-            {{kKeyVignetteDistortionSize, false}}},
-        {"sharpen 0", {{kKeySharpenAmount, 0.0}},
-            {{kKeySharpenRadius, false}, {kKeySharpenThreshold, false}, {kKeySharpenBrightnessOnly, false}}},
-        {"sharpen on", {{kKeySharpenAmount, 0.5}},
-            {{kKeySharpenRadius, true}, {kKeySharpenThreshold, true}, {kKeySharpenBrightnessOnly, true}}},
+         {{kKeyVignetteAmount, 30}, {kKeyVignetteDistortionAmount, 25}, {kKeyVignetteDistortionAmount, 0}},
+         {{kKeyVignetteDistortionSize, false}, {kKeyVignetteSize, true}}},
+        {"distortion under amount 0",
+         {{kKeyVignetteAmount, 0}, {kKeyVignetteDistortionAmount, 60}},
+         {{kKeyVignetteDistortionSize, false}}},
+        {"sharpen 0",
+         {{kKeySharpenAmount, 0.0}},
+         {{kKeySharpenRadius, false}, {kKeySharpenThreshold, false}, {kKeySharpenBrightnessOnly, false}}},
+        {"sharpen on",
+         {{kKeySharpenAmount, 0.5}},
+         {{kKeySharpenRadius, true}, {kKeySharpenThreshold, true}, {kKeySharpenBrightnessOnly, true}}},
         {"blur 0", {{kKeyBlurOpacity, 0}}, {{kKeyBlurRadius, false}, {kKeyBlurLens, false}}},
         {"blur on", {{kKeyBlurOpacity, 1}}, {{kKeyBlurRadius, true}, {kKeyBlurLens, true}}},
         {"halation 0", {{kKeyInfraredHalationOpacity, 0}}, {{kKeyInfraredHalationSpread, false}}},
@@ -106,23 +115,40 @@ TEST_F(EffectPanelsTest, DependentControlsFollowTheValuesTheyDependOn)
         {"bokeh amount on", {{kKeyBokehAmount, 12}}, {{kKeyBokehGrainStrength, true}, {kKeyBokehGrainSize, true}}},
         {"zoom 0", {{kKeyBokehZoom, 0}}, {{kKeyBokehTwist, false}}},
         {"zoom on", {{kKeyBokehZoom, 3}}, {{kKeyBokehTwist, true}}},
-        {"grain strength 0", {{kKeyGrainSizeAutomatic, true}, {kKeyGrainStrength, 0.0}},
-            {{kKeyGrainShadow, false}, {kKeyGrainMidtone, false}, {kKeyGrainHighlight, false},
-                {kKeyGrainRoughness, false}, {kKeyGrainColorVariation, false}, {kKeyGrainSizeAutomatic, false},
-                {kKeyGrainFilmFormat, false}, {kKeyGrainSizeRelative, false}, {kKeyGrainSizeAbsolute, false},
-                {kKeyPushProcessing, true}}},
-        {"grain on, automatic size", {{kKeyGrainSizeAutomatic, true}, {kKeyGrainStrength, 40.0}},
-            {{kKeyGrainShadow, true}, {kKeyGrainMidtone, true}, {kKeyGrainHighlight, true}, {kKeyGrainRoughness, true},
-                {kKeyGrainColorVariation, true}, {kKeyGrainSizeAutomatic, true}, {kKeyGrainFilmFormat, true},
-                {kKeyGrainSizeRelative, true}, {kKeyGrainSizeAbsolute, true}}},
+        {"grain strength 0",
+         {{kKeyGrainSizeAutomatic, true}, {kKeyGrainStrength, 0.0}},
+         {{kKeyGrainShadow, false},
+          {kKeyGrainMidtone, false},
+          {kKeyGrainHighlight, false},
+          {kKeyGrainRoughness, false},
+          {kKeyGrainColorVariation, false},
+          {kKeyGrainSizeAutomatic, false},
+          {kKeyGrainFilmFormat, false},
+          {kKeyGrainSizeRelative, false},
+          {kKeyGrainSizeAbsolute, false},
+          {kKeyPushProcessing, true}}},
+        {"grain on, automatic size",
+         {{kKeyGrainSizeAutomatic, true}, {kKeyGrainStrength, 40.0}},
+         {{kKeyGrainShadow, true},
+          {kKeyGrainMidtone, true},
+          {kKeyGrainHighlight, true},
+          {kKeyGrainRoughness, true},
+          {kKeyGrainColorVariation, true},
+          {kKeyGrainSizeAutomatic, true},
+          {kKeyGrainFilmFormat, true},
+          {kKeyGrainSizeRelative, true},
+          {kKeyGrainSizeAbsolute, true}}},
         // The strength row reads the automatic switch from the set.
-        {"grain on, pixel size", {{kKeyGrainSizeAutomatic, false}, {kKeyGrainStrength, 40.0}},
-            {{kKeyGrainFilmFormat, false}, {kKeyGrainSizeAutomatic, true}, {kKeyGrainSizeAbsolute, true}}},
+        {"grain on, pixel size",
+         {{kKeyGrainSizeAutomatic, false}, {kKeyGrainStrength, 40.0}},
+         {{kKeyGrainFilmFormat, false}, {kKeyGrainSizeAutomatic, true}, {kKeyGrainSizeAbsolute, true}}},
         // The automatic switch reads the strength from the set.
-        {"automatic size under strength 0", {{kKeyGrainStrength, 0.0}, {kKeyGrainSizeAutomatic, true}},
-            {{kKeyGrainFilmFormat, false}}},
-        {"automatic size switched on under a strength", {{kKeyGrainStrength, 10.0}, {kKeyGrainSizeAutomatic, true}},
-            {{kKeyGrainFilmFormat, true}}},
+        {"automatic size under strength 0",
+         {{kKeyGrainStrength, 0.0}, {kKeyGrainSizeAutomatic, true}},
+         {{kKeyGrainFilmFormat, false}}},
+        {"automatic size switched on under a strength",
+         {{kKeyGrainStrength, 10.0}, {kKeyGrainSizeAutomatic, true}},
+         {{kKeyGrainFilmFormat, true}}},
     };
     open(IHostAdapter::Standalone);
     for (const Case& c : cases) {
@@ -178,9 +204,12 @@ TEST_F(EffectPanelsTest, GrainStrengthWithGrainSwitchedOffKeepsTheDetailsDisable
     setDisableGrain(true);
     edit(kKeyGrainSizeAutomatic, true);
     edit(kKeyGrainStrength, 80.0);
-    expectEnabled({{kKeyGrainShadow, false}, {kKeyGrainRoughness, false}, {kKeyGrainFilmFormat, false},
-                      {kKeyGrainSizeRelative, false}, {kKeyGrainSizeAbsolute, false}},
-        "Disable Grain set");
+    expectEnabled({{kKeyGrainShadow, false},
+                   {kKeyGrainRoughness, false},
+                   {kKeyGrainFilmFormat, false},
+                   {kKeyGrainSizeRelative, false},
+                   {kKeyGrainSizeAbsolute, false}},
+                  "Disable Grain set");
 }
 
 TEST_F(EffectPanelsTest, DisableGrainRemovesTheSectionAndClearingItBringsItBackEnabled)
@@ -200,8 +229,8 @@ TEST_F(EffectPanelsTest, DisableGrainRemovesTheSectionAndClearingItBringsItBackE
     window->applyPreferences();
     EXPECT_TRUE(window->m_grainRollUp->isVisible());
     for (QWidget* part :
-        {static_cast<QWidget*>(window->m_grainPresets), static_cast<QWidget*>(window->m_grainAmountBox),
-            static_cast<QWidget*>(window->m_grainTypeBox), static_cast<QWidget*>(window->m_grainSizeBox)})
+         {static_cast<QWidget*>(window->m_grainPresets), static_cast<QWidget*>(window->m_grainAmountBox),
+          static_cast<QWidget*>(window->m_grainTypeBox), static_cast<QWidget*>(window->m_grainSizeBox)})
         EXPECT_TRUE(part->isEnabled()) << part->metaObject()->className();
     EXPECT_TRUE(window->m_grainRollUp->ResetButton()->isEnabled()) << "the section is not dimmed";
 }
@@ -254,7 +283,7 @@ TEST_F(EffectPanelsTest, TheBlurRegionsShowOnlyWhileBokehIsOnAndItsSectionExpand
 TEST_F(EffectPanelsTest, InvertSelectionShowsOnlyWhileServingTheImageEditor)
 {
     for (int kind :
-        {int(IHostAdapter::Standalone), int(IHostAdapter::ExternalEditor), int(IHostAdapter::PluginSession)}) {
+         {int(IHostAdapter::Standalone), int(IHostAdapter::ExternalEditor), int(IHostAdapter::PluginSession)}) {
         open(kind);
         ASSERT_TRUE(window->m_invertSelection);
         EXPECT_EQ(!window->m_invertSelection->isHidden(), kind == IHostAdapter::PluginSession) << kind;
@@ -285,7 +314,7 @@ TEST_F(EffectPanelsTest, TheOverlayPanelsProtectedPointIsACentreControlOfTheWind
     ASSERT_TRUE(window->m_textureBrowser);
     auto* place = qobject_cast<VignetteCenterControl*>(window->m_textureBrowser->protectLocationControl());
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->GetKeys(), QVector<int> {kKeyTextureCenter});
+    EXPECT_EQ(place->GetKeys(), QVector<int>{kKeyTextureCenter});
     edit(kKeyTextureCenter, QStringLiteral("0.2 0.3"));
     place->saveLastValue();
     EXPECT_EQ(place->lastValue(), QLatin1String("0.2 0.3"));
@@ -311,8 +340,12 @@ TEST_F(EffectPanelsTest, GroupResetsLeaveTheSeedAndGrainMatchingAndSectionResets
             edit(it.key(), it.value());
         }
     };
-    set({{kKeyVignetteAmount, 40}, {kKeyRandomSeed, 1234}, {kKeyBokehAmount, 30}, {kKeyBokehGrainStrength, 40},
-        {kKeyBokehGrainSize, 45}, {kKeyBokehHighlightThreshold, 70}});
+    set({{kKeyVignetteAmount, 40},
+         {kKeyRandomSeed, 1234},
+         {kKeyBokehAmount, 30},
+         {kKeyBokehGrainStrength, 40},
+         {kKeyBokehGrainSize, 45},
+         {kKeyBokehHighlightThreshold, 70}});
 
     qobject_cast<PresetGroupbox*>(control(kKeyVignettePreset))->ResetToDefaults();
     EXPECT_EQ(value(kKeyVignetteAmount), registry.defaultValue(kKeyVignetteAmount).toDouble());
@@ -350,8 +383,8 @@ TEST_F(EffectPanelsTest, LinesDivideConsecutiveGroupsAndIntensityIsPinnedAboveTh
     // Vignette: one group, then the seed; Focus: group, Sharpen, Blur;
     // Grain: group, Amount, Type, Size; IR: one group; Bokeh: Focus Region,
     // Lens, Highlights, Grain Matching.
-    for (const Case& c : {Case {kKeyVignetteEnable, 0}, Case {kKeyFocusEnable, 2}, Case {kKeyGrainEnable, 3},
-             Case {kKeyInfraredEnable, 0}, Case {kKeyBokehEnable, 3}})
+    for (const Case& c : {Case{kKeyVignetteEnable, 0}, Case{kKeyFocusEnable, 2}, Case{kKeyGrainEnable, 3},
+                          Case{kKeyInfraredEnable, 0}, Case{kKeyBokehEnable, 3}})
         EXPECT_EQ(separators(qobject_cast<VxRollUpControl*>(control(c.switchKey))), c.lines) << c.switchKey;
 
     auto* intensity = qobject_cast<SliderControl*>(control(kKeyOutputIntensity));

@@ -57,7 +57,10 @@ class UrlCatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit UrlCatcher(FilterWindow* w) : window(w) {}
+    explicit UrlCatcher(FilterWindow* w)
+        : window(w)
+    {
+    }
     QList<QUrl> opened;
     bool busyWhileOpening = false;
     bool buttonsDisabledWhileOpening = false;
@@ -137,8 +140,8 @@ public:
     void UserFolderPathChanged() override { ++folderChanges; }
     static bool importedLookListed(bool accepted)
     {
-        return !SettingsManager::instance()->FindSettingKey(QStringLiteral("Old Looks - Upgraded"),
-                                                             lookName(accepted), true)
+        return !SettingsManager::instance()
+                    ->FindSettingKey(QStringLiteral("Old Looks - Upgraded"), lookName(accepted), true)
                     .isEmpty();
     }
 
@@ -286,8 +289,8 @@ TEST_F(HelpPreferencesTest, AnOpenedSectionIsScrolledIntoView)
     // Sections of 150-pixel content, all collapsed, below the Basic one.
     QList<VxRollUpControl*> sections;
     for (int i = 0; i < 6; ++i) {
-        VxRollUpControl* section = w->addRollUp(QStringLiteral("Section %1").arg(i), QStringLiteral("S%1").arg(i),
-                                                RollUpOptions());
+        VxRollUpControl* section =
+            w->addRollUp(QStringLiteral("Section %1").arg(i), QStringLiteral("S%1").arg(i), RollUpOptions());
         auto* content = new QWidget;
         content->setFixedHeight(150);
         section->AddWidget(content);
@@ -488,8 +491,7 @@ TEST_F(HelpPreferencesTest, TheWindowAsksForUsageConsentOnceAndMakesTheMachineRe
         QSettings settings;
         if (c.asked)
             EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/AnalyticsEnabled")), QVariant(false)) << what;
-        EXPECT_EQ(settings.contains(QStringLiteral("FilterDialog/LastTimeMachineSpecsSent")), c.machineRecord)
-            << what;
+        EXPECT_EQ(settings.contains(QStringLiteral("FilterDialog/LastTimeMachineSpecsSent")), c.machineRecord) << what;
     }
 }
 

@@ -50,9 +50,10 @@ const char* const kBasicToToneCurveKeys[] = {
     "CSbg", "CSbc", "CSbb", "CSbm",
     // Tone Curve
     "TCen", "PRto", "CErg", "CEre", "CEgr", "CEbl", "PRcz", "BW1s", "BW1c", "BW1p", "BW2s", "BW2c", "BW2p"};
-const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3", "CCf4", "CCf5", "CCf6", "CFr1",
-    "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2", "CFd2", "CFr2", "CFy2", "CFg2", "CFc2", "CFb2", "CFm2", "CFs3",
-    "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3", "CFm3"};
+const char* const kStripsKeys[] = {"CGcs", "CFs1", "CFd1", "CCf1", "CCf2", "CCf3", "CCf4", "CCf5",
+                                   "CCf6", "CFr1", "CFy1", "CFg1", "CFc1", "CFb1", "CFm1", "CFs2",
+                                   "CFd2", "CFr2", "CFy2", "CFg2", "CFc2", "CFb2", "CFm2", "CFs3",
+                                   "CFd3", "CFr3", "CFy3", "CFg3", "CFc3", "CFb3", "CFm3"};
 const char* const kLaterSectionKeys[] = {
     // Vignette
     "VGen", "PRvi", "Lxva", "Lxvs", "Lxrn", "Lxvf", "Lxda", "Lxds", "Lxce", "RndS",
@@ -71,12 +72,14 @@ const char* const kLaterSectionKeys[] = {
     "OvIn"};
 // Parameters set only through looks, presets and the program itself.
 const char* const kKeysWithoutControl[] = {"FUsC", "RndB", "RnrS", "CFwc", "CFco", "CFpr", "CFbw", "CFbb", "CFsb",
-    "PRtx", "TxMO", "BKpm", "BKco", "BKaa", "BKqb",
-    // The setting's own description and state, the host's new-layer choice,
-    // the smart-filter flag and the input orientation.
-    "SEna", "SEca", "SEde", "SEls", "SElc", "SEld", "SEmo", "SEus", "NLnl", "Vxsf", "InOr"};
+                                           "PRtx", "TxMO", "BKpm", "BKco", "BKaa", "BKqb",
+                                           // The setting's own description and state, the host's new-layer choice,
+                                           // the smart-filter flag and the input orientation.
+                                           "SEna", "SEca", "SEde", "SEls", "SElc", "SEld", "SEmo", "SEus", "NLnl",
+                                           "Vxsf", "InOr"};
 const QStringList kLaterSectionTitles = {QStringLiteral("Vignette"), QStringLiteral("Overlays"),
-    QStringLiteral("Focus"), QStringLiteral("Grain"), QStringLiteral("IR"), QStringLiteral("Bokeh")};
+                                         QStringLiteral("Focus"),    QStringLiteral("Grain"),
+                                         QStringLiteral("IR"),       QStringLiteral("Bokeh")};
 // True once the sections from Vignette to Bokeh and Overall Intensity are
 // built; the window is then expected to have their controls too.
 constexpr bool kLaterSectionsBuilt = true;
@@ -173,8 +176,8 @@ TEST_F(LumetraWindowTest, TheWindowsControlsCoverExactlyTheKeysOfItsSections)
 
         const std::set<QString> actual = keyTexts(w);
         std::vector<QString> missing, extra;
-        std::set_difference(
-            expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                            std::back_inserter(missing));
         std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
         EXPECT_EQ(QStringList(missing.begin(), missing.end()).join(' ').toStdString(), "")
             << "missing controls, strips " << strips;
@@ -246,7 +249,7 @@ TEST_F(LumetraWindowTest, SectionsHaveTheirSwitchesAndOpenState)
         ASSERT_NE(s, nullptr) << c.title;
         EXPECT_EQ(s->IsExpanded(), c.expanded) << c.title;
         EXPECT_EQ(s->OnOffSwitch() != nullptr, c.switchKey != 0) << c.title;
-        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int> {c.switchKey} : QVector<int> {}) << c.title;
+        EXPECT_EQ(s->GetKeys(), c.switchKey ? QVector<int>{c.switchKey} : QVector<int>{}) << c.title;
         EXPECT_NE(s->ResetButton(), nullptr) << c.title;
         EXPECT_EQ(s->width(), w->rightPaneWidth()) << c.title;
     }
@@ -318,7 +321,7 @@ TEST_F(LumetraWindowTest, ParameterRangeRescalesSixBasicSlidersAndResetsThem)
 
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMin(), -1.0);
     EXPECT_DOUBLE_EQ(w->m_exposureSlider->ValueMax(), 1.0);
-    for (SliderControl* s : std::initializer_list<SliderControl*> {
+    for (SliderControl* s : std::initializer_list<SliderControl*>{
              w->m_contrastSlider, w->m_highlightsSlider, w->m_shadowsSlider, w->m_claritySlider, w->m_vibranceSlider}) {
         EXPECT_DOUBLE_EQ(s->ValueMin(), -20.0) << s->Label()->text().toStdString();
         EXPECT_DOUBLE_EQ(s->ValueMax(), 20.0) << s->Label()->text().toStdString();
@@ -394,13 +397,33 @@ protected:
     void SetUp() override
     {
         w = open(1);
-        for (int key :
-            {kKeyApertureRotation, kKeyBokehCreaminess, kKeyApertureCurvature, kKeyVignetteSize, kKeyVignetteSquareness,
-                kKeyVignetteFeather, kKeyVignetteDistortionAmount, kKeyVignetteDistortionSize, kKeyVignetteCenter,
-                kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness, kKeyGrainColorVariation,
-                kKeyGrainSizeAutomatic, kKeyGrainFilmFormat, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute,
-                kKeySharpenRadius, kKeySharpenThreshold, kKeySharpenBrightnessOnly, kKeyBlurRadius, kKeyBlurLens,
-                kKeyInfraredHalationSpread, kKeyBokehGrainStrength, kKeyBokehGrainSize, kKeyBokehTwist}) {
+        for (int key : {kKeyApertureRotation,
+                        kKeyBokehCreaminess,
+                        kKeyApertureCurvature,
+                        kKeyVignetteSize,
+                        kKeyVignetteSquareness,
+                        kKeyVignetteFeather,
+                        kKeyVignetteDistortionAmount,
+                        kKeyVignetteDistortionSize,
+                        kKeyVignetteCenter,
+                        kKeyGrainShadow,
+                        kKeyGrainMidtone,
+                        kKeyGrainHighlight,
+                        kKeyGrainRoughness,
+                        kKeyGrainColorVariation,
+                        kKeyGrainSizeAutomatic,
+                        kKeyGrainFilmFormat,
+                        kKeyGrainSizeRelative,
+                        kKeyGrainSizeAbsolute,
+                        kKeySharpenRadius,
+                        kKeySharpenThreshold,
+                        kKeySharpenBrightnessOnly,
+                        kKeyBlurRadius,
+                        kKeyBlurLens,
+                        kKeyInfraredHalationSpread,
+                        kKeyBokehGrainStrength,
+                        kKeyBokehGrainSize,
+                        kKeyBokehTwist}) {
             auto* control = new CheckboxControl(key, fourCharCodeText(key), QString());
             control->setParent(w);
             w->registerControl(control);
@@ -433,7 +456,7 @@ TEST_F(DependentControls, ApertureShapes)
 TEST_F(DependentControls, VignetteAmountAndDistortion)
 {
     const int others[] = {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather, kKeyVignetteDistortionAmount,
-        kKeyVignetteCenter};
+                          kKeyVignetteCenter};
     const struct
     {
         int amount, distortion;
@@ -454,8 +477,9 @@ TEST_F(DependentControls, VignetteAmountAndDistortion)
 
 TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
 {
-    const int details[] = {kKeyGrainShadow, kKeyGrainMidtone, kKeyGrainHighlight, kKeyGrainRoughness,
-        kKeyGrainColorVariation, kKeyGrainSizeAutomatic, kKeyGrainSizeRelative, kKeyGrainSizeAbsolute};
+    const int details[] = {kKeyGrainShadow,       kKeyGrainMidtone,        kKeyGrainHighlight,
+                           kKeyGrainRoughness,    kKeyGrainColorVariation, kKeyGrainSizeAutomatic,
+                           kKeyGrainSizeRelative, kKeyGrainSizeAbsolute};
     const struct
     {
         double strength;
@@ -524,7 +548,7 @@ protected:
     {
         w = open(1);
         grain = w->addRollUp(QStringLiteral("Grain"), QStringLiteral("Grain"),
-            RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
+                             RollUpOptions(false, kKeyGrainEnable, QStringLiteral("Enable Grain processing")));
         w->m_grainRollUp = grain;
         w->m_grainPresets = w->makePresetGroup(kKeyGrainPreset, QString(), QString(), QStringLiteral("Grain"));
         w->addPresetGroupToRollUp(w->m_grainPresets, grain);
@@ -536,8 +560,8 @@ protected:
     void expectLook(bool on, const char* what)
     {
         EXPECT_EQ(grain->ResetButton()->isEnabled(), on) << what;
-        for (QWidget* part : std::initializer_list<QWidget*> {
-                 w->m_grainPresets, w->m_grainAmountBox, w->m_grainTypeBox, w->m_grainSizeBox})
+        for (QWidget* part : std::initializer_list<QWidget*>{w->m_grainPresets, w->m_grainAmountBox, w->m_grainTypeBox,
+                                                             w->m_grainSizeBox})
             EXPECT_EQ(part->isEnabled(), on) << what;
     }
     static bool stored() { return QSettings().value(kDisableGrain, false).toBool(); }
@@ -584,7 +608,7 @@ TEST_F(LumetraWindowTest, TheGrainStateIsRecordedOnceWhenTheWindowIsMade)
         uiStateValues().remove(QStringLiteral("GlobalGrain"));
         open(1, {}, {{kDisableGrain, disabled}});
         EXPECT_EQ(uiStateValues().value(QStringLiteral("GlobalGrain")),
-            disabled ? QStringLiteral("Off") : QStringLiteral("On"));
+                  disabled ? QStringLiteral("Off") : QStringLiteral("On"));
     }
 }
 
@@ -638,12 +662,13 @@ TEST_F(LumetraWindowTest, PresetGroupsAreListedInTheOrderTheyArePlaced)
     for (PresetGroupbox* group : w->m_partialPresetGroups)
         folders << group->Folder();
     const QStringList expected = {QStringLiteral("ColorFilter"), QStringLiteral("ColorConversion"),
-        QStringLiteral("ColorSaturation"), QStringLiteral("Tone"), QStringLiteral("SplitToning")};
+                                  QStringLiteral("ColorSaturation"), QStringLiteral("Tone"),
+                                  QStringLiteral("SplitToning")};
     EXPECT_EQ(folders.mid(0, expected.size()), expected);
     // Controls in a group are at least 95 % of the group's width.
     const int least = int(0.95 * w->groupControlWidth());
     for (ParameterControl* c :
-        w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
+         w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
         EXPECT_EQ(c->minimumWidth(), least);
 }
 
@@ -651,10 +676,10 @@ TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
 {
     LumetraWindow* w = open(1);
     VxRollUpControl* bokeh = w->addRollUp(QStringLiteral("Bokeh"), QStringLiteral("Bokeh"),
-        RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
+                                          RollUpOptions(false, kKeyBokehEnable, QStringLiteral("Enable Bokeh")));
     w->m_bokehRollUp = bokeh;
-    auto* regions = new InPreviewRegionsControl(
-        kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
+    auto* regions = new InPreviewRegionsControl(kKeyBokehRegions, Qt::white, nullptr, kKeyBokehPreviewDisplayMode,
+                                                fourCharCode("BKpp"), fourCharCode("BKpd"));
     regions->setParent(w);
     w->m_regionsControl = regions;
     QObject::connect(bokeh, &VxRollUpControl::VisibilityToggled, w, &LumetraWindow::OnBokehRollUpToggled);
@@ -754,6 +779,6 @@ TEST_F(LumetraWindowTest, ImportedPartialPresetsReachEveryGroupsMenu)
     for (PresetGroupbox* group : w->m_partialPresetGroups) {
         EXPECT_EQ(imported(group), 1) << group->Folder().toStdString();
         QFile::remove(GeneralFilter::current->userSettingsFolder() + QLatin1Char('/') + group->Folder() +
-            QStringLiteral("/Imported.f1s"));
+                      QStringLiteral("/Imported.f1s"));
     }
 }

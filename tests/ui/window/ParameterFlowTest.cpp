@@ -29,9 +29,7 @@ void run(FilterWindow* w, const QString& script)
     for (const QString& op : script.split(' ', Qt::SkipEmptyParts)) {
         SliderControl* contrast = slider(w, kContrast);
         switch (op.at(0).toLatin1()) {
-        case 'c':
-            contrast->SetValueAndNotify(op.mid(1).toDouble());
-            break;
+        case 'c': contrast->SetValueAndNotify(op.mid(1).toDouble()); break;
         case 'd': {
             const QVariant before = w->m_currentParams->value(kContrast);
             emit contrast->ValueChanged(kContrast, op.mid(1).toInt());
@@ -183,13 +181,13 @@ TEST_F(WindowTest, StartParametersDependOnTheHostKind)
         int contrast;
         int entries;
     };
-    const QString document = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">"
-        "<parameters><param keyid=\"%1\">42</param></parameters></setting>\n")
+    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"Lumetra 6\" "
+                                            "filter=\"Lumetra\" vxxml_version=\"1\">"
+                                            "<parameters><param keyid=\"%1\">42</param></parameters></setting>\n")
                                  .arg(kContrast);
     const QByteArray doc = document.toUtf8();
     const Case cases[] = {
-        {1, false, doc.constData(), 0, 1},  // standalone: neutral, with its undo step
+        {1, false, doc.constData(), 0, 1}, // standalone: neutral, with its undo step
         {2, false, doc.constData(), 0, 1},
         {3, false, doc.constData(), 42, 0}, // the plug-in without script: last used, no step
         {3, false, "not a setting", 0, 0},  // unreadable: defaults all the same

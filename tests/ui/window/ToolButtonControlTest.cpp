@@ -22,9 +22,9 @@ struct Buttons
     }
     bool on(int value) const { return control.button(value)->isChecked(); }
 
-    ToolButtonControl control {kKeyFilterMode};
-    QSignalSpy changes {&control, &ToolButtonControl::ValueChanged};
-    QSignalSpy steps {&control, &ToolButtonControl::AddUndoStep};
+    ToolButtonControl control{kKeyFilterMode};
+    QSignalSpy changes{&control, &ToolButtonControl::ValueChanged};
+    QSignalSpy steps{&control, &ToolButtonControl::AddUndoStep};
 };
 
 } // namespace
@@ -32,14 +32,15 @@ struct Buttons
 TEST(ToolButtonControl, ShowingAValueSwitchesOnItsButtonOnlyAndSaysNothing)
 {
     Buttons b;
-    EXPECT_EQ(b.control.GetKeys(), QVector<int> {kKeyFilterMode});
+    EXPECT_EQ(b.control.GetKeys(), QVector<int>{kKeyFilterMode});
     const struct
     {
         int key;
         int value;
         bool color, blackAndWhite;
     } cases[] = {
-        {kKeyFilterMode, kModeBlackAndWhite, false, true}, {kKeyFilterMode, kModeColorFilm, true, false},
+        {kKeyFilterMode, kModeBlackAndWhite, false, true},
+        {kKeyFilterMode, kModeColorFilm, true, false},
         {kKeyExposure, kModeBlackAndWhite, true, false}, // a foreign key changes nothing
         {kKeyFilterMode, 12345, false, false},           // no button for it: all off
     };

@@ -27,7 +27,7 @@ public:
     explicit Recorder(VignetteCenterControl* c)
     {
         connect(c, &ParameterControl::ValueChanged, this,
-            [this](int key, QVariant v) { events << QStringLiteral("V %1 %2").arg(key).arg(v.toString()); });
+                [this](int key, QVariant v) { events << QStringLiteral("V %1 %2").arg(key).arg(v.toString()); });
         connect(c, &VignetteCenterControl::AddUndoStep, this, [this] { events << QStringLiteral("U"); });
     }
     QStringList events;
@@ -89,11 +89,11 @@ TEST(VignetteCenterControlAlone, TheDefaultPositionAddsAnUndoStepOnlyWhenCommitt
     VignetteCenterControl c(kKeyVignetteCenter, nullptr, QStringLiteral("Vignette Location:"), QString(), 0);
     Recorder r(&c);
     c.setDefaultPosition(false);
-    EXPECT_EQ(r.events, QStringList {QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter)});
+    EXPECT_EQ(r.events, QStringList{QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter)});
     r.events.clear();
     c.setDefaultPosition(true);
-    EXPECT_EQ(r.events, (QStringList {QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter), QStringLiteral("U")}));
-    EXPECT_EQ(c.GetKeys(), QVector<int> {kKeyVignetteCenter});
+    EXPECT_EQ(r.events, (QStringList{QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter), QStringLiteral("U")}));
+    EXPECT_EQ(c.GetKeys(), QVector<int>{kKeyVignetteCenter});
 }
 
 TEST(VignetteCenterControlAlone, ShowingAValueOrAForeignKeyEmitsNothing)
@@ -121,8 +121,8 @@ protected:
         ASSERT_TRUE(image.save(path, "JPG"));
         TestWindow* w = open(1, {path});
         w->resize(1400, 900);
-        control = new VignetteCenterControl(
-            kKeyVignetteCenter, w, QStringLiteral("Vignette Location:"), QStringLiteral("Position the vignette"), 0);
+        control = new VignetteCenterControl(kKeyVignetteCenter, w, QStringLiteral("Vignette Location:"),
+                                            QStringLiteral("Position the vignette"), 0);
         // Over the top left of the window, clear of the picture: the
         // offscreen screen is 800 x 600 and beyond it the pointer finds no
         // widget, so the pane at the right is out of reach.
@@ -171,7 +171,7 @@ TEST_F(CenterPickTest, MovesPreviewWithoutUndoAndAReleaseOverThePreviewCommitsOn
     const int undoBefore = window->m_undoList.size();
     click(control->button());
     ASSERT_TRUE(control->button()->picking());
-    EXPECT_EQ(recorder->events, QStringList {QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter)})
+    EXPECT_EQ(recorder->events, QStringList{QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter)})
         << "the pick starts from the default centre";
     ASSERT_TRUE(QApplication::overrideCursor());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
@@ -247,7 +247,7 @@ TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
     auto under = [](QWidget* w) { return QApplication::widgetAt(w->mapToGlobal(w->rect().center())); };
     ASSERT_EQ(under(control->label()), control->label());
     ASSERT_EQ(under(otherView->viewport()), otherView->viewport());
-    for (const Case& c : {Case {"label", "0.2 0.8"}, Case {"outside", "0.75 0.125"}, Case {"other view", "0.4 0.6"}}) {
+    for (const Case& c : {Case{"label", "0.2 0.8"}, Case{"outside", "0.75 0.125"}, Case{"other view", "0.4 0.6"}}) {
         setCurrent(QLatin1String(c.before));
         const int undoBefore = window->m_undoList.size();
         recorder->events.clear();

@@ -110,8 +110,8 @@ TEST_F(WindowTest, EachRejectedDropGetsItsOwnMessageAndFoldersAreTakenQuietly)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("folder/inner");
-    for (const char* name : {"a.jpg", "b.tif", "c.png", "d.txt", "folder/e.jpg", "folder/notes.txt",
-                             "folder/inner/f.tiff"}) {
+    for (const char* name :
+         {"a.jpg", "b.tif", "c.png", "d.txt", "folder/e.jpg", "folder/notes.txt", "folder/inner/f.tiff"}) {
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
     }
@@ -174,7 +174,8 @@ TEST_F(WindowTest, NoticesShowHideAndStayDismissed)
     // The panel's controls exist before any notice was loaded.
     w->updateAvailable({QStringLiteral("6.0"), QStringLiteral("6.1")});
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("New Update Available!\r\nCurrentVersion: 6.0\r\nNew Version: 6.1"));
+    EXPECT_EQ(panel->messageLabel()->text(),
+              QStringLiteral("New Update Available!\r\nCurrentVersion: 6.0\r\nNew Version: 6.1"));
 
     w->ShowNotifyPanel(2, QStringLiteral("Broken"));
     EXPECT_FALSE(panel->dismissButton()->isVisibleTo(panel)) << "a critical notice cannot be dismissed";
