@@ -21,6 +21,9 @@ timed() {
 }
 
 "$root/scripts/build.sh"
+# The sources keep the layout .clang-format describes; the check names every
+# file that strays from it.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 # The sanitizers' settings hold for the builds too: test discovery runs the
