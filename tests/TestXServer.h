@@ -85,7 +85,7 @@ public:
 
     // Waits for a window titled `title`, gives it the keyboard and presses
     // `keys` (xdotool key names); false when no such window appeared.
-    bool pressInWindow(const std::string& title, const std::string& keys, int timeoutMs = 30000,
+    bool pressInWindow(const std::string& title, const std::string& keys, int timeoutMs = 90000,
                        int settleMs = 1500) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

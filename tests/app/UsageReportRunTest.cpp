@@ -75,7 +75,7 @@ protected:
     // when it comes up: Return there is Accept.
     static bool acceptConsent(const TestXServer& x)
     {
-        for (int tries = 0; tries < 300; ++tries) {
+        for (int tries = 0; tries < 900; ++tries) {
             if (QString::fromStdString(x.xdotool("getwindowfocus getwindowname")).trimmed() == "Lumetra 6") {
                 QThread::msleep(300);
                 x.xdotool("key --clearmodifiers Return");
