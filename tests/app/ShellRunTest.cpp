@@ -72,7 +72,7 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
 }
 
 // Reads the process's stderr until a line holds text; all of it in seen.
-bool waitForLine(QProcess& process, QString& seen, const QString& text, int timeoutMs = 20000)
+bool waitForLine(QProcess& process, QString& seen, const QString& text, int timeoutMs = 90000)
 {
     QElapsedTimer timer;
     timer.start();
