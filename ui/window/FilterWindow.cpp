@@ -720,6 +720,19 @@ ParameterControl* FilterWindow::addInPreviewControl(ParameterControl* control, Q
     return control;
 }
 
+QWidget* FilterWindow::makeSeparatorLine()
+{
+    auto* separator = new QWidget;
+    auto* layout = new QVBoxLayout(separator);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("hrLine"));
+    layout->addWidget(line);
+    layout->addSpacing(7);
+    return separator;
+}
+
 QGroupBox* FilterWindow::addGroupBox(const QString& title, VxRollUpControl* rollUp)
 {
     QVBoxLayout* content = rollUp->ContentLayout();
@@ -728,15 +741,7 @@ QGroupBox* FilterWindow::addGroupBox(const QString& title, VxRollUpControl* roll
         if (last && last->widget() &&
             QString::fromLatin1(last->widget()->metaObject()->className())
                 .contains(QLatin1String("groupbox"), Qt::CaseInsensitive)) {
-            auto* separator = new QWidget;
-            auto* layout = new QVBoxLayout(separator);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setObjectName(QStringLiteral("hrLine"));
-            layout->addWidget(line);
-            layout->addSpacing(7);
-            rollUp->AddWidget(separator);
+            rollUp->AddWidget(makeSeparatorLine());
         }
     }
     auto* box = new QGroupBox(title);

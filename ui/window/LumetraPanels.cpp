@@ -41,20 +41,6 @@ constexpr int kPresetDisclosureId = fourCharCode("PRds");
 constexpr int kColorSystemAdditive = fourCharCode("CGad");
 constexpr int kColorSystemSubtractive = fourCharCode("CGsu");
 
-// The line between two consecutive group boxes of a section.
-QWidget* makeSeparatorLine()
-{
-    auto* separator = new QWidget;
-    auto* layout = new QVBoxLayout(separator);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("hrLine"));
-    layout->addWidget(line);
-    layout->addSpacing(7);
-    return separator;
-}
-
 bool endsWithGroupBox(VxRollUpControl* rollUp)
 {
     QVBoxLayout* content = rollUp->ContentLayout();
