@@ -305,8 +305,10 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
             EXPECT_TRUE(result.readAll() == expected[i % 3]) << "image " << i << " of " << count;
         }
     }
-    // Three times the images: the same images in flight, so (almost) the
-    // same peak. Every further image kept would add 17 MB of pixels.
-    EXPECT_LT(peak[1], peak[0] + 24 * 1024)
+    // Three times the images: the same images in flight, so about the same
+    // peak. Every further image kept would add 17 MB of pixels, twelve of
+    // them 200 MB; the allocator and the timing of the hand-overs move the
+    // peak by up to about one and a half images, so three are allowed.
+    EXPECT_LT(peak[1], peak[0] + 3 * 17 * 1024)
         << "6 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
 }
