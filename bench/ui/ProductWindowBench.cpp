@@ -30,6 +30,9 @@ struct Window
     Window()
     {
         QSettings().setValue(QStringLiteral("FilterDialog/Lumetra/Show Strip Tab"), true);
+        // The usage-report question is answered, or its dialog would wait
+        // for a click and the benchmark would never end.
+        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
         window = std::make_unique<LumetraWindow>();
         window->prepareToShow();
         window->show();
