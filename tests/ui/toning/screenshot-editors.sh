@@ -21,13 +21,7 @@ for ((x = hx; x >= end; x -= 7)); do
 done
 xdotool mouseup 1
 sleep 0.5
-# Not held to its exit status yet: the split-toning control hands its
-# gradient worker to the thread pool for a deleteLater on the worker's own
-# thread, which has stopped when the program ends, and the leak check
-# reports the worker and what it holds.
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+stop_demo
 
 events="$(tail -n +"$((start + 1))" "$log")"
 last_two="$(echo "$events" | tail -n 2)"
