@@ -132,13 +132,23 @@ TEST_F(PreviewRequestTest, UpdatesDuringARunningRenderAreDeferredThenReplaced)
 TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
 {
     PreviewItem* preview = openSingle(1200, 800, 1500, 1000);
-    server.deliverAll();
-    server.posted.clear();
-    // Two changes 3 ms apart, then silence.
-    scene()->OnUIParameterChanged(fourCharCode("TEst"), 3);
-    settle(3);
-    scene()->OnUIParameterChanged(fourCharCode("TEst"), 4);
-    settle(60);
+    // Two changes 3 ms apart, then silence. A loaded machine may sleep past
+    // the 10 ms tick between them, and then two renders are right; such a
+    // try says nothing, so it is made again, a few times at most.
+    bool closeTogether = false;
+    for (int attempt = 0; attempt < 5 && !closeTogether; ++attempt) {
+        settle(60);
+        server.deliverAll();
+        server.posted.clear();
+        QElapsedTimer between;
+        between.start();
+        scene()->OnUIParameterChanged(fourCharCode("TEst"), 3);
+        settle(3);
+        closeTogether = between.elapsed() < 8;
+        scene()->OnUIParameterChanged(fourCharCode("TEst"), 4);
+        settle(60);
+    }
+    ASSERT_TRUE(closeTogether) << "no try kept its two changes inside 8 ms";
     const auto jobs = previewJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().tag, preview->wholeTag());
