@@ -151,7 +151,7 @@ void VxThreadPool::releaseThread(VxThread* worker)
     // A worker whose thread has ended (the pool quits its threads before the
     // windows go at the end of the program) has no event loop left to run a
     // deferred delete, and nothing can be running in it: delete it here.
-    if (home == thread() || !home || home->isFinished() || !home->isRunning())
+    if (home == thread() || !home || !home->isRunning())
         delete worker;
     else
         worker->deleteLater(); // runs after the queued job on the worker's thread

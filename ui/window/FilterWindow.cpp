@@ -86,15 +86,14 @@ BaseGraphicsApplication* application()
     return qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance());
 }
 
-QString filterGroup()
-{
-    const QString name = GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
-    return QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + name;
-}
-
 QString filterName()
 {
-    return GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
+    return FilterWindow::currentFilterName();
+}
+
+QString filterGroup()
+{
+    return QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + filterName();
 }
 
 int averageCharWidth()
@@ -718,6 +717,11 @@ ParameterControl* FilterWindow::addInPreviewControl(ParameterControl* control, Q
     if (MainScene* scene = mainScene())
         scene->overlayItems.append(item);
     return control;
+}
+
+QString FilterWindow::currentFilterName()
+{
+    return GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
 }
 
 QWidget* FilterWindow::makeSeparatorLine()
@@ -1406,10 +1410,15 @@ void FilterWindow::runUserSettingsImport()
     // The dialog's import, without showing the dialog; what it adds is
     // listed at once, the looks first and the panel presets after them.
     PreferencesDialog importer(nullptr);
-    connect(&importer, &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
-            &SettingsManager::scanForImportedSettings);
-    connect(&importer, &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
+    connectImportRescans(&importer);
     importer.doUpdate();
+}
+
+void FilterWindow::connectImportRescans(PreferencesDialog* dialog)
+{
+    connect(dialog, &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
+            &SettingsManager::scanForImportedSettings);
+    connect(dialog, &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
 }
 
 void FilterWindow::UserFolderPathChanged()
@@ -1696,11 +1705,7 @@ void FilterWindow::ShowPreferences()
 {
     countUiUsage(QStringLiteral("PreferencesInvoked"));
     std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
-    // An import inside the dialog is listed at once: the preset library
-    // rescans first, the panel presets after it.
-    connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
-            &SettingsManager::scanForImportedSettings);
-    connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
+    connectImportRescans(dialog.get());
     connect(dialog.get(), &PreferencesDialog::UserFolderPathChanged, this, &FilterWindow::UserFolderPathChanged);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     {

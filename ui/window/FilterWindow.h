@@ -59,6 +59,10 @@ class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettings
 public:
     enum SplitMode { NO_SPLIT = 0, HORIZONTAL = 1, VERTICAL = 2, HORIZONTAL_BA = 3, VERTICAL_BA = 4 };
 
+    // The settings group of the filter the window edits ("Lumetra" before
+    // one is chosen).
+    static QString currentFilterName();
+
     explicit FilterWindow(QWidget* parent = nullptr);
     ~FilterWindow() override;
 
@@ -306,6 +310,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the preferences' import adds is listed at once: the preset
+    // library rescans first, the panel presets after it.
+    void connectImportRescans(PreferencesDialog* dialog);
     void pushUndoStep();
     void applyUndoEntry();
     void showOriginal(bool on);

@@ -5,7 +5,7 @@
 #include "ui/window/LumetraWindow.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
-#include "base/core/PreferenceKeys.h"
+#include "app/shell/Preferences.h"
 #include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
 #include "ui/color/ColorControl.h"
@@ -54,11 +54,9 @@ bool endsWithGroupBox(VxRollUpControl* rollUp)
 
 bool showStripSection()
 {
-    const QString filter = GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    settings.beginGroup(filter);
-    return settings.value(QStringLiteral("Show Strip Tab"), false).toBool();
+    return QSettings()
+        .value(Preferences::filterKey(FilterWindow::currentFilterName(), "Show Strip Tab"), false)
+        .toBool();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/window/LumetraWindow.h"
 
 #include "app/shell/UsageCounters.h"
-#include "base/core/PreferenceKeys.h"
+#include "app/shell/Preferences.h"
 #include "imageio/ImageIO2.h"
 #include "imageio/ImageIO2Factory.h"
 #include "params/GeneralFilter.h"
@@ -25,17 +25,14 @@
 
 namespace {
 
-QString filterSettingsGroup()
+QString disableGrainKey()
 {
-    return GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
+    return Preferences::filterKey(FilterWindow::currentFilterName(), Preferences::kDisableGrain);
 }
 
 void writeDisableGrain(bool disable)
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    settings.beginGroup(filterSettingsGroup());
-    settings.setValue(QLatin1String(Preferences::kDisableGrain), disable);
+    QSettings().setValue(disableGrainKey(), disable);
 }
 
 void setVisibleIfAny(QWidget* widget, bool visible)
@@ -48,20 +45,14 @@ void setVisibleIfAny(QWidget* widget, bool visible)
 
 bool globalGrainEnabled()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    settings.beginGroup(filterSettingsGroup());
-    const bool disabled = settings.value(QLatin1String(Preferences::kDisableGrain), false).toBool();
-    settings.endGroup();
-    settings.endGroup();
-    return !disabled;
+    return !QSettings().value(disableGrainKey(), false).toBool();
 }
 
 int paneWidthForDpi(int dpi)
 {
     // 260 and 280 pixels of controls at normal and large fonts, and a width
     // that grows with the resolution beyond; 28 pixels of frame on top.
-    if (dpi < 0 || dpi <= 96)
+    if (dpi <= 96)
         return 288;
     if (dpi <= 120)
         return 308;
@@ -102,9 +93,7 @@ void LumetraWindow::applyPreferences()
 
 void LumetraWindow::ClickedDisableGrain(int disable)
 {
-    writeDisableGrain(disable != 0);
-    applyGrainEnabled(disable == 0);
-    countUiUsage(QStringLiteral("EnableGrainToggled"));
+    ClickedDisableGrainBool(disable == 0);
 }
 
 void LumetraWindow::ClickedDisableGrainBool(bool enable)
@@ -190,11 +179,9 @@ void LumetraWindow::setControlValue(int key, QVariant value)
     case kKeyInfraredHalationOpacity: enable(kKeyInfraredHalationSpread, value.toInt() != 0); break;
     case kKeyVignetteAmount:
     case kKeyVignetteDistortionAmount: {
-        MediaParams saved;
-        currentParametersForSave(saved);
-        const int amount = key == kKeyVignetteAmount ? value.toInt() : saved.value(kKeyVignetteAmount).toInt();
+        const int amount = key == kKeyVignetteAmount ? value.toInt() : savedValue(kKeyVignetteAmount).toInt();
         const int distortion =
-            key == kKeyVignetteDistortionAmount ? value.toInt() : saved.value(kKeyVignetteDistortionAmount).toInt();
+            key == kKeyVignetteDistortionAmount ? value.toInt() : savedValue(kKeyVignetteDistortionAmount).toInt();
         if (key == kKeyVignetteAmount) {
             for (int dependent : {kKeyVignetteSize, kKeyVignetteSquareness, kKeyVignetteFeather,
                                   kKeyVignetteDistortionAmount, kKeyVignetteCenter})
@@ -234,19 +221,27 @@ void LumetraWindow::setControlValue(int key, QVariant value)
 
 // ---------------------------------------------------------------- parameter sets
 
+bool LumetraWindow::isSavedInCurrentMode(int key) const
+{
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    return m_currentParams->contains(kKeyFilterMode)
+               ? registry.isSavedInMode(key, m_currentParams->intValue(kKeyFilterMode))
+               : registry.isSaved(key);
+}
+
+QVariant LumetraWindow::savedValue(int key) const
+{
+    return m_currentParams->contains(key) && isSavedInCurrentMode(key) ? m_currentParams->value(key) : QVariant();
+}
+
 void LumetraWindow::currentParametersForSave(MediaParams& out) const
 {
     out = *m_currentParams;
-    const bool hasMode = out.contains(kKeyFilterMode);
-    const int mode = hasMode ? out.intValue(kKeyFilterMode) : 0;
     const MediaParams::ValueMap values = out.values();
-    const ParameterRegistry& registry = ParameterRegistry::instance();
     out.clear();
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const bool saved = hasMode ? registry.isSavedInMode(it.key(), mode) : registry.isSaved(it.key());
-        if (saved)
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (isSavedInCurrentMode(it.key()))
             out.insert(it.key(), it.value());
-    }
 }
 
 void LumetraWindow::copyParameters(const MediaParams& from, MediaParams& to)
@@ -291,11 +286,9 @@ void LumetraWindow::ParaRangeControls(int range)
 
 void LumetraWindow::OnBokehRollUpToggled(bool visible, VxRollUpControl*)
 {
-    MediaParams saved;
-    currentParametersForSave(saved);
-    const QVariant enabled = saved.contains(kKeyBokehEnable)
-                                 ? saved.value(kKeyBokehEnable)
-                                 : ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
+    QVariant enabled = savedValue(kKeyBokehEnable);
+    if (!enabled.isValid())
+        enabled = ParameterRegistry::instance().defaultValue(kKeyBokehEnable);
     if (m_regionsControl)
         m_regionsControl->QGraphicsItem::setVisible(visible && enabled.toBool());
 }

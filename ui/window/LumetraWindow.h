@@ -46,6 +46,8 @@ public:
     bool hasFlickrButton() const override { return false; }
     // The current set less what its film mode does not save.
     void currentParametersForSave(MediaParams& out) const override;
+    // One key of that set without copying it; invalid when left out.
+    QVariant savedValue(int key) const;
 
     // Dims or restores the Grain section; grain switched off globally
     // always dims it.
@@ -106,6 +108,8 @@ protected:
     virtual int screenDpi() const;
 
 private:
+    bool isSavedInCurrentMode(int key) const;
+
     // Sections of the pane, in their order.
     void buildBasicSection();
     void buildColorSection();
