@@ -127,8 +127,8 @@ Analytics::Analytics(const Places& places, QObject* parent)
     recordingEnabled = !settings.contains(consentKey) || settings.value(consentKey, false).toBool();
     if (recordingEnabled && storedReports().size() >= kMaxStoredReports) {
         recordingEnabled = false;
-        settings.setValue(QStringLiteral("ReportCountLimitReached"),
-                          settings.value(QStringLiteral("ReportCountLimitReached"), 0).toInt() + 1);
+        const QString limitKey = QLatin1String(Preferences::kReportCountLimitReached);
+        settings.setValue(limitKey, settings.value(limitKey, 0).toInt() + 1);
     }
 }
 
@@ -259,7 +259,6 @@ void Analytics::sendPendingReports()
         file.close();
         if (body.isEmpty()) {
             QFile::remove(path);
-            schedulePass();
             continue;
         }
         QNetworkRequest request = makeRequest(endpointUrl);

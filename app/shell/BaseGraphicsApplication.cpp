@@ -40,7 +40,6 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_exporter(std::make_shared<Exporter>())
     , m_importer(std::make_shared<Importer>())
-    , m_sessionStart(QTime::currentTime())
 {
     m_sessionClock.start();
     QCoreApplication::setOrganizationName(organizationName());

@@ -65,7 +65,6 @@ public:
 
     Exporter& exporter() const { return *m_exporter; }
     Importer& importer() const { return *m_importer; }
-    QTime sessionStart() const { return m_sessionStart; }
     // Milliseconds since the program started (also across midnight).
     qint64 sessionElapsedMs() const { return m_sessionClock.elapsed(); }
     ApplicationFilterHost& filterHostImpl() const { return *m_filterHost; }
@@ -90,6 +89,5 @@ private:
     std::unique_ptr<ApplicationFilterHost> m_filterHost;
     std::shared_ptr<Exporter> m_exporter;
     std::shared_ptr<Importer> m_importer;
-    QTime m_sessionStart;
     QElapsedTimer m_sessionClock;
 };

@@ -52,6 +52,23 @@ bool readDocument(const QFileInfo& file, QString& text)
     return true;
 }
 
+// Names an imported setting as the reader shows it (the file's base name
+// when it has no name) and marks it upgraded; the interface language's
+// entries are set so that the mark lands on that category. Returns the name.
+QString markForImport(const Filter& filter, MediaParams& set, const QFileInfo& file, const QString& language,
+                      const QString& folder)
+{
+    QString name = SettingsImport::pickLanguageEntry(set.value(kKeyLanguageNames).toMap(), language);
+    if (name.isEmpty())
+        name = file.completeBaseName();
+    set.setLanguageEntry(kKeyLanguageNames, language, name);
+    const QString category = SettingsImport::pickLanguageEntry(set.value(kKeyLanguageCategories).toMap(), language);
+    if (!category.isEmpty())
+        set.setLanguageEntry(kKeyLanguageCategories, language, category);
+    filter.markUpgraded(set, folder);
+    return name;
+}
+
 } // namespace
 
 SettingsImport::SettingsImport(IGeneralFilter& module)
@@ -117,16 +134,7 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
             countUiUsage(QStringLiteral("ImportedSettings"));
             continue;
         }
-        // Name and category as the reader shows them; the interface
-        // language's entry is set so that the mark lands on that category.
-        QString name = pickLanguageEntry(set.value(kKeyLanguageNames).toMap(), language);
-        if (name.isEmpty())
-            name = file.completeBaseName();
-        set.setLanguageEntry(kKeyLanguageNames, language, name);
-        const QString category = pickLanguageEntry(set.value(kKeyLanguageCategories).toMap(), language);
-        if (!category.isEmpty())
-            set.setLanguageEntry(kKeyLanguageCategories, language, category);
-        filter.markUpgraded(set, filterName);
+        const QString name = markForImport(filter, set, file, language, filterName);
         const QString markedCategory = set.value(kKeyLanguageCategories).toMap().value(language).toString();
         const QString target = SettingsManager::SettingFilePath(markedCategory, name, module.userSettingsFolder(),
                                                                 filter.filterName(), filterName, false);
@@ -191,6 +199,7 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
 {
     const bool imported = alreadyImported();
     const QString panelRoot = module.userSettingsFolder() + QLatin1Char('/') + presetFolder;
+    const QString language = filterHost().uiLanguage();
     QString upgraded, failed, skipped;
     for (const QFileInfo& file : previousDocuments(filter, presetFolder)) {
         const QString target = panelRoot + QLatin1Char('/') + file.fileName();
@@ -208,15 +217,7 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
             continue;
         }
         // A language entry without a name is not written: name it too.
-        const QString language = filterHost().uiLanguage();
-        QString name = pickLanguageEntry(set.value(kKeyLanguageNames).toMap(), language);
-        if (name.isEmpty())
-            name = file.completeBaseName();
-        set.setLanguageEntry(kKeyLanguageNames, language, name);
-        const QString category = pickLanguageEntry(set.value(kKeyLanguageCategories).toMap(), language);
-        if (!category.isEmpty())
-            set.setLanguageEntry(kKeyLanguageCategories, language, category);
-        filter.markUpgraded(set, presetFolder);
+        markForImport(filter, set, file, language, presetFolder);
         if (QFileInfo::exists(target))
             skipped += entry(file.baseName());
         else if (MediaParams::save(set, MediaParams::FormatXml, target, presetFolder, false))

@@ -1,9 +1,12 @@
 #include "app/shell/UsageCounters.h"
 
+#include "library/presets/UsageCounters.h"
+
+// One map for every count: the preset library counts into its own, which
+// the reports would otherwise never see.
 QMap<QString, int>& uiUsageCounts()
 {
-    static QMap<QString, int> counts;
-    return counts;
+    return uiUsageCounters();
 }
 
 QMap<QString, QString>& uiStateValues()
@@ -14,5 +17,5 @@ QMap<QString, QString>& uiStateValues()
 
 void countUiUsage(const QString& name)
 {
-    ++uiUsageCounts()[name];
+    countUsage(name);
 }

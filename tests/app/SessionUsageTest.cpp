@@ -1,5 +1,7 @@
 #include "app/shell/SessionUsage.h"
+#include "app/shell/UsageCounters.h"
 #include "library/exchange/Exporter.h"
+#include "library/presets/UsageCounters.h"
 
 #include <QStringList>
 
@@ -51,6 +53,20 @@ TEST(SessionUsageTest, BothMapsGoOutInNameOrderWithAReportOfTheirOwn)
     QMap<QString, int> onlyDropped{{"WindowResized", 1}};
     SessionUsage::sendUIUsage(quiet, onlyDropped, {});
     EXPECT_TRUE(quiet.log.isEmpty()) << "nothing to say: no report";
+}
+
+// The preset library counts its actions through its own function; they go
+// out with the window's counts, in the map the quit sends.
+TEST(SessionUsageTest, ThePresetLibrarysCountsAreReportedWithTheWindowsOwn)
+{
+    uiUsageCounts().clear();
+    countUsage(QStringLiteral("Setting Saved"));
+    countUsage(QStringLiteral("Setting Saved"));
+    countUiUsage(QStringLiteral("AboutBoxShown"));
+    RecordingSink sink;
+    SessionUsage::sendUIUsage(sink, uiUsageCounts(), {});
+    EXPECT_EQ(sink.log, QStringList({"UIUsage/AboutBoxShown=1", "UIUsage/Setting Saved=2", "<report>"}));
+    uiUsageCounts().clear();
 }
 
 TEST(SessionUsageTest, SessionLengthSteps)

@@ -96,10 +96,8 @@ void RequestPermisionForAnalytics(QWidget* window)
     settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
     const QString key = QLatin1String(Preferences::kAnalyticsEnabled);
     if (settings.contains(key)) {
-        if (settings.value(key, false).toBool()) {
-            Analytics::instance();
+        if (settings.value(key, false).toBool())
             QTimer::singleShot(300, window, &SendMachineSpecs);
-        }
         return;
     }
     QDialog* dialog = makeConsentDialog(window);

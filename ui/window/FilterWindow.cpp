@@ -1305,7 +1305,7 @@ void FilterWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     BaseGraphicsApplication* app = application();
-    if (app && app->sessionStart().msecsTo(QTime::currentTime()) > 3000)
+    if (app && app->sessionElapsedMs() > 3000)
         countUiUsage(QStringLiteral("WindowResized"));
     if (m_settingsWidget)
         m_settingsWidget->setMaximumWidth(presetPaneSpareWidth());
@@ -1315,7 +1315,7 @@ void FilterWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     BaseGraphicsApplication* app = application();
-    if (app && app->sessionStart().msecsTo(QTime::currentTime()) > 3000)
+    if (app && app->sessionElapsedMs() > 3000)
         countUiUsage(QStringLiteral("WindowMoved"));
 }
 
