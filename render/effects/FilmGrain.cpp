@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -119,6 +120,35 @@ AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallb
     return context.abortTester ? *context.abortTester : static_cast<AbortTester&>(fallback);
 }
 
+// The noise and its column tables depend only on the seed, the cell size and
+// the span of columns. A tile renders its grain strip by strip over one span,
+// so each thread keeps the last tables instead of building them per strip.
+const GrainNoise::Rows& grainRows(int seed, float cellSize, int x0, int count)
+{
+    struct Cache
+    {
+        int seed = 0;
+        float cellSize = 0.0f;
+        int x0 = 0;
+        int count = -1;
+        std::unique_ptr<GrainNoise> noise;
+        std::unique_ptr<GrainNoise::Rows> rows;
+    };
+    thread_local Cache cache;
+    if (!cache.noise || cache.seed != seed || !(cache.cellSize == cellSize)) {
+        cache.rows.reset();
+        cache.noise = std::make_unique<GrainNoise>(seed, cellSize);
+        cache.seed = seed;
+        cache.cellSize = cellSize;
+    }
+    if (!cache.rows || cache.x0 != x0 || cache.count != count) {
+        cache.rows = std::make_unique<GrainNoise::Rows>(*cache.noise, x0, count);
+        cache.x0 = x0;
+        cache.count = count;
+    }
+    return *cache.rows;
+}
+
 } // namespace
 
 double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
@@ -204,14 +234,13 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
 {
     if (!settings.isActive() || image.rect.isEmpty() || image.bytesPerSample != 4)
         return;
-    const GrainNoise noise(settings.seed, settings.cellSize);
     DummyAbortTester never;
     AbortTester& abortTester = abortTesterOf(context, never);
     const IntRect r = image.rect;
     const int w = r.width();
     std::vector<float> row(static_cast<size_t>(w));
     std::vector<float> tones(static_cast<size_t>(w));
-    const GrainNoise::Rows rows(noise, r.left, w);
+    const GrainNoise::Rows& rows = grainRows(settings.seed, settings.cellSize, r.left, w);
     const int grey = image.format.colorIndex(0);
     const float G = settings.gain;
     const GreyGrainLanes lanes(settings);
@@ -240,14 +269,13 @@ void applyGrainColor(const GrainSettings& settings, const RenderContext& context
 {
     if (!settings.isActive() || image.rect.isEmpty() || image.bytesPerSample != 4 || image.format.channels < 3)
         return;
-    const GrainNoise noise(int(uint32_t(settings.seed) + 31u), settings.cellSize);
     const uint32_t hueSeed = uint32_t(settings.seed) + 101u;
     DummyAbortTester never;
     AbortTester& abortTester = abortTesterOf(context, never);
     const IntRect r = image.rect;
     const size_t w = size_t(r.width());
     std::vector<float> m1(w), m2(w), m3(w);
-    const GrainNoise::Rows rows(noise, r.left, r.width());
+    const GrainNoise::Rows& rows = grainRows(int(uint32_t(settings.seed) + 31u), settings.cellSize, r.left, r.width());
     const PixelFormat& f = image.format;
     const int ir = f.colorIndex(0);
     const int ig = f.colorIndex(1);

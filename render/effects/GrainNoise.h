@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-// Multi-octave gradient noise of the film grain. Built on the stack of each
-// grain call from the seed alone; a value depends only on the seed, the cell
-// size and the absolute pixel position, so tiles join without seams.
+// Multi-octave gradient noise of the film grain, built from the seed alone; a
+// value depends only on the seed, the cell size and the absolute pixel
+// position, so tiles join without seams.
 class GrainNoise
 {
 public:

@@ -229,8 +229,8 @@ std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> s
     if (!needsInputConversion(*source, sourceFrame, destinationFrame, target)) {
         if (source->rect.isInside(target))
             return source;
-        auto result = std::make_shared<VxImageBuffer>(source->format, target, source->bytesPerSample);
-        std::memset(result->data, 0, size_t(result->byteCount()));
+        auto result =
+            std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), source->format, target, source->bytesPerSample);
         const IntRect overlap = source->rect.intersected(target);
         const size_t length = size_t(overlap.width()) * size_t(source->pixelBytes);
         for (int y = overlap.top; y < overlap.bottom; ++y)
@@ -245,9 +245,9 @@ std::shared_ptr<VxImageBuffer> renderInputImage(std::shared_ptr<VxImageBuffer> s
     PixelFormat format = source->format;
     format.orientation = 1;
     format.recomputeSamplesPerPixel();
-    auto result = std::make_shared<VxImageBuffer>(format, target, source->bytesPerSample);
-    if (result->data && result->byteCount() > 0)
-        std::memset(result->data, 0, size_t(result->byteCount()));
+    // Zero from the start, as fresh pages come from the system, instead of
+    // one thread clearing the whole image before the blocks begin.
+    auto result = std::make_shared<VxImageBuffer>(VxImageBuffer::ZeroedTag(), format, target, source->bytesPerSample);
 
     RenderRequest request(delegate, t, tileCount, MediaParams(), false, sourceFrame, sourceFrame, sourceFrame,
                           scaledFrame, 1, 0, source, result, std::shared_ptr<VxImageBuffer>());
