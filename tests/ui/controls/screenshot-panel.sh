@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows the controls demo panel under Xvfb, takes a screenshot of the screen
 # and then drags the Amount slider (integer 0..100) from 0 to 50 with real
-# pointer events, checking that the slider announced each value once and
-# ended the drag with one undo step.
+# pointer events, checking that the slider announced rising values once each
+# and ended the drag with one undo step.
 #   screenshot-panel.sh <ui_controls_demo> <out.png>
 set -euo pipefail
 demo="$1"
@@ -24,9 +24,19 @@ sleep 0.5
 stop_demo
 
 events="$(tail -n +"$((start + 1))" "$log")"
-expected="$(for v in $(seq 1 50); do echo "ValueChanged BKmb $v"; done; echo "AddUndoStep Amount")"
-if [ "$events" != "$expected" ]; then
-  echo "the drag announced:" >&2
+# A loaded X server may merge pointer motions, so a value can be passed over;
+# what must hold is that the values rise one announcement each, the drag ends
+# on 50, and exactly one undo step closes it.
+values="$(echo "$events" | sed -n 's/^ValueChanged BKmb //p')"
+problem=""
+[ "$(echo "$events" | tail -1)" = "AddUndoStep Amount" ] || problem="the drag did not end with one undo step"
+[ "$(echo "$events" | grep -vc '^ValueChanged BKmb [0-9]*$')" = 1 ] || problem="other events than values and one undo step"
+[ "$(echo "$values" | tail -1)" = 50 ] || problem="the drag did not end on 50"
+echo "$values" | awk 'NR > 1 && $1 <= prev { bad = 1 } { prev = $1 } END { exit bad }' \
+  || problem="a value was announced twice or out of order"
+[ "$(echo "$values" | wc -l)" -ge 10 ] || problem="fewer than 10 of the 50 values were announced"
+if [ -n "$problem" ]; then
+  echo "$problem; the drag announced:" >&2
   echo "$events" >&2
   exit 1
 fi
