@@ -43,18 +43,26 @@ TEST(MainTaskPhasePool, AFinishedTaskRendersTheBottomStripsOfABusyOne)
     std::map<int, std::thread::id> renderedBy;
     std::promise<void> helped;
     std::shared_future<void> helpedDone = helped.get_future().share();
+    std::promise<void> ownerStarted;
+    std::shared_future<void> ownerStartedDone = ownerStarted.get_future().share();
     const std::thread::id owner = std::this_thread::get_id();
-    // The owner's first strip waits until the helper has taken the last one.
+    // The owner's first strip waits until the helper has taken the last one,
+    // and the helper's first strip waits until the owner has begun, so a
+    // descheduled owner cannot leave every strip to the helper.
     const std::function<void(const IntRect&)> render = [&](const IntRect& strip) {
         {
             std::lock_guard<std::mutex> guard(lock);
             EXPECT_EQ(renderedBy.count(strip.top), 0u) << "strip " << strip.top << " twice";
             renderedBy[strip.top] = std::this_thread::get_id();
         }
-        if (std::this_thread::get_id() != owner && strip.top == 5)
+        if (std::this_thread::get_id() != owner && strip.top == 5) {
             helped.set_value();
-        if (std::this_thread::get_id() == owner && strip.top == 0)
+            EXPECT_EQ(ownerStartedDone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        }
+        if (std::this_thread::get_id() == owner && strip.top == 0) {
+            ownerStarted.set_value();
             EXPECT_EQ(helpedDone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        }
     };
     std::thread helper([&] {
         pool.taskFinished();
