@@ -33,8 +33,9 @@ public:
         for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
             const int number = 40 + int((::getpid() * 7 + attempt * 13) % 900);
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             struct stat st;
-            if (::stat(socket.c_str(), &st) == 0)
+            if (::stat(socket.c_str(), &st) == 0 || ::stat(lock.c_str(), &st) == 0)
                 continue;
             const std::string name = ":" + std::to_string(number);
             const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr};
@@ -42,7 +43,10 @@ public:
             if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
                 return false;
             for (int i = 0; i < 100; ++i) {
-                if (::stat(socket.c_str(), &st) == 0) {
+                // The socket alone may be another server's that took the same
+                // number a moment earlier (xvfb-run -a in a parallel test);
+                // the lock file names the server that owns the display.
+                if (::stat(socket.c_str(), &st) == 0 && lockOwner(lock) == pid) {
                     m_pid = pid;
                     m_display = name;
                     return true;
@@ -112,6 +116,19 @@ public:
     }
 
 private:
+    // The process id an X server wrote into its display's lock file, or -1.
+    static pid_t lockOwner(const std::string& lock)
+    {
+        pid_t owner = -1;
+        if (FILE* f = std::fopen(lock.c_str(), "r")) {
+            long value = -1;
+            if (std::fscanf(f, "%ld", &value) == 1)
+                owner = pid_t(value);
+            std::fclose(f);
+        }
+        return owner;
+    }
+
     pid_t m_pid = -1;
     std::string m_display;
 };
