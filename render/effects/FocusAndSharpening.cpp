@@ -224,9 +224,8 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
         applyHalation(s, context, first, image);
 
         if (s.focusEnabled && s.focusOpacity > 0.0f) {
-            copyFloatPixels(scratch, image, image.rect);
-            separable::gaussianBlur(scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester, &first,
-                                    0.0, 1.0);
+            separable::gaussianBlur(image, scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester,
+                                    &first, 0.0, 1.0);
             if (s.lensAmount != 0.0f)
                 blendFocusLens(context, s.focusOpacity, scratch, image,
                                LensMask(image.format.samplesPerPixel, s.lensAmount, context.workRect));
@@ -235,14 +234,13 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
         }
 
         if (s.focusEnabled && s.sharpenAmount > 0.001) {
-            copyFloatPixels(scratch, image, image.rect);
             const IntRect& rr = context.requestRect;
             const float half = float(rr.width() + rr.height()) * 0.5f;
             const double sigma = std::max(0.4, double(float(s.sharpenRadius * 0.01 * 0.0025 * double(half))) / scale);
             const float amount = float(s.sharpenAmount) * 0.01f * 5.0f;
             const float threshold = float(s.sharpenThreshold) * 0.01f;
-            separable::unsharpMask(scratch, image, image.rect, sigma, amount, threshold,
-                                   s.sharpenLuminanceOnly && colourMode, context.abortTester, &second, 0.0, 1.0);
+            separable::unsharpMaskOver(image, scratch, sigma, amount, threshold, s.sharpenLuminanceOnly && colourMode,
+                                       context.abortTester, &second, 0.0, 1.0);
         }
     }
     throwIfAborted(context);

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "base/core/AbortTester.h"
 #include "base/core/RenderException.h"
+#include "render/film/WorkImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,12 @@ struct FloatsOf<Double4>
 // Lines of one group: line g starts at origin + offset[g] and its samples are
 // `step` floats apart. Lanes past `count` are padding and never stored. When
 // `adjacent` is set, line g starts at origin + g (neighbouring samples of a
-// row, the column pass) and the group is full.
+// row, the column pass) and the group is full. When `rows` is set, the lines
+// are the samples of `rows` packed rows `rowStep` floats apart, line g being
+// sample g % n of row g / n (the row pass): a step copies each row's pixel
+// whole instead of reading its samples one by one, from `source` rows
+// `sourceRowStep` floats apart (the same rows, or those of another image of
+// the same size to blur from).
 struct LineGroup
 {
     float* origin;
@@ -80,7 +86,18 @@ struct LineGroup
     ptrdiff_t step;
     int count;
     bool adjacent;
+    int rows = 0;
+    ptrdiff_t rowStep = 0;
+    const float* source = nullptr;
+    ptrdiff_t sourceRowStep = 0;
 };
+
+// The n samples of one pixel, as one copy of a size the compiler knows.
+template <int Samples>
+__attribute__((always_inline)) inline void copyPixel(float* to, const float* from)
+{
+    std::memcpy(to, from, sizeof(float) * Samples);
+}
 
 template <typename V>
 __attribute__((always_inline)) inline V loadLane(const double* p)
@@ -105,16 +122,33 @@ __attribute__((always_inline)) inline V recursionStep(const V& x, const V& y1, c
     return B * x + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
 }
 
-// G = N lanes of V; A holds L * G doubles, E holds P * G doubles.
-template <typename V, int N, bool Adjacent>
+// G = N lanes of V; A holds L * G doubles, E holds P * G doubles. Samples is
+// the pixel size of a group of packed rows, 0 for other groups.
+template <typename V, int N, bool Adjacent, int Samples = 0>
 __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int L, int P,
                                                      const RecursiveCoefficients& k, double* A, double* E)
 {
     typedef typename FloatsOf<V>::type F;
     constexpr int W = int(sizeof(V) / sizeof(double));
     constexpr int G = W * N;
+    constexpr bool Rows = Samples > 0;
     const int count = lines.count;
-    if (!Adjacent) {
+    // One step of a group of rows passes through here: each row's pixel is
+    // copied in or out whole, the padding lanes stay zero.
+    alignas(32) float pixels[G] = {};
+    auto loadRows = [&](int i, V* x) __attribute__((always_inline))
+    {
+        const float* s = lines.source + ptrdiff_t(i) * Samples;
+        for (int j = 0; j < lines.rows; ++j)
+            copyPixel<Samples>(pixels + j * Samples, s + ptrdiff_t(j) * lines.sourceRowStep);
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            F f;
+            std::memcpy(&f, pixels + v * W, sizeof(F));
+            x[v] = __builtin_convertvector(f, V);
+        }
+    };
+    if (!Adjacent && !Rows) {
         // Line by line through blocks of samples, so each line is read in the
         // order of its memory and the block of the buffer stays in the cache.
         constexpr int kBlock = 64;
@@ -136,8 +170,10 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
     // Adjacent lines are read as the causal pass goes, where the loads hide
     // behind the divisions.
     V x[N];
+    if (Rows)
+        loadRows(0, x);
 #pragma GCC unroll 8
-    for (int v = 0; v < N; ++v) {
+    for (int v = 0; v < N && !Rows; ++v) {
         if (Adjacent) {
             F f;
             std::memcpy(&f, lines.origin + v * W, sizeof(F));
@@ -162,7 +198,9 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
     // end (the line's last sample, still in x when the line is done).
     for (int i = 0; i < L; ++i) {
         double* a = A + ptrdiff_t(i) * G;
-        if (i > 0) {
+        if (i > 0 && Rows) {
+            loadRows(i, x);
+        } else if (i > 0) {
             const float* s = lines.origin + ptrdiff_t(i) * lines.step;
 #pragma GCC unroll 8
             for (int v = 0; v < N; ++v) {
@@ -225,7 +263,16 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
             y2[v] = y1[v];
             y1[v] = y[v];
         }
-        if (Adjacent) {
+        if (Rows) {
+#pragma GCC unroll 8
+            for (int v = 0; v < N; ++v) {
+                const F f = __builtin_convertvector(y[v], F);
+                std::memcpy(pixels + v * W, &f, sizeof(F));
+            }
+            float* d = lines.origin + ptrdiff_t(i) * Samples;
+            for (int j = 0; j < lines.rows; ++j)
+                copyPixel<Samples>(d + ptrdiff_t(j) * lines.rowStep, pixels + j * Samples);
+        } else if (Adjacent) {
 #pragma GCC unroll 8
             for (int v = 0; v < N; ++v) {
                 const F f = __builtin_convertvector(y[v], F);
@@ -244,12 +291,26 @@ constexpr int kBaselineGroup = 8; // four SSE2 vectors
 constexpr int kWideGroup = 32;    // eight AVX2 vectors
 constexpr int kMaxGroup = 32;
 
-void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k, double* A, double* E)
+// The pixel sizes a group of packed rows is built for.
+template <typename V, int N>
+__attribute__((always_inline)) inline void blurGroupOf(const LineGroup& lines, int L, int P,
+                                                       const RecursiveCoefficients& k, double* A, double* E)
 {
     if (lines.adjacent)
-        blurGroup<Double2, kBaselineGroup / 2, true>(lines, L, P, k, A, E);
+        blurGroup<V, N, true>(lines, L, P, k, A, E);
+    else if (lines.rows > 0 && lines.count / lines.rows == 1)
+        blurGroup<V, N, false, 1>(lines, L, P, k, A, E);
+    else if (lines.rows > 0 && lines.count / lines.rows == 3)
+        blurGroup<V, N, false, 3>(lines, L, P, k, A, E);
+    else if (lines.rows > 0 && lines.count / lines.rows == 4)
+        blurGroup<V, N, false, 4>(lines, L, P, k, A, E);
     else
-        blurGroup<Double2, kBaselineGroup / 2, false>(lines, L, P, k, A, E);
+        blurGroup<V, N, false>(lines, L, P, k, A, E);
+}
+
+void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k, double* A, double* E)
+{
+    blurGroupOf<Double2, kBaselineGroup / 2>(lines, L, P, k, A, E);
 }
 
 // AVX2 without FMA: the target adds wider registers only, so no multiply and
@@ -257,10 +318,7 @@ void blurGroupBaseline(const LineGroup& lines, int L, int P, const RecursiveCoef
 __attribute__((target("avx2"))) void blurGroupWide(const LineGroup& lines, int L, int P, const RecursiveCoefficients& k,
                                                    double* A, double* E)
 {
-    if (lines.adjacent)
-        blurGroup<Double4, kWideGroup / 4, true>(lines, L, P, k, A, E);
-    else
-        blurGroup<Double4, kWideGroup / 4, false>(lines, L, P, k, A, E);
+    blurGroupOf<Double4, kWideGroup / 4>(lines, L, P, k, A, E);
 }
 
 bool processorHasAvx2()
@@ -273,15 +331,32 @@ bool processorHasAvx2()
 // long forgotten the edge) but would cost memory for absurd sigmas.
 constexpr int kMaxExtension = 1 << 16;
 
-int recursiveGaussian(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
-                      ProgressUpdateSink* sink, double from, double to)
+// Whether the row pass takes whole packed pixels of this image: those of 1,
+// 3 or 4 samples, as many rows as fill the group (3 samples leave two of 32
+// lanes, or two of 8, idle: the baseline group keeps the sample-by-sample
+// walk then).
+bool rowsByPixel(const VxImageBuffer& image, bool wide)
+{
+    const int n = image.format.samplesPerPixel;
+    return image.pixelStep == n && (n == 1 || n == 4 || (n == 3 && wide));
+}
+
+bool wideGroups(VectorWidth width)
+{
+    return width == VectorWidth::Avx2 && processorHasAvx2();
+}
+
+// In place, or from source (same rectangle and format, only when the row pass
+// goes by pixels) into image.
+int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double sigma, VectorWidth width,
+                      AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to)
 {
     const IntRect r = image.rect;
     const int w = r.width();
     const int h = r.height();
     if (w <= 3 || h <= 3)
         return 0;
-    const bool wide = width == VectorWidth::Avx2 && processorHasAvx2();
+    const bool wide = wideGroups(width);
     const int G = wide ? kWideGroup : kBaselineGroup;
     auto blur = wide ? blurGroupWide : blurGroupBaseline;
     const RecursiveCoefficients k = coefficientsFor(sigma);
@@ -299,7 +374,28 @@ int recursiveGaussian(VxImageBuffer& image, double sigma, VectorWidth width, Abo
     ptrdiff_t offset[kMaxGroup];
     const double middle = from + (to - from) / 2.0;
     const long rowLines = long(h) * n;
-    for (long t = 0; t < rowLines; t += G) {
+    const int groupRows = G / n;
+    const bool byRows = rowsByPixel(image, wide);
+    const VxImageBuffer& input = source ? *source : image;
+    const float* inputOrigin = input.samplesAt<float>(r.left, r.top);
+    for (long t = 0; byRows && t < rowLines; t += long(groupRows) * n) {
+        if (sink)
+            sink->update(from + (middle - from) * double(t) / double(rowLines));
+        if (abortTester && abortTester->isAborted())
+            throw RenderAbortException();
+        const int rows = int(std::min<long>(groupRows, h - t / n));
+        LineGroup group{origin + (t / n) * rowStep,
+                        offset,
+                        pixelStep,
+                        rows * n,
+                        false,
+                        rows,
+                        rowStep,
+                        inputOrigin + (t / n) * input.rowStep,
+                        input.rowStep};
+        blur(group, w, P, k, A.data(), E.data());
+    }
+    for (long t = 0; !byRows && t < rowLines; t += G) {
         if (sink)
             sink->update(from + (middle - from) * double(t) / double(rowLines));
         if (abortTester && abortTester->isAborted())
@@ -379,12 +475,12 @@ inline double thresholdWeight(double d, double threshold)
 }
 
 // The luminance-only sharpening of one row: o the original pixels, b the
-// blurred ones, which receive the result.
+// blurred ones; d receives the result (it may be either of them).
 template <int Model>
-void sharpenLuminanceRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
-                         double threshold, const int* idx, int lumFirst, int lumCount)
+void sharpenLuminanceRow(const float* o, ptrdiff_t oStep, const float* b, ptrdiff_t bStep, float* d, ptrdiff_t dStep,
+                         int count, float amount, double threshold, const int* idx, int lumFirst, int lumCount)
 {
-    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+    for (int x = 0; x < count; ++x, o += oStep, b += bStep, d += dStep) {
         const float N = luminanceOf<Model>(o, idx);
         const float O = luminanceOf<Model>(b, idx);
         const float S = float(N + amount * (N - O));
@@ -392,7 +488,7 @@ void sharpenLuminanceRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bS
         const float ratio = N > 0.0f ? Np / N : 1.0f;
         for (int i = 0; i < lumCount; ++i) {
             const int k = idx[lumFirst + i];
-            b[k] = float(o[k] * ratio);
+            d[k] = float(o[k] * ratio);
         }
     }
 }
@@ -450,15 +546,16 @@ void luminanceRatios(const float* Ns, const float* Os, float* ratios, int count,
 // The luminance-only sharpening of one row in three sweeps: luminances,
 // ratios, scaled samples. scratch holds 3 * count floats.
 template <int Model, int Count>
-void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
-                              double threshold, const int* idx, int lumFirst, float* scratch)
+void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, const float* b, ptrdiff_t bStep, float* d,
+                              ptrdiff_t dStep, int count, float amount, double threshold, const int* idx, int lumFirst,
+                              float* scratch)
 {
     float* Ns = scratch;
     float* Os = scratch + count;
     float* ratios = scratch + 2 * ptrdiff_t(count);
     // Packed RGB, four pixels (three vectors of samples) at a time.
-    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && idx[0] == 0 &&
-                           idx[1] == 1 && idx[2] == 2;
+    const bool packedRgb = Model == PixelFormat::ModelRGB && Count == 3 && oStep == 3 && bStep == 3 && dStep == 3 &&
+                           idx[0] == 0 && idx[1] == 1 && idx[2] == 2;
     int x = 0;
     if (packedRgb) {
         const __m128 kr = _mm_set1_ps(0.299f);
@@ -486,37 +583,38 @@ void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, float* b, ptrdiff
             // The ratios of four pixels spread over their twelve samples.
             const __m128 r = _mm_loadu_ps(ratios + x);
             const float* os = o + 3 * x;
-            float* bs = b + 3 * x;
-            _mm_storeu_ps(bs, _mm_mul_ps(_mm_loadu_ps(os), _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0))));
-            _mm_storeu_ps(bs + 4, _mm_mul_ps(_mm_loadu_ps(os + 4), _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 1, 1))));
-            _mm_storeu_ps(bs + 8, _mm_mul_ps(_mm_loadu_ps(os + 8), _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 2))));
+            float* ds = d + 3 * x;
+            _mm_storeu_ps(ds, _mm_mul_ps(_mm_loadu_ps(os), _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0))));
+            _mm_storeu_ps(ds + 4, _mm_mul_ps(_mm_loadu_ps(os + 4), _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 1, 1))));
+            _mm_storeu_ps(ds + 8, _mm_mul_ps(_mm_loadu_ps(os + 8), _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 2))));
         }
         o += x * oStep;
-        b += x * bStep;
+        d += x * dStep;
     }
-    for (; x < count; ++x, o += oStep, b += bStep) {
+    for (; x < count; ++x, o += oStep, d += dStep) {
         const float ratio = ratios[x];
         for (int i = 0; i < Count; ++i) {
             const int k = idx[lumFirst + i];
-            b[k] = float(o[k] * ratio);
+            d[k] = float(o[k] * ratio);
         }
     }
 }
 
-typedef void (*LuminanceRow)(const float*, ptrdiff_t, float*, ptrdiff_t, int, float, double, const int*, int, int,
-                             float*);
+typedef void (*LuminanceRow)(const float*, ptrdiff_t, const float*, ptrdiff_t, float*, ptrdiff_t, int, float, double,
+                             const int*, int, int, float*);
 
 template <int Model, int Count>
-void fixedRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
-              const int* idx, int lumFirst, int, float* scratch)
+void fixedRow(const float* o, ptrdiff_t oStep, const float* b, ptrdiff_t bStep, float* d, ptrdiff_t dStep, int count,
+              float amount, double threshold, const int* idx, int lumFirst, int, float* scratch)
 {
-    sharpenLuminanceRowFixed<Model, Count>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, scratch);
+    sharpenLuminanceRowFixed<Model, Count>(o, oStep, b, bStep, d, dStep, count, amount, threshold, idx, lumFirst,
+                                           scratch);
 }
 
-void otherRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount, double threshold,
-              const int* idx, int lumFirst, int lumCount, float*)
+void otherRow(const float* o, ptrdiff_t oStep, const float* b, ptrdiff_t bStep, float* d, ptrdiff_t dStep, int count,
+              float amount, double threshold, const int* idx, int lumFirst, int lumCount, float*)
 {
-    sharpenLuminanceRow<-1>(o, oStep, b, bStep, count, amount, threshold, idx, lumFirst, lumCount);
+    sharpenLuminanceRow<-1>(o, oStep, b, bStep, d, dStep, count, amount, threshold, idx, lumFirst, lumCount);
 }
 
 LuminanceRow luminanceRowFor(int model)
@@ -532,16 +630,17 @@ LuminanceRow luminanceRowFor(int model)
     }
 }
 
-// The per-channel sharpening of one row.
-void sharpenChannelsRow(const float* o, ptrdiff_t oStep, float* b, ptrdiff_t bStep, int count, float amount,
-                        double threshold, const int* colour, int channels)
+// The per-channel sharpening of one row; r receives the result (it may be o
+// or b).
+void sharpenChannelsRow(const float* o, ptrdiff_t oStep, const float* b, ptrdiff_t bStep, float* r, ptrdiff_t rStep,
+                        int count, float amount, double threshold, const int* colour, int channels)
 {
-    for (int x = 0; x < count; ++x, o += oStep, b += bStep) {
+    for (int x = 0; x < count; ++x, o += oStep, b += bStep, r += rStep) {
         for (int c = 0; c < channels; ++c) {
             const int idx = colour[c];
             const float oi = o[idx];
             const float d = oi - b[idx];
-            b[idx] = oi + float((float(oi + amount * d) - oi) * thresholdWeight(d, threshold));
+            r[idx] = oi + float((float(oi + amount * d) - oi) * thresholdWeight(d, threshold));
         }
     }
 }
@@ -639,7 +738,25 @@ int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTes
         return 0;
     if (sigma < 0.5)
         return smallGaussianBlur(SmallKernel(sigma), image, abortTester, sink, from, to);
-    return recursiveGaussian(image, sigma, width, abortTester, sink, from, to);
+    return recursiveGaussian(image, nullptr, sigma, width, abortTester, sink, from, to);
+}
+
+int gaussianBlur(const VxImageBuffer& source, VxImageBuffer& destination, double sigma, AbortTester* abortTester,
+                 ProgressUpdateSink* sink, double from, double to)
+{
+    const VectorWidth width = widestVectorWidth();
+    const IntRect& r = destination.rect;
+    // The recursive row pass reads the source itself; every other way blurs
+    // a copy in place.
+    const bool direct = sigma >= 0.5 && destination.bytesPerSample == 4 && source.bytesPerSample == 4 &&
+                        source.rect == r && source.format.samplesPerPixel == destination.format.samplesPerPixel &&
+                        r.width() > 3 && r.height() > 3 && rowsByPixel(destination, wideGroups(width)) &&
+                        rowsByPixel(source, wideGroups(width));
+    if (!direct) {
+        copyFloatPixels(destination, source, r);
+        return gaussianBlur(destination, sigma, width, abortTester, sink, from, to);
+    }
+    return recursiveGaussian(destination, &source, sigma, width, abortTester, sink, from, to);
 }
 
 double softThreshold(double d, double threshold)
@@ -647,19 +764,17 @@ double softThreshold(double d, double threshold)
     return thresholdWeight(d, threshold);
 }
 
-int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
-                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
-                double to)
-{
-    const double m = from + (to - from) / 2.0;
-    const int result = gaussianBlur(image, sigma, abortTester, sink, from, m);
-    if (result != 0)
-        return result;
+namespace {
 
-    const IntRect r = rect.intersected(image.rect).intersected(input.rect);
+// The sharpening sweep over rect: original o, blurred b, the result written
+// into out (o or b).
+void sharpenRows(const VxImageBuffer& original, const VxImageBuffer& blurred, VxImageBuffer& out, const IntRect& rect,
+                 float amount, float threshold, bool luminanceOnly, ProgressUpdateSink* sink, double from, double to)
+{
+    const IntRect r = rect.intersected(out.rect).intersected(original.rect).intersected(blurred.rect);
     if (r.isEmpty())
-        return 0;
-    const PixelFormat& f = image.format;
+        return;
+    const PixelFormat& f = out.format;
     const int channels = std::min(f.channels, 8);
     int lumFirst = 0;
     const int lumCount = luminanceSampleCount(f, lumFirst);
@@ -672,17 +787,55 @@ int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect&
     const double threshold_d = threshold;
     const double total = double(r.area());
     for (int y = r.top; y < r.bottom; ++y) {
-        const float* o = input.samplesAt<float>(r.left, y);
-        float* b = image.samplesAt<float>(r.left, y);
+        const float* o = original.samplesAt<float>(r.left, y);
+        const float* b = blurred.samplesAt<float>(r.left, y);
+        float* d = out.samplesAt<float>(r.left, y);
         if (luminanceOnly)
-            luminanceRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour, lumFirst,
-                         lumCount, scratch.data());
+            luminanceRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount, threshold_d,
+                         colour, lumFirst, lumCount, scratch.data());
         else
-            sharpenChannelsRow(o, input.pixelStep, b, image.pixelStep, r.width(), amount, threshold_d, colour,
-                               channels);
+            sharpenChannelsRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount,
+                               threshold_d, colour, channels);
         if (sink)
-            sink->update(m + (to - m) * (double(y - r.top + 1) * r.width()) / total);
+            sink->update(from + (to - from) * (double(y - r.top + 1) * r.width()) / total);
     }
+}
+
+} // namespace
+
+int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
+                float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
+                double to)
+{
+    const double m = from + (to - from) / 2.0;
+    const int result = gaussianBlur(image, sigma, abortTester, sink, from, m);
+    if (result != 0)
+        return result;
+    sharpenRows(input, image, image, rect, amount, threshold, luminanceOnly, sink, m, to);
+    return 0;
+}
+
+int unsharpMaskOver(VxImageBuffer& image, VxImageBuffer& scratch, double sigma, float amount, float threshold,
+                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to)
+{
+    // The result is the blurred image with the sharpened samples written in;
+    // written over the original instead, it is the same only when the
+    // sharpening writes every sample of a pixel.
+    const PixelFormat& f = image.format;
+    int lumFirst = 0;
+    const int lumCount = luminanceSampleCount(f, lumFirst);
+    const bool everySample =
+        luminanceOnly ? lumFirst == 0 && lumCount == f.samplesPerPixel : std::min(f.channels, 8) == f.samplesPerPixel;
+    if (!everySample || scratch.rect != image.rect) {
+        copyFloatPixels(scratch, image, image.rect);
+        return unsharpMask(scratch, image, image.rect, sigma, amount, threshold, luminanceOnly, abortTester, sink, from,
+                           to);
+    }
+    const double m = from + (to - from) / 2.0;
+    const int result = gaussianBlur(image, scratch, sigma, abortTester, sink, from, m);
+    if (result != 0)
+        return result;
+    sharpenRows(image, scratch, image, image.rect, amount, threshold, luminanceOnly, sink, m, to);
     return 0;
 }
 

@@ -35,6 +35,10 @@ int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, P
                  double to);
 int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
                  ProgressUpdateSink* sink, double from, double to);
+// source blurred into destination, which has its rectangle and pixel format:
+// the same values as copying source over destination and blurring that.
+int gaussianBlur(const VxImageBuffer& source, VxImageBuffer& destination, double sigma, AbortTester* abortTester,
+                 ProgressUpdateSink* sink, double from, double to);
 int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTester* abortTester,
                       ProgressUpdateSink* sink, double from, double to);
 
@@ -43,6 +47,11 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
                 float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
                 double to);
+
+// The same sharpening of image over its whole rectangle without a copy of
+// the original: scratch (same rectangle and format) receives the blur.
+int unsharpMaskOver(VxImageBuffer& image, VxImageBuffer& scratch, double sigma, float amount, float threshold,
+                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to);
 
 // The edge rule of the 5 x 5 path's extended copy, per axis.
 IntPoint mirrorIntoRect(const IntPoint& point, const IntRect& rect);

@@ -4,6 +4,7 @@
 #include "render/effects/FilmGrain.h"
 #include "render/effects/FocusAndSharpening.h"
 #include "render/effects/SeparableBlur.h"
+#include "render/film/WorkImage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,15 @@ TEST(EffectKernelIdentity, GaussianBlurEqualsTheScalarBlur)
                         << describe(s, f.channels, f.alpha) << ", sigma " << sigma << ", "
                         << (width == separable::VectorWidth::Sse2 ? "SSE2" : "AVX2");
                 }
+                // From a view into a wider image to another image, the source
+                // left as it was.
+                ViewedImage source = viewedImage(r, f.channels, f.alpha, seed);
+                copyFloatPixels(*source.view, *original, r);
+                auto into = floatImage(r, f.channels, f.alpha);
+                EXPECT_EQ(separable::gaussianBlur(*source.view, *into, sigma, nullptr, nullptr, 0.0, 1.0), 0);
+                ASSERT_TRUE(sameBytes(*into, *expected))
+                    << "into another image: " << describe(s, f.channels, f.alpha) << ", sigma " << sigma;
+                ASSERT_TRUE(sameBytes(*copyOf(*source.view, r), *original)) << "the source changed";
             }
         }
     }
@@ -151,6 +161,16 @@ TEST(EffectKernelIdentity, UnsharpMaskEqualsTheScalarMask)
                 ASSERT_TRUE(sameBytes(*image, *expected))
                     << describe(s, f.channels, f.alpha) << ", sigma " << c.sigma << ", amount " << c.amount
                     << ", threshold " << c.threshold << (c.luminance ? ", luminance" : ", per channel");
+                // Sharpened over the original itself, here a view into a
+                // wider image, with the blur going to a scratch image.
+                ViewedImage over = viewedImage(r, f.channels, f.alpha, seed);
+                copyFloatPixels(*over.view, *input, r);
+                auto scratch = floatImage(r, f.channels, f.alpha);
+                separable::unsharpMaskOver(*over.view, *scratch, c.sigma, c.amount, c.threshold, c.luminance, nullptr,
+                                           nullptr, 0.0, 1.0);
+                ASSERT_TRUE(sameBytes(*copyOf(*over.view, r), *expected))
+                    << "over the original: " << describe(s, f.channels, f.alpha) << ", sigma " << c.sigma
+                    << (c.luminance ? ", luminance" : ", per channel");
             }
         }
     }
