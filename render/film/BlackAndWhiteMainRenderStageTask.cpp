@@ -40,7 +40,7 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
     // covers the whole area; the passes before and after them go strip by
     // strip. Clarity reads neighbours too: with it the colour passes run
     // over the whole area at once.
-    const bool clarity = s.basic.isActive() && s.basic.clarity != 0.0f;
+    const bool clarity = s.basic.hasClarity();
     const IntRect written = area.intersected(destination.rect);
     // The toning sets every colour sample again, so without alpha a strip
     // needs no colour image of the whole area; alpha comes from the source

@@ -38,7 +38,7 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     // each pixel, so it covers the whole area; the passes before and after
     // them go strip by strip. Clarity reads neighbours too: with it the
     // passes before run over the whole area at once.
-    const bool clarity = s.basic.isActive() && s.basic.clarity != 0.0f;
+    const bool clarity = s.basic.hasClarity();
     const IntRect written = area.intersected(destination.rect);
     std::shared_ptr<VxImageBuffer> intensityCopy;
     if (s.intensity < 1.0f)

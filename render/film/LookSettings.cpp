@@ -52,7 +52,7 @@ bool mainTaskIsPointwise(const LookSettings& look)
 {
     if (!look.finalRender)
         return true;
-    if (look.basic.isActive() && look.basic.clarity != 0.0f)
+    if (look.basic.hasClarity())
         return false;
     if (look.focus.hasWork())
         return false;

@@ -54,16 +54,16 @@ void MainRenderStageTask::run()
         renderMainTaskStrips(
             stripPool.get(), tileIndex, strips, root,
             [&](const IntRect& strip, ProgressUpdateSink& part) { renderArea(frame, strip, overlays, block, part); });
-    } else {
-        phases = phasePool.get();
-        renderArea(frame, frame.grown, overlays, *tileRef, root);
         root.update(1.0);
-        finish.pool = nullptr;
-        if (phasePool) {
-            phasePool->taskFinished();
-            phasePool->helpOthers();
-        }
         return;
     }
+    phases = phasePool.get();
+    renderArea(frame, frame.grown, overlays, *tileRef, root);
     root.update(1.0);
+    // Its own tile done, the task renders strips of the tiles still busy.
+    finish.pool = nullptr;
+    if (phasePool) {
+        phasePool->taskFinished();
+        phasePool->helpOthers();
+    }
 }

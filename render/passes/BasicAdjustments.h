@@ -34,6 +34,9 @@ struct BasicAdjustmentSettings
     static BasicAdjustmentSettings fromParams(const MediaParams& params);
     // False when the pass leaves every pixel as it is.
     bool isActive() const;
+    // Whether the settings turn on clarity, the one basic adjustment that
+    // reads the pixels around each pixel.
+    bool hasClarity() const { return isActive() && clarity != 0.0f; }
 };
 
 // The clarity step's settings for a render: spatial sigma from the whole
