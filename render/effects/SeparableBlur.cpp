@@ -54,8 +54,10 @@ RecursiveCoefficients coefficientsFor(double sigma)
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double Double2 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
+typedef double Double8 __attribute__((vector_size(64)));
 typedef float Float2 __attribute__((vector_size(8)));
 typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
 
 template <typename V>
 struct FloatsOf;
@@ -68,6 +70,11 @@ template <>
 struct FloatsOf<Double4>
 {
     typedef Float4 type;
+};
+template <>
+struct FloatsOf<Double8>
+{
+    typedef Float8 type;
 };
 
 // Lines of one group: line g starts at origin + offset[g] and its samples are
@@ -321,9 +328,25 @@ __attribute__((target("avx2"))) void blurGroupWide(const LineGroup& lines, int L
     blurGroupOf<Double4, kWideGroup / 4>(lines, L, P, k, A, E);
 }
 
+// The same 32 lanes in four AVX-512 vectors: the state of the group's lines
+// then fits the 32 registers, where eight AVX2 vectors spill to the stack at
+// every step. No fused multiply-add here either: the build's ISO mode keeps
+// every multiply and add rounded on its own.
+__attribute__((target("avx512f"))) void blurGroupWidest(const LineGroup& lines, int L, int P,
+                                                        const RecursiveCoefficients& k, double* A, double* E)
+{
+    blurGroupOf<Double8, kWideGroup / 8>(lines, L, P, k, A, E);
+}
+
 bool processorHasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool processorHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
     return has;
 }
 
@@ -343,7 +366,7 @@ bool rowsByPixel(const VxImageBuffer& image, bool wide)
 
 bool wideGroups(VectorWidth width)
 {
-    return width == VectorWidth::Avx2 && processorHasAvx2();
+    return (width == VectorWidth::Avx2 && processorHasAvx2()) || (width == VectorWidth::Avx512 && processorHasAvx512());
 }
 
 // In place, or from source (same rectangle and format, only when the row pass
@@ -358,7 +381,9 @@ int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double 
         return 0;
     const bool wide = wideGroups(width);
     const int G = wide ? kWideGroup : kBaselineGroup;
-    auto blur = wide ? blurGroupWide : blurGroupBaseline;
+    auto blur = !wide                                                  ? blurGroupBaseline
+                : width == VectorWidth::Avx512 && processorHasAvx512() ? blurGroupWidest
+                                                                       : blurGroupWide;
     const RecursiveCoefficients k = coefficientsFor(sigma);
     const int P = std::min(kMaxExtension, std::max(10, int(std::floor(6.0 * sigma + 0.5))));
     std::vector<double> A(size_t(std::max(w, h)) * size_t(G));
@@ -722,6 +747,8 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
 
 VectorWidth widestVectorWidth()
 {
+    if (processorHasAvx512())
+        return VectorWidth::Avx512;
     return processorHasAvx2() ? VectorWidth::Avx2 : VectorWidth::Sse2;
 }
 

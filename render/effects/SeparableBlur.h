@@ -24,7 +24,7 @@ struct SmallKernel
 
 // The vector widths the recursive blur has kernels for. Each gives the same
 // bytes; the widest the processor runs is the one to use.
-enum class VectorWidth { Sse2, Avx2 };
+enum class VectorWidth { Sse2, Avx2, Avx512 };
 VectorWidth widestVectorWidth();
 
 // In place over the image's rectangle; cost per sample independent of sigma.

@@ -98,12 +98,15 @@ TEST(EffectKernelIdentity, GaussianBlurEqualsTheScalarBlur)
                 fillRandom(*original, ++seed);
                 auto expected = copyOf(*original, r);
                 kernelref::gaussianBlur(*expected, sigma);
-                for (separable::VectorWidth width : {separable::VectorWidth::Sse2, separable::VectorWidth::Avx2}) {
+                for (separable::VectorWidth width :
+                     {separable::VectorWidth::Sse2, separable::VectorWidth::Avx2, separable::VectorWidth::Avx512}) {
                     auto img = copyOf(*original, r);
                     EXPECT_EQ(separable::gaussianBlur(*img, sigma, width, nullptr, nullptr, 0.0, 1.0), 0);
                     ASSERT_TRUE(sameBytes(*img, *expected))
                         << describe(s, f.channels, f.alpha) << ", sigma " << sigma << ", "
-                        << (width == separable::VectorWidth::Sse2 ? "SSE2" : "AVX2");
+                        << (width == separable::VectorWidth::Sse2   ? "SSE2"
+                            : width == separable::VectorWidth::Avx2 ? "AVX2"
+                                                                    : "AVX-512");
                 }
                 // From a view into a wider image to another image, the source
                 // left as it was.
