@@ -201,6 +201,19 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
         y2[v] = x[v];
         y3[v] = x[v];
     }
+    // One causal step of every line from its input sample, the result kept
+    // for the anti-causal pass.
+    auto causalStep = [&](const V* in, double* out) __attribute__((always_inline))
+    {
+#pragma GCC unroll 8
+        for (int v = 0; v < N; ++v) {
+            const V y = recursionStep(in[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
+            storeLane(out + v * W, y);
+            y3[v] = y2[v];
+            y2[v] = y1[v];
+            y1[v] = y;
+        }
+    };
     // Causal pass over the line, then over the constant extension past its
     // end (the line's last sample, still in x when the line is done).
     for (int i = 0; i < L; ++i) {
@@ -220,29 +233,12 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
                 }
             }
         }
-#pragma GCC unroll 8
-        for (int v = 0; v < N; ++v) {
-            const V y = recursionStep(x[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
-            storeLane(a + v * W, y);
-            y3[v] = y2[v];
-            y2[v] = y1[v];
-            y1[v] = y;
-        }
+        causalStep(x, a);
     }
-    const V* last = x;
-    for (int i = 0; i < P; ++i) {
-        double* e = E + ptrdiff_t(i) * G;
-#pragma GCC unroll 8
-        for (int v = 0; v < N; ++v) {
-            const V y = recursionStep(last[v], y1[v], y2[v], y3[v], B, b1, b2, b3, b0);
-            storeLane(e + v * W, y);
-            y3[v] = y2[v];
-            y2[v] = y1[v];
-            y1[v] = y;
-        }
-    }
-    // Anti-causal pass from the extension's end: its last three causal values
-    // start it, as the edge rule of the single line has it.
+    for (int i = 0; i < P; ++i)
+        causalStep(x, E + ptrdiff_t(i) * G);
+        // Anti-causal pass from the extension's end: its last three causal values
+        // start it, as the edge rule of the single line has it.
 #pragma GCC unroll 8
     for (int v = 0; v < N; ++v) {
         y1[v] = loadLane<V>(E + ptrdiff_t(P - 3) * G + v * W);
