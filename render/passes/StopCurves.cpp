@@ -248,18 +248,14 @@ void applyStops(const ExposureMap& exposure, VxImageBuffer& image)
         return;
     for (int y = image.rect.top; y < image.rect.bottom; ++y) {
         float* row = rows.row(y);
-        float* p = row;
-        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
-            into.apply(p[0], p[1], p[2], p);
+        into.applyRow(row, rows.width, rows.step);
         // The conversion writes samples within 0..1 already, so without an
         // exposure the clamp between the conversions changes nothing.
         if (!map.clampOnly()) {
-            p = row;
+            float* p = row;
             for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
                 map(p, p);
         }
-        p = row;
-        for (int xi = 0; xi < rows.width; ++xi, p += rows.step)
-            back.apply(p[0], p[1], p[2], p);
+        back.applyRow(row, rows.width, rows.step);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "base/core/VxImageBuffer.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -126,9 +128,15 @@ void WorkingSpaceConverter::convert(const VxImageBuffer& source, VxImageBuffer& 
     }
 
     const Transform t = transform(from, to);
+    const bool inPlace = source.data == destination.data && source.pixelStep == destination.pixelStep &&
+                         source.rowStep == destination.rowStep && sc == dc;
     for (int y = r.top; y < r.bottom; ++y) {
         const float* s = source.samplesAt<float>(r.left, y);
         float* d = destination.samplesAt<float>(r.left, y);
+        if (inPlace) {
+            t.applyRow(d + dc, r.width(), destination.pixelStep);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x, s += source.pixelStep, d += destination.pixelStep) {
             float out[3];
             t.apply(s[sc], s[sc + 1], s[sc + 2], out);
@@ -137,6 +145,127 @@ void WorkingSpaceConverter::convert(const VxImageBuffer& source, VxImageBuffer& 
             d[dc + 2] = out[2];
         }
     }
+}
+
+void WorkingSpaceConverter::Transform::applyRowScalar(float* p, int count, int step) const
+{
+    for (int i = 0; i < count; ++i, p += step)
+        apply(p[0], p[1], p[2], p);
+}
+
+namespace {
+
+bool processorHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
+void WorkingSpaceConverter::Transform::applyRow(float* p, int count, int step) const
+{
+    if (step >= 3 && count >= 8 && processorHasAvx2())
+        applyRowWide(p, count, step);
+    else
+        applyRowScalar(p, count, step);
+}
+
+namespace {
+
+// std::clamp(v, 0, 1) lane by lane, NaN passing through as it does there.
+__attribute__((target("avx2"), always_inline)) inline __m256 clampUnit(__m256 v)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 below = _mm256_cmp_ps(v, zero, _CMP_LT_OQ);
+    const __m256 above = _mm256_cmp_ps(one, v, _CMP_LT_OQ);
+    return _mm256_blendv_ps(_mm256_blendv_ps(v, one, above), zero, below);
+}
+
+// tableIndex() lane by lane: out-of-range and NaN samples land on the ends.
+__attribute__((target("avx2"), always_inline)) inline __m256i tableIndices(__m256 v)
+{
+    const __m256 x = _mm256_mul_ps(v, _mm256_set1_ps(65535.0f));
+    const __m256i truncated = _mm256_cvttps_epi32(x);
+    const __m256 positive = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(65535.0f), _CMP_GE_OQ);
+    __m256i index = _mm256_and_si256(truncated, _mm256_castps_si256(positive));
+    index = _mm256_blendv_epi8(index, _mm256_set1_epi32(65535), _mm256_castps_si256(top));
+    return index;
+}
+
+} // namespace
+
+// Eight pixels in AVX2 lanes, each lane doing apply()'s operations in its
+// order (no fused multiply-add: the target has none). Table reads are
+// gathers; the darkest encodings, which apply() computes with the power
+// law, are computed the same way lane by lane.
+__attribute__((target("avx2"))) void WorkingSpaceConverter::Transform::applyRowWide(float* p, int count, int step) const
+{
+    const float* decode = m_decode->data();
+    const float* encode = m_encode->data();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i offsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(step));
+    const __m256 greyGain = _mm256_set1_ps(m_greyGain);
+    __m256 m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = _mm256_set1_ps(m_m[i]);
+    const __m256 scale = _mm256_set1_ps(65535.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 last = _mm256_set1_ps(encode[65535]);
+    const __m256 first = _mm256_set1_ps(encode[0]);
+    const __m256 darkEnd = _mm256_set1_ps(256.0f);
+    const __m256i maxLower = _mm256_set1_epi32(65534);
+    const __m256i one = _mm256_set1_epi32(1);
+    alignas(32) float values[8];
+    alignas(32) float results[3][8];
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        float* base = p + ptrdiff_t(i) * step;
+        const __m256 R = _mm256_i32gather_ps(base, offsets, 4);
+        const __m256 G = _mm256_i32gather_ps(base + 1, offsets, 4);
+        const __m256 B = _mm256_i32gather_ps(base + 2, offsets, 4);
+        const __m256 grey = _mm256_and_ps(_mm256_cmp_ps(R, G, _CMP_EQ_OQ), _mm256_cmp_ps(G, B, _CMP_EQ_OQ));
+        const __m256 lr = _mm256_i32gather_ps(decode, tableIndices(R), 4);
+        const __m256 lg = _mm256_i32gather_ps(decode, tableIndices(G), 4);
+        const __m256 lb = _mm256_i32gather_ps(decode, tableIndices(B), 4);
+        const __m256 greyValue = clampUnit(_mm256_mul_ps(greyGain, lr));
+        for (int c = 0; c < 3; ++c) {
+            const __m256 mixed =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[c * 3], lr), _mm256_mul_ps(m[c * 3 + 1], lg)),
+                              _mm256_mul_ps(m[c * 3 + 2], lb));
+            const __m256 v = _mm256_blendv_ps(clampUnit(mixed), greyValue, grey);
+            // encodeAt(v): between table entries, the ends, or the power law.
+            const __m256 x = _mm256_mul_ps(v, scale);
+            const __m256i lower =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(x), _mm256_setzero_si256()), maxLower);
+            const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(lower));
+            const __m256 t0 = _mm256_i32gather_ps(encode, lower, 4);
+            const __m256 t1 = _mm256_i32gather_ps(encode, _mm256_add_epi32(lower, one), 4);
+            __m256 e = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), f));
+            const __m256 positive = _mm256_cmp_ps(x, zero, _CMP_GT_OQ);
+            e = _mm256_blendv_ps(e, last, _mm256_cmp_ps(x, scale, _CMP_GE_OQ));
+            e = _mm256_blendv_ps(first, e, positive);
+            const int dark = _mm256_movemask_ps(_mm256_and_ps(positive, _mm256_cmp_ps(x, darkEnd, _CMP_LT_OQ)));
+            if (dark) {
+                _mm256_store_ps(values, v);
+                _mm256_store_ps(results[c], e);
+                for (int k = 0; k < 8; ++k)
+                    if (dark & (1 << k))
+                        results[c][k] = std::pow(values[k], m_inverse);
+                e = _mm256_load_ps(results[c]);
+            }
+            _mm256_store_ps(results[c], clampUnit(e));
+        }
+        for (int k = 0; k < 8; ++k) {
+            float* q = base + ptrdiff_t(k) * step;
+            q[0] = results[0][k];
+            q[1] = results[1][k];
+            q[2] = results[2][k];
+        }
+    }
+    applyRowScalar(p + ptrdiff_t(i) * step, count - i, step);
 }
 
 WorkingSpaceConverter::Transform WorkingSpaceConverter::transform(int from, int to) const

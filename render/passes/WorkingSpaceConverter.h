@@ -50,8 +50,17 @@ public:
             }
         }
 
+        // apply() over count pixels in place: p holds red, green and blue
+        // of the first, the next pixel is step samples further. Eight
+        // pixels at a time where the processor has AVX2; the same values.
+        void applyRow(float* p, int count, int step) const;
+        // Always one pixel at a time (for comparing the two ways).
+        void applyRowScalar(float* p, int count, int step) const;
+
     private:
         friend class WorkingSpaceConverter;
+
+        void applyRowWide(float* p, int count, int step) const;
 
         static float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
         // Index of a sample into a 65536-entry table; out-of-range and NaN
