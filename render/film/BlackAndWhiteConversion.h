@@ -23,6 +23,13 @@ struct BlackAndWhiteWeights
 void convertToBlackAndWhite(const BlackAndWhiteWeights& weights, AbortTester& abortTester, ProgressUpdateSink& range,
                             const VxImageBuffer& colour, VxImageBuffer& grey);
 
+// One row of that conversion: count pixels of red, green and blue, the next
+// pixel step samples further, to count packed grey samples. wide lets it
+// take eight pixels at a time where the processor has AVX2 (the same
+// values).
+void blackAndWhiteRow(const BlackAndWhiteWeights& weights, const float* rgb, int step, float* grey, int count,
+                      bool wide = true);
+
 // Six numbers separated by single blanks (empty parts read as 0); any other
 // count of parts gives all six 0.
 std::array<double, 6> parseColorConverterText(const QString& text);
