@@ -29,3 +29,8 @@ struct ToneAndContrastSettings
 // clamp to [0, 1]. Alpha untouched.
 void applyToneAndContrast(VxImageBuffer& image, float contrast, float brightening, float darkening,
                           const ImageStatistics& statistics);
+
+// That step over one row: count pixels of red, green and blue, the next pixel
+// step samples further. wide lets it take eight pixels at a time where the
+// processor has AVX2 (the same values).
+void applyToneAndContrastRow(const ToneAndContrastSettings& settings, float* p, int count, int step, bool wide = true);
