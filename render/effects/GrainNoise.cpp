@@ -2,7 +2,7 @@
 
 #include "base/core/ParkMillerRandom.h"
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -177,12 +177,139 @@ inline __m128 cornerTerms(const float* r0, const float* r1, const float* r2, con
 
 } // namespace
 
+namespace {
+
+// What the wide one-output rows read: the column tables octave by octave and
+// the noise's lattice tables.
+struct OneOutputTables
+{
+    const float* fx;
+    const float* gx1;
+    const float* u;
+    const int* px0;
+    const int* px1;
+    int count;
+    int octaves;
+    const uint16_t* gradientIndex;
+    const float* gradients; // the x term of record 0; records are 4 floats apart
+    const float* weights;
+    float amplitude;
+};
+
+// The x, c and y terms of eight gradient records.
+struct RecordTerms
+{
+    __m256 x, c, y;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m128 record(const OneOutputTables& t, const int* lattice, int j)
+{
+    return _mm_load_ps(t.gradients + 4 * int(t.gradientIndex[lattice[j]]));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const OneOutputTables& t, const int* lattice,
+                                                                       int j)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, lattice, j)), record(t, lattice, j + 4), 1);
+}
+
+// The records of one lattice corner for eight pixels, from the permuted
+// lattice positions: each pixel's whole record in one 16-byte load, the eight
+// turned into one vector per term. Cheaper than three gathers, which this
+// processor family runs slowly.
+__attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const OneOutputTables& t,
+                                                                               const int* lattice)
+{
+    const __m256 a = recordPair(t, lattice, 0);
+    const __m256 b = recordPair(t, lattice, 1);
+    const __m256 c = recordPair(t, lattice, 2);
+    const __m256 d = recordPair(t, lattice, 3);
+    const __m256 ab01 = _mm256_unpacklo_ps(a, b);
+    const __m256 cd01 = _mm256_unpacklo_ps(c, d);
+    const __m256 ab23 = _mm256_unpackhi_ps(a, b);
+    const __m256 cd23 = _mm256_unpackhi_ps(c, d);
+    return RecordTerms{_mm256_shuffle_ps(ab01, cd01, 0x44), _mm256_shuffle_ps(ab01, cd01, 0xEE),
+                       _mm256_shuffle_ps(ab23, cd23, 0x44)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 cornerTerm(const RecordTerms& g, __m256 dx, __m256 dy)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g.x, dx), g.c), _mm256_mul_ps(g.y, dy));
+}
+
+// One output, eight pixels at a time in AVX2 lanes, each lane with the
+// scalar formula's operations in its order. AVX2 without FMA: the target adds
+// wider registers only, so no multiply and add is fused into one rounding.
+// Returns how many pixels it did.
+__attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, const OctaveRow* rows, float* out)
+{
+    const __m256 lo = _mm256_set1_ps(-t.amplitude);
+    const __m256 hi = _mm256_set1_ps(t.amplitude);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= t.count; i += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (int k = 0; k < t.octaves; ++k) {
+            const OctaveRow& row = rows[k];
+            const size_t base = size_t(k) * size_t(t.count) + size_t(i);
+            const __m256 fx = _mm256_loadu_ps(t.fx + base);
+            const __m256 gx1 = _mm256_loadu_ps(t.gx1 + base);
+            const __m256 u = _mm256_loadu_ps(t.u + base);
+            const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
+            const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
+            const __m256i y0 = _mm256_set1_epi32(row.y0);
+            const __m256i y1 = _mm256_set1_epi32(row.y1);
+            alignas(32) int lattice[4][8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
+            const RecordTerms g00 = cornerRecords(t, lattice[0]);
+            const RecordTerms g10 = cornerRecords(t, lattice[1]);
+            const RecordTerms g01 = cornerRecords(t, lattice[2]);
+            const RecordTerms g11 = cornerRecords(t, lattice[3]);
+            const __m256 fy = _mm256_set1_ps(row.fy);
+            const __m256 gy1 = _mm256_set1_ps(row.gy1);
+            const __m256 v = _mm256_set1_ps(row.v);
+            const __m256 v1 = _mm256_set1_ps(1.0f - row.v);
+            const __m256 u1 = _mm256_sub_ps(one, u);
+            const __m256 w00 = _mm256_mul_ps(u1, v1);
+            const __m256 w10 = _mm256_mul_ps(u, v1);
+            const __m256 w01 = _mm256_mul_ps(u1, v);
+            const __m256 w11 = _mm256_mul_ps(u, v);
+            const __m256 t00 = cornerTerm(g00, fx, fy);
+            const __m256 t10 = cornerTerm(g10, gx1, fy);
+            const __m256 t01 = cornerTerm(g01, fx, gy1);
+            const __m256 t11 = cornerTerm(g11, gx1, gy1);
+            const __m256 blend = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00), _mm256_mul_ps(w10, t10)), _mm256_mul_ps(w01, t01)),
+                _mm256_mul_ps(w11, t11));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(t.weights[k]), blend));
+        }
+        // std::clamp(sum, -amplitude, amplitude), NaN passing through.
+        const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
+        const __m256 above = _mm256_cmp_ps(hi, sum, _CMP_LT_OQ);
+        _mm256_storeu_ps(out + i, _mm256_blendv_ps(_mm256_blendv_ps(sum, hi, above), lo, below));
+    }
+    return i;
+}
+
+bool processorHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
 // Several outputs: four pixels at a time in SSE lanes, each lane doing the
-// scalar formula's operations in its order. One output, and the pixels left
-// over, go the scalar way. Either way each pixel sums its octaves in order,
-// from 0, as a row evaluated pixel by pixel does, so the values are the same.
+// scalar formula's operations in its order. One output goes eight pixels at a
+// time in AVX2 lanes where the processor has them, else the scalar way; the
+// pixels left over go the scalar way. Either way each pixel sums its octaves
+// in order, from 0, as a row evaluated pixel by pixel does, so the values are
+// the same.
 template <int Outputs>
-void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
+void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
 {
     const GrainNoise& n = m_noise;
     const int mask = kTableSize - 1;
@@ -199,8 +326,15 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
     const __m128 hi = _mm_set1_ps(n.m_amplitude);
     const __m128 one = _mm_set1_ps(1.0f);
     int i = 0;
+    if (Outputs == 1 && wide) {
+        const OneOutputTables t{m_fx.data(), m_gx1.data(), m_u.data(), m_px0.data(), m_px1.data(),
+                                m_count,     octaves,      gi,         &g[0].x,     n.m_weights,
+                                n.m_amplitude};
+        i = evaluateOneWide(t, rows, out[0]);
+    }
     // One output has too little arithmetic per look-up to pay for turning
-    // the gradient records into lanes; it goes the scalar way throughout.
+    // the gradient records into SSE lanes; without AVX2 it goes the scalar
+    // way throughout.
     for (; Outputs > 1 && i + 4 <= m_count; i += 4) {
         __m128 sum[Outputs];
         for (int o = 0; o < Outputs; ++o)
@@ -279,14 +413,19 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out) const
 
 void GrainNoise::Rows::evaluate(int y, float* values) const
 {
+    evaluate(y, values, separable::VectorWidth::Avx2);
+}
+
+void GrainNoise::Rows::evaluate(int y, float* values, separable::VectorWidth width) const
+{
     float* const out[1] = {values};
-    evaluatePixels<1>(y, out);
+    evaluatePixels<1>(y, out, width == separable::VectorWidth::Avx2 && processorHasAvx2());
 }
 
 void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
 {
     float* const out[3] = {m1, m2, m3};
-    evaluatePixels<3>(y, out);
+    evaluatePixels<3>(y, out, false);
 }
 
 void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/effects/SeparableBlur.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -34,12 +36,15 @@ public:
     {
     public:
         Rows(const GrainNoise& noise, int x0, int count);
+        // Each width gives the same values; the widest the processor runs is
+        // the default, and a width it lacks falls back to SSE2.
         void evaluate(int y, float* values) const;
+        void evaluate(int y, float* values, separable::VectorWidth width) const;
         void evaluate3(int y, float* m1, float* m2, float* m3) const;
 
     private:
         template <int Outputs>
-        void evaluatePixels(int y, float* const* out) const;
+        void evaluatePixels(int y, float* const* out, bool wide) const;
 
         const GrainNoise& m_noise;
         int m_count;
@@ -79,8 +84,10 @@ private:
     int m_permutation[kTableSize];
     // The tables the rows look up at random, kept small for the cache: an
     // index below kBaseGradientCount fits 16 bits, and a gradient's three
-    // terms lie side by side (one aligned load in the colour rows).
-    uint16_t m_gradientIndex[kTableSize];
+    // terms lie side by side (one aligned load in the colour rows). The wide
+    // rows gather the indices as 32-bit words, so the last one reads into
+    // the padding entry.
+    uint16_t m_gradientIndex[kTableSize + 2] = {};
     float m_persistence = 0.5f;
     int m_gradientCount = kGradientCount;
     struct Gradient
