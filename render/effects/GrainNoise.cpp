@@ -21,6 +21,8 @@ GrainNoise::GrainNoise(int seed, float cellSize)
         std::swap(m_permutation[i], m_permutation[j]);
         std::swap(m_gradientIndex[i], m_gradientIndex[j]);
     }
+    for (int i = 0; i < kTableSize; ++i)
+        m_recordOffset[i] = uint16_t(m_gradientIndex[i] * sizeof(Gradient));
     initialise(cellSize, cellSize, 1.0f, seed, 0.5f, 1.0f, 0);
 }
 
@@ -132,12 +134,15 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
     m_px0.resize(total);
     m_px1.resize(total);
     m_columns.resize(total);
+    m_shared.resize(size_t(octaves));
+    std::vector<int> lattice(static_cast<size_t>(m_count));
     float factor = 1.0f;
     for (int k = 0; k < octaves; ++k) {
         const size_t base = size_t(k) * size_t(m_count);
         for (int i = 0; i < m_count; ++i) {
             const float X = noise.m_offsets[k][0] + float(x0 + i) * noise.m_inverseCellWidth * factor;
             const int ix = int(X);
+            lattice[size_t(i)] = ix;
             const float fx = X - float(ix);
             m_fx[base + size_t(i)] = fx;
             m_gx1[base + size_t(i)] = X - float(ix + 1);
@@ -148,6 +153,33 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
                 fx, m_gx1[base + size_t(i)], m_u[base + size_t(i)], m_px0[base + size_t(i)], m_px1[base + size_t(i)]};
         }
         factor *= 2.0f;
+        const int groups = m_count / 8;
+        if (groups == 0)
+            continue;
+        // Lattice columns grow with x; a group shares when its last pixel's
+        // right-hand column is within lane 7 of its first pixel's column.
+        bool shared = true;
+        for (int gr = 0; gr < groups && shared; ++gr) {
+            const int a = lattice[size_t(gr) * 8];
+            const int b = lattice[size_t(gr) * 8 + 7];
+            shared = a <= b && b - a + 1 <= 7;
+        }
+        if (!shared)
+            continue;
+        SharedOctave& so = m_shared[size_t(k)];
+        const int origin = lattice[0];
+        const int last = lattice[size_t(groups) * 8 - 1];
+        so.columns.resize(size_t(last - origin + 2));
+        for (size_t c = 0; c < so.columns.size(); ++c)
+            so.columns[c] = noise.m_permutation[(origin + int(c)) & mask];
+        so.first.resize(size_t(groups));
+        so.lane.resize(size_t(groups) * 8);
+        for (int gr = 0; gr < groups; ++gr) {
+            const int a = lattice[size_t(gr) * 8];
+            so.first[size_t(gr)] = a - origin;
+            for (int j = 0; j < 8; ++j)
+                so.lane[size_t(gr) * 8 + size_t(j)] = lattice[size_t(gr) * 8 + size_t(j)] - a;
+        }
     }
 }
 
@@ -190,10 +222,16 @@ struct OneOutputTables
     const int* px1;
     int count;
     int octaves;
-    const uint16_t* gradientIndex;
-    const float* gradients; // the x term of record 0; records are 4 floats apart
     const float* weights;
     float amplitude;
+    const uint16_t* recordOffset;
+    const char* records;
+    // Per octave: the permuted lattice columns of a shared octave (null when
+    // not shared), how many, and each group's first column and pixel lanes.
+    const int* const* sharedColumns;
+    const int* sharedCount;
+    const int* const* sharedFirst;
+    const int* const* sharedLane;
 };
 
 // The x, c and y terms of eight gradient records.
@@ -202,12 +240,13 @@ struct RecordTerms
     __m256 x, c, y;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m128 record(const OneOutputTables& t, const int* lattice, int j)
+__attribute__((target("avx2"), always_inline)) inline __m128 record(const OneOutputTables& t, const uint32_t* lattice,
+                                                                   int j)
 {
-    return _mm_load_ps(t.gradients + 4 * int(t.gradientIndex[lattice[j]]));
+    return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice[j]]));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const OneOutputTables& t, const int* lattice,
+__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const OneOutputTables& t, const uint32_t* lattice,
                                                                        int j)
 {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, lattice, j)), record(t, lattice, j + 4), 1);
@@ -218,7 +257,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const On
 // turned into one vector per term. Cheaper than three gathers, which this
 // processor family runs slowly.
 __attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const OneOutputTables& t,
-                                                                               const int* lattice)
+                                                                               const uint32_t* lattice)
 {
     const __m256 a = recordPair(t, lattice, 0);
     const __m256 b = recordPair(t, lattice, 1);
@@ -237,41 +276,101 @@ __attribute__((target("avx2"), always_inline)) inline __m256 cornerTerm(const Re
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g.x, dx), g.c), _mm256_mul_ps(g.y, dy));
 }
 
+// What a row's shared octave gives each lattice column, term by term, for
+// the two lattice rows: x, c and y of row y0, then of row y1, each `stride`
+// floats long. Kept per thread, as the rows that fill it are.
+std::vector<float>& sharedColumnTerms(size_t floats)
+{
+    thread_local std::vector<float> terms;
+    if (terms.size() < floats)
+        terms.assign(floats, 0.0f);
+    return terms;
+}
+
 // One output, eight pixels at a time in AVX2 lanes, each lane with the
 // scalar formula's operations in its order. AVX2 without FMA: the target adds
 // wider registers only, so no multiply and add is fused into one rounding.
-// Returns how many pixels it did.
+// The octaves go one after the other over the whole row, so what a row shares
+// at one octave stays in registers; out holds the partial sums in between,
+// each pixel's still summed from octave 0 on. Returns how many pixels it did.
 __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, const OctaveRow* rows, float* out)
 {
+    const int count = t.count & ~7;
+    if (t.octaves == 0)
+        return 0;
     const __m256 lo = _mm256_set1_ps(-t.amplitude);
     const __m256 hi = _mm256_set1_ps(t.amplitude);
     const __m256 one = _mm256_set1_ps(1.0f);
-    int i = 0;
-    for (; i + 8 <= t.count; i += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int k = 0; k < t.octaves; ++k) {
-            const OctaveRow& row = rows[k];
-            const size_t base = size_t(k) * size_t(t.count) + size_t(i);
+    for (int k = 0; k < t.octaves; ++k) {
+        const OctaveRow& row = rows[k];
+        const __m256i y0 = _mm256_set1_epi32(row.y0);
+        const __m256i y1 = _mm256_set1_epi32(row.y1);
+        const __m256 fy = _mm256_set1_ps(row.fy);
+        const __m256 gy1 = _mm256_set1_ps(row.gy1);
+        const __m256 v = _mm256_set1_ps(row.v);
+        const __m256 v1 = _mm256_set1_ps(1.0f - row.v);
+        const __m256 w = _mm256_set1_ps(t.weights[k]);
+        const bool last = k + 1 == t.octaves;
+        const size_t octave = size_t(k) * size_t(t.count);
+        const int* columns = t.sharedColumns[k];
+        float* terms = nullptr;
+        size_t stride = 0;
+        if (columns) {
+            // Each lattice column's two records, looked up once for the row;
+            // the padding lets a group load eight columns from its first.
+            const int n = t.sharedCount[k];
+            stride = size_t(n) + 8;
+            terms = sharedColumnTerms(6 * stride).data();
+            for (int c = 0; c < n; ++c) {
+                const float* r0 = reinterpret_cast<const float*>(t.records + t.recordOffset[uint32_t(columns[c] ^ row.y0)]);
+                const float* r1 = reinterpret_cast<const float*>(t.records + t.recordOffset[uint32_t(columns[c] ^ row.y1)]);
+                terms[size_t(c)] = r0[0];
+                terms[stride + size_t(c)] = r0[1];
+                terms[2 * stride + size_t(c)] = r0[2];
+                terms[3 * stride + size_t(c)] = r1[0];
+                terms[4 * stride + size_t(c)] = r1[1];
+                terms[5 * stride + size_t(c)] = r1[2];
+            }
+        }
+        for (int i = 0; i < count; i += 8) {
+            const size_t base = octave + size_t(i);
             const __m256 fx = _mm256_loadu_ps(t.fx + base);
             const __m256 gx1 = _mm256_loadu_ps(t.gx1 + base);
             const __m256 u = _mm256_loadu_ps(t.u + base);
-            const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
-            const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
-            const __m256i y0 = _mm256_set1_epi32(row.y0);
-            const __m256i y1 = _mm256_set1_epi32(row.y1);
-            alignas(32) int lattice[4][8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
-            const RecordTerms g00 = cornerRecords(t, lattice[0]);
-            const RecordTerms g10 = cornerRecords(t, lattice[1]);
-            const RecordTerms g01 = cornerRecords(t, lattice[2]);
-            const RecordTerms g11 = cornerRecords(t, lattice[3]);
-            const __m256 fy = _mm256_set1_ps(row.fy);
-            const __m256 gy1 = _mm256_set1_ps(row.gy1);
-            const __m256 v = _mm256_set1_ps(row.v);
-            const __m256 v1 = _mm256_set1_ps(1.0f - row.v);
+            RecordTerms g00, g10, g01, g11;
+            if (terms) {
+                // The pixels' columns picked from the eight columns from the
+                // group's first: the same records the look-ups give.
+                const float* c = terms + t.sharedFirst[k][i / 8];
+                const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sharedLane[k] + i));
+                const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+                const __m256 x0 = _mm256_loadu_ps(c);
+                const __m256 c0 = _mm256_loadu_ps(c + stride);
+                const __m256 z0 = _mm256_loadu_ps(c + 2 * stride);
+                const __m256 x1 = _mm256_loadu_ps(c + 3 * stride);
+                const __m256 c1 = _mm256_loadu_ps(c + 4 * stride);
+                const __m256 z1 = _mm256_loadu_ps(c + 5 * stride);
+                g00 = RecordTerms{_mm256_permutevar8x32_ps(x0, left), _mm256_permutevar8x32_ps(c0, left),
+                                  _mm256_permutevar8x32_ps(z0, left)};
+                g10 = RecordTerms{_mm256_permutevar8x32_ps(x0, right), _mm256_permutevar8x32_ps(c0, right),
+                                  _mm256_permutevar8x32_ps(z0, right)};
+                g01 = RecordTerms{_mm256_permutevar8x32_ps(x1, left), _mm256_permutevar8x32_ps(c1, left),
+                                  _mm256_permutevar8x32_ps(z1, left)};
+                g11 = RecordTerms{_mm256_permutevar8x32_ps(x1, right), _mm256_permutevar8x32_ps(c1, right),
+                                  _mm256_permutevar8x32_ps(z1, right)};
+            } else {
+                const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
+                const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
+                alignas(32) uint32_t lattice[4][8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
+                g00 = cornerRecords(t, lattice[0]);
+                g10 = cornerRecords(t, lattice[1]);
+                g01 = cornerRecords(t, lattice[2]);
+                g11 = cornerRecords(t, lattice[3]);
+            }
             const __m256 u1 = _mm256_sub_ps(one, u);
             const __m256 w00 = _mm256_mul_ps(u1, v1);
             const __m256 w10 = _mm256_mul_ps(u, v1);
@@ -284,14 +383,19 @@ __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, co
             const __m256 blend = _mm256_add_ps(
                 _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00), _mm256_mul_ps(w10, t10)), _mm256_mul_ps(w01, t01)),
                 _mm256_mul_ps(w11, t11));
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(t.weights[k]), blend));
+            const __m256 before = k == 0 ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i);
+            const __m256 sum = _mm256_add_ps(before, _mm256_mul_ps(w, blend));
+            if (!last) {
+                _mm256_storeu_ps(out + i, sum);
+                continue;
+            }
+            // std::clamp(sum, -amplitude, amplitude), NaN passing through.
+            const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
+            const __m256 above = _mm256_cmp_ps(hi, sum, _CMP_LT_OQ);
+            _mm256_storeu_ps(out + i, _mm256_blendv_ps(_mm256_blendv_ps(sum, hi, above), lo, below));
         }
-        // std::clamp(sum, -amplitude, amplitude), NaN passing through.
-        const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
-        const __m256 above = _mm256_cmp_ps(hi, sum, _CMP_LT_OQ);
-        _mm256_storeu_ps(out + i, _mm256_blendv_ps(_mm256_blendv_ps(sum, hi, above), lo, below));
     }
-    return i;
+    return count;
 }
 
 bool processorHasAvx2()
@@ -327,9 +431,34 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
     const __m128 one = _mm_set1_ps(1.0f);
     int i = 0;
     if (Outputs == 1 && wide) {
-        const OneOutputTables t{m_fx.data(), m_gx1.data(), m_u.data(), m_px0.data(), m_px1.data(),
-                                m_count,     octaves,      gi,         &g[0].x,     n.m_weights,
-                                n.m_amplitude};
+        const int* sharedColumns[kMaxOctaves] = {};
+        int sharedCount[kMaxOctaves] = {};
+        const int* sharedFirst[kMaxOctaves] = {};
+        const int* sharedLane[kMaxOctaves] = {};
+        for (int k = 0; k < octaves; ++k) {
+            const SharedOctave& so = m_shared[size_t(k)];
+            if (so.columns.empty())
+                continue;
+            sharedColumns[k] = so.columns.data();
+            sharedCount[k] = int(so.columns.size());
+            sharedFirst[k] = so.first.data();
+            sharedLane[k] = so.lane.data();
+        }
+        const OneOutputTables t{m_fx.data(),
+                                m_gx1.data(),
+                                m_u.data(),
+                                m_px0.data(),
+                                m_px1.data(),
+                                m_count,
+                                octaves,
+                                n.m_weights,
+                                n.m_amplitude,
+                                n.m_recordOffset,
+                                reinterpret_cast<const char*>(g),
+                                sharedColumns,
+                                sharedCount,
+                                sharedFirst,
+                                sharedLane};
         i = evaluateOneWide(t, rows, out[0]);
     }
     // One output has too little arithmetic per look-up to pay for turning

@@ -66,6 +66,20 @@ public:
             int px1;
         };
         std::vector<Column> m_columns;
+        // Octaves whose cells are so wide that every eight neighbouring
+        // pixels (from pixel 0 on) lie in at most seven lattice columns: the
+        // wide rows look each column's gradients up once per row and hand
+        // them to the pixels by lane. columns holds the permuted lattice
+        // columns the span touches (empty: not shared), first the first
+        // column of each group of eight, lane each pixel's column within its
+        // group's.
+        struct SharedOctave
+        {
+            std::vector<int> columns;
+            std::vector<int> first;
+            std::vector<int> lane;
+        };
+        std::vector<SharedOctave> m_shared;
     };
 
     int octaveCount() const { return m_octaveCount; }
@@ -85,9 +99,10 @@ private:
     // The tables the rows look up at random, kept small for the cache: an
     // index below kBaseGradientCount fits 16 bits, and a gradient's three
     // terms lie side by side (one aligned load in the colour rows). The wide
-    // rows gather the indices as 32-bit words, so the last one reads into
-    // the padding entry.
-    uint16_t m_gradientIndex[kTableSize + 2] = {};
+    // rows read the same indices as byte offsets of the records, which saves
+    // them a shift per look-up.
+    uint16_t m_gradientIndex[kTableSize];
+    uint16_t m_recordOffset[kTableSize];
     float m_persistence = 0.5f;
     int m_gradientCount = kGradientCount;
     struct Gradient
