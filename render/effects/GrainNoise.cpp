@@ -1,6 +1,7 @@
 #include "render/effects/GrainNoise.h"
 
 #include "base/core/ParkMillerRandom.h"
+#include "render/effects/SeparableBlur.h"
 
 #include <immintrin.h>
 
@@ -398,12 +399,6 @@ __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, co
     return count;
 }
 
-bool processorHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 } // namespace
 
 // Several outputs: four pixels at a time in SSE lanes, each lane doing the
@@ -542,13 +537,13 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
 
 void GrainNoise::Rows::evaluate(int y, float* values) const
 {
-    evaluate(y, values, separable::VectorWidth::Avx2);
+    evaluate(y, values, separable::widestVectorWidth());
 }
 
 void GrainNoise::Rows::evaluate(int y, float* values, separable::VectorWidth width) const
 {
     float* const out[1] = {values};
-    evaluatePixels<1>(y, out, width == separable::VectorWidth::Avx2 && processorHasAvx2());
+    evaluatePixels<1>(y, out, width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width);
 }
 
 void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const

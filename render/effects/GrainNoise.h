@@ -1,9 +1,11 @@
 #pragma once
 
-#include "render/effects/SeparableBlur.h"
-
 #include <cstdint>
 #include <vector>
+
+namespace separable {
+enum class VectorWidth;
+}
 
 // Multi-octave gradient noise of the film grain, built from the seed alone; a
 // value depends only on the seed, the cell size and the absolute pixel
