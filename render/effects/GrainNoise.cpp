@@ -170,7 +170,9 @@ GrainNoise::Rows::Rows(const GrainNoise& noise, int x0, int count)
         SharedOctave& so = m_shared[size_t(k)];
         const int origin = lattice[0];
         const int last = lattice[size_t(groups) * 8 - 1];
-        so.columns.resize(size_t(last - origin + 2));
+        // Whole groups of eight columns, for the wide rows' look-ups; the
+        // padding columns are further lattice columns, looked up and unused.
+        so.columns.resize((size_t(last - origin + 2) + 7) / 8 * 8);
         for (size_t c = 0; c < so.columns.size(); ++c)
             so.columns[c] = noise.m_permutation[(origin + int(c)) & mask];
         so.first.resize(size_t(groups));
@@ -317,20 +319,26 @@ __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, co
         float* terms = nullptr;
         size_t stride = 0;
         if (columns) {
-            // Each lattice column's two records, looked up once for the row;
-            // the padding lets a group load eight columns from its first.
+            // Each lattice column's two records, looked up once for the row,
+            // eight columns at a time; the padding lets a group load eight
+            // columns from its first.
             const int n = t.sharedCount[k];
             stride = size_t(n) + 8;
             terms = sharedColumnTerms(6 * stride).data();
-            for (int c = 0; c < n; ++c) {
-                const float* r0 = reinterpret_cast<const float*>(t.records + t.recordOffset[uint32_t(columns[c] ^ row.y0)]);
-                const float* r1 = reinterpret_cast<const float*>(t.records + t.recordOffset[uint32_t(columns[c] ^ row.y1)]);
-                terms[size_t(c)] = r0[0];
-                terms[stride + size_t(c)] = r0[1];
-                terms[2 * stride + size_t(c)] = r0[2];
-                terms[3 * stride + size_t(c)] = r1[0];
-                terms[4 * stride + size_t(c)] = r1[1];
-                terms[5 * stride + size_t(c)] = r1[2];
+            for (int c = 0; c < n; c += 8) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + c));
+                alignas(32) uint32_t lattice[2][8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(p, y0));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(p, y1));
+                const RecordTerms r0 = cornerRecords(t, lattice[0]);
+                const RecordTerms r1 = cornerRecords(t, lattice[1]);
+                float* to = terms + c;
+                _mm256_storeu_ps(to, r0.x);
+                _mm256_storeu_ps(to + stride, r0.c);
+                _mm256_storeu_ps(to + 2 * stride, r0.y);
+                _mm256_storeu_ps(to + 3 * stride, r1.x);
+                _mm256_storeu_ps(to + 4 * stride, r1.c);
+                _mm256_storeu_ps(to + 5 * stride, r1.y);
             }
         }
         for (int i = 0; i < count; i += 8) {
