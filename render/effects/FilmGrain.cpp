@@ -318,6 +318,12 @@ void applyGrainGray(const GrainSettings& settings, separable::VectorWidth width,
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image)
 {
+    applyGrainColor(settings, separable::widestVectorWidth(), context, range, image);
+}
+
+void applyGrainColor(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                     ProgressUpdateSink& range, VxImageBuffer& image)
+{
     if (!settings.isActive() || image.rect.isEmpty() || image.bytesPerSample != 4 || image.format.channels < 3)
         return;
     const uint32_t hueSeed = uint32_t(settings.seed) + 101u;
@@ -337,7 +343,7 @@ void applyGrainColor(const GrainSettings& settings, const RenderContext& context
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
         range.update(double(y - r.top) / double(r.bottom - r.top));
-        rows.evaluate3(y, m1.data(), m2.data(), m3.data());
+        rows.evaluate3(y, m1.data(), m2.data(), m3.data(), width);
         float* p = image.samplesAt<float>(r.left, y);
         for (size_t i = 0; i < w; ++i, p += image.pixelStep) {
             const float rgb[3] = {p[ir], p[ig], p[ib]};

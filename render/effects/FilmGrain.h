@@ -53,6 +53,9 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
                     VxImageBuffer& image);
 void applyGrainGray(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
                     ProgressUpdateSink& range, VxImageBuffer& image);
-// Adds grain to the RGB work image in HSV, with hue and saturation noise.
+// Adds grain to the RGB work image in HSV, with hue and saturation noise; the
+// width as for the grey grain.
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image);
+void applyGrainColor(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                     ProgressUpdateSink& range, VxImageBuffer& image);

@@ -214,9 +214,9 @@ inline __m128 cornerTerms(const float* r0, const float* r1, const float* r2, con
 
 namespace {
 
-// What the wide one-output rows read: the column tables octave by octave and
-// the noise's lattice tables.
-struct OneOutputTables
+// What the wide rows read: the column tables octave by octave and the noise's
+// lattice tables.
+struct WideTables
 {
     const float* fx;
     const float* gx1;
@@ -243,29 +243,30 @@ struct RecordTerms
     __m256 x, c, y;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m128 record(const OneOutputTables& t, const uint32_t* lattice,
-                                                                   int j)
+// Output o reads the record o places after the one the look-up gives.
+__attribute__((target("avx2"), always_inline)) inline __m128 record(const WideTables& t, const uint32_t* lattice, int j,
+                                                                   int o)
 {
-    return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice[j]]));
+    return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice[j]]) + 4 * o);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const OneOutputTables& t, const uint32_t* lattice,
-                                                                       int j)
+__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const WideTables& t, const uint32_t* lattice,
+                                                                       int j, int o)
 {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, lattice, j)), record(t, lattice, j + 4), 1);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, lattice, j, o)), record(t, lattice, j + 4, o), 1);
 }
 
 // The records of one lattice corner for eight pixels, from the permuted
 // lattice positions: each pixel's whole record in one 16-byte load, the eight
 // turned into one vector per term. Cheaper than three gathers, which this
 // processor family runs slowly.
-__attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const OneOutputTables& t,
-                                                                               const uint32_t* lattice)
+__attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const WideTables& t,
+                                                                               const uint32_t* lattice, int o)
 {
-    const __m256 a = recordPair(t, lattice, 0);
-    const __m256 b = recordPair(t, lattice, 1);
-    const __m256 c = recordPair(t, lattice, 2);
-    const __m256 d = recordPair(t, lattice, 3);
+    const __m256 a = recordPair(t, lattice, 0, o);
+    const __m256 b = recordPair(t, lattice, 1, o);
+    const __m256 c = recordPair(t, lattice, 2, o);
+    const __m256 d = recordPair(t, lattice, 3, o);
     const __m256 ab01 = _mm256_unpacklo_ps(a, b);
     const __m256 cd01 = _mm256_unpacklo_ps(c, d);
     const __m256 ab23 = _mm256_unpackhi_ps(a, b);
@@ -280,8 +281,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 cornerTerm(const Re
 }
 
 // What a row's shared octave gives each lattice column, term by term, for
-// the two lattice rows: x, c and y of row y0, then of row y1, each `stride`
-// floats long. Kept per thread, as the rows that fill it are.
+// each output and the two lattice rows: x, c and y of row y0, then of row
+// y1, each `stride` floats long, six arrays per output. Kept per thread, as the rows that fill it are.
 std::vector<float>& sharedColumnTerms(size_t floats)
 {
     thread_local std::vector<float> terms;
@@ -290,13 +291,15 @@ std::vector<float>& sharedColumnTerms(size_t floats)
     return terms;
 }
 
-// One output, eight pixels at a time in AVX2 lanes, each lane with the
-// scalar formula's operations in its order. AVX2 without FMA: the target adds
-// wider registers only, so no multiply and add is fused into one rounding.
-// The octaves go one after the other over the whole row, so what a row shares
-// at one octave stays in registers; out holds the partial sums in between,
-// each pixel's still summed from octave 0 on. Returns how many pixels it did.
-__attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, const OctaveRow* rows, float* out)
+// Eight pixels at a time in AVX2 lanes, each lane with the scalar formula's
+// operations in its order. AVX2 without FMA: the target adds wider registers
+// only, so no multiply and add is fused into one rounding. The octaves go one
+// after the other over the whole row, so what a row shares at one octave
+// stays in registers; out holds the partial sums in between, each pixel's
+// still summed from octave 0 on. Returns how many pixels it did.
+template <int Outputs>
+__attribute__((target("avx2"), always_inline)) inline int evaluateWide(const WideTables& t, const OctaveRow* rows,
+                                                                     float* const* out)
 {
     const int count = t.count & ~7;
     if (t.octaves == 0)
@@ -319,26 +322,28 @@ __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, co
         float* terms = nullptr;
         size_t stride = 0;
         if (columns) {
-            // Each lattice column's two records, looked up once for the row,
+            // Each lattice column's records, looked up once for the row,
             // eight columns at a time; the padding lets a group load eight
             // columns from its first.
             const int n = t.sharedCount[k];
             stride = size_t(n) + 8;
-            terms = sharedColumnTerms(6 * stride).data();
+            terms = sharedColumnTerms(6 * Outputs * stride).data();
             for (int c = 0; c < n; c += 8) {
                 const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + c));
                 alignas(32) uint32_t lattice[2][8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(p, y0));
                 _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(p, y1));
-                const RecordTerms r0 = cornerRecords(t, lattice[0]);
-                const RecordTerms r1 = cornerRecords(t, lattice[1]);
-                float* to = terms + c;
-                _mm256_storeu_ps(to, r0.x);
-                _mm256_storeu_ps(to + stride, r0.c);
-                _mm256_storeu_ps(to + 2 * stride, r0.y);
-                _mm256_storeu_ps(to + 3 * stride, r1.x);
-                _mm256_storeu_ps(to + 4 * stride, r1.c);
-                _mm256_storeu_ps(to + 5 * stride, r1.y);
+                for (int o = 0; o < Outputs; ++o) {
+                    const RecordTerms r0 = cornerRecords(t, lattice[0], o);
+                    const RecordTerms r1 = cornerRecords(t, lattice[1], o);
+                    float* to = terms + size_t(6 * o) * stride + size_t(c);
+                    _mm256_storeu_ps(to, r0.x);
+                    _mm256_storeu_ps(to + stride, r0.c);
+                    _mm256_storeu_ps(to + 2 * stride, r0.y);
+                    _mm256_storeu_ps(to + 3 * stride, r1.x);
+                    _mm256_storeu_ps(to + 4 * stride, r1.c);
+                    _mm256_storeu_ps(to + 5 * stride, r1.y);
+                }
             }
         }
         for (int i = 0; i < count; i += 8) {
@@ -346,75 +351,93 @@ __attribute__((target("avx2"))) int evaluateOneWide(const OneOutputTables& t, co
             const __m256 fx = _mm256_loadu_ps(t.fx + base);
             const __m256 gx1 = _mm256_loadu_ps(t.gx1 + base);
             const __m256 u = _mm256_loadu_ps(t.u + base);
-            RecordTerms g00, g10, g01, g11;
-            if (terms) {
-                // The pixels' columns picked from the eight columns from the
-                // group's first: the same records the look-ups give.
-                const float* c = terms + t.sharedFirst[k][i / 8];
-                const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sharedLane[k] + i));
-                const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
-                const __m256 x0 = _mm256_loadu_ps(c);
-                const __m256 c0 = _mm256_loadu_ps(c + stride);
-                const __m256 z0 = _mm256_loadu_ps(c + 2 * stride);
-                const __m256 x1 = _mm256_loadu_ps(c + 3 * stride);
-                const __m256 c1 = _mm256_loadu_ps(c + 4 * stride);
-                const __m256 z1 = _mm256_loadu_ps(c + 5 * stride);
-                g00 = RecordTerms{_mm256_permutevar8x32_ps(x0, left), _mm256_permutevar8x32_ps(c0, left),
-                                  _mm256_permutevar8x32_ps(z0, left)};
-                g10 = RecordTerms{_mm256_permutevar8x32_ps(x0, right), _mm256_permutevar8x32_ps(c0, right),
-                                  _mm256_permutevar8x32_ps(z0, right)};
-                g01 = RecordTerms{_mm256_permutevar8x32_ps(x1, left), _mm256_permutevar8x32_ps(c1, left),
-                                  _mm256_permutevar8x32_ps(z1, left)};
-                g11 = RecordTerms{_mm256_permutevar8x32_ps(x1, right), _mm256_permutevar8x32_ps(c1, right),
-                                  _mm256_permutevar8x32_ps(z1, right)};
-            } else {
-                const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
-                const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
-                alignas(32) uint32_t lattice[4][8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
-                g00 = cornerRecords(t, lattice[0]);
-                g10 = cornerRecords(t, lattice[1]);
-                g01 = cornerRecords(t, lattice[2]);
-                g11 = cornerRecords(t, lattice[3]);
-            }
             const __m256 u1 = _mm256_sub_ps(one, u);
             const __m256 w00 = _mm256_mul_ps(u1, v1);
             const __m256 w10 = _mm256_mul_ps(u, v1);
             const __m256 w01 = _mm256_mul_ps(u1, v);
             const __m256 w11 = _mm256_mul_ps(u, v);
-            const __m256 t00 = cornerTerm(g00, fx, fy);
-            const __m256 t10 = cornerTerm(g10, gx1, fy);
-            const __m256 t01 = cornerTerm(g01, fx, gy1);
-            const __m256 t11 = cornerTerm(g11, gx1, gy1);
-            const __m256 blend = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00), _mm256_mul_ps(w10, t10)), _mm256_mul_ps(w01, t01)),
-                _mm256_mul_ps(w11, t11));
-            const __m256 before = k == 0 ? _mm256_setzero_ps() : _mm256_loadu_ps(out + i);
-            const __m256 sum = _mm256_add_ps(before, _mm256_mul_ps(w, blend));
-            if (!last) {
-                _mm256_storeu_ps(out + i, sum);
-                continue;
+            __m256i left, right;
+            alignas(32) uint32_t lattice[4][8];
+            if (terms) {
+                left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sharedLane[k] + i));
+                right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+            } else {
+                const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
+                const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
             }
-            // std::clamp(sum, -amplitude, amplitude), NaN passing through.
-            const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
-            const __m256 above = _mm256_cmp_ps(hi, sum, _CMP_LT_OQ);
-            _mm256_storeu_ps(out + i, _mm256_blendv_ps(_mm256_blendv_ps(sum, hi, above), lo, below));
+            for (int o = 0; o < Outputs; ++o) {
+                RecordTerms g00, g10, g01, g11;
+                if (terms) {
+                    // The pixels' columns picked from the eight columns from
+                    // the group's first: the same records the look-ups give.
+                    const float* c = terms + size_t(6 * o) * stride + size_t(t.sharedFirst[k][i / 8]);
+                    const __m256 x0 = _mm256_loadu_ps(c);
+                    const __m256 c0 = _mm256_loadu_ps(c + stride);
+                    const __m256 z0 = _mm256_loadu_ps(c + 2 * stride);
+                    const __m256 x1 = _mm256_loadu_ps(c + 3 * stride);
+                    const __m256 c1 = _mm256_loadu_ps(c + 4 * stride);
+                    const __m256 z1 = _mm256_loadu_ps(c + 5 * stride);
+                    g00 = RecordTerms{_mm256_permutevar8x32_ps(x0, left), _mm256_permutevar8x32_ps(c0, left),
+                                      _mm256_permutevar8x32_ps(z0, left)};
+                    g10 = RecordTerms{_mm256_permutevar8x32_ps(x0, right), _mm256_permutevar8x32_ps(c0, right),
+                                      _mm256_permutevar8x32_ps(z0, right)};
+                    g01 = RecordTerms{_mm256_permutevar8x32_ps(x1, left), _mm256_permutevar8x32_ps(c1, left),
+                                      _mm256_permutevar8x32_ps(z1, left)};
+                    g11 = RecordTerms{_mm256_permutevar8x32_ps(x1, right), _mm256_permutevar8x32_ps(c1, right),
+                                      _mm256_permutevar8x32_ps(z1, right)};
+                } else {
+                    g00 = cornerRecords(t, lattice[0], o);
+                    g10 = cornerRecords(t, lattice[1], o);
+                    g01 = cornerRecords(t, lattice[2], o);
+                    g11 = cornerRecords(t, lattice[3], o);
+                }
+                const __m256 t00 = cornerTerm(g00, fx, fy);
+                const __m256 t10 = cornerTerm(g10, gx1, fy);
+                const __m256 t01 = cornerTerm(g01, fx, gy1);
+                const __m256 t11 = cornerTerm(g11, gx1, gy1);
+                const __m256 blend = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00),
+                                                                               _mm256_mul_ps(w10, t10)),
+                                                                 _mm256_mul_ps(w01, t01)),
+                                                   _mm256_mul_ps(w11, t11));
+                float* sums = out[o] + i;
+                const __m256 before = k == 0 ? _mm256_setzero_ps() : _mm256_loadu_ps(sums);
+                const __m256 sum = _mm256_add_ps(before, _mm256_mul_ps(w, blend));
+                if (!last) {
+                    _mm256_storeu_ps(sums, sum);
+                    continue;
+                }
+                // std::clamp(sum, -amplitude, amplitude), NaN passing through.
+                const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
+                const __m256 above = _mm256_cmp_ps(hi, sum, _CMP_LT_OQ);
+                _mm256_storeu_ps(sums, _mm256_blendv_ps(_mm256_blendv_ps(sum, hi, above), lo, below));
+            }
         }
     }
     return count;
 }
 
+__attribute__((target("avx2"))) int evaluateWide1(const WideTables& t, const OctaveRow* rows, float* const* out)
+{
+    return evaluateWide<1>(t, rows, out);
+}
+
+__attribute__((target("avx2"))) int evaluateWide3(const WideTables& t, const OctaveRow* rows, float* const* out)
+{
+    return evaluateWide<3>(t, rows, out);
+}
+
 } // namespace
 
-// Several outputs: four pixels at a time in SSE lanes, each lane doing the
-// scalar formula's operations in its order. One output goes eight pixels at a
-// time in AVX2 lanes where the processor has them, else the scalar way; the
-// pixels left over go the scalar way. Either way each pixel sums its octaves
-// in order, from 0, as a row evaluated pixel by pixel does, so the values are
-// the same.
+// Eight pixels at a time in AVX2 lanes where the processor has them; else,
+// with several outputs, four at a time in SSE lanes, each lane doing the
+// scalar formula's operations in its order, and with one output the scalar
+// way. The pixels left over go the scalar way. Either way each pixel sums its
+// octaves in order, from 0, as a row evaluated pixel by pixel does, so the
+// values are the same.
 template <int Outputs>
 void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
 {
@@ -433,7 +456,7 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
     const __m128 hi = _mm_set1_ps(n.m_amplitude);
     const __m128 one = _mm_set1_ps(1.0f);
     int i = 0;
-    if (Outputs == 1 && wide) {
+    if (wide) {
         const int* sharedColumns[kMaxOctaves] = {};
         int sharedCount[kMaxOctaves] = {};
         const int* sharedFirst[kMaxOctaves] = {};
@@ -447,7 +470,7 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
             sharedFirst[k] = so.first.data();
             sharedLane[k] = so.lane.data();
         }
-        const OneOutputTables t{m_fx.data(),
+        const WideTables t{m_fx.data(),
                                 m_gx1.data(),
                                 m_u.data(),
                                 m_px0.data(),
@@ -462,7 +485,7 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
                                 sharedCount,
                                 sharedFirst,
                                 sharedLane};
-        i = evaluateOneWide(t, rows, out[0]);
+        i = Outputs == 1 ? evaluateWide1(t, rows, out) : evaluateWide3(t, rows, out);
     }
     // One output has too little arithmetic per look-up to pay for turning
     // the gradient records into SSE lanes; without AVX2 it goes the scalar
@@ -556,8 +579,13 @@ void GrainNoise::Rows::evaluate(int y, float* values, separable::VectorWidth wid
 
 void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
 {
+    evaluate3(y, m1, m2, m3, separable::widestVectorWidth());
+}
+
+void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3, separable::VectorWidth width) const
+{
     float* const out[3] = {m1, m2, m3};
-    evaluatePixels<3>(y, out, false);
+    evaluatePixels<3>(y, out, width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width);
 }
 
 void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const

@@ -43,6 +43,7 @@ public:
         void evaluate(int y, float* values) const;
         void evaluate(int y, float* values, separable::VectorWidth width) const;
         void evaluate3(int y, float* m1, float* m2, float* m3) const;
+        void evaluate3(int y, float* m1, float* m2, float* m3, separable::VectorWidth width) const;
 
     private:
         template <int Outputs>

@@ -290,6 +290,10 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
                         at(*colour, x, y, 1) = at(*colour, x, y, 2) = at(*colour, x, y, 0);
                 auto expectedColour = copyOf(*colour, r);
                 kernelref::applyGrainColor(s, *expectedColour);
+                auto narrow = copyOf(*colour, r);
+                applyGrainColor(s, separable::VectorWidth::Sse2, ctx.ctx, sink, *narrow);
+                ASSERT_TRUE(sameBytes(*narrow, *expectedColour))
+                    << "colour, SSE2, cell " << c.cell << ", " << describe(sh, 3, alpha);
                 applyGrainColor(s, ctx.ctx, sink, *colour);
                 ASSERT_TRUE(sameBytes(*colour, *expectedColour))
                     << "colour, cell " << c.cell << ", " << describe(sh, 3, alpha);

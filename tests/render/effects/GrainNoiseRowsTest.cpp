@@ -37,6 +37,12 @@ TEST(GrainNoise, RowsEqualThePerRowEvaluation)
                 << "cell " << c.cell << " row " << y;
             noise.evaluateRow3(c.x0, y, e1.data(), e2.data(), e3.data(), c.count);
             rows.evaluate3(y, a1.data(), a2.data(), a3.data());
+            std::vector<float> n1(a1.size()), n2(a2.size()), n3(a3.size());
+            rows.evaluate3(y, n1.data(), n2.data(), n3.data(), separable::VectorWidth::Sse2);
+            const size_t bytes = a1.size() * sizeof(float);
+            ASSERT_TRUE(std::memcmp(n1.data(), a1.data(), bytes) == 0 && std::memcmp(n2.data(), a2.data(), bytes) == 0 &&
+                        std::memcmp(n3.data(), a3.data(), bytes) == 0)
+                << "cell " << c.cell << " row " << y;
             for (int i = 0; i < c.count; ++i) {
                 ASSERT_EQ(actual[size_t(i)], expected[size_t(i)]) << "cell " << c.cell << " row " << y << " at " << i;
                 ASSERT_EQ(a1[size_t(i)], e1[size_t(i)]);
