@@ -69,10 +69,11 @@ public:
             int px1;
         };
         std::vector<Column> m_columns;
-        // Octaves whose cells are so wide that every eight neighbouring
-        // pixels (from pixel 0 on) lie in at most seven lattice columns: the
-        // wide rows look each column's gradients up once per row and hand
-        // them to the pixels by lane. columns holds the permuted lattice
+        // Octaves whose cells are so wide that each group of eight pixels
+        // (from pixel 0 on) touches at most seven lattice columns, its last
+        // pixel's right-hand column included: the wide rows look each
+        // column's gradients up once per row and hand them to the pixels by
+        // lane. columns holds the permuted lattice
         // columns the span touches (empty: not shared), first the first
         // column of each group of eight, lane each pixel's column within its
         // group's.
