@@ -243,30 +243,34 @@ struct RecordTerms
     __m256 x, c, y;
 };
 
-// Output o reads the record o places after the one the look-up gives.
-__attribute__((target("avx2"), always_inline)) inline __m128 record(const WideTables& t, const uint32_t* lattice, int j,
-                                                                   int o)
+// The record at lattice position column ^ row; output o reads the one o
+// places after it. The position is worked out in a general register, which
+// leaves the vector shuffle units to turning the records into lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128 record(const WideTables& t, const int* columns, int row,
+                                                                   int j, int o)
 {
-    return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice[j]]) + 4 * o);
+    const uint32_t lattice = uint32_t(columns[j] ^ row);
+    return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice]) + 4 * o);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const WideTables& t, const uint32_t* lattice,
+__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const WideTables& t, const int* columns, int row,
                                                                        int j, int o)
 {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, lattice, j, o)), record(t, lattice, j + 4, o), 1);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, columns, row, j, o)),
+                                record(t, columns, row, j + 4, o), 1);
 }
 
-// The records of one lattice corner for eight pixels, from the permuted
-// lattice positions: each pixel's whole record in one 16-byte load, the eight
-// turned into one vector per term. Cheaper than three gathers, which this
-// processor family runs slowly.
-__attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const WideTables& t,
-                                                                               const uint32_t* lattice, int o)
+// The records of one lattice corner for eight pixels, from their permuted
+// lattice columns and the lattice row: each pixel's whole record in one
+// 16-byte load, the eight turned into one vector per term. Cheaper than
+// three gathers, which this processor family runs slowly.
+__attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const WideTables& t, const int* columns,
+                                                                               int row, int o)
 {
-    const __m256 a = recordPair(t, lattice, 0, o);
-    const __m256 b = recordPair(t, lattice, 1, o);
-    const __m256 c = recordPair(t, lattice, 2, o);
-    const __m256 d = recordPair(t, lattice, 3, o);
+    const __m256 a = recordPair(t, columns, row, 0, o);
+    const __m256 b = recordPair(t, columns, row, 1, o);
+    const __m256 c = recordPair(t, columns, row, 2, o);
+    const __m256 d = recordPair(t, columns, row, 3, o);
     const __m256 ab01 = _mm256_unpacklo_ps(a, b);
     const __m256 cd01 = _mm256_unpacklo_ps(c, d);
     const __m256 ab23 = _mm256_unpackhi_ps(a, b);
@@ -309,8 +313,6 @@ __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const Wid
     const __m256 one = _mm256_set1_ps(1.0f);
     for (int k = 0; k < t.octaves; ++k) {
         const OctaveRow& row = rows[k];
-        const __m256i y0 = _mm256_set1_epi32(row.y0);
-        const __m256i y1 = _mm256_set1_epi32(row.y1);
         const __m256 fy = _mm256_set1_ps(row.fy);
         const __m256 gy1 = _mm256_set1_ps(row.gy1);
         const __m256 v = _mm256_set1_ps(row.v);
@@ -329,13 +331,9 @@ __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const Wid
             stride = size_t(n) + 8;
             terms = sharedColumnTerms(6 * Outputs * stride).data();
             for (int c = 0; c < n; c += 8) {
-                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + c));
-                alignas(32) uint32_t lattice[2][8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(p, y0));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(p, y1));
                 for (int o = 0; o < Outputs; ++o) {
-                    const RecordTerms r0 = cornerRecords(t, lattice[0], o);
-                    const RecordTerms r1 = cornerRecords(t, lattice[1], o);
+                    const RecordTerms r0 = cornerRecords(t, columns + c, row.y0, o);
+                    const RecordTerms r1 = cornerRecords(t, columns + c, row.y1, o);
                     float* to = terms + size_t(6 * o) * stride + size_t(c);
                     _mm256_storeu_ps(to, r0.x);
                     _mm256_storeu_ps(to + stride, r0.c);
@@ -356,18 +354,10 @@ __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const Wid
             const __m256 w10 = _mm256_mul_ps(u, v1);
             const __m256 w01 = _mm256_mul_ps(u1, v);
             const __m256 w11 = _mm256_mul_ps(u, v);
-            __m256i left, right;
-            alignas(32) uint32_t lattice[4][8];
+            __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
             if (terms) {
                 left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sharedLane[k] + i));
                 right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
-            } else {
-                const __m256i px0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px0 + base));
-                const __m256i px1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.px1 + base));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[0]), _mm256_xor_si256(px0, y0));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[1]), _mm256_xor_si256(px1, y0));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[2]), _mm256_xor_si256(px0, y1));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lattice[3]), _mm256_xor_si256(px1, y1));
             }
             for (int o = 0; o < Outputs; ++o) {
                 RecordTerms g00, g10, g01, g11;
@@ -390,10 +380,10 @@ __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const Wid
                     g11 = RecordTerms{_mm256_permutevar8x32_ps(x1, right), _mm256_permutevar8x32_ps(c1, right),
                                       _mm256_permutevar8x32_ps(z1, right)};
                 } else {
-                    g00 = cornerRecords(t, lattice[0], o);
-                    g10 = cornerRecords(t, lattice[1], o);
-                    g01 = cornerRecords(t, lattice[2], o);
-                    g11 = cornerRecords(t, lattice[3], o);
+                    g00 = cornerRecords(t, t.px0 + base, row.y0, o);
+                    g10 = cornerRecords(t, t.px1 + base, row.y0, o);
+                    g01 = cornerRecords(t, t.px0 + base, row.y1, o);
+                    g11 = cornerRecords(t, t.px1 + base, row.y1, o);
                 }
                 const __m256 t00 = cornerTerm(g00, fx, fy);
                 const __m256 t10 = cornerTerm(g10, gx1, fy);
