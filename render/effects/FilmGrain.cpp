@@ -12,10 +12,11 @@
 #include "render/film/ScalarMaths.h"
 #include "render/pipeline/RenderContext.h"
 
-#include <emmintrin.h>
+#include "render/effects/SeparableBlur.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -47,73 +48,119 @@ inline float hueNoise(uint32_t seed, int x, int y)
     return float(z >> 40) * (1.0f / 16777216.0f);
 }
 
-// The grey grain of four pixels in SSE lanes: K + weight(K) G shape(n),
-// clamped to 0..1, each lane with the scalar code's operations in its order.
+// The grey grain in SSE2 or AVX2 lanes, written once over GCC's vector types:
+// the helpers that take or give vectors are always inlined, so no vector
+// crosses a call and GCC's note about the AVX calling convention is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
+
+template <typename V>
+struct MaskOf;
+template <>
+struct MaskOf<Float4>
+{
+    typedef Int4 type;
+};
+template <>
+struct MaskOf<Float8>
+{
+    typedef Int8 type;
+};
+
+// K + weight(K) G shape(n), clamped to 0..1, each lane with the scalar code's
+// operations in its order.
+template <typename V>
 struct GreyGrainLanes
 {
-    __m128 shadow, midtone, highlight, gain, shapeI, shapeJ;
+    typedef typename MaskOf<V>::type M;
+    static constexpr int kLanes = int(sizeof(V) / sizeof(float));
+
+    V shadow, midtone, highlight, gain, shapeI, shapeJ;
     bool identityShape;
 
-    explicit GreyGrainLanes(const GrainSettings& s)
-        : shadow(_mm_set1_ps(s.shadow))
-        , midtone(_mm_set1_ps(s.midtone))
-        , highlight(_mm_set1_ps(s.highlight))
-        , gain(_mm_set1_ps(s.gain))
-        , shapeI(_mm_set1_ps(s.shapeI))
-        , shapeJ(_mm_set1_ps(s.shapeJ))
+    __attribute__((always_inline)) explicit GreyGrainLanes(const GrainSettings& s)
+        : shadow(splat(s.shadow))
+        , midtone(splat(s.midtone))
+        , highlight(splat(s.highlight))
+        , gain(splat(s.gain))
+        , shapeI(splat(s.shapeI))
+        , shapeJ(splat(s.shapeJ))
         , identityShape(s.identityShape)
     {
     }
 
-    // where mask, a, else b
-    static __m128 select(__m128 mask, __m128 a, __m128 b)
-    {
-        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-    }
+    __attribute__((always_inline)) static V splat(float f) { return V{} + f; }
 
     // std::clamp(v, lo, hi), NaN passing through.
-    static __m128 clamp(__m128 v, __m128 lo, __m128 hi)
+    __attribute__((always_inline)) static V clamp(V v, V lo, V hi) { return v < lo ? lo : (hi < v ? hi : v); }
+
+    // (K - lo) / 0.5 as K - lo times 2: halving is exact, so both give the
+    // same float, and the multiplication is far cheaper.
+    __attribute__((always_inline)) static V step(V K, float lo)
     {
-        return select(_mm_cmplt_ps(v, lo), lo, select(_mm_cmplt_ps(hi, v), hi, v));
+        const V t = (K - lo) * 2.0f;
+        const V ramp = t * t * (3.0f - 2.0f * t);
+        return K < lo ? V{} : (K > lo + 0.5f ? splat(1.0f) : ramp);
     }
 
-    static __m128 step(__m128 K, float lo)
+    __attribute__((always_inline)) V toneWeight(V K) const
     {
-        const __m128 l = _mm_set1_ps(lo);
-        const __m128 t = _mm_div_ps(_mm_sub_ps(K, l), _mm_set1_ps(0.5f));
-        const __m128 ramp =
-            _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
-        const __m128 upper = select(_mm_cmpgt_ps(K, _mm_set1_ps(lo + 0.5f)), _mm_set1_ps(1.0f), ramp);
-        return select(_mm_cmplt_ps(K, l), _mm_setzero_ps(), upper);
+        const V T1 = step(K, -0.5f);
+        const V T2 = step(K, 0.0f);
+        const V T3 = step(K, 0.5f);
+        const V T4 = step(K, 1.0f);
+        return (T1 - T2) * shadow + (T2 - T3) * midtone + (T3 - T4) * highlight;
     }
 
-    __m128 toneWeight(__m128 K) const
-    {
-        const __m128 T1 = step(K, -0.5f);
-        const __m128 T2 = step(K, 0.0f);
-        const __m128 T3 = step(K, 0.5f);
-        const __m128 T4 = step(K, 1.0f);
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(T1, T2), shadow), _mm_mul_ps(_mm_sub_ps(T2, T3), midtone)),
-                          _mm_mul_ps(_mm_sub_ps(T3, T4), highlight));
-    }
-
-    __m128 shape(__m128 x) const
+    __attribute__((always_inline)) V shape(V x) const
     {
         if (identityShape)
             return x;
-        const __m128 sign = _mm_set1_ps(-0.0f);
-        const __m128 ax = _mm_andnot_ps(sign, x);
-        const __m128 q = _mm_add_ps(_mm_div_ps(shapeJ, _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), ax), shapeI)), shapeI);
-        const __m128 v = clamp(q, _mm_setzero_ps(), _mm_set1_ps(1.0f));
-        return select(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_xor_ps(v, sign), v);
+        const V ax = V(M(x) & 0x7fffffff);
+        const V v = clamp(shapeJ / (1.0f - ax - shapeI) + shapeI, V{}, splat(1.0f));
+        return x < 0.0f ? -v : v;
     }
 
-    __m128 apply(__m128 K, __m128 noise) const
+    __attribute__((always_inline)) V apply(V K, V noise) const
     {
-        const __m128 r = _mm_add_ps(K, _mm_mul_ps(_mm_mul_ps(toneWeight(K), gain), shape(noise)));
-        return clamp(r, _mm_setzero_ps(), _mm_set1_ps(1.0f));
+        return clamp(K + toneWeight(K) * gain * shape(noise), V{}, splat(1.0f));
     }
 };
+
+// Adds the grain to as many whole groups of lanes of the row as fit; returns
+// how many pixels that was.
+template <typename V>
+__attribute__((always_inline)) inline int addGreyGrain(const GrainSettings& settings, float* K, const float* noise,
+                                                      int count)
+{
+    const GreyGrainLanes<V> lanes(settings);
+    constexpr int n = GreyGrainLanes<V>::kLanes;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        V k, g;
+        std::memcpy(&k, K + i, sizeof k);
+        std::memcpy(&g, noise + i, sizeof g);
+        const V r = lanes.apply(k, g);
+        std::memcpy(K + i, &r, sizeof r);
+    }
+    return i;
+}
+
+int addGreyGrainNarrow(const GrainSettings& settings, float* K, const float* noise, int count)
+{
+    return addGreyGrain<Float4>(settings, K, noise, count);
+}
+
+// AVX2 without FMA: the target adds wider registers only, so no multiply and
+// add can be fused into one rounding.
+__attribute__((target("avx2"))) int addGreyGrainWide(const GrainSettings& settings, float* K, const float* noise,
+                                                     int count)
+{
+    return addGreyGrain<Float8>(settings, K, noise, count);
+}
 
 AbortTester& abortTesterOf(const RenderContext& context, DummyAbortTester& fallback)
 {
@@ -229,8 +276,14 @@ float GrainSettings::shape(float x) const
     return x < 0.0f ? -v : v;
 }
 
-void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink&,
+void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                     VxImageBuffer& image)
+{
+    applyGrainGray(settings, separable::widestVectorWidth(), context, range, image);
+}
+
+void applyGrainGray(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                    ProgressUpdateSink&, VxImageBuffer& image)
 {
     if (!settings.isActive() || image.rect.isEmpty() || image.bytesPerSample != 4)
         return;
@@ -243,19 +296,17 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
     const GrainNoise::Rows& rows = grainRows(settings.seed, settings.cellSize, r.left, w);
     const int grey = image.format.colorIndex(0);
     const float G = settings.gain;
-    const GreyGrainLanes lanes(settings);
+    const bool wide = width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width;
     const ptrdiff_t step = image.pixelStep;
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
-        rows.evaluate(y, row.data());
+        rows.evaluate(y, row.data(), width);
         float* p = image.samplesAt<float>(r.left, y) + grey;
         float* K = step == 1 ? p : tones.data();
         if (step != 1)
             for (int i = 0; i < w; ++i)
                 K[i] = p[ptrdiff_t(i) * step];
-        int i = 0;
-        for (; i + 4 <= w; i += 4)
-            _mm_storeu_ps(K + i, lanes.apply(_mm_loadu_ps(K + i), _mm_loadu_ps(row.data() + i)));
+        int i = wide ? addGreyGrainWide(settings, K, row.data(), w) : addGreyGrainNarrow(settings, K, row.data(), w);
         for (; i < w; ++i)
             K[i] = std::clamp(K[i] + settings.toneWeight(K[i]) * G * settings.shape(row[size_t(i)]), 0.0f, 1.0f);
         if (step != 1)
@@ -266,6 +317,12 @@ void applyGrainGray(const GrainSettings& settings, const RenderContext& context,
 
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image)
+{
+    applyGrainColor(settings, separable::widestVectorWidth(), context, range, image);
+}
+
+void applyGrainColor(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                     ProgressUpdateSink& range, VxImageBuffer& image)
 {
     if (!settings.isActive() || image.rect.isEmpty() || image.bytesPerSample != 4 || image.format.channels < 3)
         return;
@@ -286,7 +343,7 @@ void applyGrainColor(const GrainSettings& settings, const RenderContext& context
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();
         range.update(double(y - r.top) / double(r.bottom - r.top));
-        rows.evaluate3(y, m1.data(), m2.data(), m3.data());
+        rows.evaluate3(y, m1.data(), m2.data(), m3.data(), width);
         float* p = image.samplesAt<float>(r.left, y);
         for (size_t i = 0; i < w; ++i, p += image.pixelStep) {
             const float rgb[3] = {p[ir], p[ig], p[ib]};

@@ -6,6 +6,9 @@ class MediaParams;
 class ProgressUpdateSink;
 class VxImageBuffer;
 struct RenderContext;
+namespace separable {
+enum class VectorWidth;
+}
 
 // The grain's parameters for one render, converted and clamped.
 struct GrainSettings
@@ -44,9 +47,15 @@ double grainBaseCellSize(const MediaParams& params, const IntRect& rect);
 // finer than one pixel is weakened.
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength);
 
-// Adds grain to the grey work image (sample 0).
+// Adds grain to the grey work image (sample 0), in the widest lanes the
+// processor runs or in the given width; every width gives the same bytes.
 void applyGrainGray(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                     VxImageBuffer& image);
-// Adds grain to the RGB work image in HSV, with hue and saturation noise.
+void applyGrainGray(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                    ProgressUpdateSink& range, VxImageBuffer& image);
+// Adds grain to the RGB work image in HSV, with hue and saturation noise; the
+// width as for the grey grain.
 void applyGrainColor(const GrainSettings& settings, const RenderContext& context, ProgressUpdateSink& range,
                      VxImageBuffer& image);
+void applyGrainColor(const GrainSettings& settings, separable::VectorWidth width, const RenderContext& context,
+                     ProgressUpdateSink& range, VxImageBuffer& image);

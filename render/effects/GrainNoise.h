@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace separable {
+enum class VectorWidth;
+}
+
 // Multi-octave gradient noise of the film grain, built from the seed alone; a
 // value depends only on the seed, the cell size and the absolute pixel
 // position, so tiles join without seams.
@@ -34,12 +38,16 @@ public:
     {
     public:
         Rows(const GrainNoise& noise, int x0, int count);
+        // Each width gives the same values; the widest the processor runs is
+        // the default, and a width it lacks falls back to SSE2.
         void evaluate(int y, float* values) const;
+        void evaluate(int y, float* values, separable::VectorWidth width) const;
         void evaluate3(int y, float* m1, float* m2, float* m3) const;
+        void evaluate3(int y, float* m1, float* m2, float* m3, separable::VectorWidth width) const;
 
     private:
         template <int Outputs>
-        void evaluatePixels(int y, float* const* out) const;
+        void evaluatePixels(int y, float* const* out, bool wide) const;
 
         const GrainNoise& m_noise;
         int m_count;
@@ -61,6 +69,21 @@ public:
             int px1;
         };
         std::vector<Column> m_columns;
+        // Octaves whose cells are so wide that each group of eight pixels
+        // (from pixel 0 on) touches at most seven lattice columns, its last
+        // pixel's right-hand column included: the wide rows look each
+        // column's gradients up once per row and hand them to the pixels by
+        // lane. columns holds the permuted lattice
+        // columns the span touches (empty: not shared), first the first
+        // column of each group of eight, lane each pixel's column within its
+        // group's.
+        struct SharedOctave
+        {
+            std::vector<int> columns;
+            std::vector<int> first;
+            std::vector<int> lane;
+        };
+        std::vector<SharedOctave> m_shared;
     };
 
     int octaveCount() const { return m_octaveCount; }
@@ -79,8 +102,11 @@ private:
     int m_permutation[kTableSize];
     // The tables the rows look up at random, kept small for the cache: an
     // index below kBaseGradientCount fits 16 bits, and a gradient's three
-    // terms lie side by side (one aligned load in the colour rows).
+    // terms lie side by side (one aligned load in the colour rows). The wide
+    // rows read the same indices as byte offsets of the records, which saves
+    // them a shift per look-up.
     uint16_t m_gradientIndex[kTableSize];
+    uint16_t m_recordOffset[kTableSize];
     float m_persistence = 0.5f;
     int m_gradientCount = kGradientCount;
     struct Gradient

@@ -264,9 +264,11 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
         float colourVariation;
         int seed;
     };
-    // Cells finer than, near and much larger than a pixel; identity and
-    // rational shaping; no and full colour variation.
+    // Cells finer than, near and much larger than a pixel (at 1.2 eight
+    // pixels just fit in seven lattice columns); identity and rational
+    // shaping; no and full colour variation.
     const Case cases[] = {{1.0f, 0.5f, 0.2f, 7},
+                          {1.2f, 0.5f, 0.2f, 11},
                           {1.5f, 0.0f, 0.0f, 1},
                           {3.3f, 1.0f, 1.0f, -12345},
                           {7.9f, 0.8f, 0.2f, 2147483000},
@@ -292,6 +294,13 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
             fillRandom(*grey, ++fillSeed);
             auto expectedGrey = copyOf(*grey, r);
             kernelref::applyGrainGray(s, *expectedGrey);
+            for (separable::VectorWidth width : {separable::VectorWidth::Sse2, separable::VectorWidth::Avx2}) {
+                auto actual = copyOf(*grey, r);
+                applyGrainGray(s, width, ctx.ctx, sink, *actual);
+                ASSERT_TRUE(sameBytes(*actual, *expectedGrey))
+                    << "grey, cell " << c.cell << ", " << describe(sh, 1, false) << ", "
+                    << (width == separable::VectorWidth::Sse2 ? "SSE2" : "AVX2");
+            }
             applyGrainGray(s, ctx.ctx, sink, *grey);
             ASSERT_TRUE(sameBytes(*grey, *expectedGrey)) << "grey, cell " << c.cell << ", " << describe(sh, 1, false);
 
@@ -304,6 +313,10 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
                         at(*colour, x, y, 1) = at(*colour, x, y, 2) = at(*colour, x, y, 0);
                 auto expectedColour = copyOf(*colour, r);
                 kernelref::applyGrainColor(s, *expectedColour);
+                auto narrow = copyOf(*colour, r);
+                applyGrainColor(s, separable::VectorWidth::Sse2, ctx.ctx, sink, *narrow);
+                ASSERT_TRUE(sameBytes(*narrow, *expectedColour))
+                    << "colour, SSE2, cell " << c.cell << ", " << describe(sh, 3, alpha);
                 applyGrainColor(s, ctx.ctx, sink, *colour);
                 ASSERT_TRUE(sameBytes(*colour, *expectedColour))
                     << "colour, cell " << c.cell << ", " << describe(sh, 3, alpha);
@@ -329,6 +342,12 @@ TEST(EffectKernelIdentity, GrainFromTheLooksSettings)
         auto expected = copyOf(*grey, strip);
         kernelref::applyGrainGray(s, *expected);
         RecordingSink sink;
+        for (separable::VectorWidth width : {separable::VectorWidth::Sse2, separable::VectorWidth::Avx2}) {
+            auto actual = copyOf(*grey, strip);
+            applyGrainGray(s, width, ctx.ctx, sink, *actual);
+            ASSERT_TRUE(sameBytes(*actual, *expected))
+                << "push " << push << ", " << (width == separable::VectorWidth::Sse2 ? "SSE2" : "AVX2");
+        }
         applyGrainGray(s, ctx.ctx, sink, *grey);
         ASSERT_TRUE(sameBytes(*grey, *expected)) << "push " << push;
     }
