@@ -134,7 +134,7 @@ struct GreyGrainLanes
 // how many pixels that was.
 template <typename V>
 __attribute__((always_inline)) inline int addGreyGrain(const GrainSettings& settings, float* K, const float* noise,
-                                                      int count)
+                                                       int count)
 {
     const GreyGrainLanes<V> lanes(settings);
     constexpr int n = GreyGrainLanes<V>::kLanes;
@@ -296,7 +296,7 @@ void applyGrainGray(const GrainSettings& settings, separable::VectorWidth width,
     const GrainNoise::Rows& rows = grainRows(settings.seed, settings.cellSize, r.left, w);
     const int grey = image.format.colorIndex(0);
     const float G = settings.gain;
-    const bool wide = width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width;
+    const bool wide = separable::runsAvx2(width);
     const ptrdiff_t step = image.pixelStep;
     for (int y = r.top; y < r.bottom; ++y) {
         abortTester.throwIfAborted();

@@ -247,14 +247,14 @@ struct RecordTerms
 // places after it. The position is worked out in a general register, which
 // leaves the vector shuffle units to turning the records into lanes.
 __attribute__((target("avx2"), always_inline)) inline __m128 record(const WideTables& t, const int* columns, int row,
-                                                                   int j, int o)
+                                                                    int j, int o)
 {
     const uint32_t lattice = uint32_t(columns[j] ^ row);
     return _mm_load_ps(reinterpret_cast<const float*>(t.records + t.recordOffset[lattice]) + 4 * o);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const WideTables& t, const int* columns, int row,
-                                                                       int j, int o)
+__attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const WideTables& t, const int* columns,
+                                                                        int row, int j, int o)
 {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(record(t, columns, row, j, o)),
                                 record(t, columns, row, j + 4, o), 1);
@@ -265,7 +265,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 recordPair(const Wi
 // 16-byte load, the eight turned into one vector per term. Cheaper than
 // three gathers, which this processor family runs slowly.
 __attribute__((target("avx2"), always_inline)) inline RecordTerms cornerRecords(const WideTables& t, const int* columns,
-                                                                               int row, int o)
+                                                                                int row, int o)
 {
     const __m256 a = recordPair(t, columns, row, 0, o);
     const __m256 b = recordPair(t, columns, row, 1, o);
@@ -303,7 +303,7 @@ std::vector<float>& sharedColumnTerms(size_t floats)
 // still summed from octave 0 on. Returns how many pixels it did.
 template <int Outputs>
 __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const WideTables& t, const OctaveRow* rows,
-                                                                     float* const* out)
+                                                                       float* const* out)
 {
     const int count = t.count & ~7;
     if (t.octaves == 0)
@@ -389,10 +389,10 @@ __attribute__((target("avx2"), always_inline)) inline int evaluateWide(const Wid
                 const __m256 t10 = cornerTerm(g10, gx1, fy);
                 const __m256 t01 = cornerTerm(g01, fx, gy1);
                 const __m256 t11 = cornerTerm(g11, gx1, gy1);
-                const __m256 blend = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00),
-                                                                               _mm256_mul_ps(w10, t10)),
-                                                                 _mm256_mul_ps(w01, t01)),
-                                                   _mm256_mul_ps(w11, t11));
+                const __m256 blend =
+                    _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, t00), _mm256_mul_ps(w10, t10)),
+                                                _mm256_mul_ps(w01, t01)),
+                                  _mm256_mul_ps(w11, t11));
                 float* sums = out[o] + i;
                 const __m256 before = k == 0 ? _mm256_setzero_ps() : _mm256_loadu_ps(sums);
                 const __m256 sum = _mm256_add_ps(before, _mm256_mul_ps(w, blend));
@@ -461,20 +461,20 @@ void GrainNoise::Rows::evaluatePixels(int y, float* const* out, bool wide) const
             sharedLane[k] = so.lane.data();
         }
         const WideTables t{m_fx.data(),
-                                m_gx1.data(),
-                                m_u.data(),
-                                m_px0.data(),
-                                m_px1.data(),
-                                m_count,
-                                octaves,
-                                n.m_weights,
-                                n.m_amplitude,
-                                n.m_recordOffset,
-                                reinterpret_cast<const char*>(g),
-                                sharedColumns,
-                                sharedCount,
-                                sharedFirst,
-                                sharedLane};
+                           m_gx1.data(),
+                           m_u.data(),
+                           m_px0.data(),
+                           m_px1.data(),
+                           m_count,
+                           octaves,
+                           n.m_weights,
+                           n.m_amplitude,
+                           n.m_recordOffset,
+                           reinterpret_cast<const char*>(g),
+                           sharedColumns,
+                           sharedCount,
+                           sharedFirst,
+                           sharedLane};
         i = Outputs == 1 ? evaluateWide1(t, rows, out) : evaluateWide3(t, rows, out);
     }
     // One output has too little arithmetic per look-up to pay for turning
@@ -564,7 +564,7 @@ void GrainNoise::Rows::evaluate(int y, float* values) const
 void GrainNoise::Rows::evaluate(int y, float* values, separable::VectorWidth width) const
 {
     float* const out[1] = {values};
-    evaluatePixels<1>(y, out, width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width);
+    evaluatePixels<1>(y, out, separable::runsAvx2(width));
 }
 
 void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
@@ -575,7 +575,7 @@ void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3) const
 void GrainNoise::Rows::evaluate3(int y, float* m1, float* m2, float* m3, separable::VectorWidth width) const
 {
     float* const out[3] = {m1, m2, m3};
-    evaluatePixels<3>(y, out, width == separable::VectorWidth::Avx2 && separable::widestVectorWidth() == width);
+    evaluatePixels<3>(y, out, separable::runsAvx2(width));
 }
 
 void GrainNoise::evaluateRow(int x0, int y, float* values, int count) const

@@ -741,6 +741,11 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
     return 0;
 }
 
+bool runsAvx2(VectorWidth width)
+{
+    return width != VectorWidth::Sse2 && processorHasAvx2();
+}
+
 VectorWidth widestVectorWidth()
 {
     if (processorHasAvx512())

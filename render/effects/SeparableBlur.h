@@ -26,6 +26,9 @@ struct SmallKernel
 // bytes; the widest the processor runs is the one to use.
 enum class VectorWidth { Sse2, Avx2, Avx512 };
 VectorWidth widestVectorWidth();
+// Whether a kernel with AVX2 lanes may run for this width: the width is AVX2
+// or wider and the processor has AVX2.
+bool runsAvx2(VectorWidth width);
 
 // In place over the image's rectangle; cost per sample independent of sigma.
 // 0 when done; 1 when the 5 x 5 path stopped on an abort. The recursive path

@@ -267,12 +267,8 @@ TEST(EffectKernelIdentity, GrainEqualsTheScalarGrain)
     // Cells finer than, near and much larger than a pixel (at 1.2 eight
     // pixels just fit in seven lattice columns); identity and rational
     // shaping; no and full colour variation.
-    const Case cases[] = {{1.0f, 0.5f, 0.2f, 7},
-                          {1.2f, 0.5f, 0.2f, 11},
-                          {1.5f, 0.0f, 0.0f, 1},
-                          {3.3f, 1.0f, 1.0f, -12345},
-                          {7.9f, 0.8f, 0.2f, 2147483000},
-                          {40.0f, 0.3f, 0.5f, 3}};
+    const Case cases[] = {{1.0f, 0.5f, 0.2f, 7},      {1.2f, 0.5f, 0.2f, 11},         {1.5f, 0.0f, 0.0f, 1},
+                          {3.3f, 1.0f, 1.0f, -12345}, {7.9f, 0.8f, 0.2f, 2147483000}, {40.0f, 0.3f, 0.5f, 3}};
     const Shape shapes[] = {{0, 0, 1, 1},      {0, 0, 2, 3},        {3, -2, 1, 40}, {-5, 7, 40, 1},
                             {-7, 11, 130, 71}, {1000, 2000, 67, 9}, {0, 0, 301, 5}};
     unsigned fillSeed = 2000;

@@ -40,8 +40,8 @@ TEST(GrainNoise, RowsEqualThePerRowEvaluation)
             std::vector<float> n1(a1.size()), n2(a2.size()), n3(a3.size());
             rows.evaluate3(y, n1.data(), n2.data(), n3.data(), separable::VectorWidth::Sse2);
             const size_t bytes = a1.size() * sizeof(float);
-            ASSERT_TRUE(std::memcmp(n1.data(), a1.data(), bytes) == 0 && std::memcmp(n2.data(), a2.data(), bytes) == 0 &&
-                        std::memcmp(n3.data(), a3.data(), bytes) == 0)
+            ASSERT_TRUE(std::memcmp(n1.data(), a1.data(), bytes) == 0 &&
+                        std::memcmp(n2.data(), a2.data(), bytes) == 0 && std::memcmp(n3.data(), a3.data(), bytes) == 0)
                 << "cell " << c.cell << " row " << y;
             for (int i = 0; i < c.count; ++i) {
                 ASSERT_EQ(actual[size_t(i)], expected[size_t(i)]) << "cell " << c.cell << " row " << y << " at " << i;
