@@ -13,6 +13,7 @@
 #include "render/pipeline/RenderContext.h"
 
 #include "render/effects/SeparableBlur.h"
+#include "render/effects/VectorLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,23 +53,7 @@ inline float hueNoise(uint32_t seed, int x, int y)
 // the helpers that take or give vectors are always inlined, so no vector
 // crosses a call and GCC's note about the AVX calling convention is moot.
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef float Float4 __attribute__((vector_size(16)));
-typedef float Float8 __attribute__((vector_size(32)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef int32_t Int8 __attribute__((vector_size(32)));
-
-template <typename V>
-struct MaskOf;
-template <>
-struct MaskOf<Float4>
-{
-    typedef Int4 type;
-};
-template <>
-struct MaskOf<Float8>
-{
-    typedef Int8 type;
-};
+using namespace lanes;
 
 // K + weight(K) G shape(n), clamped to 0..1, each lane with the scalar code's
 // operations in its order.

@@ -4,6 +4,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "base/core/AbortTester.h"
 #include "base/core/RenderException.h"
+#include "render/effects/VectorLanes.h"
 #include "render/film/WorkImage.h"
 
 #include <algorithm>
@@ -52,30 +53,7 @@ RecursiveCoefficients coefficientsFor(double sigma)
 // The helpers that take or give vectors are always inlined, so no vector
 // crosses a call and GCC's note about the AVX calling convention is moot.
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef double Double2 __attribute__((vector_size(16)));
-typedef double Double4 __attribute__((vector_size(32)));
-typedef double Double8 __attribute__((vector_size(64)));
-typedef float Float2 __attribute__((vector_size(8)));
-typedef float Float4 __attribute__((vector_size(16)));
-typedef float Float8 __attribute__((vector_size(32)));
-
-template <typename V>
-struct FloatsOf;
-template <>
-struct FloatsOf<Double2>
-{
-    typedef Float2 type;
-};
-template <>
-struct FloatsOf<Double4>
-{
-    typedef Float4 type;
-};
-template <>
-struct FloatsOf<Double8>
-{
-    typedef Float8 type;
-};
+using namespace lanes;
 
 // Lines of one group: line g starts at origin + offset[g] and its samples are
 // `step` floats apart. Lanes past `count` are padding and never stored. When

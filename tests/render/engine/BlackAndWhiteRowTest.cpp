@@ -4,6 +4,8 @@
 
 #include "render/film/BlackAndWhiteConversion.h"
 
+#include "tests/support/RandomColourRow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,33 +15,16 @@
 
 namespace {
 
+// Hues on a bound between two sectors are a share of their own.
 std::vector<float> colours(int pixels, int step, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float specials[] = {0.0f, -0.0f, 1.0f, -0.5f, 2.0f, 1e-8f, std::numeric_limits<float>::quiet_NaN()};
-    std::vector<float> v(size_t(pixels) * size_t(step), 3.0f);
-    for (int i = 0; i < pixels; ++i) {
-        float* p = v.data() + size_t(i) * size_t(step);
-        const float a = unit(random), b = unit(random);
-        switch (random() % 6) {
-        case 0: p[0] = p[1] = p[2] = a; break;    // grey
-        case 1: p[0] = p[1] = a, p[2] = b; break; // two equal
-        case 2: p[0] = a, p[1] = p[2] = b; break; // two equal
-        case 3:
-            p[0] = 0.6f, p[1] = 0.6f * 0.5f + 0.2f, p[2] = 0.2f; // a hue on a bound
-            break;
-        case 4:
-            for (int c = 0; c < 3; ++c)
-                p[c] = unit(random);
-            p[random() % 3] = specials[random() % (sizeof specials / sizeof specials[0])];
-            break;
-        default:
-            for (int c = 0; c < 3; ++c)
-                p[c] = unit(random);
-        }
-    }
-    return v;
+    const std::vector<float> specials = {
+        0.0f, -0.0f, 1.0f, -0.5f, 2.0f, 1e-8f, std::numeric_limits<float>::quiet_NaN()};
+    return testrows::colourRow(pixels, step, seed, 0.0f, 1.0f, specials, [](std::mt19937&, float* p) {
+        p[0] = 0.6f;
+        p[1] = 0.6f;
+        p[2] = 0.2f;
+    });
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "render/passes/ToneAndContrast.h"
 
+#include "tests/support/RandomColourRow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,30 +16,13 @@
 
 namespace {
 
+// Samples a little outside 0..1, and the ends of the highlight curve's
+// pieces among the special ones.
 std::vector<float> pixels(int count, int step, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
-    const float specials[] = {0.0f,        -0.0f,       1.0f, 0.5f,  0.7f,
-                              0.70000005f, 0.69999993f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
-    std::vector<float> v(size_t(count) * size_t(step), 5.0f);
-    for (int i = 0; i < count; ++i) {
-        float* p = v.data() + size_t(i) * size_t(step);
-        const float a = unit(random), b = unit(random), c = unit(random);
-        switch (random() % 5) {
-        case 0: p[0] = p[1] = p[2] = a; break;
-        case 1:
-            p[0] = p[1] = p[2] = a;
-            p[random() % 3] = b;
-            break;
-        case 2:
-            p[0] = a, p[1] = b, p[2] = c;
-            p[random() % 3] = specials[random() % (sizeof specials / sizeof specials[0])];
-            break;
-        default: p[0] = a, p[1] = b, p[2] = c;
-        }
-    }
-    return v;
+    const std::vector<float> specials = {
+        0.0f, -0.0f, 1.0f, 0.5f, 0.7f, 0.70000005f, 0.69999993f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+    return testrows::colourRow(count, step, seed, -0.05f, 1.05f, specials);
 }
 
 } // namespace

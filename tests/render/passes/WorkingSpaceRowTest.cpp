@@ -4,6 +4,8 @@
 
 #include "render/passes/WorkingSpaceConverter.h"
 
+#include "tests/support/RandomColourRow.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,48 +16,26 @@
 
 namespace {
 
+// The darkest shadows are a share of their own: their encoding goes through
+// the power law.
 std::vector<float> samples(int pixels, int step, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_real_distribution<float> dark(0.0f, 0.08f);
-    const float specials[] = {0.0f,
-                              -0.0f,
-                              1.0f,
-                              -0.25f,
-                              1.5f,
-                              1.0f / 65535.0f,
-                              255.5f / 65535.0f,
-                              256.0f / 65535.0f,
-                              65534.5f / 65535.0f,
-                              std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity()};
-    std::vector<float> v(size_t(pixels) * size_t(step), 7.0f);
-    for (int i = 0; i < pixels; ++i) {
-        float* p = v.data() + size_t(i) * size_t(step);
-        switch (random() % 6) {
-        case 0: // a grey
-            p[0] = p[1] = p[2] = unit(random);
-            break;
-        case 5: // two equal samples, which make no grey
-            p[0] = p[1] = p[2] = unit(random);
-            p[random() % 3] = unit(random);
-            break;
-        case 1: // deep shadows
-            for (int c = 0; c < 3; ++c)
-                p[c] = dark(random);
-            break;
-        case 2: // one special sample among ordinary ones
-            for (int c = 0; c < 3; ++c)
-                p[c] = unit(random);
-            p[random() % 3] = specials[random() % (sizeof specials / sizeof specials[0])];
-            break;
-        default:
-            for (int c = 0; c < 3; ++c)
-                p[c] = unit(random);
-        }
-    }
-    return v;
+    const std::vector<float> specials = {0.0f,
+                                         -0.0f,
+                                         1.0f,
+                                         -0.25f,
+                                         1.5f,
+                                         1.0f / 65535.0f,
+                                         255.5f / 65535.0f,
+                                         256.0f / 65535.0f,
+                                         65534.5f / 65535.0f,
+                                         std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::infinity()};
+    return testrows::colourRow(pixels, step, seed, 0.0f, 1.0f, specials, [](std::mt19937& random, float* p) {
+        std::uniform_real_distribution<float> dark(0.0f, 0.08f);
+        for (int c = 0; c < 3; ++c)
+            p[c] = dark(random);
+    });
 }
 
 } // namespace
