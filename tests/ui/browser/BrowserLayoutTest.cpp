@@ -157,7 +157,15 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
         }
     }
     ASSERT_TRUE(quiet) << "no scroll run kept its steps inside 40 ms";
+    // The requests come 50 ms after the last step; a loaded machine may run
+    // that timer late, so wait for them (up to 3 s), then a little longer
+    // for any second batch that must not come.
+    QElapsedTimer waited;
+    waited.start();
     settle(80);
+    while (server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty() && waited.elapsed() < 3000)
+        settle(20);
+    settle(100);
     const auto posted = server.postedOfKind(MediaCacheRequest::FilmStrip);
     ASSERT_FALSE(posted.isEmpty());
 
