@@ -89,7 +89,9 @@ public:
 
     // Waits for a window titled `title`, gives it the keyboard and presses
     // `keys` (xdotool key names); false when no such window appeared.
-    bool pressInWindow(const std::string& title, const std::string& keys, int timeoutMs = 90000,
+    // Under AddressSanitizer with whole-stack recording a window can take
+    // over a minute to come up on a loaded machine: the default allows three.
+    bool pressInWindow(const std::string& title, const std::string& keys, int timeoutMs = 180000,
                        int settleMs = 1500) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -139,7 +141,7 @@ class WindowKeyPress
 {
 public:
     WindowKeyPress(const TestXServer& x, const std::string& title, const std::string& keys, int settleMs = 1500)
-        : m_thread([this, &x, title, keys, settleMs] { m_pressed = x.pressInWindow(title, keys, 30000, settleMs); })
+        : m_thread([this, &x, title, keys, settleMs] { m_pressed = x.pressInWindow(title, keys, 180000, settleMs); })
     {
     }
     ~WindowKeyPress() { pressed(); }

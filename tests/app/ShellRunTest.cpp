@@ -269,7 +269,7 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     std::unique_ptr<QProcess> accepted = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
     seen.clear();
     ASSERT_TRUE(waitForLine(*accepted, seen, "buttons ")) << qPrintable(seen);
-    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300));
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300));
     end = finish(*accepted, 30000);
     EXPECT_EQ(end.exitCode, 0) << qPrintable(end.errors);
     EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
