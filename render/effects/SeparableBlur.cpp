@@ -312,18 +312,6 @@ __attribute__((target("avx512f"))) void blurGroupWidest(const LineGroup& lines, 
     blurGroupOf<Double8, kWideGroup / 8>(lines, L, P, k, A, E);
 }
 
-bool processorHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool processorHasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
-}
-
 // Edge extension longer than this changes nothing visible (the recursion has
 // long forgotten the edge) but would cost memory for absurd sigmas.
 constexpr int kMaxExtension = 1 << 16;
@@ -340,7 +328,8 @@ bool rowsByPixel(const VxImageBuffer& image, bool wide)
 
 bool wideGroups(VectorWidth width)
 {
-    return (width == VectorWidth::Avx2 && processorHasAvx2()) || (width == VectorWidth::Avx512 && processorHasAvx512());
+    return (width == VectorWidth::Avx2 && lanes::processorHasAvx2()) ||
+           (width == VectorWidth::Avx512 && lanes::processorHasAvx512());
 }
 
 // In place, or from source (same rectangle and format, only when the row pass
@@ -355,9 +344,9 @@ int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double 
         return 0;
     const bool wide = wideGroups(width);
     const int G = wide ? kWideGroup : kBaselineGroup;
-    auto blur = !wide                                                  ? blurGroupBaseline
-                : width == VectorWidth::Avx512 && processorHasAvx512() ? blurGroupWidest
-                                                                       : blurGroupWide;
+    auto blur = !wide                                                         ? blurGroupBaseline
+                : width == VectorWidth::Avx512 && lanes::processorHasAvx512() ? blurGroupWidest
+                                                                              : blurGroupWide;
     const RecursiveCoefficients k = coefficientsFor(sigma);
     const int P = std::min(kMaxExtension, std::max(10, int(std::floor(6.0 * sigma + 0.5))));
     std::vector<double> A(size_t(std::max(w, h)) * size_t(G));
@@ -721,14 +710,14 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
 
 bool runsAvx2(VectorWidth width)
 {
-    return width != VectorWidth::Sse2 && processorHasAvx2();
+    return width != VectorWidth::Sse2 && lanes::processorHasAvx2();
 }
 
 VectorWidth widestVectorWidth()
 {
-    if (processorHasAvx512())
+    if (lanes::processorHasAvx512())
         return VectorWidth::Avx512;
-    return processorHasAvx2() ? VectorWidth::Avx2 : VectorWidth::Sse2;
+    return lanes::processorHasAvx2() ? VectorWidth::Avx2 : VectorWidth::Sse2;
 }
 
 int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink, double from,

@@ -2,11 +2,24 @@
 
 #include <cstdint>
 
-// GCC's vector types that the effect kernels are written over, one set for
+// What the processor runs, asked once, for the kernels that choose their
+// width at run time; and GCC's vector types that the kernels are written over, one set for
 // every lane count the SSE2, AVX2 and AVX-512 kernels use, and the type of
 // the same lane count with other elements. Operators on them work lane by
 // lane, each lane rounding as the scalar code does.
 namespace lanes {
+
+inline bool processorHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+inline bool processorHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
 
 typedef float Float2 __attribute__((vector_size(8)));
 typedef float Float4 __attribute__((vector_size(16)));

@@ -6,6 +6,7 @@
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/film/HueBands.h"
+#include "render/effects/VectorLanes.h"
 #include "base/core/AbortTester.h"
 #include "base/core/ProgressUpdateSink.h"
 
@@ -56,12 +57,6 @@ inline float greyOf(float r, float g, float b, const float* c, float strength)
     float v = h.mx - h.red * c[0] - h.yellow * c[1] - h.green * c[2] - h.cyan * c[3] - h.blue * c[4] - h.magenta * c[5];
     v *= ir.D * ir.G;
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
-
-bool processorHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // A band of eight pixels: a where the pixel's hue sector is first, b where
@@ -140,7 +135,7 @@ void blackAndWhiteRow(const BlackAndWhiteWeights& weights, const float* rgb, int
                       bool wide)
 {
     int i = 0;
-    if (wide && weights.infraredStrength == 0.0f && step >= 3 && processorHasAvx2())
+    if (wide && weights.infraredStrength == 0.0f && step >= 3 && lanes::processorHasAvx2())
         i = greyRowWide(rgb, step, grey, count, weights.bands);
     for (const float* s = rgb + ptrdiff_t(i) * step; i < count; ++i, s += step)
         grey[i] = greyOf(s[0], s[1], s[2], weights.bands, weights.infraredStrength);

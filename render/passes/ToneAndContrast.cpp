@@ -1,6 +1,7 @@
 #include "render/passes/ToneAndContrast.h"
 
 #include "render/passes/PreserveHue.h"
+#include "render/effects/VectorLanes.h"
 #include "render/passes/WorkImageRows.h"
 
 #include <immintrin.h>
@@ -154,12 +155,6 @@ struct ToneLocals
     const bool darkenOn;
     const bool brightenOn;
 };
-
-bool processorHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 
 #define LUMETRA_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
@@ -328,7 +323,7 @@ void applyToneAndContrastRow(const ToneAndContrastSettings& settings, float* p, 
 {
     const ToneLocals t(settings);
     int i = 0;
-    if (wide && step >= 3 && processorHasAvx2())
+    if (wide && step >= 3 && lanes::processorHasAvx2())
         i = toneRowWide(t, p, count, step);
     for (p += ptrdiff_t(i) * step; i < count; ++i, p += step)
         t.pixel(p);

@@ -1,6 +1,7 @@
 #include "render/passes/WorkingSpaceConverter.h"
 
 #include "base/core/VxImageBuffer.h"
+#include "render/effects/VectorLanes.h"
 
 #include <immintrin.h>
 
@@ -153,19 +154,9 @@ void WorkingSpaceConverter::Transform::applyRowScalar(float* p, int count, int s
         apply(p[0], p[1], p[2], p);
 }
 
-namespace {
-
-bool processorHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-} // namespace
-
 void WorkingSpaceConverter::Transform::applyRow(float* p, int count, int step) const
 {
-    if (step >= 3 && count >= 8 && processorHasAvx2())
+    if (step >= 3 && count >= 8 && lanes::processorHasAvx2())
         applyRowWide(p, count, step);
     else
         applyRowScalar(p, count, step);
