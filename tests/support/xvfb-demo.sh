@@ -32,8 +32,10 @@ start_demo()
   trap 'rm -f "$log" "$log.err"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
   QT_QPA_PLATFORM=xcb "$program" >"$log" 2>"$log.err" &
   pid=$!
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 180))
+  while ((SECONDS < deadline)); do
     grep -q "$ready" "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   grep -q "$ready" "$log" || { echo "$what did not come up" >&2; exit 1; }

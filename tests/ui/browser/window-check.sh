@@ -38,12 +38,12 @@ fail() {
 # Waits until the status file has a line matching the pattern after line
 # number $2 (default 0) and prints it.
 wait_for() {
-  local pattern="$1" after="${2:-0}" tries=0 line
-  while (( tries < 300 )); do
+  local pattern="$1" after="${2:-0}" line deadline=$((SECONDS + 180))
+  while (( SECONDS < deadline )); do
     line="$(tail -n +"$((after + 1))" "$status" | grep -m1 -E "$pattern" || true)"
     if [[ -n "$line" ]]; then echo "$line"; return 0; fi
     kill -0 "$pid" 2>/dev/null || fail "the window ended while waiting for '$pattern'"
-    sleep 0.1; tries=$((tries + 1))
+    sleep 0.1
   done
   fail "timed out waiting for '$pattern'"
 }

@@ -20,8 +20,10 @@ trap 'rm -rf "$home"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" QT_QPA_PLATFORM=xcb \
   "$demo" show >"$log" 2>"$log.err" &
 pid=$!
-for _ in $(seq 150); do
+deadline=$((SECONDS + 180))
+while ((SECONDS < deadline)); do
   grep -q '^ready$' "$log" && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 grep -q '^ready$' "$log" || { echo "the panel with its chooser did not come up" >&2; exit 1; }

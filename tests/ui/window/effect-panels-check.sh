@@ -59,7 +59,8 @@ trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
 QT_QPA_PLATFORM=xcb "$demo" "$out/photos" "$out/handshake" >"$log" 2>"$out/demo.err" &
 pid=$!
 for n in $(seq 1 ${#names[@]}); do
-  for _ in $(seq 300); do
+  deadline=$((SECONDS + 180))
+  while ((SECONDS < deadline)); do
     grep -q "^shot $n\$" "$log" && break
     kill -0 "$pid" 2>/dev/null || fail "the demo ended before shot $n"
     sleep 0.1

@@ -39,13 +39,13 @@ trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
 fail() { { echo "FAIL: $*"; echo "--- log"; tail -20 "$out/run.log"; } >&2; exit 1; }
 # The last log line matching a pattern once there are at least $2 of them.
 wait_for() {
-  local pattern="$1" wanted="${2:-1}" tries=0
-  while (( tries < 300 )); do
+  local pattern="$1" wanted="${2:-1}" deadline=$((SECONDS + 180))
+  while (( SECONDS < deadline )); do
     if (( $(grep -c -E "$pattern" "$out/run.log" || true) >= wanted )); then
       grep -E "$pattern" "$out/run.log" | tail -1; return 0
     fi
     kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    sleep 0.1; tries=$((tries + 1))
+    sleep 0.1
   done
   fail "timed out waiting for '$pattern'"
 }

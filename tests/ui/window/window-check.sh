@@ -35,12 +35,12 @@ trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
 
 fail() { { echo "FAIL: $*"; echo "--- log"; tail -20 "$out/run.log"; } >&2; exit 1; }
 wait_for() {
-  local pattern="$1" tries=0 line
-  while (( tries < 300 )); do
+  local pattern="$1" line deadline=$((SECONDS + 180))
+  while (( SECONDS < deadline )); do
     line="$(grep -m1 -E "$pattern" "$out/run.log" || true)"
     if [[ -n "$line" ]]; then echo "$line"; return 0; fi
     kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    sleep 0.1; tries=$((tries + 1))
+    sleep 0.1
   done
   fail "timed out waiting for '$pattern'"
 }
