@@ -10,6 +10,7 @@
 #include "render/film/ScalarMaths.h"
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -175,6 +176,48 @@ bool packedSamples(const VxImageBuffer& blurred, const VxImageBuffer& image, int
     return n == image.format.samplesPerPixel && image.pixelStep == n && blurred.pixelStep == n;
 }
 
+void blendLensRows(float opacity, const VxImageBuffer& blurred, VxImageBuffer& image, const LensMask& mask,
+                   const IntRect& r, int n, bool packed)
+{
+    const int w = std::max(0, r.width());
+    std::vector<float> weights(static_cast<size_t>(w));
+    std::vector<float> sampleWeights(packed ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* b = blurred.samplesAt<float>(r.left, y);
+        float* p = image.samplesAt<float>(r.left, y);
+        mask.weightRow(r.left, y, r.width(), weights.data());
+        if (packed) {
+            float* sw = sampleWeights.data();
+            for (int i = 0; i < w; ++i) {
+                const float wi = weights[size_t(i)] * opacity;
+                for (int c = 0; c < n; ++c)
+                    *sw++ = wi;
+            }
+            blendSamples(p, b, sampleWeights.data(), 0.0f, w * n);
+            continue;
+        }
+        const float* weight = weights.data();
+        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep, ++weight) {
+            const float w = *weight * opacity;
+            for (int c = 0; c < n; ++c)
+                p[c] = p[c] + (b[c] - p[c]) * w;
+        }
+    }
+}
+
+// premultiplyAlpha or unpremultiplyAlpha over the image, its rows shared
+// through `pieces`; the image's format then says how its alpha stands.
+void alphaStep(PieceRunner& pieces, VxImageBuffer& image, void (*step)(VxImageBuffer&), int straightAlpha)
+{
+    if (!image.format.hasAlpha)
+        return;
+    forEachRowBand(pieces, image.rect, 1, [&](const IntRect& band) {
+        VxImageBuffer part(image, band);
+        step(part);
+    });
+    image.format.straightAlpha = straightAlpha;
+}
+
 } // namespace
 
 void LensMask::weightRow(int x0, int y, int count, float* out) const
@@ -207,30 +250,41 @@ void LensMask::weightRow(int x0, int y, int count, float* out) const
 }
 
 void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink,
-                             VxImageBuffer& image, bool colourMode)
+                             VxImageBuffer& image, bool colourMode, PieceRunner& pieces)
 {
     ProgressRange first(sink, 0.0, 0.5);
     ProgressRange second(sink, 0.5, 1.0);
     if (s.hasWork() && image.bytesPerSample == 4 && !image.rect.isEmpty()) {
-        premultiplyAlpha(image);
+        alphaStep(pieces, image, premultiplyAlpha, 0);
         struct Restore
         {
+            PieceRunner& pieces;
             VxImageBuffer& image;
-            ~Restore() { unpremultiplyAlpha(image); }
-        } restore{image};
+            ~Restore()
+            {
+                // Also on the way out of an abort, where a throw would end the
+                // process: sharing the rows can fail only before any is done
+                // (no memory for the step), and then one thread does them.
+                try {
+                    alphaStep(pieces, image, unpremultiplyAlpha, 1);
+                } catch (...) {
+                    unpremultiplyAlpha(image);
+                }
+            }
+        } restore{pieces, image};
         VxImageBuffer scratch(image.format, image.rect, 4);
         const double scale = safeScale(context);
 
-        applyHalation(s, context, first, image);
+        applyHalation(s, context, first, image, pieces);
 
         if (s.focusEnabled && s.focusOpacity > 0.0f) {
             separable::gaussianBlur(image, scratch, std::max(0.35, double(s.focusRadius) / scale), context.abortTester,
-                                    &first, 0.0, 1.0);
+                                    &first, 0.0, 1.0, pieces);
             if (s.lensAmount != 0.0f)
                 blendFocusLens(context, s.focusOpacity, scratch, image,
-                               LensMask(image.format.samplesPerPixel, s.lensAmount, context.workRect));
+                               LensMask(image.format.samplesPerPixel, s.lensAmount, context.workRect), pieces);
             else
-                blendFocusUniform(context, s.focusOpacity, scratch, image, image.format.samplesPerPixel);
+                blendFocusUniform(context, s.focusOpacity, scratch, image, image.format.samplesPerPixel, pieces);
         }
 
         if (s.focusEnabled && s.sharpenAmount > 0.001) {
@@ -240,21 +294,21 @@ void applyFocusAndSharpening(const FocusSettings& s, const RenderContext& contex
             const float amount = float(s.sharpenAmount) * 0.01f * 5.0f;
             const float threshold = float(s.sharpenThreshold) * 0.01f;
             separable::unsharpMaskOver(image, scratch, sigma, amount, threshold, s.sharpenLuminanceOnly && colourMode,
-                                       context.abortTester, &second, 0.0, 1.0);
+                                       context.abortTester, &second, 0.0, 1.0, pieces);
         }
     }
     throwIfAborted(context);
     sink.update(1.0);
 }
 
-void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image)
+void applyHalation(const FocusSettings& s, const RenderContext& context, ProgressUpdateSink& sink, VxImageBuffer& image,
+                   PieceRunner& pieces)
 {
     if (!s.infraredEnabled || s.halationOpacity <= 0 || image.bytesPerSample != 4 || image.rect.isEmpty()) {
         sink.update(1.0);
         return;
     }
     VxImageBuffer mask(image.format, image.rect, 4);
-    copyFloatPixels(mask, image, image.rect);
 
     const float t = float(s.halationSpread * 0.01 * (-0.49999999999999994) + 0.7);
     const float F = 1.0f - t;
@@ -262,97 +316,82 @@ void applyHalation(const FocusSettings& s, const RenderContext& context, Progres
     int hi[3];
     const int count = highlightSamples(image.format, hi);
     const IntRect r = image.rect;
-    for (int y = r.top; y < r.bottom; ++y) {
-        float* p = mask.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += mask.pixelStep) {
-            for (int c = 0; c < count; ++c) {
-                const float v = p[hi[c]];
-                float m;
-                if (v < t)
-                    m = 0.0f;
-                else if (v > 1.0f || !(F > 0.0f))
-                    m = 1.0f;
-                else {
-                    const float q = (v - t) / F;
-                    m = q * q * (3.0f - 2.0f * q);
+    forEachRowBand(pieces, r, 1, [&](const IntRect& band) {
+        copyFloatPixels(mask, image, band);
+        for (int y = band.top; y < band.bottom; ++y) {
+            float* p = mask.samplesAt<float>(r.left, y);
+            for (int x = r.left; x < r.right; ++x, p += mask.pixelStep) {
+                for (int c = 0; c < count; ++c) {
+                    const float v = p[hi[c]];
+                    float m;
+                    if (v < t)
+                        m = 0.0f;
+                    else if (v > 1.0f || !(F > 0.0f))
+                        m = 1.0f;
+                    else {
+                        const float q = (v - t) / F;
+                        m = q * q * (3.0f - 2.0f * q);
+                    }
+                    p[hi[c]] = m;
                 }
-                p[hi[c]] = m;
             }
         }
-    }
+    });
 
     const IntRect& rr = context.requestRect;
     const float half = float(rr.width() + rr.height()) * 0.5f;
     const double sigma =
         std::max(1.0, double(float(s.halationSpread * 0.01 * 0.02 * double(half)))) / safeScale(context);
-    separable::gaussianBlur(mask, sigma, context.abortTester, &sink, 0.0, 1.0);
+    separable::gaussianBlur(mask, sigma, context.abortTester, &sink, 0.0, 1.0, pieces);
 
     const float g = float(s.halationOpacity * 0.01);
-    for (int y = r.top; y < r.bottom; ++y) {
-        const float* m = mask.samplesAt<float>(r.left, y);
-        float* p = image.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, m += mask.pixelStep, p += image.pixelStep) {
-            for (int c = 0; c < count; ++c) {
-                const float w = std::clamp(m[hi[c]] * g, 0.0f, 1.0f);
-                p[hi[c]] = (1.0f - p[hi[c]]) * w + p[hi[c]];
+    forEachRowBand(pieces, r, 1, [&](const IntRect& band) {
+        for (int y = band.top; y < band.bottom; ++y) {
+            const float* m = mask.samplesAt<float>(r.left, y);
+            float* p = image.samplesAt<float>(r.left, y);
+            for (int x = r.left; x < r.right; ++x, m += mask.pixelStep, p += image.pixelStep) {
+                for (int c = 0; c < count; ++c) {
+                    const float w = std::clamp(m[hi[c]] * g, 0.0f, 1.0f);
+                    p[hi[c]] = (1.0f - p[hi[c]]) * w + p[hi[c]];
+                }
             }
         }
-    }
+    });
     throwIfAborted(context);
     sink.update(1.0);
 }
 
 void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
-                       int samplesPerPixel)
+                       int samplesPerPixel, PieceRunner& pieces)
 {
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(samplesPerPixel, image.format.samplesPerPixel);
     const bool packed = packedSamples(blurred, image, n);
-    for (int y = r.top; y < r.bottom; ++y) {
-        const float* b = blurred.samplesAt<float>(r.left, y);
-        float* p = image.samplesAt<float>(r.left, y);
-        if (packed) {
-            blendSamples(p, b, nullptr, opacity, r.width() * n);
-            continue;
+    forEachRowBand(pieces, r, 1, [&](const IntRect& band) {
+        for (int y = band.top; y < band.bottom; ++y) {
+            const float* b = blurred.samplesAt<float>(r.left, y);
+            float* p = image.samplesAt<float>(r.left, y);
+            if (packed) {
+                blendSamples(p, b, nullptr, opacity, r.width() * n);
+                continue;
+            }
+            for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep)
+                for (int c = 0; c < n; ++c)
+                    p[c] = p[c] + (b[c] - p[c]) * opacity;
         }
-        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep)
-            for (int c = 0; c < n; ++c)
-                p[c] = p[c] + (b[c] - p[c]) * opacity;
-    }
+    });
     throwIfAborted(context);
 }
 
 void blendFocusLens(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
-                    const LensMask& mask)
+                    const LensMask& mask, PieceRunner& pieces)
 {
     throwIfAborted(context);
     const IntRect r = blurred.rect.intersected(image.rect);
     const int n = std::min(mask.samplesPerPixel, image.format.samplesPerPixel);
-    const int w = std::max(0, r.width());
     const bool packed = packedSamples(blurred, image, n);
-    std::vector<float> weights(static_cast<size_t>(w));
-    std::vector<float> sampleWeights(packed ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
-    for (int y = r.top; y < r.bottom; ++y) {
-        const float* b = blurred.samplesAt<float>(r.left, y);
-        float* p = image.samplesAt<float>(r.left, y);
-        mask.weightRow(r.left, y, r.width(), weights.data());
-        if (packed) {
-            float* sw = sampleWeights.data();
-            for (int i = 0; i < w; ++i) {
-                const float wi = weights[size_t(i)] * opacity;
-                for (int c = 0; c < n; ++c)
-                    *sw++ = wi;
-            }
-            blendSamples(p, b, sampleWeights.data(), 0.0f, w * n);
-            continue;
-        }
-        const float* weight = weights.data();
-        for (int x = r.left; x < r.right; ++x, b += blurred.pixelStep, p += image.pixelStep, ++weight) {
-            const float w = *weight * opacity;
-            for (int c = 0; c < n; ++c)
-                p[c] = p[c] + (b[c] - p[c]) * w;
-        }
-    }
+    forEachRowBand(pieces, r, 1,
+                   [&](const IntRect& band) { blendLensRows(opacity, blurred, image, mask, band, n, packed); });
     throwIfAborted(context);
 }

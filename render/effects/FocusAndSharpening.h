@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/core/IntRect.h"
+#include "render/pipeline/PieceRunner.h"
 
 class MediaParams;
 class ProgressUpdateSink;
@@ -53,13 +54,15 @@ struct LensMask
     void weightRow(int x0, int y, int count, float* out) const;
 };
 
+// Each pass's steps are shared through `pieces`; the result is the same
+// however they are shared.
 void applyFocusAndSharpening(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
-                             VxImageBuffer& image, bool colourMode);
+                             VxImageBuffer& image, bool colourMode, PieceRunner& pieces = serialPieces());
 
 void applyHalation(const FocusSettings& settings, const RenderContext& context, ProgressUpdateSink& sink,
-                   VxImageBuffer& image);
+                   VxImageBuffer& image, PieceRunner& pieces = serialPieces());
 
 void blendFocusUniform(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
-                       int samplesPerPixel);
+                       int samplesPerPixel, PieceRunner& pieces = serialPieces());
 void blendFocusLens(const RenderContext& context, float opacity, const VxImageBuffer& blurred, VxImageBuffer& image,
-                    const LensMask& mask);
+                    const LensMask& mask, PieceRunner& pieces = serialPieces());

@@ -9,6 +9,7 @@
 #include "render/film/HueBands.h"
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -74,7 +75,7 @@ InfraredSettings InfraredSettings::fromParams(const MediaParams& params)
 }
 
 void applyInfrared(const InfraredSettings& settings, const FocusSettings& halation, const RenderContext& context,
-                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work)
+                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work, PieceRunner& pieces)
 {
     const int amount = settings.amount;
     // Without the unaltered copy there is nothing to take the infrared from.
@@ -88,13 +89,21 @@ void applyInfrared(const InfraredSettings& settings, const FocusSettings& halati
 
     const PixelFormat grayFormat = greyWorkFormat(work.format.hasAlpha);
     VxImageBuffer gray(grayFormat, work.rect, 4);
-    // Pixels the source does not cover read as black rather than garbage.
-    for (int y = gray.rect.top; y < gray.rect.bottom; ++y)
-        std::fill_n(gray.samplesAt<float>(gray.rect.left, y), size_t(gray.rect.width()) * size_t(gray.pixelStep), 0.0f);
-    renderInfraredGray(context, 0.8, 0.1, 0.1, float(amount) * 0.75f + 25.0f, &first, *source, gray);
-    premultiplyAlpha(gray);
-    applyHalation(halation, context, second, gray);
-    unpremultiplyAlpha(gray);
+    // Progress from the steps only when the calling thread does them all.
+    const bool alone = pieces.threads() <= 1;
+    forEachRowBand(pieces, gray.rect, 1, [&](const IntRect& band) {
+        // Pixels the source does not cover read as black rather than garbage.
+        for (int y = band.top; y < band.bottom; ++y)
+            std::fill_n(gray.samplesAt<float>(band.left, y), size_t(band.width()) * size_t(gray.pixelStep), 0.0f);
+        VxImageBuffer part(gray, band);
+        renderInfraredGray(context, 0.8, 0.1, 0.1, float(amount) * 0.75f + 25.0f, alone ? &first : nullptr, *source,
+                           part);
+        premultiplyAlpha(part);
+    });
+    if (grayFormat.hasAlpha)
+        gray.format.straightAlpha = 0;
+    first.update(1.0);
+    applyHalation(halation, context, second, gray, pieces);
 
     const float biasA = 1.0f - (0.5f - 0.19999998f * float(amount) * 0.01f);
     const float* strip2 = settings.strip2;
@@ -103,20 +112,27 @@ void applyInfrared(const InfraredSettings& settings, const FocusSettings& halati
     const int i0 = f.colorIndex(0), i1 = f.colorIndex(1), i2 = f.colorIndex(2);
     const int gi = gray.format.colorIndex(0);
     const IntRect r = work.rect;
-    for (int y = r.top; y < r.bottom; ++y) {
-        throwIfAborted(context);
-        float* p = work.samplesAt<float>(r.left, y);
-        const float* g = gray.samplesAt<float>(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += work.pixelStep, g += gray.pixelStep) {
-            const HueBands bands = decomposeHueBands(p[i0], p[i1], p[i2]);
-            const float g2 = stripResponse(bands, strip2);
-            const float g3 = stripResponse(bands, strip3);
-            const float a = schlickBias(biasA, std::clamp(g[gi], 0.0f, 1.0f));
-            p[i0] = a;
-            p[i1] = g2;
-            p[i2] = g3;
+    forEachRowBand(pieces, r, 1, [&](const IntRect& band) {
+        // The halation worked on premultiplied grey; each band takes its
+        // alpha out again just before it reads it.
+        VxImageBuffer grayBand(gray, band);
+        unpremultiplyAlpha(grayBand);
+        for (int y = band.top; y < band.bottom; ++y) {
+            throwIfAborted(context);
+            float* p = work.samplesAt<float>(r.left, y);
+            const float* g = gray.samplesAt<float>(r.left, y);
+            for (int x = r.left; x < r.right; ++x, p += work.pixelStep, g += gray.pixelStep) {
+                const HueBands bands = decomposeHueBands(p[i0], p[i1], p[i2]);
+                const float g2 = stripResponse(bands, strip2);
+                const float g3 = stripResponse(bands, strip3);
+                const float a = schlickBias(biasA, std::clamp(g[gi], 0.0f, 1.0f));
+                p[i0] = a;
+                p[i1] = g2;
+                p[i2] = g3;
+            }
+            if (alone)
+                third.update(double(y - r.top + 1) / double(r.height()));
         }
-        third.update(double(y - r.top + 1) / double(r.height()));
-    }
+    });
     range.update(1.0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/pipeline/PieceRunner.h"
+
 class MediaParams;
 class ProgressUpdateSink;
 struct FocusSettings;
@@ -22,8 +24,10 @@ struct InfraredSettings
 // unaltered photograph (with halation), green and blue the scene through the
 // filters of strips 2 and 3.
 // The halation of the infrared grey follows `halation`.
+// Its steps are shared through `pieces`.
 void applyInfrared(const InfraredSettings& settings, const FocusSettings& halation, const RenderContext& context,
-                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work);
+                   ProgressUpdateSink& range, const VxImageBuffer* source, VxImageBuffer& work,
+                   PieceRunner& pieces = serialPieces());
 
 // Writes the infrared grey over the overlap of the two rectangles.
 void renderInfraredGray(const RenderContext& context, double wr, double wg, double wb, float amount,

@@ -6,6 +6,7 @@
 #include "base/core/RenderException.h"
 #include "render/effects/VectorLanes.h"
 #include "render/film/WorkImage.h"
+#include "render/pipeline/PieceRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +317,25 @@ __attribute__((target("avx512f"))) void blurGroupWidest(const LineGroup& lines, 
 // long forgotten the edge) but would cost memory for absurd sigmas.
 constexpr int kMaxExtension = 1 << 16;
 
+// The line buffers of the recursive blur, kept by each thread from one group
+// and one call to the next: the blur writes every value before it reads it,
+// and clearing a few hundred kilobytes for every run of groups would cost
+// more than some runs take.
+double* lineScratch(int which, size_t count)
+{
+    thread_local std::vector<double> buffers[2];
+    std::vector<double>& buffer = buffers[which];
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
+}
+
+// copyFloatPixels over `rect`, its rows shared through `pieces`.
+void copyPixels(PieceRunner& pieces, VxImageBuffer& destination, const VxImageBuffer& source, const IntRect& rect)
+{
+    forEachRowBand(pieces, rect, 1, [&](const IntRect& band) { copyFloatPixels(destination, source, band); });
+}
+
 // Whether the row pass takes whole packed pixels of this image: those of 1,
 // 3 or 4 samples, as many rows as fill the group (3 samples leave two of 32
 // lanes, or two of 8, idle: the baseline group keeps the sample-by-sample
@@ -335,7 +355,7 @@ bool wideGroups(VectorWidth width)
 // In place, or from source (same rectangle and format, only when the row pass
 // goes by pixels) into image.
 int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double sigma, VectorWidth width,
-                      AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to)
+                      AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to, PieceRunner& pieces)
 {
     const IntRect r = image.rect;
     const int w = r.width();
@@ -349,62 +369,81 @@ int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double 
                                                                               : blurGroupWide;
     const RecursiveCoefficients k = coefficientsFor(sigma);
     const int P = std::min(kMaxExtension, std::max(10, int(std::floor(6.0 * sigma + 0.5))));
-    std::vector<double> A(size_t(std::max(w, h)) * size_t(G));
-    std::vector<double> E(size_t(P) * size_t(G));
+    const size_t aSize = size_t(std::max(w, h)) * size_t(G);
+    const size_t eSize = size_t(P) * size_t(G);
 
     // The samples of a pixel are independent lines like any other, so a group
     // takes whatever lines come next: in the row pass the samples of a few
-    // rows, in the column pass neighbouring samples of a row.
+    // rows, in the column pass neighbouring samples of a row. Runs of groups
+    // are shared out whole, so every group holds the lines it holds on one
+    // thread; progress is reported only when the calling thread does all.
     const int n = image.format.samplesPerPixel;
     const ptrdiff_t pixelStep = image.pixelStep;
     const ptrdiff_t rowStep = image.rowStep;
     float* origin = image.samplesAt<float>(r.left, r.top);
-    ptrdiff_t offset[kMaxGroup];
     const double middle = from + (to - from) / 2.0;
     const long rowLines = long(h) * n;
     const int groupRows = G / n;
     const bool byRows = rowsByPixel(image, wide);
     const VxImageBuffer& input = source ? *source : image;
     const float* inputOrigin = input.samplesAt<float>(r.left, r.top);
-    for (long t = 0; byRows && t < rowLines; t += long(groupRows) * n) {
-        if (sink)
-            sink->update(from + (middle - from) * double(t) / double(rowLines));
+    ProgressUpdateSink* report = pieces.threads() <= 1 ? sink : nullptr;
+    auto check = [&](double fraction) {
+        if (report)
+            report->update(fraction);
         if (abortTester && abortTester->isAborted())
             throw RenderAbortException();
-        const int rows = int(std::min<long>(groupRows, h - t / n));
-        LineGroup group{origin + (t / n) * rowStep,
-                        offset,
-                        pixelStep,
-                        rows * n,
-                        false,
-                        rows,
-                        rowStep,
-                        inputOrigin + (t / n) * input.rowStep,
-                        input.rowStep};
-        blur(group, w, P, k, A.data(), E.data());
+    };
+    if (byRows) {
+        forEachRun(pieces, h, groupRows, [&](long first, long end) {
+            double* A = lineScratch(0, aSize);
+            double* E = lineScratch(1, eSize);
+            ptrdiff_t offset[kMaxGroup];
+            for (long y = first; y < end; y += groupRows) {
+                check(from + (middle - from) * double(y * n) / double(rowLines));
+                const int rows = int(std::min<long>(groupRows, end - y));
+                LineGroup group{origin + y * rowStep,
+                                offset,
+                                pixelStep,
+                                rows * n,
+                                false,
+                                rows,
+                                rowStep,
+                                inputOrigin + y * input.rowStep,
+                                input.rowStep};
+                blur(group, w, P, k, A, E);
+            }
+        });
+    } else {
+        forEachRun(pieces, rowLines, G, [&](long first, long end) {
+            double* A = lineScratch(0, aSize);
+            double* E = lineScratch(1, eSize);
+            ptrdiff_t offset[kMaxGroup];
+            for (long t = first; t < end; t += G) {
+                check(from + (middle - from) * double(t) / double(rowLines));
+                const int count = int(std::min<long>(G, end - t));
+                for (int g = 0; g < count; ++g)
+                    offset[g] = ptrdiff_t((t + g) / n) * rowStep + ptrdiff_t((t + g) % n);
+                blur(LineGroup{origin, offset, pixelStep, count, false}, w, P, k, A, E);
+            }
+        });
     }
-    for (long t = 0; !byRows && t < rowLines; t += G) {
-        if (sink)
-            sink->update(from + (middle - from) * double(t) / double(rowLines));
-        if (abortTester && abortTester->isAborted())
-            throw RenderAbortException();
-        const int count = int(std::min<long>(G, rowLines - t));
-        for (int g = 0; g < count; ++g)
-            offset[g] = ptrdiff_t((t + g) / n) * rowStep + ptrdiff_t((t + g) % n);
-        blur(LineGroup{origin, offset, pixelStep, count, false}, w, P, k, A.data(), E.data());
-    }
+    if (report)
+        report->update(middle);
     const long columnLines = long(w) * n;
-    for (long t = 0; t < columnLines; t += G) {
-        if (sink)
-            sink->update(middle + (to - middle) * double(t) / double(columnLines));
-        if (abortTester && abortTester->isAborted())
-            throw RenderAbortException();
-        const int count = int(std::min<long>(G, columnLines - t));
-        for (int g = 0; g < count; ++g)
-            offset[g] = ptrdiff_t((t + g) / n) * pixelStep + ptrdiff_t((t + g) % n);
-        const bool adjacent = count == G && pixelStep == n;
-        blur(LineGroup{adjacent ? origin + t : origin, offset, rowStep, count, adjacent}, h, P, k, A.data(), E.data());
-    }
+    forEachRun(pieces, columnLines, G, [&](long first, long end) {
+        double* A = lineScratch(0, aSize);
+        double* E = lineScratch(1, eSize);
+        ptrdiff_t offset[kMaxGroup];
+        for (long t = first; t < end; t += G) {
+            check(middle + (to - middle) * double(t) / double(columnLines));
+            const int count = int(std::min<long>(G, end - t));
+            for (int g = 0; g < count; ++g)
+                offset[g] = ptrdiff_t((t + g) / n) * pixelStep + ptrdiff_t((t + g) % n);
+            const bool adjacent = count == G && pixelStep == n;
+            blur(LineGroup{adjacent ? origin + t : origin, offset, rowStep, count, adjacent}, h, P, k, A, E);
+        }
+    });
     return 0;
 }
 
@@ -721,23 +760,23 @@ VectorWidth widestVectorWidth()
 }
 
 int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
-                 double to)
+                 double to, PieceRunner& pieces)
 {
-    return gaussianBlur(image, sigma, widestVectorWidth(), abortTester, sink, from, to);
+    return gaussianBlur(image, sigma, widestVectorWidth(), abortTester, sink, from, to, pieces);
 }
 
 int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
-                 ProgressUpdateSink* sink, double from, double to)
+                 ProgressUpdateSink* sink, double from, double to, PieceRunner& pieces)
 {
     if (!(sigma >= 0.01) || image.bytesPerSample != 4)
         return 0;
     if (sigma < 0.5)
         return smallGaussianBlur(SmallKernel(sigma), image, abortTester, sink, from, to);
-    return recursiveGaussian(image, nullptr, sigma, width, abortTester, sink, from, to);
+    return recursiveGaussian(image, nullptr, sigma, width, abortTester, sink, from, to, pieces);
 }
 
 int gaussianBlur(const VxImageBuffer& source, VxImageBuffer& destination, double sigma, AbortTester* abortTester,
-                 ProgressUpdateSink* sink, double from, double to)
+                 ProgressUpdateSink* sink, double from, double to, PieceRunner& pieces)
 {
     const VectorWidth width = widestVectorWidth();
     const IntRect& r = destination.rect;
@@ -748,10 +787,10 @@ int gaussianBlur(const VxImageBuffer& source, VxImageBuffer& destination, double
                         r.width() > 3 && r.height() > 3 && rowsByPixel(destination, wideGroups(width)) &&
                         rowsByPixel(source, wideGroups(width));
     if (!direct) {
-        copyFloatPixels(destination, source, r);
-        return gaussianBlur(destination, sigma, width, abortTester, sink, from, to);
+        copyPixels(pieces, destination, source, r);
+        return gaussianBlur(destination, sigma, width, abortTester, sink, from, to, pieces);
     }
-    return recursiveGaussian(destination, &source, sigma, width, abortTester, sink, from, to);
+    return recursiveGaussian(destination, &source, sigma, width, abortTester, sink, from, to, pieces);
 }
 
 double softThreshold(double d, double threshold)
@@ -764,7 +803,8 @@ namespace {
 // The sharpening sweep over rect: original o, blurred b, the result written
 // into out (o or b).
 void sharpenRows(const VxImageBuffer& original, const VxImageBuffer& blurred, VxImageBuffer& out, const IntRect& rect,
-                 float amount, float threshold, bool luminanceOnly, ProgressUpdateSink* sink, double from, double to)
+                 float amount, float threshold, bool luminanceOnly, ProgressUpdateSink* sink, double from, double to,
+                 PieceRunner& pieces)
 {
     const IntRect r = rect.intersected(out.rect).intersected(original.rect).intersected(blurred.rect);
     if (r.isEmpty())
@@ -778,40 +818,44 @@ void sharpenRows(const VxImageBuffer& original, const VxImageBuffer& blurred, Vx
     for (int c = 0; c < 8; ++c)
         colour[c] = f.colorIndex(c);
     const LuminanceRow luminanceRow = luminanceRowFor(f.colorModel);
-    std::vector<float> scratch(luminanceOnly ? 3 * static_cast<size_t>(r.width()) : 0);
     const double threshold_d = threshold;
     const double total = double(r.area());
-    for (int y = r.top; y < r.bottom; ++y) {
-        const float* o = original.samplesAt<float>(r.left, y);
-        const float* b = blurred.samplesAt<float>(r.left, y);
-        float* d = out.samplesAt<float>(r.left, y);
-        if (luminanceOnly)
-            luminanceRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount, threshold_d,
-                         colour, lumFirst, lumCount, scratch.data());
-        else
-            sharpenChannelsRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount,
-                               threshold_d, colour, channels);
-        if (sink)
-            sink->update(from + (to - from) * (double(y - r.top + 1) * r.width()) / total);
-    }
+    ProgressUpdateSink* report = pieces.threads() <= 1 ? sink : nullptr;
+    forEachRowBand(pieces, r, 1, [&](const IntRect& band) {
+        std::vector<float> scratch(luminanceOnly ? 3 * static_cast<size_t>(r.width()) : 0);
+        for (int y = band.top; y < band.bottom; ++y) {
+            const float* o = original.samplesAt<float>(r.left, y);
+            const float* b = blurred.samplesAt<float>(r.left, y);
+            float* d = out.samplesAt<float>(r.left, y);
+            if (luminanceOnly)
+                luminanceRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount,
+                             threshold_d, colour, lumFirst, lumCount, scratch.data());
+            else
+                sharpenChannelsRow(o, original.pixelStep, b, blurred.pixelStep, d, out.pixelStep, r.width(), amount,
+                                   threshold_d, colour, channels);
+            if (report)
+                report->update(from + (to - from) * (double(y - r.top + 1) * r.width()) / total);
+        }
+    });
 }
 
 } // namespace
 
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
                 float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
-                double to)
+                double to, PieceRunner& pieces)
 {
     const double m = from + (to - from) / 2.0;
-    const int result = gaussianBlur(image, sigma, abortTester, sink, from, m);
+    const int result = gaussianBlur(image, sigma, abortTester, sink, from, m, pieces);
     if (result != 0)
         return result;
-    sharpenRows(input, image, image, rect, amount, threshold, luminanceOnly, sink, m, to);
+    sharpenRows(input, image, image, rect, amount, threshold, luminanceOnly, sink, m, to, pieces);
     return 0;
 }
 
 int unsharpMaskOver(VxImageBuffer& image, VxImageBuffer& scratch, double sigma, float amount, float threshold,
-                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to)
+                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to,
+                    PieceRunner& pieces)
 {
     // The result is the blurred image with the sharpened samples written in;
     // written over the original instead, it is the same only when the
@@ -822,15 +866,15 @@ int unsharpMaskOver(VxImageBuffer& image, VxImageBuffer& scratch, double sigma, 
     const bool everySample =
         luminanceOnly ? lumFirst == 0 && lumCount == f.samplesPerPixel : std::min(f.channels, 8) == f.samplesPerPixel;
     if (!everySample || scratch.rect != image.rect) {
-        copyFloatPixels(scratch, image, image.rect);
+        copyPixels(pieces, scratch, image, image.rect);
         return unsharpMask(scratch, image, image.rect, sigma, amount, threshold, luminanceOnly, abortTester, sink, from,
-                           to);
+                           to, pieces);
     }
     const double m = from + (to - from) / 2.0;
-    const int result = gaussianBlur(image, scratch, sigma, abortTester, sink, from, m);
+    const int result = gaussianBlur(image, scratch, sigma, abortTester, sink, from, m, pieces);
     if (result != 0)
         return result;
-    sharpenRows(image, scratch, image, image.rect, amount, threshold, luminanceOnly, sink, m, to);
+    sharpenRows(image, scratch, image, image.rect, amount, threshold, luminanceOnly, sink, m, to, pieces);
     return 0;
 }
 

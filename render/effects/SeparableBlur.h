@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/core/IntRect.h"
+#include "render/pipeline/PieceRunner.h"
 
 class AbortTester;
 class ProgressUpdateSink;
@@ -34,14 +35,16 @@ bool runsAvx2(VectorWidth width);
 // 0 when done; 1 when the 5 x 5 path stopped on an abort. The recursive path
 // throws RenderAbortException instead. sink may be null. Without a width the
 // widest one runs; a width the processor lacks falls back to SSE2.
+// The steps of the recursive path are shared through `pieces`; progress
+// reaches the sink only when the calling thread does them all.
 int gaussianBlur(VxImageBuffer& image, double sigma, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
-                 double to);
+                 double to, PieceRunner& pieces = serialPieces());
 int gaussianBlur(VxImageBuffer& image, double sigma, VectorWidth width, AbortTester* abortTester,
-                 ProgressUpdateSink* sink, double from, double to);
+                 ProgressUpdateSink* sink, double from, double to, PieceRunner& pieces = serialPieces());
 // source blurred into destination, which has its rectangle and pixel format:
 // the same values as copying source over destination and blurring that.
 int gaussianBlur(const VxImageBuffer& source, VxImageBuffer& destination, double sigma, AbortTester* abortTester,
-                 ProgressUpdateSink* sink, double from, double to);
+                 ProgressUpdateSink* sink, double from, double to, PieceRunner& pieces = serialPieces());
 int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTester* abortTester,
                       ProgressUpdateSink* sink, double from, double to);
 
@@ -49,12 +52,13 @@ int smallGaussianBlur(const SmallKernel& kernel, VxImageBuffer& image, AbortTest
 // result on return. 0, or the non-zero result of the blur step.
 int unsharpMask(const VxImageBuffer& input, VxImageBuffer& image, const IntRect& rect, double sigma, float amount,
                 float threshold, bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from,
-                double to);
+                double to, PieceRunner& pieces = serialPieces());
 
 // The same sharpening of image over its whole rectangle without a copy of
 // the original: scratch (same rectangle and format) receives the blur.
 int unsharpMaskOver(VxImageBuffer& image, VxImageBuffer& scratch, double sigma, float amount, float threshold,
-                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to);
+                    bool luminanceOnly, AbortTester* abortTester, ProgressUpdateSink* sink, double from, double to,
+                    PieceRunner& pieces = serialPieces());
 
 // The edge rule of the 5 x 5 path's extended copy, per axis.
 IntPoint mirrorIntoRect(const IntPoint& point, const IntRect& rect);

@@ -7,6 +7,7 @@
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -38,8 +39,8 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
 
     // Focus and sharpening read the grey image around each pixel, so it
     // covers the whole area; the passes before and after them go strip by
-    // strip. Clarity reads neighbours too: with it the colour passes run
-    // over the whole area at once.
+    // strip. Clarity reads neighbours too: with it the colour image of the
+    // whole area is filled first, and the rest of the colour passes follow.
     const bool clarity = s.basic.hasClarity();
     const IntRect written = area.intersected(destination.rect);
     // The toning sets every colour sample again, so without alpha a strip
@@ -53,31 +54,45 @@ void BlackAndWhiteMainRenderStageTask::renderArea(const MainTaskFrame& frame, co
     if (s.intensity < 1.0f)
         intensityCopy = makeWorkImage(greyFormat, written);
     const size_t pixelBytes = workPixelBytes(colourFormat);
-    ProgressRange before(root, 0.0, 0.35), spatial(root, 0.35, 0.5), after(root, 0.5, 1.0);
+    ProgressRange filling(root, 0.0, clarity ? 0.1 : 0.0), before(root, clarity ? 0.15 : 0.0, 0.35);
+    ProgressRange spatial(root, 0.35, 0.5), after(root, 0.5, 1.0);
+    const std::vector<IntRect> strips = mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, false);
 
-    renderMainTaskPhase(phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
-                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
-                            auto colour = workImageForStrip(colourWhole, colourFormat, strip);
-                            VxImageBuffer greyStrip(*grey, strip);
-                            fillWorkImage(frame, ctx, *colour);
-                            abort.throwIfAborted();
-                            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, *colour);
-                            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, *colour);
-                            convertToBlackAndWhite(s.blackAndWhite, abort, quiet, *colour, greyStrip);
-                            if (intensityCopy) {
-                                copyFloatPixels(*intensityCopy, greyStrip, strip);
-                                abort.throwIfAborted();
-                            }
-                            applyVignette(s.vignette, ctx, quiet, greyStrip);
-                            if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
-                                applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, greyStrip, quiet);
-                                abort.throwIfAborted();
-                            }
-                        });
+    if (clarity) {
+        renderMainTaskPhase(phases, strips, filling, [&](const IntRect& strip, ProgressUpdateSink&) {
+            VxImageBuffer part(*colourWhole, strip);
+            fillWorkImage(frame, ctx, part);
+            abort.throwIfAborted();
+        });
+        applyBasicClarity(s.basic, s.basicInputs, ctx, pieces(), *colourWhole);
+    }
+    renderMainTaskPhase(phases, strips, before, [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+        auto colour = workImageForStrip(colourWhole, colourFormat, strip);
+        VxImageBuffer greyStrip(*grey, strip);
+        if (!clarity) {
+            fillWorkImage(frame, ctx, *colour);
+            abort.throwIfAborted();
+        }
+        applyBasicAdjustmentsAfterClarity(s.basic, s.basicInputs, ctx, quiet, *colour);
+        applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, *colour);
+        convertToBlackAndWhite(s.blackAndWhite, abort, quiet, *colour, greyStrip);
+        if (intensityCopy) {
+            copyFloatPixels(*intensityCopy, greyStrip, strip);
+            abort.throwIfAborted();
+        }
+        applyVignette(s.vignette, ctx, quiet, greyStrip);
+        if (s.toneCurve && pipeline.grayCurveLut && !pipeline.curveLutIsIdentity) {
+            applyBlackAndWhiteCurveLut(*pipeline.grayCurveLut, greyStrip, quiet);
+            abort.throwIfAborted();
+        }
+    });
 
-    applyFocusAndSharpening(s.focus, ctx, spatial, *grey, false);
+    applyFocusAndSharpening(s.focus, ctx, spatial, *grey, false, pieces());
     if (greyFormat.hasAlpha)
-        clampColourSamples(*grey, 1);
+        forEachRowBand(pieces(), grey->rect, 1, [&](const IntRect& band) {
+            VxImageBuffer part(*grey, band);
+            clampColourSamples(part, 1);
+        });
     abort.throwIfAborted();
 
     renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,

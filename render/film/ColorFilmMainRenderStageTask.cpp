@@ -7,6 +7,7 @@
 #include "render/film/WorkImage.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/ProgressRange.h"
 #include "render/pipeline/RenderContext.h"
 
@@ -36,8 +37,8 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
 
     // The infrared, focus and sharpening passes read the work image around
     // each pixel, so it covers the whole area; the passes before and after
-    // them go strip by strip. Clarity reads neighbours too: with it the
-    // passes before run over the whole area at once.
+    // them go strip by strip. Clarity reads neighbours too: with it the work
+    // image is filled first, and the rest of the passes before follow it.
     const bool clarity = s.basic.hasClarity();
     const IntRect written = area.intersected(destination.rect);
     std::shared_ptr<VxImageBuffer> intensityCopy;
@@ -48,35 +49,47 @@ void ColorFilmMainRenderStageTask::renderArea(const MainTaskFrame& frame, const 
     if (s.infrared.isActive())
         infraredSource = makeWorkImage(workFormat, area);
     const size_t pixelBytes = workPixelBytes(workFormat);
-    ProgressRange before(root, 0.0, 0.6), spatial(root, 0.6, 0.8), after(root, 0.8, 1.0);
+    ProgressRange filling(root, 0.0, clarity ? 0.2 : 0.0), before(root, clarity ? 0.3 : 0.0, 0.6);
+    ProgressRange spatial(root, 0.6, 0.8), after(root, 0.8, 1.0);
+    const std::vector<IntRect> strips = mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, false);
 
-    renderMainTaskPhase(phases, mainTaskPhaseStrips(area, pixelBytes, s.stripBytes, clarity), before,
-                        [&](const IntRect& strip, ProgressUpdateSink& quiet) {
-                            VxImageBuffer part(*work, strip);
-                            fillWorkImage(frame, ctx, part);
-                            abort.throwIfAborted();
-                            if (intensityCopy)
-                                copyFloatPixels(*intensityCopy, part, strip);
-                            if (infraredSource)
-                                copyFloatPixels(*infraredSource, part, strip);
-                            abort.throwIfAborted();
-                            applyBasicAdjustments(s.basic, s.basicInputs, ctx, quiet, part);
-                            applyVignette(s.vignette, ctx, quiet, part);
-                            applyDyeModel(s.dyes, &abort, quiet, part);
-                            if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
-                                applyColorCurveLut(*pipeline.colorCurveLut, part, quiet);
-                                abort.throwIfAborted();
-                            }
-                            applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, part);
-                            if (s.toning.tintsColour())
-                                applySplitToningColor(part, s.toning.inks, s.toning.strength1, s.toning.strength2,
-                                                      s.toning.position1, s.toning.position2);
-                            abort.throwIfAborted();
-                        });
+    auto fill = [&](VxImageBuffer& part) {
+        fillWorkImage(frame, ctx, part);
+        abort.throwIfAborted();
+        if (intensityCopy)
+            copyFloatPixels(*intensityCopy, part, part.rect);
+        if (infraredSource)
+            copyFloatPixels(*infraredSource, part, part.rect);
+        abort.throwIfAborted();
+    };
+    if (clarity) {
+        renderMainTaskPhase(phases, strips, filling, [&](const IntRect& strip, ProgressUpdateSink&) {
+            VxImageBuffer part(*work, strip);
+            fill(part);
+        });
+        applyBasicClarity(s.basic, s.basicInputs, ctx, pieces(), *work);
+    }
+    renderMainTaskPhase(phases, strips, before, [&](const IntRect& strip, ProgressUpdateSink& quiet) {
+        VxImageBuffer part(*work, strip);
+        if (!clarity)
+            fill(part);
+        applyBasicAdjustmentsAfterClarity(s.basic, s.basicInputs, ctx, quiet, part);
+        applyVignette(s.vignette, ctx, quiet, part);
+        applyDyeModel(s.dyes, &abort, quiet, part);
+        if (s.toneCurve && pipeline.colorCurveLut && !pipeline.curveLutIsIdentity) {
+            applyColorCurveLut(*pipeline.colorCurveLut, part, quiet);
+            abort.throwIfAborted();
+        }
+        applyColorFilterAndSaturation(s.colourFilter, &abort, quiet, part);
+        if (s.toning.tintsColour())
+            applySplitToningColor(part, s.toning.inks, s.toning.strength1, s.toning.strength2, s.toning.position1,
+                                  s.toning.position2);
+        abort.throwIfAborted();
+    });
 
     ProgressRange infrared(spatial, 0.0, 0.5), focus(spatial, 0.5, 1.0);
-    applyInfrared(s.infrared, s.focus, ctx, infrared, infraredSource.get(), *work);
-    applyFocusAndSharpening(s.focus, ctx, focus, *work, true);
+    applyInfrared(s.infrared, s.focus, ctx, infrared, infraredSource.get(), *work, pieces());
+    applyFocusAndSharpening(s.focus, ctx, focus, *work, true, pieces());
     abort.throwIfAborted();
 
     renderMainTaskPhase(phases, mainTaskPhaseStrips(written, pixelBytes, s.stripBytes, false), after,

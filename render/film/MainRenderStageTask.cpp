@@ -6,12 +6,25 @@
 #include "render/film/MainTaskFrame.h"
 #include "render/film/MainTaskPhasePool.h"
 #include "render/overlay/OverlayLayerState.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <vector>
 
+PieceRunner& MainRenderStageTask::pieces() const
+{
+    if (phases)
+        return *phases;
+    return serialPieces();
+}
+
 void MainRenderStageTask::run()
 {
+    if (helperOnly) {
+        if (phasePool)
+            phasePool->helpOthers();
+        return;
+    }
     // The other tasks learn of this one's end also when it fails.
     struct Finish
     {

@@ -8,6 +8,7 @@
 class IntRect;
 class MainTaskOverlays;
 class MainTaskPhasePool;
+class PieceRunner;
 class MainTaskStripPool;
 class PixelFormat;
 class ProgressUpdateSink;
@@ -32,13 +33,19 @@ public:
     std::shared_ptr<MainTaskStripPool> stripPool;
     size_t tileIndex = 0;
     // Shared by the tasks of one stage run: the strips of the pointwise
-    // passes of looks that read neighbours.
+    // passes of looks that read neighbours, and the pieces of the passes
+    // that read neighbours.
     std::shared_ptr<MainTaskPhasePool> phasePool;
+    // A task without a tile of its own: it only helps the stage's tiles.
+    bool helperOnly = false;
 
 protected:
     // The pool renderArea's phases share their strips through: the stage's
     // when the tile renders whole, none for a strip of a pointwise look.
     MainTaskPhasePool* phases = nullptr;
+    // Where the passes that read neighbours share their steps: the phases'
+    // pool, or the calling thread alone.
+    PieceRunner& pieces() const;
 
     // The look's own chain: every pass over `area` (within the frame's
     // grown rectangle), then the part inside `destination` (the tile, or the

@@ -2,17 +2,55 @@
 
 #include "base/core/ProgressUpdateSink.h"
 
-#include <algorithm>
+#include <emmintrin.h>
 
-MainTaskPhasePool::MainTaskPhasePool(size_t taskCount)
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long a helper waits for a task that has not started: the task may be
+// about to start on a thread it was just given, or be queued behind this
+// helper's thread, which it then gets back.
+constexpr std::chrono::milliseconds kStartGrace(50);
+
+// How long a thread out of pieces polls before it sleeps: the next step of a
+// pass usually opens within that, and waking a sleeping thread takes longer
+// on a virtual machine than a short step lasts.
+constexpr std::chrono::microseconds kSpin(200);
+
+// Polls `changed` until it returns true or kSpin has passed.
+template <class Changed>
+bool spinUntil(const Changed& changed)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (changed())
+                return true;
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+}
+
+} // namespace
+
+MainTaskPhasePool::MainTaskPhasePool(size_t taskCount, size_t helperCount)
     : m_taskCount(taskCount)
+    , m_helperCount(helperCount)
 {
 }
 
 void MainTaskPhasePool::taskStarted()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    ++m_started;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_started;
+        m_events.fetch_add(1, std::memory_order_release);
+    }
+    m_work.notify_all();
 }
 
 void MainTaskPhasePool::taskFinished()
@@ -20,84 +58,113 @@ void MainTaskPhasePool::taskFinished()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_finished;
+        m_events.fetch_add(1, std::memory_order_release);
     }
-    m_changed.notify_all();
+    m_work.notify_all();
 }
 
 void MainTaskPhasePool::finishStrip(Phase& phase, std::exception_ptr error)
 {
+    bool last = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (error && !phase.error)
             phase.error = error;
-        --phase.unfinished;
+        last = --phase.unfinished == 0;
+        if (last)
+            phase.done.store(true, std::memory_order_release);
     }
-    m_changed.notify_all();
+    // Only the phase's owner waits for its end; waking the helpers at every
+    // piece would have them all queue at the lock for nothing.
+    if (last)
+        m_done.notify_all();
 }
 
 void MainTaskPhasePool::runPhase(const std::vector<IntRect>& strips, ProgressUpdateSink& progress,
                                  const std::function<void(const IntRect&)>& render)
 {
+    const double n = double(strips.size());
+    runPieces(
+        strips.size(), [&](size_t i) { render(strips[i]); },
+        [&](size_t mine) { progress.update(std::min(1.0, double(mine) / n)); });
+    progress.update(1.0);
+}
+
+void MainTaskPhasePool::run(size_t count, const std::function<void(size_t)>& piece)
+{
+    runPieces(count, piece, [](size_t) {});
+}
+
+void MainTaskPhasePool::runPieces(size_t count, const std::function<void(size_t)>& render,
+                                  const std::function<void(size_t)>& done)
+{
     Phase phase;
-    phase.strips = strips;
-    phase.back = strips.size();
-    phase.unfinished = strips.size();
+    phase.back = count;
+    phase.unfinished = count;
     phase.render = &render;
-    if (strips.size() > 1) {
+    if (count > 1) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_open.push_back(&phase);
+            m_events.fetch_add(1, std::memory_order_release);
         }
-        m_changed.notify_all();
+        m_work.notify_all();
     }
-    const double n = double(strips.size());
     size_t mine = 0;
     for (;;) {
-        IntRect strip;
+        size_t piece = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (phase.front >= phase.back || phase.error)
                 break;
-            strip = phase.strips[phase.front++];
+            piece = phase.front++;
         }
         std::exception_ptr error;
         try {
-            render(strip);
+            render(piece);
         } catch (...) {
             error = std::current_exception();
         }
         finishStrip(phase, error);
-        progress.update(std::min(1.0, double(++mine) / n));
+        done(++mine);
     }
-    // The phase lives on this stack: no helper may still hold it. Strips
+    // The phase lives on this stack: no helper may still hold it. Pieces
     // nobody took (after a failure) are given up.
     std::unique_lock<std::mutex> lock(m_lock);
     m_open.remove(&phase);
     phase.unfinished -= phase.back - phase.front;
     phase.back = phase.front;
-    m_changed.wait(lock, [&phase] { return phase.unfinished == 0; });
+    if (phase.unfinished > 0) {
+        // The last pieces are on helpers and end within a piece's time.
+        lock.unlock();
+        spinUntil([&phase] { return phase.done.load(std::memory_order_acquire); });
+        lock.lock();
+    }
+    m_done.wait(lock, [&phase] { return phase.unfinished == 0; });
     lock.unlock();
     if (phase.error)
         std::rethrow_exception(phase.error);
-    progress.update(1.0);
 }
 
 void MainTaskPhasePool::helpOthers()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    for (;;) {
+    auto fullestPhase = [this] {
         Phase* fullest = nullptr;
         for (Phase* phase : m_open) {
             if (phase->front < phase->back && !phase->error &&
                 (!fullest || phase->back - phase->front > fullest->back - fullest->front))
                 fullest = phase;
         }
-        if (fullest) {
-            const IntRect strip = fullest->strips[--fullest->back];
+        return fullest;
+    };
+    for (;;) {
+        if (Phase* fullest = fullestPhase()) {
+            const size_t piece = --fullest->back;
             lock.unlock();
             std::exception_ptr error;
             try {
-                (*fullest->render)(strip);
+                (*fullest->render)(piece);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -105,8 +172,20 @@ void MainTaskPhasePool::helpOthers()
             lock.lock();
             continue;
         }
-        if (m_finished >= m_taskCount || m_started < m_taskCount)
+        if (m_finished >= m_taskCount)
             return;
-        m_changed.wait(lock);
+        if (m_started < m_taskCount) {
+            const size_t started = m_started;
+            if (!m_work.wait_for(lock, kStartGrace,
+                                 [&] { return m_started != started || m_finished >= m_taskCount || fullestPhase(); }))
+                return;
+            continue;
+        }
+        const uint64_t seen = m_events.load(std::memory_order_relaxed);
+        lock.unlock();
+        const bool changed = spinUntil([&] { return m_events.load(std::memory_order_acquire) != seen; });
+        lock.lock();
+        if (!changed)
+            m_work.wait(lock, [&] { return m_events.load(std::memory_order_relaxed) != seen; });
     }
 }

@@ -15,6 +15,7 @@
 #include "render/passes/VibranceModel.h"
 #include "render/passes/WorkImageRows.h"
 #include "base/core/AbortTester.h"
+#include "render/pipeline/PieceRunner.h"
 #include "render/pipeline/RenderContext.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ bool inputMatchesWorkImage(const RenderContext& context, bool inputReplaced, con
 // supply the missing ring, clarity runs on the tile widened by it and only
 // the tile's own pixels are kept, so neighbouring tiles join.
 void clarityOverReach(GlobalStatsSettings& settings, const RenderContext& context, bool inputUsable,
-                      VxImageBuffer& image, float strength, int reach)
+                      VxImageBuffer& image, float strength, int reach, PieceRunner& pieces)
 {
     IntRect wide = image.rect.inflated(reach);
     if (inputUsable)
@@ -68,13 +69,13 @@ void clarityOverReach(GlobalStatsSettings& settings, const RenderContext& contex
     if (!context.workRect.isEmpty())
         wide.intersect(context.workRect);
     if (!inputUsable || wide == image.rect || !image.rect.isInside(wide)) {
-        applyClarity(settings, image, image, strength);
+        applyClarity(settings, image, image, strength, pieces);
         return;
     }
     VxImageBuffer widened(image.format, wide, 4);
     convertToWorkImage(*context.input, widened);
     copyFloatPixels(widened, image, image.rect);
-    applyClarity(settings, widened, widened, strength);
+    applyClarity(settings, widened, widened, strength, pieces);
     copyFloatPixels(image, widened, image.rect);
 }
 
@@ -143,33 +144,32 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageS
     applyBasicAdjustments(settings, inputs, context, progress, image);
 }
 
-void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
-                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
+namespace {
+
+void clarityStep(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs, const RenderContext& context,
+                 PieceRunner& pieces, VxImageBuffer& image)
+{
+    if (s.clarity == 0.0f || image.rect.isEmpty())
+        return;
+    const ClarityAmounts a = clarityAmounts(s, context.requestRect, context.scale);
+    GlobalStatsSettings clarity(2.0f, 0.2f, s.clarityFormula);
+    clarity.spatialSigma = a.spatialSigma;
+    clarity.rangeSigma = a.rangeSigma;
+    const int reach =
+        clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect, context.scale);
+    clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image, a.strength,
+                     reach, pieces);
+}
+
+// Every step after clarity, reporting `at` after each of the three groups.
+void stepsAfterClarity(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                       const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image,
+                       const double (&at)[3])
 {
     const ImageStatistics& statistics = inputs.statistics;
-    if (!s.isActive()) {
-        progress.update(1.0);
-        return;
-    }
-    progress.update(0.0);
-    check(context);
-
-    if (s.clarity != 0.0f && !image.rect.isEmpty()) {
-        const ClarityAmounts a = clarityAmounts(s, context.requestRect, context.scale);
-        GlobalStatsSettings clarity(2.0f, 0.2f, s.clarityFormula);
-        clarity.spatialSigma = a.spatialSigma;
-        clarity.rangeSigma = a.rangeSigma;
-        const int reach =
-            clarityMargin(s.clarityFormula[0], s.clarityFormula[1], s.clarity, context.requestRect, context.scale);
-        clarityOverReach(clarity, context, inputMatchesWorkImage(context, inputs.inputReplaced, image), image,
-                         a.strength, reach);
-    }
-    progress.update(0.2);
-    check(context);
-
     if (std::fabs(s.shadows) + std::fabs(s.highlights) != 0.0f)
         applyShadowsHighlights(image, std::max(s.shadows, 0.0f), std::min(s.highlights, 0.0f), statistics);
-    progress.update(0.4);
+    progress.update(at[0]);
     check(context);
 
     const float brightening = std::max(s.highlights, 0.0f);
@@ -181,7 +181,7 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustme
         else
             applyStops(image, s.exposure);
     }
-    progress.update(0.8);
+    progress.update(at[1]);
     check(context);
 
     if (s.vibrance != 0.0f) {
@@ -190,7 +190,47 @@ void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustme
     }
     if (s.saturation != 0.0f)
         applyBasicSaturation(s.saturation, context.abortTester, progress, image);
-    progress.update(1.0);
+    progress.update(at[2]);
+}
+
+// Reports the start, or the end when no adjustment is on (false).
+bool begin(const BasicAdjustmentSettings& s, const RenderContext& context, ProgressUpdateSink& progress)
+{
+    if (!s.isActive()) {
+        progress.update(1.0);
+        return false;
+    }
+    progress.update(0.0);
+    check(context);
+    return true;
+}
+
+} // namespace
+
+void applyBasicAdjustments(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                           const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
+{
+    if (!begin(s, context, progress))
+        return;
+    clarityStep(s, inputs, context, serialPieces(), image);
+    progress.update(0.2);
+    check(context);
+    stepsAfterClarity(s, inputs, context, progress, image, {0.4, 0.8, 1.0});
+}
+
+void applyBasicClarity(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                       const RenderContext& context, PieceRunner& pieces, VxImageBuffer& image)
+{
+    check(context);
+    clarityStep(s, inputs, context, pieces, image);
+    check(context);
+}
+
+void applyBasicAdjustmentsAfterClarity(const BasicAdjustmentSettings& s, const BasicAdjustmentInputs& inputs,
+                                       const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image)
+{
+    if (begin(s, context, progress))
+        stepsAfterClarity(s, inputs, context, progress, image, {0.25, 0.75, 1.0});
 }
 
 void applyBasicSaturation(float saturation, AbortTester* abortTester, ProgressUpdateSink& progress,

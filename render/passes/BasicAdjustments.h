@@ -10,6 +10,7 @@
 
 class AbortTester;
 class MediaParams;
+class PieceRunner;
 class ProgressUpdateSink;
 class VxImageBuffer;
 struct RenderContext;
@@ -72,6 +73,14 @@ struct BasicAdjustmentInputs
 // pixels.
 void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const BasicAdjustmentInputs& inputs,
                            const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);
+// The first of them alone, clarity, its steps shared through `pieces`; and
+// all the others, in the same order: the two together are
+// applyBasicAdjustments.
+void applyBasicClarity(const BasicAdjustmentSettings& settings, const BasicAdjustmentInputs& inputs,
+                       const RenderContext& context, PieceRunner& pieces, VxImageBuffer& image);
+void applyBasicAdjustmentsAfterClarity(const BasicAdjustmentSettings& settings, const BasicAdjustmentInputs& inputs,
+                                       const RenderContext& context, ProgressUpdateSink& progress,
+                                       VxImageBuffer& image);
 // The same with only the statistics at hand.
 void applyBasicAdjustments(const BasicAdjustmentSettings& settings, const ImageStatistics& statistics,
                            const RenderContext& context, ProgressUpdateSink& progress, VxImageBuffer& image);

@@ -2,6 +2,7 @@
 
 #include "base/core/IntRect.h"
 #include "render/passes/GlobalStatsSettings.h"
+#include "render/pipeline/PieceRunner.h"
 
 class VxImageBuffer;
 
@@ -12,16 +13,16 @@ void luminanceImage(const VxImageBuffer& source, VxImageBuffer& luma);
 // Fills luma with the luma of the RGB float source and smoothed with its
 // edge-aware recursive smoothing (left, right, down, up). Clamps the
 // settings in place. luma and smoothed are one-channel float images over the
-// source's rectangle.
+// source's rectangle. The steps are shared through `pieces`.
 void edgePreservingSmooth(GlobalStatsSettings& settings, const VxImageBuffer& source, VxImageBuffer& luma,
-                          VxImageBuffer& smoothed);
+                          VxImageBuffer& smoothed, PieceRunner& pieces = serialPieces());
 
 // Adds the weighted difference between luma and its smoothing to R, G and B:
 // local contrast without halos at strong edges. strength is signed (-60..100
 // with the default formula). Source and destination share one rectangle and
 // may be the same image.
 void applyClarity(GlobalStatsSettings& settings, const VxImageBuffer& source, VxImageBuffer& destination,
-                  float strength);
+                  float strength, PieceRunner& pieces = serialPieces());
 
 // Spatial sigma of the clarity smoothing in working pixels. Measured on the
 // whole image (request rectangle over the scale), never on the tile, so that

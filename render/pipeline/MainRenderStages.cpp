@@ -11,6 +11,10 @@
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/TileTasks.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+
 namespace {
 
 // The tasks of one stage run share a strip pool (used by looks that render
@@ -28,9 +32,25 @@ std::vector<std::shared_ptr<RenderStageTask>> createMainTasks(RenderStage* stage
         const std::vector<ClarityStats>* records = findStatsTileRecords(pipeline);
         look->basicInputs.statistics = aggregateImageStatistics(records ? *records : std::vector<ClarityStats>());
     }
-    std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, tileCount, ctx);
+    // A look that reads neighbours renders each tile grown by its margin: on
+    // a few hundred pixels of tile that margin would double the work. The
+    // block is then one tile, its steps shared piece by piece with tasks
+    // that only help, as many as can run at once.
+    const bool shared = !look->pointwise && look->finalRender && tileCount > 1;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = createTileTasks<Task>(stage, shared ? 1 : tileCount, ctx);
+    const size_t tiles = tasks.size();
+    if (shared && !tasks.empty()) {
+        const int threads = std::min(tileCount, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        for (int i = 1; i < threads; ++i) {
+            auto helper = std::make_shared<Task>(stage, ctx);
+            helper->helperOnly = true;
+            tasks.push_back(std::move(helper));
+        }
+    }
     auto pool = std::make_shared<MainTaskStripPool>(tasks.size());
-    auto phases = tasks.size() > 1 ? std::make_shared<MainTaskPhasePool>(tasks.size()) : nullptr;
+    // The helpers come after the tile in the list, so they are handed out
+    // after it.
+    auto phases = tasks.size() > 1 ? std::make_shared<MainTaskPhasePool>(tiles, tasks.size() - tiles) : nullptr;
     for (size_t i = 0; i < tasks.size(); ++i) {
         auto* task = static_cast<MainRenderStageTask*>(tasks[i].get());
         task->look = look;

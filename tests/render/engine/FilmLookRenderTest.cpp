@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
 #include "render/film/ToneCurveSet.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/SetupRenderStage.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -279,4 +283,87 @@ TEST(FilmLookRenderTest, TheEntryTakesTheProgramsRenderPreferences)
     auto none = renderWhole(params, source, 4, 0, nullptr, [](RenderRequest& q) { q.grainDisabled = true; });
     ASSERT_TRUE(plain && none);
     EXPECT_FALSE(samePixels(*plain, *none));
+}
+
+namespace {
+
+// Every pass that reads neighbours: clarity, focus blur through the lens
+// mask, sharpening, infrared with halation; grain on top.
+MediaParams lookReadingNeighbours(int32_t filterMode)
+{
+    MediaParams params = mode(filterMode);
+    params.setValue(kKeyClarity, 40);
+    params.setValue(kKeyBlurOpacity, 40);
+    params.setValue(kKeyBlurLens, 30);
+    params.setValue(kKeySharpenAmount, 60.0);
+    params.setValue(kKeySharpenBrightnessOnly, false);
+    params.setValue(kKeyInfraredEnable, true);
+    params.setValue(kKeyInfraredColorContrast, 40);
+    params.setValue(kKeyInfraredHalationOpacity, 50);
+    params.setValue(kKeyGrainEnable, true);
+    return params;
+}
+
+// Aborts at the n-th question whether to.
+class AbortAtQuestion : public ProgressAbortDelegate
+{
+public:
+    explicit AbortAtQuestion(int n)
+        : m_left(n)
+    {
+    }
+    bool isAborted() override
+    {
+        if (m_left.fetch_sub(1) <= 0)
+            abort();
+        return ProgressAbortDelegate::isAborted();
+    }
+
+private:
+    std::atomic<int> m_left;
+};
+
+} // namespace
+
+// A look that reads neighbours renders its block as one tile whose steps the
+// other threads share: the pixels are those of one thread, for every sample
+// size, with and without alpha, and with fewer threads than tiles asked.
+TEST_F(TiledRenderTest, LooksReadingNeighboursGiveOneThreadsPixelsOnAllThreads)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    const ScopedRestore restore([&] { pool.setMaxThreadCount(threads); });
+    for (int32_t m : {kModeColorFilm, kModeBlackAndWhite}) {
+        const MediaParams params = lookReadingNeighbours(m);
+        for (int bytes : {1, 2}) {
+            for (bool alpha : {false, true}) {
+                auto source = makeRandomImage(700, 460, bytes, alpha, 21);
+                pool.setMaxThreadCount(std::max(threads, 4));
+                auto one = renderWhole(params, source, 1);
+                auto sixteen = renderWhole(params, source, 16);
+                pool.setMaxThreadCount(3);
+                auto three = renderWhole(params, source, 16);
+                pool.setMaxThreadCount(threads);
+                ASSERT_TRUE(one && sixteen && three);
+                EXPECT_TRUE(samePixels(*one, *sixteen)) << m << " " << bytes << " " << alpha;
+                EXPECT_TRUE(samePixels(*one, *three)) << m << " " << bytes << " " << alpha;
+                EXPECT_GT(maxDifference(*one, *source), 20) << m << " " << bytes << " " << alpha;
+            }
+        }
+    }
+}
+
+// Cancelled while the threads share a step, the render stops with no image
+// and no thread left waiting, wherever the abort falls.
+TEST_F(TiledRenderTest, ACancelDuringASharedStepEndsTheRender)
+{
+    auto source = makeRandomImage(500, 340, 1, false, 4);
+    const MediaParams params = lookReadingNeighbours(kModeColorFilm);
+    for (int n : {5, 40, 200, 900}) {
+        auto delegate = std::make_shared<AbortAtQuestion>(n);
+        int result = 0;
+        auto out = renderWhole(params, source, 16, 0, &result, [&](RenderRequest& r) { r.delegate = delegate; });
+        EXPECT_FALSE(out) << n;
+        EXPECT_EQ(result, VxResult::Cancelled) << n;
+    }
 }
