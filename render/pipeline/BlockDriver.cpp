@@ -19,18 +19,18 @@
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
-#include <cmath>
-#include <cstring>
-#include <new>
-
-#ifdef LUMETRA_THREAD_SANITIZER
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <new>
+
+#ifdef LUMETRA_THREAD_SANITIZER
 #include <thread>
 #endif
 
@@ -78,6 +78,90 @@ VxResult runTasksOnOwnThreads(const std::vector<std::shared_ptr<RenderStageTask>
 }
 #endif
 
+#ifndef LUMETRA_THREAD_SANITIZER
+// The tasks of one stage on the application's pool: the first on this
+// thread, each other handed to the pool on its own, so all of them start at
+// once rather than one thread waking the next (on a short render that
+// wake-up chain costs a noticeable share). Whichever task is still queued
+// when this thread is done with its own, it takes and runs itself: a render
+// started from a pool thread never waits for a thread the pool has no more
+// of, and a pool thread that later reaches the taken task finds it gone.
+VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks)
+{
+    struct Batch
+    {
+        std::mutex lock;
+        std::condition_variable finished;
+        size_t running = 0;
+        VxResult result = VxResult::Done;
+    };
+    struct Slot
+    {
+        std::shared_ptr<RenderStageTask> task;
+        std::atomic<bool> taken{false};
+    };
+    auto batch = std::make_shared<Batch>();
+    auto runSlot = [](Batch& b, Slot& slot) {
+        const VxResult r = ProcessTask()(std::move(slot.task));
+        std::lock_guard<std::mutex> guard(b.lock);
+        reduceVxResult(b.result, r);
+    };
+    class SlotRunnable : public QRunnable
+    {
+    public:
+        SlotRunnable(std::shared_ptr<Batch> batch, std::shared_ptr<Slot> slot, void (*run)(Batch&, Slot&))
+            : m_batch(std::move(batch))
+            , m_slot(std::move(slot))
+            , m_run(run)
+        {
+        }
+        void run() override
+        {
+            if (m_slot->taken.exchange(true))
+                return;
+            m_run(*m_batch, *m_slot);
+            {
+                std::lock_guard<std::mutex> guard(m_batch->lock);
+                --m_batch->running;
+            }
+            m_batch->finished.notify_all();
+        }
+
+    private:
+        std::shared_ptr<Batch> m_batch;
+        std::shared_ptr<Slot> m_slot;
+        void (*m_run)(Batch&, Slot&);
+    };
+    // Everything is made before anything is handed out: a failure to
+    // allocate leaves no task running on the stage's frame.
+    std::vector<std::shared_ptr<Slot>> handedOut;
+    std::vector<std::unique_ptr<SlotRunnable>> runnables;
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        auto slot = std::make_shared<Slot>();
+        slot->task = tasks[i];
+        handedOut.push_back(slot);
+        runnables.push_back(std::make_unique<SlotRunnable>(batch, slot, runSlot));
+    }
+    batch->running = handedOut.size();
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    for (auto& runnable : runnables)
+        pool.start(runnable.release());
+    Slot first;
+    first.task = tasks.front();
+    runSlot(*batch, first);
+    for (const auto& slot : handedOut) {
+        if (slot->taken.exchange(true))
+            continue;
+        runSlot(*batch, *slot);
+        std::lock_guard<std::mutex> guard(batch->lock);
+        --batch->running;
+    }
+    std::unique_lock<std::mutex> lock(batch->lock);
+    batch->finished.wait(lock, [&] { return batch->running == 0; });
+    return batch->result;
+}
+#endif
+
 VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress& progress, double from, double to,
                   int tileCount)
 {
@@ -92,10 +176,7 @@ VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress
 #ifdef LUMETRA_THREAD_SANITIZER
         result = runTasksOnOwnThreads(tasks);
 #else
-        QFuture<VxResult> future = QtConcurrent::mappedReduced<VxResult>(
-            tasks, ProcessTask(), reduceVxResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-        future.waitForFinished();
-        result = future.result();
+        result = runTasksOnPool(tasks);
 #endif
     }
     tasks.clear();

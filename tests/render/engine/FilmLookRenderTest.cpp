@@ -367,3 +367,30 @@ TEST_F(TiledRenderTest, ACancelDuringASharedStepEndsTheRender)
         EXPECT_EQ(result, VxResult::Cancelled) << n;
     }
 }
+
+// Renders started on the pool's own threads, as many as it has, still
+// finish: each runs on its own thread the tasks the pool has no thread for.
+TEST_F(TiledRenderTest, RendersStartedFromEveryPoolThreadAllFinish)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    const ScopedRestore restore([&] { pool.setMaxThreadCount(threads); });
+    auto source = makeRandomImage(400, 260, 1, false, 8);
+    const MediaParams looks[] = {lookReadingNeighbours(kModeColorFilm), mode(kModeBlackAndWhite)};
+    std::shared_ptr<VxImageBuffer> expected[2];
+    for (int i = 0; i < 2; ++i)
+        expected[i] = renderWhole(looks[i], source, 1);
+    pool.setMaxThreadCount(2);
+    std::shared_ptr<VxImageBuffer> got[2][2];
+    for (int t = 0; t < 2; ++t)
+        pool.start(QRunnable::create([&, t] {
+            for (int i = 0; i < 2; ++i)
+                got[t][i] = renderWhole(looks[i], source, 16);
+        }));
+    ASSERT_TRUE(pool.waitForDone(120000)) << "a render waits for a thread";
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(got[t][i] && expected[i]);
+            EXPECT_TRUE(samePixels(*got[t][i], *expected[i])) << t << " " << i;
+        }
+}
