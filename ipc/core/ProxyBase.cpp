@@ -161,6 +161,13 @@ void ProxyBase::trySendMessage(const msgBase& record)
     m_ownChannel->sendRequest(record.data(), record.length(), 0);
 }
 
+namespace {
+
+// How often a wait for a reply asks whether the peer still lives.
+constexpr int kPeerCheckMs = 1000;
+
+} // namespace
+
 std::shared_ptr<msgBase> ProxyBase::postMessage(const msgBase& record, std::int32_t replySelector, int replyLength)
 {
     if (m_broken)
@@ -173,8 +180,13 @@ std::shared_ptr<msgBase> ProxyBase::postMessage(const msgBase& record, std::int3
         throw std::runtime_error("Unable to post message on outgoing channel.");
     }
     unsigned char buffer[msgBase::maxLength];
+    // The reply is awaited for as long as the peer lives. It is asked after
+    // every second at the most, even with the link's minute-long step: a
+    // peer killed during a transfer would otherwise hold the waiting thread,
+    // and the quit that joins it, for up to a minute.
+    const int slice = std::min(m_replyWaitStepMs, kPeerCheckMs);
     for (;;) {
-        if (m_ownChannel->receiveResponse(buffer, sizeof buffer, m_replyWaitStepMs))
+        if (m_ownChannel->receiveResponse(buffer, sizeof buffer, slice))
             break;
         if (!isPeerAlive()) {
             m_broken = true;

@@ -376,3 +376,23 @@ TEST(LinkEndpoint, AKilledProgramsObjectsGoWhenThePluginNoticesItsDeath)
     }
     EXPECT_EQ(objectsNamed(session), std::vector<std::string>());
 }
+
+// With the link's own minute-long wait a peer killed during a post is
+// noticed within about a second, not after the whole wait.
+TEST(LinkEndpoint, APostNoticesADeadPeerWithinASecondOfTheLinksLongWait)
+{
+    Session s("silent"); // never answers
+    s.connect();
+    s.program->setTimeouts(300, LinkConstants::replyWaitStepMs);
+    std::thread killer([&] {
+        ::usleep(500000);
+        s.plugin->kill9();
+    });
+    const std::int64_t t0 = IpcPlatform::monotonicMs();
+    EXPECT_EQ(runtimeErrorOf([&] { s.program->postMessage(msgBase(LinkSelector::OK, 4), LinkSelector::OK + 1, 4); }),
+              "The remote process is not running.");
+    const std::int64_t waited = IpcPlatform::monotonicMs() - t0;
+    killer.join();
+    EXPECT_GE(waited, 450);
+    EXPECT_LT(waited, 5000);
+}
