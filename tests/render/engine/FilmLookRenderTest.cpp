@@ -15,7 +15,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -381,13 +384,30 @@ TEST_F(TiledRenderTest, RendersStartedFromEveryPoolThreadAllFinish)
     for (int i = 0; i < 2; ++i)
         expected[i] = renderWhole(looks[i], source, 1);
     pool.setMaxThreadCount(2);
+    // The results come back through a lock of our own: the pool's own
+    // waiting is invisible to ThreadSanitizer.
+    std::mutex lock;
+    std::condition_variable finished;
+    int done = 0;
     std::shared_ptr<VxImageBuffer> got[2][2];
     for (int t = 0; t < 2; ++t)
         pool.start(QRunnable::create([&, t] {
+            std::shared_ptr<VxImageBuffer> mine[2];
             for (int i = 0; i < 2; ++i)
-                got[t][i] = renderWhole(looks[i], source, 16);
+                mine[i] = renderWhole(looks[i], source, 16);
+            std::lock_guard<std::mutex> guard(lock);
+            got[t][0] = mine[0];
+            got[t][1] = mine[1];
+            ++done;
+            finished.notify_all();
         }));
-    ASSERT_TRUE(pool.waitForDone(120000)) << "a render waits for a thread";
+    {
+        std::unique_lock<std::mutex> wait(lock);
+        ASSERT_TRUE(finished.wait_for(wait, std::chrono::minutes(2), [&] { return done == 2; }))
+            << "a render waits for a thread";
+    }
+    pool.waitForDone();
+    std::lock_guard<std::mutex> guard(lock);
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(got[t][i] && expected[i]);
