@@ -46,6 +46,18 @@ wait_for() {
 }
 field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
 shot() { sleep "${2:-1.2}"; import -window root "$out/$1"; }
+# Takes screenshot $2 until it differs from $1 in more than $3 pixels: a
+# loaded machine repaints late. Fails after ten tries.
+shot_differing() {
+  local n
+  for _ in $(seq 10); do
+    shot "$2" 0.6
+    n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
+    n="${n%% *}"
+    (( ${n%.*} > $3 )) && return 0
+  done
+  fail "$1 and $2 differ in only $n pixels"
+}
 differs() { # two screenshots differ in more than $3 pixels
   local n
   n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
@@ -94,10 +106,9 @@ differs 03-preview-again.png 04-warmed.png 20000
 
 # 4. Before/after: the original while Space is held.
 xdotool keydown space
-shot 05-before.png
+shot_differing 04-warmed.png 05-before.png 20000
 xdotool keyup space
-shot 06-after.png 0.8
-differs 05-before.png 06-after.png 20000
+shot_differing 05-before.png 06-after.png 20000
 
 # 5. Each split mode from the split button's menu (menu order).
 names=(none before-after-left-right after-before-left-right before-after-top-bottom after-before-top-bottom)
