@@ -4,9 +4,10 @@
 // program's window through xdotool, for tests that run the program as a
 // separate process. POSIX only, no Qt, so the plug-in tests can use it.
 
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,38 +29,44 @@ public:
 
     // Starts Xvfb on a free display; false when it does not come up (the
     // test then fails: xvfb is one of the project's dependencies).
+    //
+    // Xvfb picks the display itself (-displayfd) and names it only once it
+    // accepts clients. Choosing a number here and watching for its socket
+    // raced with the other tests' servers: a display could be taken, or
+    // its socket belong to another server, by the time the program came.
     bool start()
     {
-        for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
-            const int number = 40 + int((::getpid() * 7 + attempt * 13) % 900);
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            struct stat st;
-            if (::stat(socket.c_str(), &st) == 0 || ::stat(lock.c_str(), &st) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(number);
-            const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr};
-            pid_t pid = -1;
-            if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        for (int attempt = 0; attempt < 5 && m_pid <= 0; ++attempt) {
+            int fds[2];
+            if (::pipe(fds) != 0)
                 return false;
-            for (int i = 0; i < 100; ++i) {
-                // The socket alone may be another server's that took the same
-                // number a moment earlier (xvfb-run -a in a parallel test);
-                // the lock file names the server that owns the display.
-                if (::stat(socket.c_str(), &st) == 0 && lockOwner(lock) == pid) {
-                    m_pid = pid;
-                    m_display = name;
-                    return true;
-                }
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid)
-                    break; // taken meanwhile: try another number
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string fd = std::to_string(fds[1]);
+            const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                  "1600x1000x24", "-nolisten",  "tcp",      nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            pid_t pid = -1;
+            const int spawned =
+                ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            ::close(fds[1]);
+            if (spawned != 0) {
+                ::close(fds[0]);
+                return false;
             }
+            const std::string number = readDisplayNumber(fds[0], 60000);
+            ::close(fds[0]);
+            if (!number.empty()) {
+                m_pid = pid;
+                m_display = ":" + number;
+                return true;
+            }
+            // It died (a display it chose was locked meanwhile) or hung.
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        return m_pid > 0;
+        return false;
     }
 
     void stop()
@@ -118,17 +125,35 @@ public:
     }
 
 private:
-    // The process id an X server wrote into its display's lock file, or -1.
-    static pid_t lockOwner(const std::string& lock)
+    // The display number Xvfb writes to `fd` when it is ready, or "" when
+    // it closed the pipe (exited) or did not answer within `timeoutMs`.
+    static std::string readDisplayNumber(int fd, int timeoutMs)
     {
-        pid_t owner = -1;
-        if (FILE* f = std::fopen(lock.c_str(), "r")) {
-            long value = -1;
-            if (std::fscanf(f, "%ld", &value) == 1)
-                owner = pid_t(value);
-            std::fclose(f);
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (text.find('\n') == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return {};
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return {};
+            char buffer[32];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return {};
+            text.append(buffer, size_t(n));
         }
-        return owner;
+        text.erase(text.find('\n'));
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        return text;
     }
 
     pid_t m_pid = -1;

@@ -1,7 +1,7 @@
 # Sourced by the screenshot checks of the window test programs.
 #
 # on_xvfb SCREEN SCRIPT ARGS... : unless the last argument is --inside,
-#   checks the outside tools and runs SCRIPT again inside xvfb-run on a
+#   checks the outside tools and runs SCRIPT again inside an Xvfb of its own on a
 #   screen of SCREEN (WxHxD) with ARGS and --inside; does not return then.
 # start_demo PROGRAM READY WHAT : starts PROGRAM on that server with its
 #   output in $log and its process id in $pid (both cleaned up at exit),
@@ -19,10 +19,10 @@ on_xvfb()
     return 0
   fi
   local tool
-  for tool in xvfb-run xauth import xdotool identify; do
+  for tool in Xvfb import xdotool identify; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
   done
-  exec xvfb-run -a -s "-screen 0 $screen" bash "$script" "$@" --inside
+  exec "$(dirname "${BASH_SOURCE[0]}")/xvfb-free.sh" -s "-screen 0 $screen" bash "$script" "$@" --inside
 }
 
 start_demo()

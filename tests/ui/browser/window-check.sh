@@ -12,13 +12,13 @@ if [[ "${1:-}" != --inside ]]; then
   win="${1:?usage: window-check.sh BROWSER_WINDOW LUMETRA OUTPUT_FOLDER}"
   lumetra="${2:?}"
   out="${3:?}"
-  for tool in xvfb-run xdotool import compare convert identify; do
+  for tool in Xvfb xdotool import compare convert identify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
   rm -rf "$out"
   mkdir -p "$out/photos"
   "$here/make-browser-photos.sh" "$out/photos"
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside "$win" "$lumetra" "$out"
+  exec "$here/../../support/xvfb-free.sh" -s "-screen 0 1600x1000x24" "$0" --inside "$win" "$lumetra" "$out"
 fi
 
 win="$2"; lumetra="$3"; out="$4"

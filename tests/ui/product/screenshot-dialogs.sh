@@ -8,5 +8,5 @@ out=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c "\"$demo\" 6000 & sleep 4; import -window root \"$out\"; wait"
+  "$(dirname "$0")/../../support/xvfb-free.sh" -s "-screen 0 1280x800x24" bash -c "\"$demo\" 6000 & sleep 4; import -window root \"$out\"; wait"
 test -s "$out"

@@ -7,10 +7,10 @@ demo="$1"
 out="$2"
 
 if [ "${3:-}" != "--inside" ]; then
-  for tool in xvfb-run xauth import identify; do
+  for tool in Xvfb import identify; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
   done
-  exec xvfb-run -a -s "-screen 0 1000x1000x24" bash "$0" "$demo" "$out" --inside
+  exec "$(dirname "$0")/../../support/xvfb-free.sh" -s "-screen 0 1000x1000x24" bash "$0" "$demo" "$out" --inside
 fi
 
 source "$(dirname "$0")/../../support/xvfb-demo.sh"

@@ -13,14 +13,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: window-check.sh LUMETRA OUTPUT_FOLDER}"
   out="${2:?}"
-  for tool in xvfb-run xdotool import compare convert; do
+  for tool in Xvfb xdotool import compare convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
   rm -rf "$out"
   mkdir -p "$out/all" "$out/photos" "$out/home"
   "$here/../browser/make-browser-photos.sh" "$out/all"
   cp "$out/all"/photo-0[1-8].jpg "$out/photos/"
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside "$lumetra" "$out"
+  exec "$here/../../support/xvfb-free.sh" -s "-screen 0 1600x1000x24" "$0" --inside "$lumetra" "$out"
 fi
 
 lumetra="$2"; out="$3"
