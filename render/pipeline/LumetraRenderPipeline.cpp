@@ -12,9 +12,8 @@
 #include "render/pipeline/MainRenderStages.h"
 #include "render/pipeline/SetupRenderStage.h"
 
-#include <QTime>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <unistd.h>
@@ -53,11 +52,20 @@ uint64_t machinePhysicalMemory()
     return total > 0 ? total : (uint64_t(1) << 30);
 }
 
+// The millisecond of the clock's second (0..999), as the seed of a render
+// that brings none. The local time's millisecond is the same, and reading
+// it through the time zone costs a file check at every render.
+int32_t clockMillisecond()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+}
+
 } // namespace
 
 LumetraRenderPipeline::LumetraRenderPipeline()
     : displayMode(fourCharCode("BKpp"))
-    , seed(QTime::currentTime().msec())
+    , seed(clockMillisecond())
 {
 }
 
@@ -93,7 +101,7 @@ void LumetraRenderPipeline::buildStages(const MediaParams& params)
 void LumetraRenderPipeline::reset(const RenderRequest& request)
 {
     cachedFilterMode = 0;
-    seed = request.seed >= 0 ? request.seed : QTime::currentTime().msec();
+    seed = request.seed >= 0 ? request.seed : clockMillisecond();
     grainSwitchedOff = request.grainDisabled;
     stripBytes = request.stripBytes;
     physicalMemory = request.physicalMemory;
@@ -148,5 +156,8 @@ int renderBlockSide(uint64_t physicalBytes, float speed, int referenceSide, int 
 
 uint64_t physicalMemoryBytes()
 {
-    return machinePhysicalMemory();
+    // Read once: the cgroup files took a tenth of a millisecond, a share
+    // of every small render, and the figure does not change while we run.
+    static const uint64_t bytes = machinePhysicalMemory();
+    return bytes;
 }
