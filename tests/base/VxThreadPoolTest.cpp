@@ -60,12 +60,29 @@ public:
 };
 
 // Registered workers must live as long as the pool: the tests' workers are
-// kept here until the process ends.
+// kept here until the process ends. They go only once the pool's threads
+// are joined: deleted from the main thread while their own still ran, a
+// worker could be in the middle of a queued start there.
+struct KeptWorkers
+{
+    // The pool is made first, so it is still there when these go.
+    KeptWorkers() { VxThreadPool::instance(); }
+    ~KeptWorkers() { VxThreadPool::instance()->shutdown(); }
+    std::vector<std::unique_ptr<VxThread>> workers;
+};
+
+// One store for every kind of worker: the pool's stop request at the end
+// reaches all of them while they still exist.
+KeptWorkers& keptWorkers()
+{
+    static KeptWorkers kept;
+    return kept;
+}
+
 template <typename W>
 W* keep(W* worker)
 {
-    static std::vector<std::unique_ptr<VxThread>> workers;
-    workers.emplace_back(worker);
+    keptWorkers().workers.emplace_back(worker);
     return worker;
 }
 
