@@ -8,7 +8,7 @@
 # when installed)
 # LUMETRA_PROGRAM names another build of the program (default build/app/lumetra);
 # LUMETRA_BASELINE names an earlier build to time in the same run, whose
-# results must be the same files.
+# results must be the same files (differing ones are kept, named at the end).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 count="${1:-20}"
@@ -40,9 +40,19 @@ if [ -n "${LUMETRA_BASELINE:-}" ]; then
 fi
 measure lumetra "$program" -no-ui -s:"$look" "${inputs[@]}"
 if [ -n "${LUMETRA_BASELINE:-}" ]; then
+  # Differing results are kept, with the input, for a look at which program
+  # and which pixels: the batch promises the same file for the same
+  # photograph and look.
+  kept=""
   for f in "${inputs[@]}"; do
-    cmp -s "${f%.jpg}-baseline.jpg" "${f%.jpg}-Lumetra.jpg" || echo "$(basename "$f"): the results differ"
+    if ! cmp -s "${f%.jpg}-baseline.jpg" "${f%.jpg}-Lumetra.jpg"; then
+      [ -n "$kept" ] || kept="$(mktemp -d "${TMPDIR:-/tmp}/batch-differences.XXXXXX")"
+      cp "$f" "${f%.jpg}-baseline.jpg" "${f%.jpg}-Lumetra.jpg" "$kept/"
+      pixels="$(compare -metric AE "${f%.jpg}-baseline.jpg" "${f%.jpg}-Lumetra.jpg" null: 2>&1 || true)"
+      echo "$(basename "$f"): the results differ (${pixels} pixels)"
+    fi
   done
+  [ -z "$kept" ] || echo "the differing results and their input are kept in $kept"
 fi
 measure vips bash -c 'for f in "$@"; do vips copy "$f" "${f%.jpg}-vips.jpg[Q=95]"; done' vips "${inputs[@]}"
 if command -v gmic > /dev/null; then
