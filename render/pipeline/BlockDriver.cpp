@@ -100,62 +100,54 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
         std::shared_ptr<RenderStageTask> task;
         std::atomic<bool> taken{false};
     };
-    auto batch = std::make_shared<Batch>();
-    auto runSlot = [](Batch& b, Slot& slot) {
-        const VxResult r = ProcessTask()(std::move(slot.task));
-        std::lock_guard<std::mutex> guard(b.lock);
-        reduceVxResult(b.result, r);
-    };
     class SlotRunnable : public QRunnable
     {
     public:
-        SlotRunnable(std::shared_ptr<Batch> batch, std::shared_ptr<Slot> slot, void (*run)(Batch&, Slot&))
+        SlotRunnable(std::shared_ptr<Batch> batch, std::shared_ptr<Slot> slot)
             : m_batch(std::move(batch))
             , m_slot(std::move(slot))
-            , m_run(run)
         {
         }
-        void run() override
+        void run() override { runSlot(*m_batch, *m_slot); }
+
+        // Runs the slot's task unless another thread took it first, and
+        // counts it done.
+        static void runSlot(Batch& b, Slot& slot)
         {
-            if (m_slot->taken.exchange(true))
+            if (slot.taken.exchange(true))
                 return;
-            m_run(*m_batch, *m_slot);
+            const VxResult r = ProcessTask()(std::move(slot.task));
             {
-                std::lock_guard<std::mutex> guard(m_batch->lock);
-                --m_batch->running;
+                std::lock_guard<std::mutex> guard(b.lock);
+                reduceVxResult(b.result, r);
+                --b.running;
             }
-            m_batch->finished.notify_all();
+            b.finished.notify_all();
         }
 
     private:
         std::shared_ptr<Batch> m_batch;
         std::shared_ptr<Slot> m_slot;
-        void (*m_run)(Batch&, Slot&);
     };
     // Everything is made before anything is handed out: a failure to
     // allocate leaves no task running on the stage's frame.
-    std::vector<std::shared_ptr<Slot>> handedOut;
+    auto batch = std::make_shared<Batch>();
+    std::vector<std::shared_ptr<Slot>> batchSlots;
     std::vector<std::unique_ptr<SlotRunnable>> runnables;
-    for (size_t i = 1; i < tasks.size(); ++i) {
+    for (const auto& task : tasks) {
         auto slot = std::make_shared<Slot>();
-        slot->task = tasks[i];
-        handedOut.push_back(slot);
-        runnables.push_back(std::make_unique<SlotRunnable>(batch, slot, runSlot));
+        slot->task = task;
+        batchSlots.push_back(slot);
+        if (batchSlots.size() > 1)
+            runnables.push_back(std::make_unique<SlotRunnable>(batch, slot));
     }
-    batch->running = handedOut.size();
+    batch->running = batchSlots.size();
     QThreadPool& pool = *QThreadPool::globalInstance();
     for (auto& runnable : runnables)
         pool.start(runnable.release());
-    Slot first;
-    first.task = tasks.front();
-    runSlot(*batch, first);
-    for (const auto& slot : handedOut) {
-        if (slot->taken.exchange(true))
-            continue;
-        runSlot(*batch, *slot);
-        std::lock_guard<std::mutex> guard(batch->lock);
-        --batch->running;
-    }
+    // The first task here, then every one no pool thread has taken yet.
+    for (const auto& slot : batchSlots)
+        SlotRunnable::runSlot(*batch, *slot);
     std::unique_lock<std::mutex> lock(batch->lock);
     batch->finished.wait(lock, [&] { return batch->running == 0; });
     return batch->result;

@@ -46,23 +46,28 @@ wait_for() {
 }
 field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
 shot() { sleep "${2:-1.2}"; import -window root "$out/$1"; }
+# How many pixels two screenshots differ in.
+pixels_between() {
+  local n
+  n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
+  n="${n%% *}"
+  echo "${n%.*}"
+}
 # Takes screenshot $2 until it differs from $1 in more than $3 pixels: a
 # loaded machine repaints late. Fails after ten tries.
 shot_differing() {
   local n
   for _ in $(seq 10); do
     shot "$2" 0.6
-    n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
-    n="${n%% *}"
-    (( ${n%.*} > $3 )) && return 0
+    n="$(pixels_between "$1" "$2")"
+    ((n > $3)) && return 0
   done
   fail "$1 and $2 differ in only $n pixels"
 }
 differs() { # two screenshots differ in more than $3 pixels
   local n
-  n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
-  n="${n%% *}"
-  (( ${n%.*} > $3 )) || fail "$1 and $2 differ in only $n pixels"
+  n="$(pixels_between "$1" "$2")"
+  ((n > $3)) || fail "$1 and $2 differ in only $n pixels"
 }
 start() {
   : > "$out/run.log"
