@@ -169,6 +169,29 @@ void blendSamples(float* p, const float* b, const float* weights, float weight, 
         p[i] = p[i] + (b[i] - p[i]) * (weights ? weights[i] : weight);
 }
 
+// p + (b - p) (w opacity) over count packed RGB pixels, w per pixel: four
+// pixels' weights spread over their twelve samples in registers.
+void blendRgbRow(float* p, const float* b, const float* weights, float opacity, int count)
+{
+    const __m128 o = _mm_set1_ps(opacity);
+    auto blend = [](float* pv, const float* bv, __m128 w) {
+        const __m128 v = _mm_loadu_ps(pv);
+        _mm_storeu_ps(pv, _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(bv), v), w)));
+    };
+    int x = 0;
+    for (; x + 4 <= count; x += 4, p += 12, b += 12) {
+        const __m128 w = _mm_mul_ps(_mm_loadu_ps(weights + x), o);
+        blend(p, b, _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 0, 0)));
+        blend(p + 4, b + 4, _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 1, 1)));
+        blend(p + 8, b + 8, _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+    for (; x < count; ++x, p += 3, b += 3) {
+        const float w = weights[x] * opacity;
+        for (int c = 0; c < 3; ++c)
+            p[c] = p[c] + (b[c] - p[c]) * w;
+    }
+}
+
 // Whether a row's blended samples lie side by side in both images, so a row
 // can be blended as one run of samples.
 bool packedSamples(const VxImageBuffer& blurred, const VxImageBuffer& image, int n)
@@ -181,11 +204,15 @@ void blendLensRows(float opacity, const VxImageBuffer& blurred, VxImageBuffer& i
 {
     const int w = std::max(0, r.width());
     std::vector<float> weights(static_cast<size_t>(w));
-    std::vector<float> sampleWeights(packed ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
+    std::vector<float> sampleWeights(packed && n != 3 ? static_cast<size_t>(w) * static_cast<size_t>(n) : 0);
     for (int y = r.top; y < r.bottom; ++y) {
         const float* b = blurred.samplesAt<float>(r.left, y);
         float* p = image.samplesAt<float>(r.left, y);
         mask.weightRow(r.left, y, r.width(), weights.data());
+        if (packed && n == 3) {
+            blendRgbRow(p, b, weights.data(), opacity, w);
+            continue;
+        }
         if (packed) {
             float* sw = sampleWeights.data();
             for (int i = 0; i < w; ++i) {

@@ -108,6 +108,9 @@ __attribute__((always_inline)) inline V recursionStep(const V& x, const V& y1, c
     return B * x + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
 }
 
+constexpr int kAheadSamples = 128;
+constexpr int kAheadLines = 8;
+
 // G = N lanes of V; A holds L * G doubles, E holds P * G doubles. Samples is
 // the pixel size of a group of packed rows, 0 for other groups.
 template <typename V, int N, bool Adjacent, int Samples = 0>
@@ -125,8 +128,10 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
     auto loadRows = [&](int i, V* x) __attribute__((always_inline))
     {
         const float* s = lines.source + ptrdiff_t(i) * Samples;
-        for (int j = 0; j < lines.rows; ++j)
+        for (int j = 0; j < lines.rows; ++j) {
+            __builtin_prefetch(s + ptrdiff_t(j) * lines.sourceRowStep + kAheadSamples);
             copyPixel<Samples>(pixels + j * Samples, s + ptrdiff_t(j) * lines.sourceRowStep);
+        }
 #pragma GCC unroll 8
         for (int v = 0; v < N; ++v) {
             F f;
@@ -201,6 +206,10 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
             loadRows(i, x);
         } else if (i > 0) {
             const float* s = lines.origin + ptrdiff_t(i) * lines.step;
+            if (Adjacent && i + kAheadLines < L) {
+                __builtin_prefetch(s + kAheadLines * lines.step);
+                __builtin_prefetch(s + kAheadLines * lines.step + G - 1);
+            }
 #pragma GCC unroll 8
             for (int v = 0; v < N; ++v) {
                 if (Adjacent) {
@@ -252,9 +261,15 @@ __attribute__((always_inline)) inline void blurGroup(const LineGroup& lines, int
                 std::memcpy(pixels + v * W, &f, sizeof(F));
             }
             float* d = lines.origin + ptrdiff_t(i) * Samples;
-            for (int j = 0; j < lines.rows; ++j)
+            for (int j = 0; j < lines.rows; ++j) {
+                __builtin_prefetch(d + ptrdiff_t(j) * lines.rowStep - kAheadSamples, 1);
                 copyPixel<Samples>(d + ptrdiff_t(j) * lines.rowStep, pixels + j * Samples);
+            }
         } else if (Adjacent) {
+            if (i >= kAheadLines) {
+                __builtin_prefetch(s - kAheadLines * lines.step, 1);
+                __builtin_prefetch(s - kAheadLines * lines.step + G - 1, 1);
+            }
 #pragma GCC unroll 8
             for (int v = 0; v < N; ++v) {
                 const F f = __builtin_convertvector(y[v], F);
@@ -589,9 +604,16 @@ void sharpenLuminanceRowFixed(const float* o, ptrdiff_t oStep, const float* b, p
         const __m128 kg = _mm_set1_ps(0.587f);
         const __m128 kb = _mm_set1_ps(0.114f);
         auto luminance = [&](const float* p) {
-            const __m128 R = _mm_setr_ps(p[0], p[3], p[6], p[9]);
-            const __m128 G = _mm_setr_ps(p[1], p[4], p[7], p[10]);
-            const __m128 B = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+            // Four pixels' samples (r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3)
+            // sorted into one vector per colour.
+            const __m128 a = _mm_loadu_ps(p);
+            const __m128 b = _mm_loadu_ps(p + 4);
+            const __m128 c = _mm_loadu_ps(p + 8);
+            const __m128 R = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+            const __m128 G = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                            _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 B = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                            _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
             return _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, R), _mm_mul_ps(kg, G)), _mm_mul_ps(kb, B));
         };
         for (; x + 4 <= count; x += 4) {
