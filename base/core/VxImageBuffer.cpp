@@ -2,32 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 #include "base/core/Image.h"
+#include "base/core/PixelBlocks.h"
 #include "base/core/RegionCopy.h"
 
 namespace {
 
-// From this size on, pixels are mapped straight from the system and asked for
-// huge pages: a render's tiles first touch their output all at once, and
-// 2 MB pages take 512 times fewer page faults (each one a trip through the
-// kernel's shared memory locks) than 4 KB ones. Fresh mappings read as zero.
-constexpr size_t kMappedBytes = size_t(8) << 20;
-
 void* allocatePixels(size_t size, bool zeroed, size_t& mappedBytes)
 {
     mappedBytes = 0;
-    if (size >= kMappedBytes) {
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        // Only advice: without transparent huge pages the mapping still works.
-        madvise(p, size, MADV_HUGEPAGE);
-        mappedBytes = size;
+    if (size >= pixelblocks::kMappedBytes) {
+        void* p = pixelblocks::map(size);
+        if (p)
+            mappedBytes = size;
         return p;
     }
     return zeroed ? std::calloc(size, 1) : std::malloc(size);
@@ -155,7 +146,7 @@ VxImageBuffer::~VxImageBuffer()
     if (!ownsData)
         return;
     if (m_mappedBytes > 0)
-        munmap(data, m_mappedBytes);
+        pixelblocks::unmap(data, m_mappedBytes);
     else
         std::free(data);
 }

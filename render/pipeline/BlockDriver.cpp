@@ -1,5 +1,6 @@
 #include "render/pipeline/BlockDriver.h"
 
+#include "base/core/PixelBlocks.h"
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
@@ -182,6 +183,10 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
     VxResult result = VxResult::Done;
     if (!pipeline || !request.source)
         return VxResult::Error;
+    // The passes free work images of tens of megabytes between their steps;
+    // unmapped on the thread that freed them, every other thread of the
+    // render would wait for the kernel meanwhile.
+    pixelblocks::releaseInBackground();
     const VxImageBuffer& source = *request.source;
 
     // An empty image rectangle has no ratio; treat it as unscaled rather than

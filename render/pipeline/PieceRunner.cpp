@@ -17,7 +17,7 @@ public:
 
 // Pieces a thread: few enough that a piece is far longer than taking it,
 // enough that the last ones to finish are short.
-constexpr long kPiecesPerThread = 4;
+constexpr long kPiecesPerThread = 8;
 
 } // namespace
 
