@@ -437,13 +437,20 @@ TEST_F(HelpPreferencesTest, WithTheDarkStyleTheWholeControlPaneIsDarkAndItsTitle
     auto* app = WindowTestApplication::instance();
     app->initApplicationStyle();
     w->resize(1400, 900);
-    QTest::qWait(50);
-    const QImage pane = w->m_rightPaneWidget->grab().toImage();
+    QImage pane;
     QScrollArea* area = w->m_controlLayout->m_scrollArea;
     auto grey = [&pane, w](QWidget* widget, QPoint at) {
         return qGray(pane.pixel(widget->mapTo(w->m_rightPaneWidget, at)));
     };
-    // Below the last section, and behind the Basic section's header.
+    // Below the last section, and behind the Basic section's header. On a
+    // loaded machine the sections are laid out for the new size some time
+    // after the resize: until then a section covers the point.
+    (void)QTest::qWaitFor(
+        [&] {
+            pane = w->m_rightPaneWidget->grab().toImage();
+            return grey(area->viewport(), QPoint(20, area->viewport()->height() - 20)) < 0x40;
+        },
+        3000);
     EXPECT_LT(grey(area->viewport(), QPoint(20, area->viewport()->height() - 20)), 0x40);
     VxRollUpControl* basic = nullptr;
     QToolButton* title = nullptr;
