@@ -25,11 +25,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
+
+#include <emmintrin.h>
 
 #ifdef LUMETRA_THREAD_SANITIZER
 #include <thread>
@@ -79,76 +82,192 @@ VxResult runTasksOnOwnThreads(const std::vector<std::shared_ptr<RenderStageTask>
 }
 #endif
 
+class EarlyWorkers;
+
 #ifndef LUMETRA_THREAD_SANITIZER
-// The tasks of one stage on the application's pool: the first on this
-// thread, each other handed to the pool on its own, so all of them start at
-// once rather than one thread waking the next (on a short render that
-// wake-up chain costs a noticeable share). Whichever task is still queued
-// when this thread is done with its own, it takes and runs itself: a render
-// started from a pool thread never waits for a thread the pool has no more
-// of, and a pool thread that later reaches the taken task finds it gone.
-VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks)
+// The tasks of one stage and what is left of them.
+struct StageBatch
 {
-    struct Batch
-    {
-        std::mutex lock;
-        std::condition_variable finished;
-        size_t running = 0;
-        VxResult result = VxResult::Done;
-    };
     struct Slot
     {
         std::shared_ptr<RenderStageTask> task;
         std::atomic<bool> taken{false};
     };
+    std::vector<std::unique_ptr<Slot>> queue;
+    std::mutex lock;
+    std::condition_variable finished;
+    size_t running = 0;
+    VxResult result = VxResult::Done;
+
+    // Runs the slot's task unless another thread took it first, and counts
+    // it done.
+    void runSlot(Slot& slot)
+    {
+        if (slot.taken.exchange(true))
+            return;
+        const VxResult r = ProcessTask()(std::move(slot.task));
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            reduceVxResult(result, r);
+            --running;
+        }
+        finished.notify_all();
+    }
+
+    // Every task no thread has taken yet, in order.
+    void runAll()
+    {
+        for (const auto& slot : queue)
+            runSlot(*slot);
+    }
+};
+
+// Pool threads woken when the render starts, for the first stage whose
+// tasks run side by side. On a virtual machine a sleeping pool thread takes
+// a tenth of a millisecond or more to wake, and waking it costs the waking
+// thread some 40 microseconds: fourteen woken one after the other once the
+// stage's tasks are made started the render's threads half a millisecond
+// late on average, a tenth of a short render. Here they wake while the render sets up, and as a tree:
+// the render's thread wakes two, each woken thread two more before it waits.
+// A woken thread that finds no stage waits a short while for it, spinning,
+// and leaves if it does not come; the stage then starts a pool thread in its
+// place.
+class EarlyWorkers : public std::enable_shared_from_this<EarlyWorkers>
+{
+public:
+    // How long a woken thread waits for the stage: a few times what a
+    // render's set-up takes (0.2 ms), short enough that threads kept
+    // waiting by a slow set-up (textures to load) waste little.
+    static constexpr std::chrono::microseconds kPatience{1000};
+
+    static std::shared_ptr<EarlyWorkers> wake(int count)
+    {
+        auto workers = std::make_shared<EarlyWorkers>(count);
+        workers->wakeMore();
+        return workers;
+    }
+
+    explicit EarlyWorkers(int count)
+        : m_toWake(count)
+        , m_promised(size_t(count))
+    {
+    }
+
+    // Hands the batch to the woken threads, the first batch only; returns
+    // how many of them will take its tasks (all but those gone already).
+    size_t offer(const std::shared_ptr<StageBatch>& batch)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_batch || m_closed)
+            return 0;
+        m_batch = batch;
+        m_offered.store(true, std::memory_order_release);
+        return m_promised;
+    }
+
+    // The render is over: threads woken from now on leave at once.
+    void close()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closed = true;
+        m_offered.store(true, std::memory_order_release);
+    }
+
+private:
+    class Runnable : public QRunnable
+    {
+    public:
+        explicit Runnable(std::shared_ptr<EarlyWorkers> workers)
+            : m_workers(std::move(workers))
+        {
+        }
+        void run() override { m_workers->work(); }
+
+    private:
+        std::shared_ptr<EarlyWorkers> m_workers;
+    };
+
+    // Wakes the next two threads of the tree, if any are left to wake.
+    void wakeMore()
+    {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        for (int i = 0; i < 2 && m_toWake.fetch_sub(1) > 0; ++i) {
+            try {
+                pool.start(new Runnable(shared_from_this()));
+            } catch (const std::bad_alloc&) {
+                // One helper fewer; the stage starts one in its place.
+                std::lock_guard<std::mutex> guard(m_lock);
+                --m_promised;
+            }
+        }
+    }
+
+    void work()
+    {
+        wakeMore();
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!m_offered.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
+            for (int i = 0; i < 32 && !m_offered.load(std::memory_order_relaxed); ++i)
+                _mm_pause();
+        }
+        std::shared_ptr<StageBatch> batch;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            batch = m_batch;
+            if (!batch)
+                --m_promised;
+        }
+        if (batch)
+            batch->runAll();
+    }
+
+    std::atomic<int> m_toWake;
+    std::mutex m_lock;
+    size_t m_promised;
+    std::atomic<bool> m_offered{false};
+    std::shared_ptr<StageBatch> m_batch;
+    bool m_closed = false;
+};
+
+// The tasks of one stage on the application's pool: the first on this
+// thread, the others on the early workers still waiting and on pool
+// threads started for the rest, each task handed out on its own rather than
+// one thread waking the next. Whichever task is still untaken when this
+// thread is done with its own, it takes and runs itself: a render started
+// from a pool thread never waits for a thread the pool has no more of, and
+// a pool thread that later reaches the taken task finds it gone.
+VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, EarlyWorkers* early)
+{
     class SlotRunnable : public QRunnable
     {
     public:
-        SlotRunnable(std::shared_ptr<Batch> batch, std::shared_ptr<Slot> slot)
+        explicit SlotRunnable(std::shared_ptr<StageBatch> batch)
             : m_batch(std::move(batch))
-            , m_slot(std::move(slot))
         {
         }
-        void run() override { runSlot(*m_batch, *m_slot); }
-
-        // Runs the slot's task unless another thread took it first, and
-        // counts it done.
-        static void runSlot(Batch& b, Slot& slot)
-        {
-            if (slot.taken.exchange(true))
-                return;
-            const VxResult r = ProcessTask()(std::move(slot.task));
-            {
-                std::lock_guard<std::mutex> guard(b.lock);
-                reduceVxResult(b.result, r);
-                --b.running;
-            }
-            b.finished.notify_all();
-        }
+        void run() override { m_batch->runAll(); }
 
     private:
-        std::shared_ptr<Batch> m_batch;
-        std::shared_ptr<Slot> m_slot;
+        std::shared_ptr<StageBatch> m_batch;
     };
     // Everything is made before anything is handed out: a failure to
     // allocate leaves no task running on the stage's frame.
-    auto batch = std::make_shared<Batch>();
-    std::vector<std::shared_ptr<Slot>> batchSlots;
-    std::vector<std::unique_ptr<SlotRunnable>> runnables;
+    auto batch = std::make_shared<StageBatch>();
     for (const auto& task : tasks) {
-        auto slot = std::make_shared<Slot>();
-        slot->task = task;
-        batchSlots.push_back(slot);
-        if (batchSlots.size() > 1)
-            runnables.push_back(std::make_unique<SlotRunnable>(batch, slot));
+        batch->queue.push_back(std::make_unique<StageBatch::Slot>());
+        batch->queue.back()->task = task;
     }
-    batch->running = batchSlots.size();
+    batch->running = batch->queue.size();
+    const size_t helpers = batch->queue.size() - 1;
+    std::vector<std::unique_ptr<SlotRunnable>> runnables;
+    for (size_t i = 0; i < helpers; ++i)
+        runnables.push_back(std::make_unique<SlotRunnable>(batch));
+    const size_t promised = early ? std::min(helpers, early->offer(batch)) : 0;
     QThreadPool& pool = *QThreadPool::globalInstance();
-    for (auto& runnable : runnables)
-        pool.start(runnable.release());
-    // The first task here, then every one no pool thread has taken yet.
-    for (const auto& slot : batchSlots)
-        SlotRunnable::runSlot(*batch, *slot);
+    for (size_t i = promised; i < helpers; ++i)
+        pool.start(runnables[i].release());
+    // The first task here, then every one no other thread has taken yet.
+    batch->runAll();
     std::unique_lock<std::mutex> lock(batch->lock);
     batch->finished.wait(lock, [&] { return batch->running == 0; });
     return batch->result;
@@ -156,7 +275,7 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
 #endif
 
 VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress& progress, double from, double to,
-                  int tileCount)
+                  int tileCount, EarlyWorkers* early)
 {
     auto range = std::make_shared<ProgressRange>(progress, from, to);
     std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.createTasks(tileCount, &ctx);
@@ -167,9 +286,10 @@ VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress
         tasks.front()->run();
     } else if (!tasks.empty()) {
 #ifdef LUMETRA_THREAD_SANITIZER
+        (void)early;
         result = runTasksOnOwnThreads(tasks);
 #else
-        result = runTasksOnPool(tasks);
+        result = runTasksOnPool(tasks, early);
 #endif
     }
     tasks.clear();
@@ -187,6 +307,24 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
     // unmapped on the thread that freed them, every other thread of the
     // render would wait for the kernel meanwhile.
     pixelblocks::releaseInBackground();
+    EarlyWorkers* early = nullptr;
+#ifndef LUMETRA_THREAD_SANITIZER
+    std::shared_ptr<EarlyWorkers> earlyWorkers;
+    const int helpers = std::min(request.tileCount, QThreadPool::globalInstance()->maxThreadCount()) - 1;
+    if (helpers > 0)
+        earlyWorkers = EarlyWorkers::wake(helpers);
+    early = earlyWorkers.get();
+    // Woken threads that come after the render leave at once.
+    struct Close
+    {
+        EarlyWorkers* workers;
+        ~Close()
+        {
+            if (workers)
+                workers->close();
+        }
+    } closeEarly{early};
+#endif
     const VxImageBuffer& source = *request.source;
 
     // An empty image rectangle has no ratio; treat it as unscaled rather than
@@ -264,7 +402,7 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
                 // no share of the block.
                 const double share = totalCost > 0.0 ? stage->cost(&ctx) / totalCost : 0.0;
                 const double end = share + cumulative;
-                const VxResult stageResult = runStage(*stage, ctx, progress, cumulative, end, request.tileCount);
+                const VxResult stageResult = runStage(*stage, ctx, progress, cumulative, end, request.tileCount, early);
                 cumulative = end;
                 if (stageResult.code() != VxResult::Done)
                     return stageResult;

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -31,6 +33,13 @@ struct ProbeState
     int blocks = 0;
     std::vector<int> tasksPerStage;
     std::shared_ptr<ProgressAbortDelegate> delegate;
+    // The first stage as one task that sleeps this long (none when 0), like
+    // the set-up of a look that loads textures.
+    std::chrono::milliseconds setUp{0};
+    // How long each tile's task takes besides filling its tile.
+    std::chrono::milliseconds tileTime{0};
+    std::mutex threadLock;
+    std::set<std::thread::id> threads;
 };
 
 class ProbeTask : public TileRenderStageTask
@@ -42,9 +51,18 @@ public:
     }
     ProbeState* state = nullptr;
     Behaviour behaviour = Behaviour::Fill;
+    bool sleeps = false;
     void run() override
     {
         state->runs++;
+        {
+            std::lock_guard<std::mutex> guard(state->threadLock);
+            state->threads.insert(std::this_thread::get_id());
+        }
+        if (sleeps) {
+            std::this_thread::sleep_for(state->setUp);
+            return;
+        }
         context->abortTester->throwIfAborted();
         switch (behaviour) {
         case Behaviour::Throw: throw std::runtime_error("probe");
@@ -61,6 +79,7 @@ public:
         for (int y = tile->rect.top; y < tile->rect.bottom; ++y)
             for (int x = tile->rect.left; x < tile->rect.right; ++x)
                 tile->samplesAt<uint8_t>(x, y)[0] = 7;
+        std::this_thread::sleep_for(state->tileTime);
     }
 };
 
@@ -78,11 +97,14 @@ public:
         state->scaledRegion = ctx->scaledRegion;
         state->scale = ctx->scale;
         state->blocks = ctx->blockCount;
-        auto tasks = createTileTasks<ProbeTask>(this, tileCount, ctx);
+        const bool setUp = state->setUp.count() > 0 && state->tasksPerStage.empty();
+        auto tasks = createTileTasks<ProbeTask>(this, setUp ? 1 : tileCount, ctx);
+        if (setUp)
+            static_cast<ProbeTask*>(tasks.front().get())->sleeps = true;
         for (size_t i = 0; i < tasks.size(); ++i) {
             auto* t = static_cast<ProbeTask*>(tasks[i].get());
             t->state = state;
-            if (i < state->perTask.size())
+            if (!setUp && i < state->perTask.size())
                 t->behaviour = state->perTask[i];
         }
         state->tasksPerStage.push_back(int(tasks.size()));
@@ -172,6 +194,27 @@ TEST(BlockDriverTest, RendersEveryTileOfEveryBlock)
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
                 ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << tiles << " " << x << "," << y;
+    }
+}
+
+// The render wakes pool threads as it starts, for its first stage of many
+// tasks; they wait a moment for it and leave when it takes longer to come,
+// and the stage then starts threads in their place. Either way the tiles
+// are shared among threads, not all left to the render's own. Each tile
+// takes long enough for a woken thread to arrive before the render's own
+// thread is through them.
+TEST(BlockDriverTest, TheTilesRunOnSeveralThreadsAfterAQuickOrASlowSetUp)
+{
+    for (int setUpMs : {0, 30}) {
+        ProbeState s;
+        s.setUp = std::chrono::milliseconds(setUpMs);
+        s.tileTime = std::chrono::milliseconds(50);
+        auto out = greyImage(64, 48);
+        EXPECT_EQ(runProbe(s, 8, nullptr, 2, 0, out).code(), 0) << setUpMs;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << setUpMs << " ms: " << x << "," << y;
+        EXPECT_GE(s.threads.size(), 2u) << setUpMs << " ms of set-up";
     }
 }
 
