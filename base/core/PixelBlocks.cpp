@@ -138,6 +138,9 @@ void unmap(void* block, size_t size)
 
 void releaseInBackground()
 {
+    // Every render asks; only the first takes the lock.
+    if (g_asked.load(std::memory_order_acquire))
+        return;
     Releaser::instance().start();
     g_asked.store(true, std::memory_order_release);
 }

@@ -108,6 +108,11 @@ __attribute__((always_inline)) inline V recursionStep(const V& x, const V& y1, c
     return B * x + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
 }
 
+// How far ahead the lines are fetched. A row-pass step takes a pixel from
+// each of its rows, a column-pass step a run from the next row 72 KB and
+// more further on: neither is a stream the processor's own prefetcher
+// follows. Eight steps ahead cover the wait for memory; 128 samples are
+// 42 RGB pixels ahead, a few cache lines into each row.
 constexpr int kAheadSamples = 128;
 constexpr int kAheadLines = 8;
 

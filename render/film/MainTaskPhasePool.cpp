@@ -1,8 +1,7 @@
 #include "render/film/MainTaskPhasePool.h"
 
 #include "base/core/ProgressUpdateSink.h"
-
-#include <emmintrin.h>
+#include "render/pipeline/SpinWait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,22 +17,6 @@ constexpr std::chrono::milliseconds kStartGrace(50);
 // pass usually opens within that, and waking a sleeping thread takes longer
 // on a virtual machine than a short step lasts.
 constexpr std::chrono::microseconds kSpin(200);
-
-// Polls `changed` until it returns true or kSpin has passed.
-template <class Changed>
-bool spinUntil(const Changed& changed)
-{
-    const auto end = std::chrono::steady_clock::now() + kSpin;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (changed())
-                return true;
-            _mm_pause();
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-    }
-}
 
 } // namespace
 
@@ -137,7 +120,7 @@ void MainTaskPhasePool::runPieces(size_t count, const std::function<void(size_t)
     if (phase.unfinished > 0) {
         // The last pieces are on helpers and end within a piece's time.
         lock.unlock();
-        spinUntil([&phase] { return phase.done.load(std::memory_order_acquire); });
+        spinUntil([&phase] { return phase.done.load(std::memory_order_acquire); }, kSpin);
         lock.lock();
     }
     m_done.wait(lock, [&phase] { return phase.unfinished == 0; });
@@ -183,7 +166,7 @@ void MainTaskPhasePool::helpOthers()
         }
         const uint64_t seen = m_events.load(std::memory_order_relaxed);
         lock.unlock();
-        const bool changed = spinUntil([&] { return m_events.load(std::memory_order_acquire) != seen; });
+        const bool changed = spinUntil([&] { return m_events.load(std::memory_order_acquire) != seen; }, kSpin);
         lock.lock();
         if (!changed)
             m_work.wait(lock, [&] { return m_events.load(std::memory_order_relaxed) != seen; });

@@ -19,6 +19,7 @@
 #include "render/pipeline/RenderRequest.h"
 #include "render/pipeline/RenderStage.h"
 #include "render/pipeline/RenderStageTask.h"
+#include "render/pipeline/SpinWait.h"
 
 #include <QRunnable>
 #include <QThreadPool>
@@ -31,8 +32,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#include <emmintrin.h>
 
 #ifdef LUMETRA_THREAD_SANITIZER
 #include <thread>
@@ -93,10 +92,19 @@ struct StageBatch
         std::shared_ptr<RenderStageTask> task;
         std::atomic<bool> taken{false};
     };
-    std::vector<std::unique_ptr<Slot>> queue;
+
+    explicit StageBatch(const std::vector<std::shared_ptr<RenderStageTask>>& tasks)
+        : queue(tasks.size())
+        , running(tasks.size())
+    {
+        for (size_t i = 0; i < tasks.size(); ++i)
+            queue[i].task = tasks[i];
+    }
+
+    std::vector<Slot> queue;
     std::mutex lock;
     std::condition_variable finished;
-    size_t running = 0;
+    size_t running;
     VxResult result = VxResult::Done;
 
     // Runs the slot's task unless another thread took it first, and counts
@@ -117,8 +125,8 @@ struct StageBatch
     // Every task no thread has taken yet, in order.
     void runAll()
     {
-        for (const auto& slot : queue)
-            runSlot(*slot);
+        for (Slot& slot : queue)
+            runSlot(slot);
     }
 };
 
@@ -174,26 +182,13 @@ public:
     }
 
 private:
-    class Runnable : public QRunnable
-    {
-    public:
-        explicit Runnable(std::shared_ptr<EarlyWorkers> workers)
-            : m_workers(std::move(workers))
-        {
-        }
-        void run() override { m_workers->work(); }
-
-    private:
-        std::shared_ptr<EarlyWorkers> m_workers;
-    };
-
     // Wakes the next two threads of the tree, if any are left to wake.
     void wakeMore()
     {
         QThreadPool& pool = *QThreadPool::globalInstance();
         for (int i = 0; i < 2 && m_toWake.fetch_sub(1) > 0; ++i) {
             try {
-                pool.start(new Runnable(shared_from_this()));
+                pool.start(QRunnable::create([workers = shared_from_this()] { workers->work(); }));
             } catch (const std::bad_alloc&) {
                 // One helper fewer; the stage starts one in its place.
                 std::lock_guard<std::mutex> guard(m_lock);
@@ -205,11 +200,7 @@ private:
     void work()
     {
         wakeMore();
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!m_offered.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
-            for (int i = 0; i < 32 && !m_offered.load(std::memory_order_relaxed); ++i)
-                _mm_pause();
-        }
+        spinUntil([this] { return m_offered.load(std::memory_order_acquire); }, kPatience);
         std::shared_ptr<StageBatch> batch;
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -238,30 +229,13 @@ private:
 // a pool thread that later reaches the taken task finds it gone.
 VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, EarlyWorkers* early)
 {
-    class SlotRunnable : public QRunnable
-    {
-    public:
-        explicit SlotRunnable(std::shared_ptr<StageBatch> batch)
-            : m_batch(std::move(batch))
-        {
-        }
-        void run() override { m_batch->runAll(); }
-
-    private:
-        std::shared_ptr<StageBatch> m_batch;
-    };
     // Everything is made before anything is handed out: a failure to
     // allocate leaves no task running on the stage's frame.
-    auto batch = std::make_shared<StageBatch>();
-    for (const auto& task : tasks) {
-        batch->queue.push_back(std::make_unique<StageBatch::Slot>());
-        batch->queue.back()->task = task;
-    }
-    batch->running = batch->queue.size();
-    const size_t helpers = batch->queue.size() - 1;
-    std::vector<std::unique_ptr<SlotRunnable>> runnables;
+    auto batch = std::make_shared<StageBatch>(tasks);
+    const size_t helpers = tasks.size() - 1;
+    std::vector<std::unique_ptr<QRunnable>> runnables;
     for (size_t i = 0; i < helpers; ++i)
-        runnables.push_back(std::make_unique<SlotRunnable>(batch));
+        runnables.emplace_back(QRunnable::create([batch] { batch->runAll(); }));
     const size_t promised = early ? std::min(helpers, early->offer(batch)) : 0;
     QThreadPool& pool = *QThreadPool::globalInstance();
     for (size_t i = promised; i < helpers; ++i)
