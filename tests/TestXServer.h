@@ -41,8 +41,12 @@ public:
             if (::pipe(fds) != 0)
                 return false;
             const std::string fd = std::to_string(fds[1]);
-            const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                                  "1600x1000x24", "-nolisten",  "tcp",      nullptr};
+            // -noreset: the checks poll the server with xdotool, each poll a
+            // client that comes and goes, and a server that resets whenever
+            // its last client leaves may turn away the program connecting
+            // meanwhile ("could not connect to display").
+            const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                                  "1600x1000x24", "-nolisten",  "tcp",      "-noreset", nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -30,7 +30,9 @@ trap cleanup EXIT
 mkfifo "$work/display"
 number=
 for attempt in 1 2 3 4 5; do
-  Xvfb -displayfd 3 "${server_args[@]}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: the checks poll with xdotool, and a server resetting as its
+  # last client leaves may turn away the program connecting meanwhile.
+  Xvfb -displayfd 3 "${server_args[@]}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xpid=$!
   # Empty when the server exited (a number it chose was locked meanwhile).
   read -r -t 60 number <"$work/display" || number=
