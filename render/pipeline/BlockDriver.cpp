@@ -8,6 +8,7 @@
 #include "params/SettingKeys.h"
 #include "base/core/AbortTester.h"
 #include "base/core/HandOver.h"
+#include "render/pipeline/HelperThreads.h"
 #include "render/pipeline/InputRenderPipeline.h"
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "base/core/ProgressAbortDelegate.h"
@@ -130,17 +131,12 @@ struct StageBatch
     }
 };
 
-// Pool threads woken when the render starts, for the first stage whose
-// tasks run side by side. On a virtual machine a sleeping pool thread takes
-// a tenth of a millisecond or more to wake, and waking it costs the waking
-// thread some 40 microseconds: fourteen woken one after the other once the
-// stage's tasks are made started the render's threads half a millisecond
-// late on average, a tenth of a short render. Here they wake while the render sets up, and as a tree:
-// the render's thread wakes two, each woken thread two more before it waits.
-// A woken thread that finds no stage waits a short while for it, spinning,
-// and leaves if it does not come; the stage then starts a pool thread in its
-// place.
-class EarlyWorkers : public std::enable_shared_from_this<EarlyWorkers>
+// Helper threads woken when the render starts, for the first stage whose
+// tasks run side by side: they wake while the render sets up, as a tree. A
+// woken thread that finds no stage waits a short while for it, spinning,
+// and leaves if it does not come; the stage then starts another thread in
+// its place.
+class EarlyWorkers
 {
 public:
     // How long a woken thread waits for the stage: a few times what a
@@ -148,17 +144,17 @@ public:
     // waiting by a slow set-up (textures to load) waste little.
     static constexpr std::chrono::microseconds kPatience{1000};
 
+    // Null when no thread could be had or the memory for them could not.
     static std::shared_ptr<EarlyWorkers> wake(int count)
     {
-        auto workers = std::make_shared<EarlyWorkers>(count);
-        workers->wakeMore();
-        return workers;
-    }
-
-    explicit EarlyWorkers(int count)
-        : m_toWake(count)
-        , m_promised(size_t(count))
-    {
+        try {
+            auto workers = std::make_shared<EarlyWorkers>();
+            std::lock_guard<std::mutex> guard(workers->m_lock);
+            workers->m_promised = helperthreads::run(size_t(count), [workers] { workers->work(); });
+            return workers;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
 
     // Hands the batch to the woken threads, the first batch only; returns
@@ -182,24 +178,8 @@ public:
     }
 
 private:
-    // Wakes the next two threads of the tree, if any are left to wake.
-    void wakeMore()
-    {
-        QThreadPool& pool = *QThreadPool::globalInstance();
-        for (int i = 0; i < 2 && m_toWake.fetch_sub(1) > 0; ++i) {
-            try {
-                pool.start(QRunnable::create([workers = shared_from_this()] { workers->work(); }));
-            } catch (const std::bad_alloc&) {
-                // One helper fewer; the stage starts one in its place.
-                std::lock_guard<std::mutex> guard(m_lock);
-                --m_promised;
-            }
-        }
-    }
-
     void work()
     {
-        wakeMore();
         spinUntil([this] { return m_offered.load(std::memory_order_acquire); }, kPatience);
         std::shared_ptr<StageBatch> batch;
         {
@@ -212,21 +192,20 @@ private:
             batch->runAll();
     }
 
-    std::atomic<int> m_toWake;
     std::mutex m_lock;
-    size_t m_promised;
+    size_t m_promised = 0;
     std::atomic<bool> m_offered{false};
     std::shared_ptr<StageBatch> m_batch;
     bool m_closed = false;
 };
 
-// The tasks of one stage on the application's pool: the first on this
-// thread, the others on the early workers still waiting and on pool
-// threads started for the rest, each task handed out on its own rather than
-// one thread waking the next. Whichever task is still untaken when this
-// thread is done with its own, it takes and runs itself: a render started
-// from a pool thread never waits for a thread the pool has no more of, and
-// a pool thread that later reaches the taken task finds it gone.
+// The tasks of one stage: the first on this thread, the others on the early
+// workers still waiting, on helper threads woken for the rest and, while
+// other renders hold those, on pool threads, each task handed out on its
+// own rather than one thread waking the next. Whichever task is still
+// untaken when this thread is done with its own, it takes and runs itself:
+// a render never waits for a thread that is busy elsewhere, and a thread
+// that later reaches the taken task finds it gone.
 VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, EarlyWorkers* early)
 {
     // Everything is made before anything is handed out: a failure to
@@ -236,9 +215,14 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
     std::vector<std::unique_ptr<QRunnable>> runnables;
     for (size_t i = 0; i < helpers; ++i)
         runnables.emplace_back(QRunnable::create([batch] { batch->runAll(); }));
-    const size_t promised = early ? std::min(helpers, early->offer(batch)) : 0;
+    size_t started = early ? std::min(helpers, early->offer(batch)) : 0;
+    try {
+        started += helperthreads::run(helpers - started, [batch] { batch->runAll(); });
+    } catch (const std::bad_alloc&) {
+        // The pool's threads, made above, take the rest.
+    }
     QThreadPool& pool = *QThreadPool::globalInstance();
-    for (size_t i = promised; i < helpers; ++i)
+    for (size_t i = started; i < helpers; ++i)
         pool.start(runnables[i].release());
     // The first task here, then every one no other thread has taken yet.
     batch->runAll();

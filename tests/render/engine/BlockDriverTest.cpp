@@ -2,6 +2,7 @@
 
 #include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
+#include "render/pipeline/HelperThreads.h"
 #include "base/core/ProgressAbortDelegate.h"
 #include "render/pipeline/RenderContext.h"
 #include "base/core/RenderException.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -216,6 +218,46 @@ TEST(BlockDriverTest, TheTilesRunOnSeveralThreadsAfterAQuickOrASlowSetUp)
                 ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << setUpMs << " ms: " << x << "," << y;
         EXPECT_GE(s.threads.size(), 2u) << setUpMs << " ms of set-up";
     }
+}
+
+// With every helper thread held by other renders, the stage runs on the
+// application's pool instead, still shared.
+TEST(BlockDriverTest, TheTilesRunOnSeveralThreadsWhileOtherRendersHoldTheHelpers)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    size_t held = 0, arrived = 0, left = 0;
+    auto hold = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        ++arrived;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released; });
+        ++left;
+        changed.notify_all();
+    };
+    // More threads than a render asks for; asked again until none is idle.
+    for (size_t got = helperthreads::run(64, hold); got > 0; got = helperthreads::run(64, hold))
+        held += got;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived >= held; }));
+    }
+    ProbeState s;
+    s.tileTime = std::chrono::milliseconds(50);
+    auto out = greyImage(64, 48);
+    const VxResult result = runProbe(s, 8, nullptr, 2, 0, out);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return left == held; });
+    }
+    EXPECT_EQ(result.code(), 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << x << "," << y;
+    EXPECT_GE(s.threads.size(), 2u);
 }
 
 TEST(BlockDriverTest, RenderRectOutsideTheOutputGivesNothing)
