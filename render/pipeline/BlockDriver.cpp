@@ -82,7 +82,7 @@ VxResult runTasksOnOwnThreads(const std::vector<std::shared_ptr<RenderStageTask>
 }
 #endif
 
-class EarlyWorkers;
+class RenderWorkers;
 
 #ifndef LUMETRA_THREAD_SANITIZER
 // The tasks of one stage and what is left of them.
@@ -131,82 +131,91 @@ struct StageBatch
     }
 };
 
-// Helper threads woken when the render starts, for the first stage whose
-// tasks run side by side: they wake while the render sets up, as a tree. A
-// woken thread that finds no stage waits a short while for it, spinning,
-// and leaves if it does not come; the stage then starts another thread in
-// its place.
-class EarlyWorkers
+// The helper threads of one render. They wake as the render starts, while
+// it sets up, and stay with it from stage to stage: each, done with a
+// stage, waits a short while for the next, spinning, and leaves if it does
+// not come; a stage starts other threads in the place of those gone. Woken
+// again for every stage, they would find each stage's first tasks taken
+// and some of them still on their way back from the last, and the threads
+// the stage started in their stead would keep pixel memory of their own.
+class RenderWorkers
 {
 public:
-    // How long a woken thread waits for the stage: a few times what a
+    // How long a thread waits for the next stage: a few times what a
     // render's set-up takes (0.2 ms), short enough that threads kept
-    // waiting by a slow set-up (textures to load) waste little.
+    // waiting by a slow step (textures to load) waste little.
     static constexpr std::chrono::microseconds kPatience{1000};
 
     // Null when no thread could be had or the memory for them could not.
-    static std::shared_ptr<EarlyWorkers> wake(int count)
+    static std::shared_ptr<RenderWorkers> wake(int count)
     {
         try {
-            auto workers = std::make_shared<EarlyWorkers>();
+            auto workers = std::make_shared<RenderWorkers>();
             std::lock_guard<std::mutex> guard(workers->m_lock);
-            workers->m_promised = helperthreads::run(size_t(count), [workers] { workers->work(); });
+            workers->m_staying = helperthreads::run(size_t(count), [workers] { workers->work(); });
             return workers;
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
 
-    // Hands the batch to the woken threads, the first batch only; returns
-    // how many of them will take its tasks (all but those gone already).
+    // Hands a stage's batch to the threads; returns how many of them will
+    // take its tasks (those not gone already).
     size_t offer(const std::shared_ptr<StageBatch>& batch)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_batch || m_closed)
+        if (m_closed)
             return 0;
         m_batch = batch;
-        m_offered.store(true, std::memory_order_release);
-        return m_promised;
+        m_stage.fetch_add(1, std::memory_order_release);
+        return m_staying;
     }
 
-    // The render is over: threads woken from now on leave at once.
+    // The render is over: the threads leave.
     void close()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_closed = true;
-        m_offered.store(true, std::memory_order_release);
+        m_batch.reset();
+        m_stage.fetch_add(1, std::memory_order_release);
     }
 
 private:
     void work()
     {
-        spinUntil([this] { return m_offered.load(std::memory_order_acquire); }, kPatience);
-        std::shared_ptr<StageBatch> batch;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            batch = m_batch;
-            if (!batch)
-                --m_promised;
-        }
-        if (batch)
+        uint64_t seen = 0;
+        for (;;) {
+            spinUntil([&] { return m_stage.load(std::memory_order_acquire) != seen; }, kPatience);
+            std::shared_ptr<StageBatch> batch;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                const uint64_t stage = m_stage.load(std::memory_order_relaxed);
+                if (m_closed || stage == seen) {
+                    --m_staying;
+                    return;
+                }
+                seen = stage;
+                batch = m_batch;
+            }
             batch->runAll();
+        }
     }
 
     std::mutex m_lock;
-    size_t m_promised = 0;
-    std::atomic<bool> m_offered{false};
+    size_t m_staying = 0;
+    std::atomic<uint64_t> m_stage{0};
     std::shared_ptr<StageBatch> m_batch;
     bool m_closed = false;
 };
 
-// The tasks of one stage: the first on this thread, the others on the early
-// workers still waiting, on helper threads woken for the rest and, while
+// The tasks of one stage: the first on this thread, the others on the
+// render's threads still with it, on helper threads woken for the rest and, while
 // other renders hold those, on pool threads, each task handed out on its
 // own rather than one thread waking the next. Whichever task is still
 // untaken when this thread is done with its own, it takes and runs itself:
 // a render never waits for a thread that is busy elsewhere, and a thread
 // that later reaches the taken task finds it gone.
-VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, EarlyWorkers* early)
+VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, RenderWorkers* workers)
 {
     // Everything is made before anything is handed out: a failure to
     // allocate leaves no task running on the stage's frame.
@@ -215,7 +224,7 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
     std::vector<std::unique_ptr<QRunnable>> runnables;
     for (size_t i = 0; i < helpers; ++i)
         runnables.emplace_back(QRunnable::create([batch] { batch->runAll(); }));
-    size_t started = early ? std::min(helpers, early->offer(batch)) : 0;
+    size_t started = workers ? std::min(helpers, workers->offer(batch)) : 0;
     try {
         started += helperthreads::run(helpers - started, [batch] { batch->runAll(); });
     } catch (const std::bad_alloc&) {
@@ -233,7 +242,7 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
 #endif
 
 VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress& progress, double from, double to,
-                  int tileCount, EarlyWorkers* early)
+                  int tileCount, RenderWorkers* workers)
 {
     auto range = std::make_shared<ProgressRange>(progress, from, to);
     std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.createTasks(tileCount, &ctx);
@@ -244,10 +253,10 @@ VxResult runStage(RenderStage& stage, RenderContext& ctx, RenderInBlocksProgress
         tasks.front()->run();
     } else if (!tasks.empty()) {
 #ifdef LUMETRA_THREAD_SANITIZER
-        (void)early;
+        (void)workers;
         result = runTasksOnOwnThreads(tasks);
 #else
-        result = runTasksOnPool(tasks, early);
+        result = runTasksOnPool(tasks, workers);
 #endif
     }
     tasks.clear();
@@ -265,23 +274,23 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
     // unmapped on the thread that freed them, every other thread of the
     // render would wait for the kernel meanwhile.
     pixelblocks::releaseInBackground();
-    EarlyWorkers* early = nullptr;
+    RenderWorkers* workers = nullptr;
 #ifndef LUMETRA_THREAD_SANITIZER
-    std::shared_ptr<EarlyWorkers> earlyWorkers;
+    std::shared_ptr<RenderWorkers> renderWorkers;
     const int helpers = std::min(request.tileCount, QThreadPool::globalInstance()->maxThreadCount()) - 1;
     if (helpers > 0)
-        earlyWorkers = EarlyWorkers::wake(helpers);
-    early = earlyWorkers.get();
-    // Woken threads that come after the render leave at once.
+        renderWorkers = RenderWorkers::wake(helpers);
+    workers = renderWorkers.get();
+    // The render's threads leave with it, also when it fails.
     struct Close
     {
-        EarlyWorkers* workers;
+        RenderWorkers* workers;
         ~Close()
         {
             if (workers)
                 workers->close();
         }
-    } closeEarly{early};
+    } closeWorkers{workers};
 #endif
     const VxImageBuffer& source = *request.source;
 
@@ -360,7 +369,8 @@ VxResult renderInBlocks(RenderRequest& request, std::shared_ptr<RenderPipeline> 
                 // no share of the block.
                 const double share = totalCost > 0.0 ? stage->cost(&ctx) / totalCost : 0.0;
                 const double end = share + cumulative;
-                const VxResult stageResult = runStage(*stage, ctx, progress, cumulative, end, request.tileCount, early);
+                const VxResult stageResult =
+                    runStage(*stage, ctx, progress, cumulative, end, request.tileCount, workers);
                 cumulative = end;
                 if (stageResult.code() != VxResult::Done)
                     return stageResult;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -35,13 +36,15 @@ struct ProbeState
     int blocks = 0;
     std::vector<int> tasksPerStage;
     std::shared_ptr<ProgressAbortDelegate> delegate;
-    // The first stage as one task that sleeps this long (none when 0), like
-    // the set-up of a look that loads textures.
+    // Stage `pausing` (the first unless set) as one task that sleeps this
+    // long (none when 0), like the set-up of a look that loads textures.
     std::chrono::milliseconds setUp{0};
+    size_t pausing = 0;
     // How long each tile's task takes besides filling its tile.
     std::chrono::milliseconds tileTime{0};
     std::mutex threadLock;
     std::set<std::thread::id> threads;
+    std::map<size_t, std::set<std::thread::id>> threadsByStage;
 };
 
 class ProbeTask : public TileRenderStageTask
@@ -54,12 +57,14 @@ public:
     ProbeState* state = nullptr;
     Behaviour behaviour = Behaviour::Fill;
     bool sleeps = false;
+    size_t stageIndex = 0;
     void run() override
     {
         state->runs++;
         {
             std::lock_guard<std::mutex> guard(state->threadLock);
             state->threads.insert(std::this_thread::get_id());
+            state->threadsByStage[stageIndex].insert(std::this_thread::get_id());
         }
         if (sleeps) {
             std::this_thread::sleep_for(state->setUp);
@@ -99,13 +104,15 @@ public:
         state->scaledRegion = ctx->scaledRegion;
         state->scale = ctx->scale;
         state->blocks = ctx->blockCount;
-        const bool setUp = state->setUp.count() > 0 && state->tasksPerStage.empty();
+        const size_t index = state->tasksPerStage.size();
+        const bool setUp = state->setUp.count() > 0 && index == state->pausing;
         auto tasks = createTileTasks<ProbeTask>(this, setUp ? 1 : tileCount, ctx);
         if (setUp)
             static_cast<ProbeTask*>(tasks.front().get())->sleeps = true;
         for (size_t i = 0; i < tasks.size(); ++i) {
             auto* t = static_cast<ProbeTask*>(tasks[i].get());
             t->state = state;
+            t->stageIndex = index;
             if (!setUp && i < state->perTask.size())
                 t->behaviour = state->perTask[i];
         }
@@ -218,6 +225,25 @@ TEST(BlockDriverTest, TheTilesRunOnSeveralThreadsAfterAQuickOrASlowSetUp)
                 ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << setUpMs << " ms: " << x << "," << y;
         EXPECT_GE(s.threads.size(), 2u) << setUpMs << " ms of set-up";
     }
+}
+
+// The render's threads stay with it from stage to stage, and leave when a
+// stage of one task keeps them waiting too long; the stage after it starts
+// threads in their place rather than count on those gone.
+TEST(BlockDriverTest, TheTilesOfAStageAfterALongPauseStillRunOnSeveralThreads)
+{
+    ProbeState s;
+    s.setUp = std::chrono::milliseconds(30);
+    s.pausing = 1;
+    s.tileTime = std::chrono::milliseconds(20);
+    auto out = greyImage(64, 48);
+    ASSERT_EQ(runProbe(s, 8, nullptr, 3, 0, out).code(), 0);
+    EXPECT_EQ(s.tasksPerStage, (std::vector<int>{8, 1, 8}));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(out->samplesAt<uint8_t>(x, y)[0], 7) << x << "," << y;
+    EXPECT_GE(s.threadsByStage[0].size(), 2u);
+    EXPECT_GE(s.threadsByStage[2].size(), 2u);
 }
 
 // With every helper thread held by other renders, the stage runs on the
