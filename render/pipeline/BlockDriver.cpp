@@ -209,30 +209,30 @@ private:
 };
 
 // The tasks of one stage: the first on this thread, the others on the
-// render's threads still with it, on helper threads woken for the rest and, while
-// other renders hold those, on pool threads, each task handed out on its
-// own rather than one thread waking the next. Whichever task is still
+// render's threads still with it, on helper threads woken for the rest and,
+// while other renders hold those, on pool threads, each task handed out on
+// its own rather than one thread waking the next. Whichever task is still
 // untaken when this thread is done with its own, it takes and runs itself:
 // a render never waits for a thread that is busy elsewhere, and a thread
 // that later reaches the taken task finds it gone.
 VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tasks, RenderWorkers* workers)
 {
-    // Everything is made before anything is handed out: a failure to
-    // allocate leaves no task running on the stage's frame.
     auto batch = std::make_shared<StageBatch>(tasks);
     const size_t helpers = tasks.size() - 1;
-    std::vector<std::unique_ptr<QRunnable>> runnables;
-    for (size_t i = 0; i < helpers; ++i)
-        runnables.emplace_back(QRunnable::create([batch] { batch->runAll(); }));
     size_t started = workers ? std::min(helpers, workers->offer(batch)) : 0;
+    // From here on tasks may run on other threads, on this stage's frame:
+    // nothing may leave before the wait below. Threads that could not be
+    // had leave their tasks to this one.
     try {
         started += helperthreads::run(helpers - started, [batch] { batch->runAll(); });
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        for (; started < helpers; ++started) {
+            std::unique_ptr<QRunnable> runnable(QRunnable::create([batch] { batch->runAll(); }));
+            pool.start(runnable.get());
+            runnable.release();
+        }
     } catch (const std::bad_alloc&) {
-        // The pool's threads, made above, take the rest.
     }
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    for (size_t i = started; i < helpers; ++i)
-        pool.start(runnables[i].release());
     // The first task here, then every one no other thread has taken yet.
     batch->runAll();
     std::unique_lock<std::mutex> lock(batch->lock);

@@ -124,7 +124,6 @@ private:
                 std::unique_lock<std::mutex> lock(helper->lock);
                 helper->woken.wait(lock, [helper] { return helper->wave != nullptr; });
                 wave = std::move(helper->wave);
-                helper->wave.reset();
                 place = helper->place;
             }
             wakeChildren(wave, place + 1);

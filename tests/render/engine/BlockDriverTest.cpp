@@ -16,8 +16,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -206,9 +206,9 @@ TEST(BlockDriverTest, RendersEveryTileOfEveryBlock)
     }
 }
 
-// The render wakes pool threads as it starts, for its first stage of many
-// tasks; they wait a moment for it and leave when it takes longer to come,
-// and the stage then starts threads in their place. Either way the tiles
+// The render wakes helper threads as it starts, for its first stage of
+// many tasks; they wait a moment for it and leave when it takes longer to
+// come, and the stage then starts threads in their place. Either way the tiles
 // are shared among threads, not all left to the render's own. Each tile
 // takes long enough for a woken thread to arrive before the render's own
 // thread is through them.

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
