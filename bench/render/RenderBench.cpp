@@ -204,20 +204,23 @@ MediaParams ceilingLook(int which)
 // has cores (each its own image, no tile ever waits for another), against
 // one render over all cores. Their throughputs side by side, in turn, so the
 // load of a shared machine hits both alike; "of ceiling" is the all-thread
-// render's share of what the cores gave the one-thread renders. A smaller
-// image than the others' keeps the concurrent renders within memory.
+// render's share of what the cores gave the one-thread renders. Two sizes:
+// a camera photograph's (6000 x 3750, 22.5 MP; the fifteen renders at once
+// hold about 13 GB), and 2400 x 1600, where the fixed cost of a render
+// (waking its threads, the last pieces of each step) weighs most.
 void scalingAgainstCeiling(benchmark::State& state)
 {
     registerOnce();
     const int cores = QThread::idealThreadCount();
     const MediaParams params = ceilingLook(int(state.range(0)));
+    const bool photoSize = state.range(1) != 0;
     if (params.isEmpty()) {
         state.SkipWithError("the example look did not load");
         return;
     }
     PixelFormat format(PixelFormat::ModelRGB, 3, false, 2.2f, 1, PixelFormat::SpaceSRGB, 1, 1);
     auto full = sourceImage(1);
-    const IntRect r(0, 0, 2400, 1600);
+    const IntRect r = photoSize ? IntRect(0, 0, 6000, 3750) : IntRect(0, 0, 2400, 1600);
     auto source = std::make_shared<VxImageBuffer>(format, r, 1);
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(source->pixelAddress(0, y), full->pixelAddress(0, y), size_t(source->width()) * 3);
@@ -306,12 +309,13 @@ BENCHMARK(ColorFilm16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BlackAndWhite8Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BlackAndWhite16Scaling)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// 0 colour film, 1 black and white, 2 the heavy example look, 3 colour with
-// every pass that reads neighbours.
+// look: 0 colour film, 1 black and white, 2 the heavy example look, 3 colour
+// with every pass that reads neighbours; photo: 0 the small image, 1 the
+// photograph's size.
 BENCHMARK(scalingAgainstCeiling)
     ->Name("ScalingAgainstCeiling")
-    ->ArgName("look")
-    ->DenseRange(0, 3)
+    ->ArgNames({"look", "photo"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
