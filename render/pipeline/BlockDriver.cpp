@@ -106,6 +106,8 @@ struct StageBatch
     std::mutex lock;
     std::condition_variable finished;
     size_t running;
+    // Set with the last task's end, for a thread that polls.
+    std::atomic<bool> done{false};
     VxResult result = VxResult::Done;
 
     // Runs the slot's task unless another thread took it first, and counts
@@ -118,7 +120,8 @@ struct StageBatch
         {
             std::lock_guard<std::mutex> guard(lock);
             reduceVxResult(result, r);
-            --running;
+            if (--running == 0)
+                done.store(true, std::memory_order_release);
         }
         finished.notify_all();
     }
@@ -235,6 +238,10 @@ VxResult runTasksOnPool(const std::vector<std::shared_ptr<RenderStageTask>>& tas
     }
     // The first task here, then every one no other thread has taken yet.
     batch->runAll();
+    // The other tasks end within a strip's time or so: woken from a wait,
+    // this thread would run only some 100 µs later, with every thread of
+    // the render idle meanwhile.
+    spinUntil([&] { return batch->done.load(std::memory_order_acquire); }, RenderWorkers::kPatience);
     std::unique_lock<std::mutex> lock(batch->lock);
     batch->finished.wait(lock, [&] { return batch->running == 0; });
     return batch->result;
