@@ -13,10 +13,13 @@ namespace {
 // helper's thread, which it then gets back.
 constexpr std::chrono::milliseconds kStartGrace(50);
 
-// How long a thread out of pieces polls before it sleeps: the next step of a
-// pass usually opens within that, and waking a sleeping thread takes longer
-// on a virtual machine than a short step lasts.
-constexpr std::chrono::microseconds kSpin(200);
+// How long a thread out of pieces polls before it sleeps: it waits for the
+// last pieces of its step, which take up to a piece's time (most of a
+// millisecond in a long step), and then for the next step, which usually
+// opens within microseconds. Asleep, it would run only some 100 µs after the
+// next step woke it on a virtual machine, a step of the render lost by each
+// of the render's threads.
+constexpr std::chrono::microseconds kSpin(1000);
 
 } // namespace
 

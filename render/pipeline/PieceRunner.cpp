@@ -16,8 +16,10 @@ public:
 };
 
 // Pieces a thread: few enough that a piece is far longer than taking it,
-// enough that the last ones to finish are short.
-constexpr long kPiecesPerThread = 8;
+// enough that the last ones to finish are short. At eight, in a look with
+// every pass that reads neighbours, each step's owner waited for the last
+// pieces of its step for 7.5% of the render; at sixteen, for 5%.
+constexpr long kPiecesPerThread = 16;
 
 } // namespace
 

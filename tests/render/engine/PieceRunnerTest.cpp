@@ -40,8 +40,8 @@ TEST(PieceRunner, RunsCoverTheRangeOnceOnWholeSteps)
         size_t threads;
         size_t runs; // expected number of runs
     } cases[] = {
-        {1, 1, 1, 1},   {1000, 8, 1, 1}, {1000, 8, 15, 120}, {7, 8, 15, 1},
-        {17, 8, 15, 3}, {64, 1, 16, 64}, {100, 32, 4, 4},    {1601, 1, 15, 120},
+        {1, 1, 1, 1},    {1000, 8, 1, 1}, {1000, 8, 15, 125}, {7, 8, 15, 1},      {17, 8, 15, 3},
+        {64, 1, 16, 64}, {100, 32, 4, 4}, {1601, 1, 15, 240}, {4000, 8, 15, 240},
     };
     for (const auto& c : cases) {
         ReversePieces runner(c.threads);
