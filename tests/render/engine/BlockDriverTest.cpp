@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "ThreadGathering.h"
 
 #include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -250,35 +250,18 @@ TEST(BlockDriverTest, TheTilesOfAStageAfterALongPauseStillRunOnSeveralThreads)
 // application's pool instead, still shared.
 TEST(BlockDriverTest, TheTilesRunOnSeveralThreadsWhileOtherRendersHoldTheHelpers)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool released = false;
-    size_t held = 0, arrived = 0, left = 0;
-    auto hold = [&] {
-        std::unique_lock<std::mutex> guard(lock);
-        ++arrived;
-        changed.notify_all();
-        changed.wait(guard, [&] { return released; });
-        ++left;
-        changed.notify_all();
-    };
+    Gathering others;
+    auto hold = [&others] { others.job(); };
+    size_t held = 0;
     // More threads than a render asks for; asked again until none is idle.
     for (size_t got = helperthreads::run(64, hold); got > 0; got = helperthreads::run(64, hold))
         held += got;
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived >= held; }));
-    }
+    ASSERT_TRUE(others.waitFor(held));
     ProbeState s;
     s.tileTime = std::chrono::milliseconds(50);
     auto out = greyImage(64, 48);
     const VxResult result = runProbe(s, 8, nullptr, 2, 0, out);
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        released = true;
-        changed.notify_all();
-        changed.wait(guard, [&] { return left == held; });
-    }
+    others.releaseAndWait(held);
     EXPECT_EQ(result.code(), 0);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)

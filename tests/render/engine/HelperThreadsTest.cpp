@@ -1,5 +1,7 @@
 #include "render/pipeline/HelperThreads.h"
 
+#include "ThreadGathering.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,49 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
-
-// Jobs that wait until all of them run, so each holds its own thread.
-struct Gathering
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    size_t arrived = 0;
-    size_t left = 0;
-    bool released = false;
-    std::set<std::thread::id> threads;
-
-    void job()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        threads.insert(std::this_thread::get_id());
-        ++arrived;
-        changed.notify_all();
-        changed.wait(guard, [this] { return released; });
-        ++left;
-        changed.notify_all();
-    }
-
-    bool waitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived >= count; });
-    }
-
-    void releaseAndWait(size_t count)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        released = true;
-        changed.notify_all();
-        changed.wait_for(guard, std::chrono::seconds(10), [&] { return left >= count; });
-    }
-};
 
 // A job returns before its thread parks again: asks until all are back,
 // letting each short wave go at once.
