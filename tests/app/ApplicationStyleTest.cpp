@@ -83,4 +83,259 @@ TEST(ApplicationStyleTest, BuiltInStyleAndOverrides)
     QDir::setSearchPaths("AppData", {});
 }
 
+// Every rule of the built-in sheet, by its selector text: the widgets are
+// given object names for these, so a rule that goes missing leaves a widget
+// in the platform's light colours.
+TEST(ApplicationStyleTest, BuiltInSheetHasEveryRule)
+{
+    const char* const expected[] = {
+        "QMainWindow",
+        "QDialog",
+        "QGraphicsView",
+        "QAbstractScrollArea::corner",
+        "QHeaderView::section",
+        "QDialogButtonBox",
+        "QSplitter#batchThumbSplit::handle",
+        "TabWidget",
+        "TextureSwitchPopup",
+        "VxRollUpControl#effectFrame",
+        "SliderEditBox:!focus:!hover",
+        "#textureSwitchControl",
+        "#textureSwitchButton",
+        "#notifyDismissCheck",
+        "#rightScrollWidget",
+        "QWidget",
+        "QWidget#Thumbnail, QWidget#PreviewView",
+        "QWidget#Thumbnail",
+        "QWidget#TabInner",
+        "QWidget#bottomLeftWidget",
+        "QWidget#bottomRightWidget",
+        "QWidget#centralPanelWidget",
+        "QWidget#mainToolBar",
+        "QWidget#notificationsWidget",
+        "QWidget#OKCancelMain",
+        "QWidget#leftPaneWidget",
+        "QWidget#rightPaneWidget",
+        "QWidget#Pane",
+        "QWidget#RollUpFrameWidget",
+        "QWidget#RollUpFrameStyleDarkerWidget",
+        "QScrollBar",
+        "QScrollBar:disabled",
+        "QScrollBar::handle",
+        "QScrollBar::handle:vertical",
+        "QScrollBar::handle:horizontal",
+        "QScrollBar::handle:vertical:hover",
+        "QScrollBar::handle:vertical:disabled",
+        "QScrollBar::handle:horizontal:hover",
+        "QScrollBar::handle:horizontal:disabled",
+        "QScrollBar::add-page, QScrollBar::sub-page",
+        "QScrollBar::add-line, QScrollBar::sub-line",
+        "QTabWidget",
+        "QTabWidget::pane",
+        "QTabWidget::tab-bar",
+        "QTabWidget#miniTab::pane",
+        "QTabWidget#RelfectionMapTab::pane",
+        "QTabWidget#parameterPane::pane",
+        "QTabBar::tab",
+        "QTabBar::tab:selected",
+        "QTabBar::tab:disabled",
+        "QTabBar::tab:hover",
+        "QTabBar#rightSidePane::tab",
+        "QTabBar#rightSidePane::tab:selected",
+        "QTabBar#rightSidePane::tab:hover",
+        "QToolBar",
+        "QToolBar#userManageBar",
+        "QToolBar::item",
+        "QToolBar::separator",
+        "QGroupBox",
+        "QGroupBox::disabled",
+        "QGroupBox::title",
+        "QGroupBox::indicator:unchecked",
+        "QGroupBox::indicator:checked",
+        "QGroupBox::indicator:unchecked:disabled",
+        "QGroupBox::indicator:checked:disabled",
+        "QFrame#hrLine",
+        "QFrame#thumbSplitLine",
+        "QFrame#RollUpFrame",
+        "QFrame#RollUpFrameStyleDarker",
+        "QPushButton",
+        "QPushButton:hover",
+        "QPushButton:pressed",
+        "QPushButton:disabled",
+        "QPushButton:checked",
+        "QPushButton:checked:hover",
+        "QPushButton:default",
+        "QPushButton:default:hover",
+        "QPushButton:default#NoDefault",
+        "QPushButton:default:hover#NoDefault",
+        "QPushButton#NoDefault",
+        "QPushButton:hover#NoDefault",
+        "QPushButton#OKButton",
+        "QPushButton#OKButton:hover",
+        "QPushButton#OKButton:pressed",
+        "QPushButton#OKButton:disabled",
+        "QPushButton#ToolButtonCheckbox",
+        "QPushButton#ToolButtonCheckbox:checked",
+        "QPushButton#notifyButton",
+        "QPushButton#mainOKButton",
+        "QPushButton#mainCancelButton",
+        "QPushButton#filterResetButton",
+        "QPushButton#textureBrowse",
+        "QPushButton#textureBrowserBtn",
+        "QPushButton#textureBrowserBtn:hover",
+        "QPushButton#textureBrowserBtn:pressed",
+        "QPushButton#textureFlipBtn, QPushButton#dummyBtn",
+        "QPushButton#textureFlipBtn:hover",
+        "QPushButton#textureFlipBtn:pressed",
+        "QPushButton#dummyBtn",
+        "QPushButton#dummyBtn:hover",
+        "QPushButton#dummyBtn:pressed",
+        "QToolButton",
+        "QToolButton:hover",
+        "QToolButton:hover#toolBtnNoHover",
+        "QToolButton:checked",
+        "QToolButton::menu-indicator",
+        "QToolButton::menu-indicator:disabled",
+        "QToolButton#ToolButtonCheckbox",
+        "QToolButton#ToolButtonCheckbox:checked",
+        "QToolButton#NavigatorZoomButton",
+        "QToolButton#NavigatorZoomButton:checked",
+        "QToolButton#NavigatorZoomButton:hover",
+        "QToolButton#NavigatorZoomDropdown",
+        "QToolButton#NavigatorZoomDropdown:hover",
+        "QToolButton#NavigatorZoomDropdown::menu-indicator",
+        "QToolButton#NavigatorZoomDropdown::menu-indicator:hover",
+        "QToolButton#CollapsiblePaneButton",
+        "QToolButton#managePresetButton::menu-indicator",
+        "QToolButton#managePresetButton::menu-indicator:disabled",
+        "QToolButton#LeftTabTool",
+        "QToolButton#LeftTabTool:checked",
+        "QToolButton#LeftTabTool:hover, QToolButton#LeftTabTool:checked:hover",
+        "QToolButton#MiddleTabTool",
+        "QToolButton#MiddleTabTool:checked",
+        "QToolButton#MiddleTabTool:hover, QToolButton#MiddleTabTool:checked:hover",
+        "QToolButton#RightTabTool",
+        "QToolButton#RightTabTool:checked",
+        "QToolButton#RightTabTool:hover, QToolButton#RightTabTool:checked:hover",
+        "QToolButton#OriginalButton",
+        "QToolButton#OriginalButton:hover",
+        "QToolButton#OriginalButton:pressed",
+        "QLabel, QCheckBox, QLineEdit, QRadioButton, QTextEdit, DoubleSpinBox",
+        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled",
+        "QLineEdit:disabled, QTextEdit:disabled, DoubleSpinBox:disabled",
+        "QCheckBox:hover, QLineEdit:hover, QRadioButton:hover, QTextEdit:hover",
+        "QComboBox:editable:focus, QLineEdit:focus, QTextEdit:focus",
+        "QSpinBox, QDoubleSpinBox, QLineEdit, QTextEdit",
+        "QLabel#GrainButton",
+        "QLabel#SliderLabel",
+        "QLabel#textureSwitchIcon",
+        "QLabel#textureSwitchName",
+        "QLabel#textureSwitchName:hover",
+        "QLabel#textureSwitchHandle",
+        "QMenu",
+        "QMenu::item:selected:!disabled",
+        "QMenu::item:disabled",
+        "QMenuBar",
+        "QMenuBar::item",
+        "QMenuBar::item:selected:!disabled",
+        "QMenuBar::item:disabled",
+        "QCheckBox::indicator",
+        "QCheckBox::indicator:unchecked",
+        "QCheckBox::indicator:checked",
+        "QCheckBox::indicator:unchecked:disabled",
+        "QCheckBox::indicator:checked:disabled",
+        "QRadioButton::indicator:unchecked",
+        "QRadioButton::indicator:checked",
+        "DoubleSpinBox",
+        "DoubleSpinBox:hover",
+        "DoubleSpinBox::up-button, DoubleSpinBox::down-button",
+        "QSpinBox::up-button, QSpinBox::down-button",
+        "QSpinBox::up-button:hover, QSpinBox::down-button:hover",
+        "QSpinBox::up-arrow",
+        "QSpinBox::down-arrow",
+        "QComboBox",
+        "QComboBox:hover",
+        "QComboBox:disabled",
+        "QComboBox#zoomLevelCombo",
+        "QComboBox QListView",
+        "QComboBox::drop-down",
+        "QComboBox::drop-down:disabled",
+        "QComboBox::down-arrow",
+        "QComboBox::down-arrow:disabled",
+        "QListWidget#MultiThumbWidget",
+        "QListWidget#MultiThumbWidget::item",
+        "QListWidget#MultiThumbWidget::item:selected",
+        "QListWidget#BaseImageSelector",
+        "QListWidget#BaseImageSelector::item",
+        "QListWidget#BaseImageSelector::item:hover",
+        "QListWidget#BaseImageSelector::item:disabled",
+        "QListWidget#BaseImageSelector::item:selected",
+        "QListWidget#saveOverwriteList",
+        "QListWidget#saveOverwriteList::item",
+        "QListWidget#saveOverwriteList::item:hover",
+        "QListWidget#saveOverwriteList::item:selected",
+        "QListWidget#textureSwitchIconList",
+        "QListWidget#textureSwitchIconList::item",
+        "QListWidget#textureSwitchIconList::item:hover",
+        "QListWidget#textureSwitchIconList::item:disabled",
+        "QListWidget#textureSwitchIconList::item:selected",
+        "QTreeView",
+        "QTreeView::item:disabled",
+        "QTreeView::item:hover",
+        "QTreeView::item:selected",
+        "QTreeView::branch:selected",
+        "QTreeView::branch:has-children:!has-siblings:closed, QTreeView::branch:closed:has-children:has-siblings",
+        "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings",
+        "QTreeView::branch:has-children:open:disabled",
+        "QTreeView::branch:has-children:closed:disabled",
+        "QProgressBar",
+        "QProgressBar::chunk",
+        "QSlider",
+        "QSlider#GridSlider",
+        "QSlider::groove::horizontal",
+        "QSlider::groove::vertical",
+        "QSlider::handle::horizontal",
+        "QSlider::handle::horizontal:disabled",
+        "QSlider::handle::vertical",
+    };
+    QFile file(QStringLiteral(":styles/gray.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString sheet = QString::fromUtf8(file.readAll());
+    sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    QStringList selectors;
+    for (const QString& rule : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+        const int brace = rule.indexOf(QLatin1Char('{'));
+        if (brace >= 0)
+            selectors << rule.left(brace).simplified();
+    }
+    QStringList wanted;
+    for (const char* selector : expected)
+        wanted << QString::fromLatin1(selector);
+    for (const QString& selector : wanted)
+        EXPECT_EQ(selectors.count(selector), 1) << selector.toStdString();
+    for (const QString& selector : selectors)
+        EXPECT_TRUE(wanted.contains(selector)) << "not a rule of the theme: " << selector.toStdString();
+    EXPECT_EQ(selectors.size(), wanted.size());
+
+    // Colours come from the palette only (by name, never by value), and every
+    // name but the four spare ones fills a placeholder.
+    QMap<QString, QString> palette;
+    QFile paletteFile(QStringLiteral(":styles/palette.txt"));
+    ASSERT_TRUE(paletteFile.open(QIODevice::ReadOnly));
+    ApplicationStyle::parsePalette(paletteFile.readAll(), palette);
+    for (const QString& name : palette.keys()) {
+        const bool spare = QStringList{"COLOR0", "COLOR16", "FEEDBACK1", "FEEDBACK2"}.contains(name);
+        EXPECT_EQ(sheet.contains(QLatin1Char('%') + name + QLatin1Char('%')), !spare) << name.toStdString();
+    }
+    // Each image the sheet names exists in the resources.
+    QRegularExpressionMatchIterator url = QRegularExpression(QStringLiteral("url\\((:[^)]*)\\)")).globalMatch(sheet);
+    int images = 0;
+    while (url.hasNext()) {
+        const QString path = url.next().captured(1);
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        ++images;
+    }
+    EXPECT_GT(images, 0);
+}
+
 } // namespace

@@ -109,6 +109,7 @@ void MainWidget::build(MainScene* s)
     layout->setContentsMargins(0, 0, 2, 0);
     layout->setSpacing(0);
     m_view = new MainView;
+    m_view->setObjectName(QStringLiteral("PreviewView"));
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);

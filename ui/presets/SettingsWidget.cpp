@@ -232,7 +232,6 @@ SettingsWidget::SettingsWidget(IPresetBrowserHost* host, QWidget* parent, Thumbn
     inner->addLayout(filterRow);
     auto filterButton = [this](const QString& text, const QString& tip, void (SettingsScene::*slot)()) {
         auto* button = new QToolButton;
-        button->setObjectName(QStringLiteral("NavigatorZoomButton"));
         auto* action = new QAction(text, this);
         action->setToolTip(tip);
         button->setDefaultAction(action);
@@ -256,9 +255,16 @@ SettingsWidget::SettingsWidget(IPresetBrowserHost* host, QWidget* parent, Thumbn
     searchButton->setCheckable(true);
     connect(searchButton, &QToolButton::clicked, this, &SettingsWidget::onSearch);
     filterRow->addStretch();
-    for (QToolButton* button :
-         {allButton, colorButton, blackAndWhiteButton, favoriteButton, userButton, recentButton, searchButton})
+    // The filters read as one segmented control: rounded at its two ends.
+    const QList<QToolButton*> filters = {allButton,      colorButton, blackAndWhiteButton,
+                                         favoriteButton, userButton,  recentButton};
+    for (QToolButton* button : filters)
+        button->setObjectName(button == filters.first()  ? QStringLiteral("LeftTabTool")
+                              : button == filters.last() ? QStringLiteral("RightTabTool")
+                                                         : QStringLiteral("MiddleTabTool"));
+    for (QToolButton* button : filters)
         filterRow->addWidget(button);
+    filterRow->addWidget(searchButton);
     filterRow->addStretch();
 
     searchRow = new QHBoxLayout;

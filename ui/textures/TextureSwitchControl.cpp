@@ -33,6 +33,7 @@ TextureSwitchControl::TextureSwitchControl(int layerKey, const QString& toolTip,
     column->addWidget(m_iconLabel, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     m_captionLabel = new QLabel(m_slotButton);
+    m_captionLabel->setObjectName(QStringLiteral("textureSwitchName"));
     m_captionLabel->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QLabel"), 4, QString()));
     m_captionLabel->setFixedWidth(100);
     row->addWidget(m_captionLabel, 1, Qt::AlignLeft);

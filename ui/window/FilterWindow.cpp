@@ -684,6 +684,7 @@ VxRollUpControl* FilterWindow::addRollUp(const QString& title, const QString& an
                                          const RollUpOptions& options)
 {
     auto* rollUp = new VxRollUpControl(title, analyticsName, m_controlLayout, options);
+    rollUp->setObjectName(QStringLiteral("effectFrame")); // the theme draws effect sections by it
     rollUp->AddSpacing(7);
     m_controlLayout->sectionLayout()->addWidget(rollUp, 0, Qt::AlignRight);
     rollUp->setMinimumWidth(rightPaneWidth());

@@ -25,6 +25,7 @@ PaneAutoHide::PaneAutoHide(QWidget* parentWindow, int side_, QWidget* payload_, 
     layout->setSpacing(0);
 
     handle = new QToolButton(this);
+    handle->setObjectName(QStringLiteral("CollapsiblePaneButton"));
     handle->installEventFilter(this);
     handle->setAttribute(Qt::WA_MouseTracking);
     QPalette own = palette();
