@@ -66,10 +66,6 @@ for n, g in (("favorite", "star"), ("favorite-hover", "star"), ("favorite-small"
     icon("icons/" + n, 12 if "small" in n else 16, g, False)
 icon("icons/flickr_24_active.png", 24, "share")
 icon("icons/flickr_24_inactive.png", 24, "share")
-icon("icons/ink.png", 16, "ink")
-icon("icons/ink-mask.png", 16, "inkmask")
-icon("icons/ink_selected.png", 16, "ink")
-icon("icons/ink_selected-mask.png", 16, "inkmask")
 icon("icons/manage_preset.png", 16, "gear")
 icon("icons/manage_preset_active.png", 16, "gear")
 icon("icons/manage_preset_disabled.png", 16, "gear")
@@ -218,6 +214,48 @@ def _convert(*args):
     subprocess.run(["convert"] + [str(a) for a in args], check=True, env=dict(os.environ, MAGICK_THREAD_LIMIT="1"))
 
 
+def write_png(path, rows):
+    """Writes rows of (r, g, b, a) pixels as an RGBA PNG, pixel for pixel."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def draw_ink_cartridges(out):
+    """The split-toning handles: a 21 x 21 cartridge whose window lets the
+    ink's colour (painted behind the icon) show through, and whose point at
+    column 10, row 20 marks the ink's place on the bar. Drawn pixel by pixel:
+    the handle's mask is cut from the silhouette, so no edge may be blended."""
+    size = 21
+
+    def body(x, y):
+        if 4 <= y <= 14:
+            return 4 <= x <= 16
+        if 15 <= y <= 20:  # the point narrows by one pixel a side per row
+            return y - 10 <= x <= 30 - y
+        return False
+
+    def window(x, y):
+        return 6 <= x <= 14 and 6 <= y <= 13
+
+    clear, black, glint = (0, 0, 0, 0), (0, 0, 0, 255), (255, 255, 255, 76)
+    plain = [[black if body(x, y) and not window(x, y) else clear for x in range(size)] for y in range(size)]
+    selected = [[glint if window(x, y) and y <= 9 else plain[y][x] for x in range(size)] for y in range(size)]
+    mask = [[black if body(x, y) else clear for x in range(size)] for y in range(size)]
+    names = {"ink.png": plain, "ink_selected.png": selected, "ink-mask.png": mask, "ink_selected-mask.png": mask}
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    for name, rows in names.items():
+        write_png(os.path.join(out, "icons", name), rows)
+    return [("icons/" + name, "icons/" + name) for name in names]
+
+
 def draw_pictures(out):
     # The placeholder of an image that cannot be read: a torn photograph.
     _convert("-size", "128x128", "xc:#2a2a2a", "-fill", "#6a6a6a", "-draw",
@@ -250,6 +288,7 @@ def main():
         draw_icon(path, size, glyph, colour_for(name))
         entries.append((name, file_name))
     draw_pictures(out)
+    entries += draw_ink_cartridges(out)
     entries += [("error_corrupt", "error_corrupt.png"), ("About.png", "About.png"), ("decoration", "decoration.png")]
     static = os.path.join(source, "resources")
     for folder, _, files in os.walk(static):

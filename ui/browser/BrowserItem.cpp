@@ -24,6 +24,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QIcon>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSettings>
@@ -1259,7 +1260,13 @@ void BrowserItem::updateDockIcon()
 {
     if (!autoHideButton)
         return;
-    autoHideButton->setArrowType(docked ? Qt::DownArrow : Qt::UpArrow);
+    // The product's arrows, brighter under the pointer: down folds a docked
+    // strip away, up brings an undocked one back.
+    const QString side = docked ? QStringLiteral("D") : QStringLiteral("U");
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1-Arrow-Side-Passive").arg(side)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1-Arrow-Side-Hover").arg(side)), QIcon::Active, QIcon::Off);
+    autoHideButton->setIcon(icon);
 }
 
 void BrowserItem::startDockAnimation(float to, int duration)

@@ -8,12 +8,15 @@
 #include "ui/controls/IntSliderControl.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -100,11 +103,45 @@ void pushValues(SplitToning& control, const QString& c1, const QString& c2, int 
     control.SetValueWithKey(kBW2p, p2);
 }
 
-TEST(SplitToningTest, TheInkIconsAreResources)
+// The cartridges: the ink's colour shows through a clear window, the selected
+// one is lighter in the window's upper rows, and the point at column 10,
+// row 20 marks the ink's place; the masks are the whole silhouette.
+TEST(SplitToningTest, TheInkCartridgesAreDrawnToSize)
 {
-    for (const char* name :
-         {":/icons/ink.png", ":/icons/ink-mask.png", ":/icons/ink_selected.png", ":/icons/ink_selected-mask.png"})
-        EXPECT_TRUE(QFile::exists(name)) << name;
+    struct Pixel
+    {
+        int x, y;
+        int alpha;
+        QRgb colour; // compared when alpha > 0
+    };
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    const Pixel plain[] = {{10, 2, 0, 0},       {4, 4, 255, black},   {16, 14, 255, black}, {3, 8, 0, 0},
+                           {17, 8, 0, 0},       {6, 6, 0, 0},         {14, 13, 0, 0},       {10, 9, 0, 0},
+                           {5, 6, 255, black},  {10, 20, 255, black}, {9, 20, 0, 0},        {11, 20, 0, 0},
+                           {5, 15, 255, black}, {4, 15, 0, 0},        {15, 15, 255, black}, {16, 15, 0, 0}};
+    const Pixel selected[] = {{6, 6, 76, white},    {14, 9, 76, white}, {10, 10, 0, 0}, {14, 13, 0, 0},
+                              {10, 20, 255, black}, {4, 4, 255, black}, {10, 2, 0, 0}};
+    const Pixel mask[] = {{10, 9, 255, black}, {6, 6, 255, black}, {10, 20, 255, black}, {9, 20, 0, 0}, {3, 8, 0, 0}};
+    const struct
+    {
+        const char* name;
+        const Pixel* pixels;
+        size_t count;
+    } icons[] = {{":/icons/ink.png", plain, std::size(plain)},
+                 {":/icons/ink_selected.png", selected, std::size(selected)},
+                 {":/icons/ink-mask.png", mask, std::size(mask)},
+                 {":/icons/ink_selected-mask.png", mask, std::size(mask)}};
+    for (const auto& icon : icons) {
+        const QImage image = QImage(QString::fromLatin1(icon.name)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(21, 21)) << icon.name;
+        for (size_t i = 0; i < icon.count; ++i) {
+            const Pixel& p = icon.pixels[i];
+            const QRgb got = image.pixel(p.x, p.y);
+            EXPECT_EQ(qAlpha(got), p.alpha) << icon.name << " at " << p.x << "," << p.y;
+            if (p.alpha > 0)
+                EXPECT_EQ(got & 0xffffff, p.colour & 0xffffff) << icon.name << " at " << p.x << "," << p.y;
+        }
+    }
 }
 
 // The bar shows what the photograph's kernels make of a black-to-white
