@@ -126,8 +126,11 @@ public:
     FilterWindow* window;
 };
 
-const char* const kSplitTexts[5] = {"No Split", "Before/After Top/Bottom", "Before/After Left/Right",
-                                    "After/Before Top/Bottom", "After/Before Left/Right"};
+const char* const kSplitTexts[5] = {QT_TRANSLATE_NOOP("FilterWindow", "No Split"),
+                                    QT_TRANSLATE_NOOP("FilterWindow", "Before/After Top/Bottom"),
+                                    QT_TRANSLATE_NOOP("FilterWindow", "Before/After Left/Right"),
+                                    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Top/Bottom"),
+                                    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Left/Right")};
 const char* const kSplitEvents[5] = {"SplitMode-NO_SPLIT", "SplitMode-HORIZONTAL", "SplitMode-VERTICAL",
                                      "SplitMode-HORIZONTAL_BA", "SplitMode-VERTICAL_BA"};
 const char* const kSplitIcons[5] = {":/icons/split_none_24_normal.png", ":/icons/split_horizontal_BA_24_normal.png",

@@ -208,10 +208,12 @@ void LumetraWindow::buildColorSection()
         const char* toolTip;
     };
     const Row tonal[] = {
-        {kKeyShadowSaturation, "Shadows", "Amount to increase/decrease overall saturation in shadows (dark areas)"},
-        {kKeyMidtoneSaturation, "Midtones", "Amount to increase/decrease overall saturation in midtones"},
-        {kKeyHighlightSaturation, "Highlights",
-         "Amount to increase/decrease overall saturation in highlights (bright areas)"},
+        {kKeyShadowSaturation, QT_TR_NOOP("Shadows"),
+         QT_TR_NOOP("Amount to increase/decrease overall saturation in shadows (dark areas)")},
+        {kKeyMidtoneSaturation, QT_TR_NOOP("Midtones"),
+         QT_TR_NOOP("Amount to increase/decrease overall saturation in midtones")},
+        {kKeyHighlightSaturation, QT_TR_NOOP("Highlights"),
+         QT_TR_NOOP("Amount to increase/decrease overall saturation in highlights (bright areas)")},
     };
     for (const Row& row : tonal)
         addToPresetGroup(new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s1),
@@ -226,12 +228,12 @@ void LumetraWindow::buildColorSection()
     const int s2 = labelColumnWidth({tr("Master"), tr("Reds"), tr("Greens"), tr("Blues"), tr("Yellows"), tr("Cyans"),
                                      tr("Magentas"), tr("Highlights")});
     const Row bands[] = {
-        {kKeyRedSaturation, "Reds", "Amount to saturate red areas"},
-        {kKeyYellowSaturation, "Yellows", "Amount to saturate yellow areas"},
-        {kKeyGreenSaturation, "Greens", "Amount to saturate green areas"},
-        {kKeyCyanSaturation, "Cyans", "Amount to saturate cyan areas"},
-        {kKeyBlueSaturation, "Blues", "Amount to saturate blue areas"},
-        {kKeyMagentaSaturation, "Magentas", "Amount to saturate magenta areas"},
+        {kKeyRedSaturation, QT_TR_NOOP("Reds"), QT_TR_NOOP("Amount to saturate red areas")},
+        {kKeyYellowSaturation, QT_TR_NOOP("Yellows"), QT_TR_NOOP("Amount to saturate yellow areas")},
+        {kKeyGreenSaturation, QT_TR_NOOP("Greens"), QT_TR_NOOP("Amount to saturate green areas")},
+        {kKeyCyanSaturation, QT_TR_NOOP("Cyans"), QT_TR_NOOP("Amount to saturate cyan areas")},
+        {kKeyBlueSaturation, QT_TR_NOOP("Blues"), QT_TR_NOOP("Amount to saturate blue areas")},
+        {kKeyMagentaSaturation, QT_TR_NOOP("Magentas"), QT_TR_NOOP("Amount to saturate magenta areas")},
     };
     for (const Row& row : bands)
         addToPresetGroup(new IntSliderControl(row.key, tr(row.label), tr(row.toolTip), -100, 100, s2),
@@ -302,21 +304,22 @@ void LumetraWindow::buildStripsSection()
     const Dye dyes[] = {
         {kKeyDyeStrip1Enable,
          kKeyDyeColor1,
-         "Enable Dye 1",
-         "Dye Color 1:",
+         QT_TR_NOOP("Enable Dye 1"),
+         QT_TR_NOOP("Dye Color 1:"),
          {kKeyRedFilter1, kKeyYellowFilter1, kKeyGreenFilter1, kKeyCyanFilter1, kKeyBlueFilter1, kKeyMagentaFilter1}},
         {kKeyDyeStrip2Enable,
          kKeyDyeColor2,
-         "Enable Dye 2",
-         "Dye Color 2:",
+         QT_TR_NOOP("Enable Dye 2"),
+         QT_TR_NOOP("Dye Color 2:"),
          {kKeyRedFilter2, kKeyYellowFilter2, kKeyGreenFilter2, kKeyCyanFilter2, kKeyBlueFilter2, kKeyMagentaFilter2}},
         {kKeyDyeStrip3Enable,
          kKeyDyeColor3,
-         "Enable Dye 3",
-         "Dye Color 3:",
+         QT_TR_NOOP("Enable Dye 3"),
+         QT_TR_NOOP("Dye Color 3:"),
          {kKeyRedFilter3, kKeyYellowFilter3, kKeyGreenFilter3, kKeyCyanFilter3, kKeyBlueFilter3, kKeyMagentaFilter3}},
     };
-    const char* const filterLabels[6] = {"Reds", "Yellows", "Greens", "Cyans", "Blues", "Magentas"};
+    const char* const filterLabels[6] = {QT_TR_NOOP("Reds"),  QT_TR_NOOP("Yellows"), QT_TR_NOOP("Greens"),
+                                         QT_TR_NOOP("Cyans"), QT_TR_NOOP("Blues"),   QT_TR_NOOP("Magentas")};
 
     auto addDyeRow = [&](const Dye& dye) {
         auto* row = new QHBoxLayout;
@@ -354,12 +357,14 @@ void LumetraWindow::buildStripsSection()
         bool decimal;
         double max;
     } clarity[] = {
-        {kKeyClarityFormula1, "Clarity Sigma Min", "Min spatial sigma for Clarity", false, 200},
-        {kKeyClarityFormula2, "Clarity Sigma Max", "Max spatial sigma for Clarity", false, 200},
-        {kKeyClarityFormula3, "Clarity Color Min", "Min color sigma for Clarity", true, 1},
-        {kKeyClarityFormula4, "Clarity Color Max", "Max color sigma for Clarity", true, 1},
-        {kKeyClarityFormula5, "Clarity Gain Min", "Min sharpening gain for Clarity", false, 200},
-        {kKeyClarityFormula6, "Clarity Gain Max", "Max sharpening gain for Clarity", false, 200},
+        {kKeyClarityFormula1, QT_TR_NOOP("Clarity Sigma Min"), QT_TR_NOOP("Min spatial sigma for Clarity"), false, 200},
+        {kKeyClarityFormula2, QT_TR_NOOP("Clarity Sigma Max"), QT_TR_NOOP("Max spatial sigma for Clarity"), false, 200},
+        {kKeyClarityFormula3, QT_TR_NOOP("Clarity Color Min"), QT_TR_NOOP("Min color sigma for Clarity"), true, 1},
+        {kKeyClarityFormula4, QT_TR_NOOP("Clarity Color Max"), QT_TR_NOOP("Max color sigma for Clarity"), true, 1},
+        {kKeyClarityFormula5, QT_TR_NOOP("Clarity Gain Min"), QT_TR_NOOP("Min sharpening gain for Clarity"), false,
+         200},
+        {kKeyClarityFormula6, QT_TR_NOOP("Clarity Gain Max"), QT_TR_NOOP("Max sharpening gain for Clarity"), false,
+         200},
     };
     for (const auto& row : clarity) {
         ParameterControl* slider =
