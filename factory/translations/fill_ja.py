@@ -161,7 +161,7 @@ JA = {
     "Movable box shows how much of your image is visible in the preview window":
         "この枠は、プレビューに表示されている画像の範囲を示します。ドラッグして移動できます",
     "Navigator": "ナビゲーター",
-    "Grid": "グリッド",
+    "Grid": "一覧",
     "Show images in a grid view": "画像をグリッドで表示します",
     "Zoom": "ズーム",
     "&File": "ファイル(&F)",
@@ -589,7 +589,7 @@ JA = {
     "All": "すべて",
     "Show all presets, including user presets": "ユーザープリセットを含むすべてのプリセットを表示します",
     "Show presets that emulate Color film": "カラーフィルムを再現するプリセットを表示します",
-    "B&&&W": "白黒(&W)",
+    "B&&&W": "白黒",
     "Show presets that emulate Black & White film": "白黒フィルムを再現するプリセットを表示します",
     "User": "ユーザー",
     "Show user presets": "ユーザープリセットを表示します",

@@ -448,7 +448,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Grid</source>
-        <translation>グリッド</translation>
+        <translation>一覧</translation>
     </message>
     <message>
         <source>Show images in a grid view</source>
@@ -1681,7 +1681,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Grid</source>
-        <translation>グリッド</translation>
+        <translation>一覧</translation>
     </message>
     <message>
         <source>Black</source>
@@ -2273,7 +2273,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>B&amp;&amp;&amp;W</source>
-        <translation>白黒(&amp;W)</translation>
+        <translation>白黒</translation>
     </message>
     <message>
         <source>Show presets that emulate Black &amp; White film</source>
