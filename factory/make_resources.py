@@ -45,9 +45,6 @@ for state in ("active", "disabled"):
     icon("icons/flipH_%s" % state, 16, "fliph", False)
     icon("icons/flipV_%s" % state, 16, "flipv", False)
     icon("icons/randomize_%s.png" % state, 16, "dice")
-for side, glyph in (("D", "down"), ("U", "up"), ("L", "left"), ("R", "right")):
-    icon("icons/%s-Arrow-Side-Hover" % side, 17, glyph, False)
-    icon("icons/%s-Arrow-Side-Passive" % side, 17, glyph, False)
 for n in (16, 24, 48, 128):
     icon("icons/app_%d.png" % n, n, "app")
 icon("icons/activity", 16, "spinner", False)
@@ -256,6 +253,27 @@ def draw_ink_cartridges(out):
     return [("icons/" + name, "icons/" + name) for name in names]
 
 
+def draw_side_arrows(out):
+    """The disclosure and dock arrows: a solid triangle 11 pixels wide and 7
+    high pointing down (7 x 11 when it points left or right), passive grey
+    or bright under the pointer. Drawn pixel by pixel so the point is one
+    sharp pixel on the centre column."""
+    def down(x, y):  # rows 1 to 6 narrow by a pixel a side, from all 11 columns to column 5
+        return 1 <= y <= 6 and y - 1 <= x <= 11 - y
+
+    shapes = {"D": (11, 7, lambda x, y: down(x, y)), "U": (11, 7, lambda x, y: down(x, 6 - y)),
+              "R": (7, 11, lambda x, y: down(y, x)), "L": (7, 11, lambda x, y: down(y, 6 - x))}
+    entries = []
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    for side, (w, h, inside) in shapes.items():
+        for look, grey in (("Passive", 0x9a), ("Hover", 0xff)):
+            rows = [[(grey, grey, grey, 255) if inside(x, y) else (0, 0, 0, 0) for x in range(w)] for y in range(h)]
+            name = "icons/%s-Arrow-Side-%s" % (side, look)
+            write_png(os.path.join(out, name + ".png"), rows)
+            entries.append((name, name + ".png"))
+    return entries
+
+
 def draw_pictures(out):
     # The placeholder of an image that cannot be read: a torn photograph.
     _convert("-size", "128x128", "xc:#2a2a2a", "-fill", "#6a6a6a", "-draw",
@@ -289,6 +307,7 @@ def main():
         entries.append((name, file_name))
     draw_pictures(out)
     entries += draw_ink_cartridges(out)
+    entries += draw_side_arrows(out)
     entries += [("error_corrupt", "error_corrupt.png"), ("About.png", "About.png"), ("decoration", "decoration.png")]
     static = os.path.join(source, "resources")
     for folder, _, files in os.walk(static):

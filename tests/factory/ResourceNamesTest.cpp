@@ -47,23 +47,37 @@ TEST(Resources, NamedImagesAndPagesArePresent)
     const struct
     {
         const char* name;
-        int size; // 0: any size
-    } cases[] = {{":/error_corrupt", 128},
-                 {":/icons/app_16.png", 16},
-                 {":/icons/app_128.png", 128},
-                 {":/icons/D-Arrow-Side-Passive", 17},
-                 {":/icons/favorite-small", 0},
-                 {":/decoration", 0},
-                 {":/About.png", 0},
-                 {":/styles/gray/menu-open.png", 0},
-                 {":/cursors/pan_16_cursor.png", 16},
-                 {":/icons/split_none_24_normal.png", 24}};
+        QSize size; // empty: any size
+    } cases[] = {{":/error_corrupt", {128, 128}},
+                 {":/icons/app_16.png", {16, 16}},
+                 {":/icons/app_128.png", {128, 128}},
+                 {":/icons/D-Arrow-Side-Passive", {11, 7}},
+                 {":/icons/D-Arrow-Side-Hover", {11, 7}},
+                 {":/icons/U-Arrow-Side-Passive", {11, 7}},
+                 {":/icons/L-Arrow-Side-Hover", {7, 11}},
+                 {":/icons/R-Arrow-Side-Passive", {7, 11}},
+                 {":/icons/favorite-small", {}},
+                 {":/decoration", {}},
+                 {":/About.png", {}},
+                 {":/styles/gray/menu-open.png", {}},
+                 {":/cursors/pan_16_cursor.png", {16, 16}},
+                 {":/icons/split_none_24_normal.png", {24, 24}}};
     for (const auto& c : cases) {
         const QImage image(QString::fromLatin1(c.name));
         ASSERT_FALSE(image.isNull()) << c.name;
-        if (c.size)
-            EXPECT_EQ(image.size(), QSize(c.size, c.size)) << c.name;
+        if (!c.size.isEmpty())
+            EXPECT_EQ(image.size(), c.size) << c.name;
     }
+    // The down arrow's point: one pixel on the centre column of its last
+    // row, the full width at the top of the triangle.
+    const QImage down = QImage(QStringLiteral(":/icons/D-Arrow-Side-Passive")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(down.pixel(5, 6)), 255);
+    EXPECT_EQ(qAlpha(down.pixel(4, 6)), 0);
+    EXPECT_EQ(qAlpha(down.pixel(0, 1)), 255);
+    EXPECT_EQ(qAlpha(down.pixel(10, 1)), 255);
+    const QImage right = QImage(QStringLiteral(":/icons/R-Arrow-Side-Hover")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(right.pixel(6, 5)), 255);
+    EXPECT_EQ(qAlpha(right.pixel(6, 4)), 0);
     // The Japanese consent page starts with a byte-order mark, the English one does not.
     for (const auto& [name, bom] : {std::pair<const char*, bool>{":/analyticsDisclaimer_ja-jp.htm", true},
                                     {":/analyticsDisclaimer_en-us.htm", false}}) {

@@ -1262,10 +1262,13 @@ void BrowserItem::updateDockIcon()
         return;
     // The product's arrows, brighter under the pointer: down folds a docked
     // strip away, up brings an undocked one back.
-    const QString side = docked ? QStringLiteral("D") : QStringLiteral("U");
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1-Arrow-Side-Passive").arg(side)), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1-Arrow-Side-Hover").arg(side)), QIcon::Active, QIcon::Off);
+    icon.addPixmap(QPixmap(docked ? QStringLiteral(":/icons/D-Arrow-Side-Passive")
+                                  : QStringLiteral(":/icons/U-Arrow-Side-Passive")),
+                   QIcon::Normal, QIcon::Off);
+    icon.addPixmap(
+        QPixmap(docked ? QStringLiteral(":/icons/D-Arrow-Side-Hover") : QStringLiteral(":/icons/U-Arrow-Side-Hover")),
+        QIcon::Active, QIcon::Off);
     autoHideButton->setIcon(icon);
 }
 
