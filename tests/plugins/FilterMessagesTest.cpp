@@ -266,27 +266,49 @@ TEST_F(FilterMessages, WaitWindowStandsForTheHostUntilTheProgramAnswers)
 
 // A render the program could not do ends the run as a failure, and the
 // program's reason reaches the user in the plug-in's error box, which waits
-// for OK before the host hears the result.
-TEST_F(FilterMessages, RenderFailureIsToldInTheErrorBox)
+// for OK before the host hears the result; so does the plug-in's own refusal
+// of a layer whose transparency is locked.
+TEST_F(FilterMessages, FailuresAreToldInTheErrorBox)
 {
-    TestXServer x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    SimulatorProcess sim(simulatorArgs(), fakeProgram("render-error-reason", &x), {});
-    ASSERT_GT(sim.pid(), 0);
-    const std::string id = windowOf(x, sim.pid(), "Error", 20000);
-    ASSERT_FALSE(id.empty()) << "no error box; stderr: " << sim.err();
-    const std::string png = fixtureDir() + "/error-box.png";
-    EXPECT_GT(darkPixels(x, id, png), 300) << "no text drawn in " << png;
-    ::usleep(300000);
-    EXPECT_TRUE(sim.running()) << "the box did not wait for the user";
-    EXPECT_NE(sim.err().find("Cannot read the image from the host: pixel data unreadable."), std::string::npos);
+    const struct
+    {
+        const char* name;
+        const char* mode;
+        const char* document;
+        bool protectedTransparency;
+        const char* said;
+        const char* result;
+    } cases[] = {
+        {"render", "render-error-reason", "rgb8.tif", false,
+         "Cannot read the image from the host: pixel data unreadable.", "run 1 result -1"},
+        {"transparency", "accept", "rgba8.tif", true,
+         "This filter requires editable transparency.  Please turn off Lock Transparent Pixels in the Layers palette.",
+         "run 1 result 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        std::vector<std::string> args = simulatorArgs();
+        args[3] = fixtureDir() + "/" + c.document;
+        if (c.protectedTransparency)
+            args.push_back("--protected-transparency");
+        SimulatorProcess sim(args, fakeProgram(c.mode, &x), {});
+        ASSERT_GT(sim.pid(), 0);
+        const std::string id = windowOf(x, sim.pid(), "Error", 20000);
+        ASSERT_FALSE(id.empty()) << "no error box; stderr: " << sim.err();
+        const std::string png = fixtureDir() + "/error-box-" + c.name + ".png";
+        EXPECT_GT(darkPixels(x, id, png), 300) << "no text drawn in " << png;
+        EXPECT_TRUE(sim.running()) << "the box did not wait for the user";
+        EXPECT_NE(sim.err().find(c.said), std::string::npos) << sim.err();
 
-    x.xdotool("windowfocus --sync " + id);
-    x.xdotool("key --clearmodifiers Return");
-    EXPECT_EQ(sim.finish(20000), 1);
-    EXPECT_NE(sim.out().find("run 1 result -1"), std::string::npos) << sim.out();
-    EXPECT_TRUE(windowGone(x, sim.pid(), "Error", 1000));
-    EXPECT_EQ(absoluteError(out, fixtureDir() + "/rgb8.tif"), 0) << "the document changed";
+        x.xdotool("windowfocus --sync " + id);
+        x.xdotool("key --clearmodifiers Return");
+        EXPECT_EQ(sim.finish(20000), 1);
+        EXPECT_NE(sim.out().find(c.result), std::string::npos) << sim.out();
+        EXPECT_TRUE(windowGone(x, sim.pid(), "Error", 1000));
+        EXPECT_EQ(absoluteError(out, args[3]), 0) << "the document changed";
+    }
 }
 
 // Without a display the reason still leaves the plug-in: in its log, never
