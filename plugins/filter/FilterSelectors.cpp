@@ -66,14 +66,17 @@ std::string linkFailureMessage(const char* what)
 {
     const std::string reason = what ? what : "";
     if (reason == "The remote process is not running.")
-        return "Lumetra 6 closed before the filter was done.  The image was not changed.";
-    std::string detail = reason;
-    while (!detail.empty() && (detail.front() == ' ' || detail.front() == '\n'))
+        return "Lumetra 6 closed before the filter was done.";
+    // The link's own words, on one line, as the detail in brackets.
+    std::string detail;
+    for (char c : reason)
+        detail += c == '\n' ? ' ' : c;
+    while (!detail.empty() && detail.front() == ' ')
         detail.erase(0, 1);
+    const std::string bracketed = detail.empty() ? std::string() : "\n\n(" + detail + ")";
     if (detail.compare(0, 26, "Unable to launch server at") == 0)
-        return "The filter cannot start Lumetra 6.  Please reinstall it.\n\n(" + detail + ")";
-    return "The filter lost its connection to Lumetra 6.  The image was not changed." +
-           (detail.empty() ? std::string() : "\n\n(" + detail + ")");
+        return "The filter cannot start Lumetra 6.  Please reinstall it." + bracketed;
+    return "The filter lost its connection to Lumetra 6." + bracketed;
 }
 
 bool dialogWanted()

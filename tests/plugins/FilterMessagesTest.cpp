@@ -315,20 +315,29 @@ TEST_F(FilterMessages, FailuresAreToldInTheErrorBox)
 // as a success.
 TEST_F(FilterMessages, WithoutADisplayTheReasonGoesToTheLog)
 {
+    const std::string missing = fixtureDir() + "/no-such-program";
     const struct
     {
         const char* mode;
-        const char* said;
+        std::string program;
+        std::string said;
     } cases[] = {
-        {"render-error-reason", "A general error occurred while rendering the effect.\n\nCannot read the image from "
-                                "the host: pixel data unreadable."},
-        {"render-error", "A general error occurred while rendering the effect."},
-        {"die-in-dialog", "Lumetra 6 closed before the filter was done."},
-        {"die-in-render", "Lumetra 6 closed before the filter was done."},
+        {"render-error-reason", LUMETRA_FAKE_PROGRAM,
+         "A general error occurred while rendering the effect.\n\nCannot read the image from the host: pixel data "
+         "unreadable."},
+        {"render-error", LUMETRA_FAKE_PROGRAM, "A general error occurred while rendering the effect."},
+        {"die-in-dialog", LUMETRA_FAKE_PROGRAM, "Lumetra 6 closed before the filter was done."},
+        {"die-in-render", LUMETRA_FAKE_PROGRAM,
+         "A general error occurred while rendering the effect.\n\nLumetra 6 closed before the filter was done."},
+        {"accept", missing,
+         "The filter cannot start Lumetra 6.  Please reinstall it.\n\n(Unable to launch server at " + missing +
+             " Error : 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        SimulatorProcess sim(simulatorArgs(), fakeProgram(c.mode, nullptr), {"DISPLAY"});
+        auto env = fakeProgram(c.mode, nullptr);
+        env["LUMETRA_SERVER_PATH"] = c.program;
+        SimulatorProcess sim(simulatorArgs(), env, {"DISPLAY"});
         ASSERT_GT(sim.pid(), 0);
         EXPECT_EQ(sim.finish(30000), 1);
         EXPECT_NE(sim.out().find("run 1 result -1"), std::string::npos) << sim.out();
