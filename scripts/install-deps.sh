@@ -24,6 +24,8 @@ packages=(
   # the display profile of the X server, and the standard profiles the
   # colour tests compare against
   libxcb1-dev colord-data
+  # the filter plug-in's own small windows (the host's wait window, its error box)
+  libx11-dev libxft-dev
   # the translation compiler and the Japanese catalogue of Qt's own texts
   qttools5-dev-tools qttranslations5-l10n
   # the layout check of the sources

@@ -166,6 +166,7 @@ int LinkSelector::recordSize(std::int32_t selector)
     case FinishedRendering: return 12;
     case GetNewLayerParametersResponse: return 204;
     case Progress: return 16;
+    case RenderFailure: return 768;
     default: return 0;
     }
 }
@@ -480,6 +481,53 @@ bool msgFinishedRendering::read(const msgBase& in, msgFinishedRendering& out)
         return false;
     out.imageId = get32(in, 4);
     out.result = get32(in, 8);
+    return true;
+}
+
+// --- msgRenderFailure ------------------------------------------------------
+
+namespace {
+
+// Bytes of `text` that fit `limit` without cutting a UTF-8 character.
+std::size_t utf8Prefix(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+} // namespace
+
+msgBase msgRenderFailure::write() const
+{
+    msgBase m(selector, size);
+    const std::size_t n = utf8Prefix(reason, std::size_t(maxTextBytes));
+    put32(m, 4, std::int32_t(n));
+    std::memcpy(m.data() + 8, reason.data(), n);
+    return m;
+}
+
+bool msgRenderFailure::read(const msgBase& in, msgRenderFailure& out)
+{
+    if (!header(in, selector, size))
+        return false;
+    const std::int32_t n = get32(in, 4);
+    if (n < 0 || n > maxTextBytes)
+        return false;
+    out.reason.assign(reinterpret_cast<const char*>(in.data() + 8), std::size_t(n));
+    // A peer that cut a character leaves its first bytes at the end.
+    std::size_t lead = out.reason.size();
+    while (lead > 0 && (static_cast<unsigned char>(out.reason[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead > 0 && static_cast<unsigned char>(out.reason[lead - 1]) >= 0xC0) {
+        const unsigned char c = static_cast<unsigned char>(out.reason[lead - 1]);
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (out.reason.size() - (lead - 1) < length)
+            out.reason.resize(lead - 1);
+    }
     return true;
 }
 

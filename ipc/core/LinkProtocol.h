@@ -45,6 +45,9 @@ struct LinkSelector
         GetNewLayerParameters = 28,
         GetNewLayerParametersResponse = 29,
         Progress = 36,
+        // Why a render failed, in the user's words; sent just before a
+        // msgFinishedRendering with a failure result.
+        RenderFailure = 37,
     };
 
     // Bytes of the record with this selector; 0 for an unknown selector.
@@ -253,6 +256,22 @@ struct msgGetNewLayerParametersResponse
 
     msgBase write() const;
     static bool read(const msgBase& in, msgGetNewLayerParametersResponse& out);
+};
+
+struct msgRenderFailure
+{
+    static constexpr std::int32_t selector = LinkSelector::RenderFailure;
+    static constexpr int size = 768;
+    // The text's bytes on the wire: what the slot holds after the selector
+    // and the length.
+    static constexpr int maxTextBytes = size - 8;
+    // UTF-8; write() cuts it at a character boundary to maxTextBytes.
+    std::string reason;
+
+    msgBase write() const;
+    // Refuses a length beyond the record; a text cut inside a character
+    // loses that character.
+    static bool read(const msgBase& in, msgRenderFailure& out);
 };
 
 struct msgProgress

@@ -35,6 +35,10 @@ public:
     // progress display (a plug-in session forwards both over the link).
     virtual bool isAborted() { return false; }
     virtual void update(double) { }
+    // Why the render for the host failed, in the user's words, told before
+    // onFinishedRendering reports the failure: the host has the user's eyes
+    // then, not this program's window.
+    virtual void reportRenderFailure(const QString&) { }
 
 signals:
     void exitApplication();

@@ -131,6 +131,10 @@ void RemoteHostAdapter::processClientMessage()
         qCWarning(lcLink, "the link to the plug-in failed: %s", e.what());
         m_pollTimer.stop();
         m_cancel = true;
+        // The user is waiting in the host for a result that will not come.
+        if (m_services.tellUser)
+            m_services.tellUser(tr("The connection to the image editor has failed (%1).  The filter will now exit.")
+                                    .arg(QString::fromLocal8Bit(e.what())));
         if (m_services.quit)
             m_services.quit(1);
     }
@@ -292,6 +296,15 @@ void RemoteHostAdapter::onFinishedRendering(int32_t imageId, int32_t result)
     sendMessage(finished.write());
 }
 
+void RemoteHostAdapter::reportRenderFailure(const QString& reason)
+{
+    if (m_clientGone || reason.isEmpty())
+        return;
+    msgRenderFailure failure;
+    failure.reason = reason.toStdString();
+    sendMessage(failure.write());
+}
+
 bool RemoteHostAdapter::isAborted()
 {
     if (m_cancel)
@@ -448,9 +461,12 @@ void RemoteHostAdapter::onRender(const msgBase*)
     const bool started = sessionValid() && m_services.runFinalRender && m_services.runFinalRender();
     m_sessionActive = true;
     // The plug-in waits for the end of the render: a render that never
-    // started must still end, as a failure.
-    if (!started && !m_finishedSent)
+    // started must still end, as a failure, and say why.
+    if (!started && !m_finishedSent) {
+        if (!sessionValid())
+            reportRenderFailure(tr("The filter did not receive the document to render."));
         onFinishedRendering(0, LinkResult::failed);
+    }
 }
 
 void RemoteHostAdapter::onSetApplyDirectly(const msgBase* m)

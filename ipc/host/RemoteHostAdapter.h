@@ -72,6 +72,8 @@ public:
     // Progress and abort of a render for the host; safe on render threads.
     bool isAborted() override;
     void update(double fraction) override;
+    // Sends msgRenderFailure with the reason.
+    void reportRenderFailure(const QString& reason) override;
     void cancel() { m_cancel = true; }
 
     // The output block's current name (tests look at its growth).

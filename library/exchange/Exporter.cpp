@@ -156,6 +156,7 @@ void Exporter::Run(MediaListPtr items)
     m_done = 0;
     m_written = 0;
     m_failed = 0;
+    m_hostFailure.clear();
     m_jobs = std::move(jobs);
     m_queued.clear();
     m_delegate = CreateProgressDelegate(m_total);
@@ -251,10 +252,13 @@ void Exporter::reportFailure(const QString& boxText, const QString& line)
         m_reporter->failure(line);
         return;
     }
-    // In a plug-in session the host hears of the failure through the
-    // finished-rendering result; a modal box here would hold the link.
+    // In a plug-in session the host hears of the failure with the
+    // finished-rendering result and shows it; a modal box here would hold
+    // the link, and the window the user saw has closed already.
     if (hostKind() == IHostAdapter::PluginSession) {
         qCWarning(lcExchange).noquote() << line;
+        if (m_hostFailure.isEmpty())
+            m_hostFailure = QString(line).replace(QLatin1String(kHostImagePath), tr("the image from the host"));
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -400,8 +404,19 @@ void Exporter::RecordFinalRenderEvent(const std::shared_ptr<VxImageBuffer>& imag
 
 void Exporter::FinishExport()
 {
-    if (hostKind() == IHostAdapter::PluginSession && m_hostAdapter && m_delegate)
-        m_hostAdapter->onFinishedRendering(0, m_delegate->isAborted() ? 1 : 0);
+    if (hostKind() == IHostAdapter::PluginSession && m_hostAdapter && m_delegate) {
+        // A document that could not be read, or a render that never came
+        // back, leaves the host's document as it was: never a success.
+        int result = 0;
+        if (m_delegate->isAborted())
+            result = 1;
+        else if (m_failed > 0 || m_written == 0)
+            result = -1;
+        if (result == -1)
+            m_hostAdapter->reportRenderFailure(m_hostFailure.isEmpty() ? tr("The effect could not be rendered.")
+                                                                       : m_hostFailure);
+        m_hostAdapter->onFinishedRendering(0, result);
+    }
     if (m_dialog) {
         m_dialog->close();
         m_dialog = nullptr;

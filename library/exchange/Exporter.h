@@ -120,4 +120,6 @@ private:
     UsageReportSink* m_usage = nullptr;
     SaveOptionsChooser m_chooseOptions;
     bool m_refuseOverwrite = false;
+    // A plug-in session's first failure, for the host to show.
+    QString m_hostFailure;
 };

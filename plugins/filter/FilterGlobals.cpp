@@ -110,6 +110,7 @@ FilterGlobals::FilterGlobals()
     registerHandler(LinkSelector::OK, [this](const msgBase* m) { onOK(m); });
     registerHandler(LinkSelector::Cancel, [this](const msgBase* m) { onCancel(m); });
     registerHandler(LinkSelector::FinishedRendering, [this](const msgBase* m) { onFinishedRendering(m); });
+    registerHandler(LinkSelector::RenderFailure, [this](const msgBase* m) { onRenderFailure(m); });
     registerHandler(LinkSelector::ReadScaledInputPixels, [this](const msgBase* m) { onReadScaledInputPixels(m); });
     registerHandler(LinkSelector::ReadScaledMaskPixels, [this](const msgBase* m) { onReadScaledMaskPixels(m); });
     registerHandler(LinkSelector::WriteOutputPixels, [this](const msgBase* m) { onWriteOutputPixels(m); });
@@ -303,6 +304,13 @@ void FilterGlobals::onFinishedRendering(const msgBase* message)
         return;
     }
     sessionResult = mapHostResult(f.result);
+}
+
+void FilterGlobals::onRenderFailure(const msgBase* message)
+{
+    msgRenderFailure failure;
+    if (msgRenderFailure::read(*message, failure))
+        renderFailureReason = failure.reason;
 }
 
 void FilterGlobals::onProgress(const msgBase* message)

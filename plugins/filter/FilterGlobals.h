@@ -36,6 +36,7 @@ public:
     void onOK(const msgBase* message);
     void onCancel(const msgBase* message);
     void onFinishedRendering(const msgBase* message);
+    void onRenderFailure(const msgBase* message);
     void onProgress(const msgBase* message);
     void onReadScaledInputPixels(const msgBase* message);
     void onReadScaledMaskPixels(const msgBase* message);
@@ -58,4 +59,7 @@ public:
     // The worst status of this run's band writes: a failed write must not
     // end as a success at the host.
     std::int32_t worstWriteStatus = 0;
+    // Why the program's last render failed, in its words (UTF-8); empty
+    // when it said nothing.
+    std::string renderFailureReason;
 };

@@ -4,6 +4,7 @@
 #include "plugins/filter/FilterGlobals.h"
 #include "plugins/filter/FilterRecordAccess.h"
 #include "plugins/filter/HostPixelReaders.h"
+#include "plugins/filter/MessageWindow.h"
 #include "plugins/filter/PluginState.h"
 #include "plugins/filter/ScriptParameters.h"
 
@@ -44,12 +45,38 @@ void setErrorBoxSink(std::function<void(const std::string&)> sink)
     errorSink() = std::move(sink);
 }
 
+// Why the plug-in shows its messages in a window of its own: none of them
+// can go through the program's window. They arise before that window opens
+// (the transparency check), after it has closed (the render), in a replay
+// that shows none, or because the program is gone. The host's interface
+// here carries only a result code, and a host shows nothing in words for
+// it. So the plug-in's own box tells the user, on the host's thread, as the
+// host waits for the filter.
 void showErrorBox(const std::string& message)
 {
-    if (errorSink())
+    if (errorSink()) {
         errorSink()(message);
-    else
-        linkLog("Error: %s", message.c_str());
+        return;
+    }
+    linkLog("Error: %s", message.c_str());
+    runErrorBox(message);
+}
+
+std::string linkFailureMessage(const char* what)
+{
+    const std::string reason = what ? what : "";
+    if (reason == "The remote process is not running.")
+        return "Lumetra 6 closed before the filter was done.";
+    // The link's own words, on one line, as the detail in brackets.
+    std::string detail;
+    for (char c : reason)
+        detail += c == '\n' ? ' ' : c;
+    while (!detail.empty() && detail.front() == ' ')
+        detail.erase(0, 1);
+    const std::string bracketed = detail.empty() ? std::string() : "\n\n(" + detail + ")";
+    if (detail.compare(0, 26, "Unable to launch server at") == 0)
+        return "The filter cannot start Lumetra 6.  Please reinstall it." + bracketed;
+    return "The filter lost its connection to Lumetra 6." + bracketed;
 }
 
 bool dialogWanted()
@@ -185,8 +212,12 @@ int doFilterStart()
             globals->sendShowUI();
             globals->runModalWait(hostWindow());
             result = sessionResult;
+        } catch (const std::exception& e) {
+            result = -1;
+            showErrorBox(linkFailureMessage(e.what()));
         } catch (...) {
             result = -1;
+            showErrorBox(linkFailureMessage(nullptr));
         }
         globals->dialogAccepted = result == 0;
     }
@@ -208,30 +239,50 @@ int doFilterContinue()
 {
     resetRequests();
     int result = 0;
+    // Why the render failed, for the user; the program's words when it
+    // gave some.
+    std::string reason;
     if (!globals->outputToNewLayer && !globals->suppressFinalRender) {
         try {
             globals->worstWriteStatus = 0;
+            globals->renderFailureReason.clear();
             globals->sendRender();
             globals->runMessageLoop();
             result = sessionResult;
+            reason = globals->renderFailureReason;
             // A band the host refused must not end as a success.
-            if (result == 0 && globals->worstWriteStatus != 0)
+            if (result == 0 && globals->worstWriteStatus != 0) {
                 result = mapHostResult(globals->worstWriteStatus);
+                if (reason.empty())
+                    reason = "The image editor did not take the rendered image (error " +
+                             std::to_string(globals->worstWriteStatus) + ").";
+            }
+        } catch (const std::exception& e) {
+            result = -1;
+            reason = linkFailureMessage(e.what());
         } catch (...) {
             result = -1;
+            reason = linkFailureMessage(nullptr);
         }
     }
+    const auto withReason = [&reason](const std::string& message) {
+        return reason.empty() ? message : message + "\n\n" + reason;
+    };
     if (globals->isAutomationReplay) {
         if (result == -108) {
-            showErrorBox("The filter ran out of available memory while rendering the effect.");
+            showErrorBox(withReason("The filter ran out of available memory while rendering the effect."));
             resetRequests();
             return 1;
         }
         if (result == -1) {
-            showErrorBox("A general error occurred while rendering the effect.");
+            showErrorBox(withReason("A general error occurred while rendering the effect."));
             resetRequests();
             return -1;
         }
+    } else if (result == -1) {
+        // The program's window has closed by now: the user learns here why
+        // the document is unchanged.
+        showErrorBox(withReason("A general error occurred while rendering the effect."));
     }
     resetRequests();
     return result;

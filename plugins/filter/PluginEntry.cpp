@@ -56,13 +56,20 @@ void pluginMain(std::int16_t selector, FilterRecord* record, std::intptr_t*, std
         tellProgramToGo();
         globals.reset();
         *result = -108;
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Link failures and the IPC layer's own exceptions alike: no
         // exception may cross into the host. A program that was started
-        // is told to go, so none is left behind.
+        // is told to go, so none is left behind, and the user hears why
+        // the filter stopped: the host has only the code.
         tellProgramToGo();
         globals.reset();
         *result = -1;
+        showErrorBox(linkFailureMessage(e.what()));
+    } catch (...) {
+        tellProgramToGo();
+        globals.reset();
+        *result = -1;
+        showErrorBox(linkFailureMessage(nullptr));
     }
     releaseSuites();
 }

@@ -5,6 +5,8 @@
 #include "ipc/core/LinkLog.h"
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/ProxyChannel.h"
+#include "plugins/filter/MessageWindow.h"
+#include "plugins/filter/WaitDialogLayout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -219,6 +221,20 @@ void ServerProxy::runModalWait(std::intptr_t)
 {
     m_waitEnded = false;
     m_programDied = false;
+    // The host's stand-in while the user works in the program's window: a
+    // window of the host's process that says where the filter went, and
+    // sends the user back there when it is turned to. It stands over
+    // nothing, and without a display the wait runs without it.
+    m_waitWindow = std::make_unique<MessageWindow>();
+    if (!m_waitWindow->open(WaitDialogLayout::caption(),
+                            WaitDialogLayout::message(WaitDialogLayout::interfaceLanguage()), false))
+        m_waitWindow.reset();
+    // However the wait ends, its window goes with it.
+    struct CloseWindow
+    {
+        std::unique_ptr<MessageWindow>& window;
+        ~CloseWindow() { window.reset(); }
+    } closeWindow{m_waitWindow};
     std::int64_t lastPump = IpcPlatform::monotonicMs();
     while (!m_waitEnded) {
         bool served = false;
@@ -234,8 +250,14 @@ void ServerProxy::runModalWait(std::intptr_t)
                 m_waitEnded = true;
             }
         }
-        if (!m_waitEnded)
+        if (m_waitEnded)
+            break;
+        if (m_waitWindow) {
+            if (m_waitWindow->poll(m_pumpIntervalMs).activated)
+                bringServerToFront();
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(m_pumpIntervalMs));
+        }
     }
     if (m_programDied)
         throw std::runtime_error("The remote process is not running.");
@@ -244,6 +266,9 @@ void ServerProxy::runModalWait(std::intptr_t)
 void ServerProxy::endModalWait()
 {
     m_waitEnded = true;
+    // The window goes with the program's answer, before anything else is
+    // handled.
+    m_waitWindow.reset();
 }
 
 void ServerProxy::exitServer()

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+class MessageWindow;
+
 // The plug-in's end of the link: starts the program in server mode or joins
 // one an earlier run kept alive, checks that it answers, serves its requests
 // on the host's thread and sends the plug-in's one-way messages.
@@ -49,6 +51,8 @@ public:
     bool loopRunning = false;
 
 protected:
+    // The host's wait window while runModalWait runs (none without a display).
+    std::unique_ptr<MessageWindow> m_waitWindow;
     bool m_waitEnded = false;
     bool m_programDied = false;
     int m_pumpIntervalMs = 10;

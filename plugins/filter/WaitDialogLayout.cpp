@@ -1,5 +1,8 @@
 #include "plugins/filter/WaitDialogLayout.h"
 
+#include <cstdlib>
+#include <cstring>
+
 WaitDialogLayout WaitDialogLayout::compute(int charCount, int charWidth, int charHeight, const IntRect& parent)
 {
     WaitDialogLayout layout;
@@ -26,4 +29,14 @@ std::string WaitDialogLayout::message(const std::string& language)
                "\u305f\u306f [\u30ad\u30e3\u30f3\u30bb\u30eb] \u3092\u62bc\u3057\u3066\u304f\u3060\u3055\u3044\u3002";
     return "The Quarrow plug-in is running in a different window.\nTo return to Photoshop, please go to the Quarrow "
            "Window and press OK or cancel.";
+}
+
+std::string WaitDialogLayout::interfaceLanguage()
+{
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return std::strncmp(value, "ja", 2) == 0 ? "ja" : "en";
+    }
+    return "en";
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 // The small window that keeps the host waiting while the user works in the
-// program's window. On Linux there is no host window to lay it over, so the
-// wait runs headless; its layout stays a pure function and its texts data.
+// program's window: its layout as a pure function and its texts as data
+// (the window itself is a MessageWindow).
 struct WaitDialogLayout
 {
     IntRect control; // the message text
@@ -18,5 +18,9 @@ struct WaitDialogLayout
 
     // "en" (also the fallback) or "ja".
     static std::string message(const std::string& language);
+    // "ja" when the first locale variable that is set (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG, as the C library's message lookup takes them)
+    // names Japanese, else "en".
+    static std::string interfaceLanguage();
     static std::string caption() { return "Lumetra 6"; }
 };

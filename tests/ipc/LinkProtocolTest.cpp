@@ -182,6 +182,11 @@ TEST(LinkProtocol, EveryRecordMatchesAnIndependentDecoder)
         m.value = 999;
         cases.emplace_back(m.write(), "36/16 value=999 max=1000");
     }
+    {
+        msgRenderFailure m;
+        m.reason = "Cannot read \xc3\xa9: no data.";
+        cases.emplace_back(m.write(), "37/768 reason=Cannot read \\xe9: no data.");
+    }
 
     std::vector<msgBase> records;
     for (auto& c : cases)
@@ -198,7 +203,7 @@ TEST(LinkProtocol, RecordsWrittenIndependentlyReadBack)
 {
     ASSERT_TRUE(havePython()) << "python3 is missing (scripts/install-deps.sh installs it)";
     std::vector<msgBase> r = runEncoder();
-    ASSERT_EQ(r.size(), 12u);
+    ASSERT_EQ(r.size(), 13u);
     EXPECT_EQ(r[0].selector(), LinkSelector::Ping);
 
     msgHostInfo host;
@@ -284,6 +289,54 @@ TEST(LinkProtocol, RecordsWrittenIndependentlyReadBack)
     ASSERT_TRUE(msgProgress::read(r[11], progress));
     EXPECT_EQ(progress.value, -1);
     EXPECT_EQ(progress.maximum, 1000);
+
+    msgRenderFailure failure;
+    ASSERT_TRUE(msgRenderFailure::read(r[12], failure));
+    EXPECT_EQ(failure.reason, "Cannot read \xe7\x94\xbb\xe5\x83\x8f.");
+}
+
+// The reason of a failed render crosses in the user's words, whole
+// characters only, and a length beyond the record is refused.
+TEST(LinkProtocol, RenderFailureKeepsWholeCharacters)
+{
+    const std::string ja = "\xe7\x94\xbb"; // one three-byte character
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const std::string fill(msgRenderFailure::maxTextBytes - 1, 'a');
+    const Case cases[] = {
+        {"", ""},
+        {"Cannot read the image from the host: pixel data unreadable.",
+         "Cannot read the image from the host: pixel data unreadable."},
+        {fill + "b", fill + "b"},  // exactly full
+        {fill + ja, fill},         // the character would not fit whole
+        {fill + "bc", fill + "b"}, // cut to the record
+        {std::string(300, 'x') + ja + ja, std::string(300, 'x') + ja + ja},
+    };
+    for (const Case& c : cases) {
+        msgRenderFailure m;
+        m.reason = c.text;
+        msgRenderFailure back;
+        ASSERT_TRUE(msgRenderFailure::read(m.write(), back));
+        EXPECT_EQ(back.reason, c.expected) << c.text.size();
+    }
+
+    msgRenderFailure m;
+    m.reason = "x";
+    msgBase bytes = m.write();
+    msgRenderFailure back;
+    for (std::int32_t length : {-1, msgRenderFailure::maxTextBytes + 1, 0x7fffffff}) {
+        std::memcpy(bytes.data() + 4, &length, 4);
+        EXPECT_FALSE(msgRenderFailure::read(bytes, back)) << length;
+    }
+    // A peer that cut a character leaves no half of it behind.
+    const std::int32_t two = 2;
+    std::memcpy(bytes.data() + 4, &two, 4);
+    std::memcpy(bytes.data() + 8, ja.data(), 2);
+    ASSERT_TRUE(msgRenderFailure::read(bytes, back));
+    EXPECT_EQ(back.reason, "");
 }
 
 // Every field that later sizes or addresses memory is checked on arrival.
@@ -420,7 +473,7 @@ TEST(LinkProtocol, RandomSlotsNeverCrashTheReaders)
     good.rowBytes = 300;
     good.blockName = "Inabc0";
     const msgBase valid = good.write();
-    const std::int32_t selectors[] = {2, 3, 4, 10, 12, 16, 18, 19, 20, 22, 24, 29, 36};
+    const std::int32_t selectors[] = {2, 3, 4, 10, 12, 16, 18, 19, 20, 22, 24, 29, 36, 37};
     int accepted = 0;
     for (int round = 0; round < 20000; ++round) {
         unsigned char slot[768];
@@ -448,6 +501,11 @@ TEST(LinkProtocol, RandomSlotsNeverCrashTheReaders)
         msgFinishedRendering j;
         msgGetNewLayerParametersResponse k;
         msgProgress l;
+        msgRenderFailure n;
+        if (msgRenderFailure::read(m, n)) {
+            ++accepted;
+            EXPECT_LE(n.reason.size(), std::size_t(msgRenderFailure::maxTextBytes));
+        }
         accepted += msgHostInfo::read(m, a) + msgSessionInfo::read(m, b) + msgParameterBlock::read(m, c) +
                     msgIntValue::read(m, sel, d) + msgReadScaledMaskPixelsResponse::read(m, g) +
                     msgSetApplyDirectly::read(m, i) + msgFinishedRendering::read(m, j) +

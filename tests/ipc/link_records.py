@@ -86,6 +86,9 @@ def decode(buf):
         f.append('setting=' + utf16(buf, 71, 65))
     elif sel == 36:
         f.append('value=%d max=%d' % struct.unpack_from('<2i', buf, 4))
+    elif sel == 37:
+        n = struct.unpack_from('<i', buf, 4)[0]
+        f.append('reason=' + buf[8:8 + n].decode('utf-8').encode('unicode_escape').decode('ascii'))
     return ('%d/%d ' % (sel, len(buf)) + ' '.join(f)).rstrip()
 
 
@@ -153,6 +156,11 @@ def encode():
     nl[71:71 + len(s)] = s
     recs.append(bytes(nl))
     recs.append(struct.pack('<iiii', 36, -1, 1000, 0))
+    why = bytearray(768)
+    text = 'Cannot read 画像.'.encode('utf-8')
+    struct.pack_into('<ii', why, 0, 37, len(text))
+    why[8:8 + len(text)] = text
+    recs.append(bytes(why))
     return recs
 
 

@@ -429,3 +429,40 @@ TEST(FilterWaitDialog, LayoutAndTexts)
     EXPECT_EQ(WaitDialogLayout::message("ja").rfind("Quarrow ", 0), 0u);
     EXPECT_EQ(WaitDialogLayout::caption(), "Lumetra 6");
 }
+
+// The wait window speaks the language of the first locale variable set.
+TEST(FilterWaitDialog, InterfaceLanguageFollowsTheFirstLocaleVariableSet)
+{
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<bool, std::string>> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.emplace_back(v != nullptr, v ? v : "");
+    }
+    const struct
+    {
+        const char* values[4];
+        const char* language;
+    } cases[] = {
+        {{"ja_JP", nullptr, nullptr, nullptr}, "ja"}, {{"", "ja_JP.UTF-8", nullptr, "en_US"}, "ja"},
+        {{nullptr, nullptr, "en_GB", "ja_JP"}, "en"}, {{nullptr, nullptr, nullptr, "ja"}, "ja"},
+        {{"de_DE", nullptr, nullptr, nullptr}, "en"}, {{nullptr, nullptr, nullptr, nullptr}, "en"},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            if (c.values[i])
+                ::setenv(names[i], c.values[i], 1);
+            else
+                ::unsetenv(names[i]);
+        }
+        EXPECT_EQ(WaitDialogLayout::interfaceLanguage(), c.language)
+            << (c.values[0] ? c.values[0] : "-") << " " << (c.values[1] ? c.values[1] : "-") << " "
+            << (c.values[2] ? c.values[2] : "-") << " " << (c.values[3] ? c.values[3] : "-");
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (saved[std::size_t(i)].first)
+            ::setenv(names[i], saved[std::size_t(i)].second.c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
+}

@@ -91,6 +91,9 @@ protected:
         ::setenv("LUMETRA_SERVER_PATH", LUMETRA_FAKE_PROGRAM, 1);
         ::setenv("LUMETRA_FAKE_LOG", logPath.c_str(), 1);
         ::setenv("LUMETRA_FAKE_MODE", "accept", 1);
+        // The plug-in's error box would wait for a user; these runs read
+        // its texts elsewhere. Tests with an X server of their own set one.
+        ::unsetenv("DISPLAY");
         // The automation plug-in is loaded in this host; the filter asks
         // once per process, so every test offers it.
         host.registry()[automationPresentKey] = SimDescriptorData();

@@ -4,7 +4,7 @@
 //   lumetra_host_sim --plugin P|none --in IN.tif --out OUT.tif [--mask M.tif]
 //                    [--big] [--runs N] [--descriptor-in F] [--descriptor-out F]
 //                    [--no-dialog] [--fail-advance N] [--abort-after N]
-//                    [--automation A.so]
+//                    [--automation A.so] [--protected-transparency]
 //
 // Prints one line per run: "run <n> result <code> leaks <n> suites <balanced|unbalanced>".
 // With --automation the automation plug-in is started first and each run is
@@ -24,7 +24,7 @@
 int main(int argc, char** argv)
 {
     std::string plugin, in, out, mask, descriptorIn, descriptorOut, automation;
-    bool big = false, noDialog = false;
+    bool big = false, noDialog = false, protectedTransparency = false;
     int runs = 1, failAdvance = 0, abortAfter = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -59,6 +59,8 @@ int main(int argc, char** argv)
             abortAfter = std::atoi(next().c_str());
         else if (a == "--automation")
             automation = next();
+        else if (a == "--protected-transparency")
+            protectedTransparency = true;
         else {
             std::fprintf(stderr, "Unknown argument %s\n", a.c_str());
             return 2;
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
     host.options().bigDocument = big;
     host.options().failAdvanceStateAt = failAdvance;
     host.options().abortAfterCalls = abortAfter;
+    host.options().protectedTransparency = protectedTransparency;
     if (!descriptorIn.empty()) {
         if (!SimDescriptorData::loadFile(descriptorIn, host.descriptorIn())) {
             std::fprintf(stderr, "Cannot read descriptor %s\n", descriptorIn.c_str());

@@ -7,7 +7,9 @@
 // outside the selection too and the road tests see it.
 //
 // LUMETRA_FAKE_MODE: accept (default), cancel, hold, die-in-dialog, die-in-render,
-// render-error, new-layer, status1-once. LUMETRA_FAKE_LOG: a file that gets
+// render-error, render-error-reason (says why first), new-layer, status1-once,
+// ok-on-front (answers the window with OK once the host asks to bring it to
+// the front). LUMETRA_FAKE_LOG: a file that gets
 // one line per message handled.
 
 #include "ipc/core/ClientProxy.h"
@@ -174,7 +176,14 @@ int main(int argc, char** argv)
         showUI = true;
     });
     proxy->registerHandler(LinkSelector::HideUI, [&](const msgBase*) { logLine("hideui"); });
-    proxy->registerHandler(LinkSelector::BringToFront, [&](const msgBase*) {});
+    proxy->registerHandler(LinkSelector::BringToFront, [&](const msgBase*) {
+        logLine("bringtofront");
+        if (m == "ok-on-front") {
+            m = "accept";
+            proxy->sendMessage(msgBase(LinkSelector::OK, 4));
+            logLine("sent ok");
+        }
+    });
     proxy->registerHandler(LinkSelector::SetApplyDirectly, [&](const msgBase*) {
         logLine("applydirectly");
         // The replay renders onto the new layer: no second hand-over.
@@ -219,7 +228,7 @@ int main(int argc, char** argv)
                 logLine("dying");
                 std::raise(SIGKILL);
             }
-            if (m == "hold") {
+            if (m == "hold" || m == "ok-on-front") {
                 logLine("holding");
             } else if (m == "cancel") {
                 proxy->sendMessage(msgBase(LinkSelector::Cancel, 4));
@@ -307,8 +316,13 @@ int main(int argc, char** argv)
                 progress.value = std::min(1000, int(1000LL * (band.bottom - image.top) / std::max(1, image.height())));
                 proxy->sendMessage(progress.write());
             }
-            if (m == "render-error")
+            if (m == "render-error" || m == "render-error-reason")
                 result = -1;
+            if (m == "render-error-reason") {
+                msgRenderFailure why;
+                why.reason = "Cannot read the image from the host: pixel data unreadable.";
+                proxy->sendMessage(why.write());
+            }
             msgFinishedRendering f;
             f.result = writeFailures ? 0 : result; // the fault the plug-in must see through
             logLine("finished " + std::to_string(result) + " writefailures " + std::to_string(writeFailures));

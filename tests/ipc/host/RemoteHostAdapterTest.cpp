@@ -418,6 +418,16 @@ PLUGIN_SCRIPT(progress)
     return values == std::vector<std::int32_t>{456, 1000, -1} ? 0 : 1;
 }
 
+// Asks for more answers than its queue holds and reads none of them, as a
+// plug-in that hangs would: the program's answers find no room.
+PLUGIN_SCRIPT(unreadAnswers)
+{
+    for (int i = 0; i < LinkConstants::slotCount + 2; ++i)
+        p.sendMessage(msgBase(LinkSelector::GetParametersSize, 4));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    return 0;
+}
+
 // In the child started by ForkedPlugin: play the script and leave.
 int runScriptIfAsked()
 {
@@ -615,4 +625,25 @@ TEST_F(AdapterFixture, ProgressAndAbortTravelBothWays)
     EXPECT_TRUE(adapter->isAborted());
     adapter->onOK();
     EXPECT_EQ(plugin.finish(*adapter), 0);
+}
+
+// A link that breaks under the program tells the user why before the
+// program quits, rather than only its log.
+TEST_F(AdapterFixture, ABrokenLinkIsToldToTheUserBeforeTheProgramQuits)
+{
+    QStringList told;
+    int quitCode = -100;
+    services.tellUser = [&](const QString& text) { told.append(text); };
+    services.quit = [&](int code) { quitCode = code; };
+    ForkedPlugin plugin("unreadAnswers");
+    auto adapter = start(plugin);
+    adapter->setTimeouts(500, 200);
+    QElapsedTimer clock;
+    clock.start();
+    while (quitCode == -100 && clock.elapsed() < 10000)
+        ForkedPlugin::pump(*adapter, 5);
+    EXPECT_EQ(quitCode, 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(),
+              "The connection to the image editor has failed (Unable to send response).  The filter will now exit.");
 }

@@ -145,6 +145,11 @@ public:
             if (msgFinishedRendering::read(*m, f))
                 m_finished = f.result;
         });
+        registerHandler(LinkSelector::RenderFailure, [this](const msgBase* m) {
+            msgRenderFailure f;
+            if (msgRenderFailure::read(*m, f))
+                m_failureReason = f.reason;
+        });
         registerHandler(LinkSelector::Progress, [](const msgBase*) {});
         registerHandler(LinkSelector::OK, [](const msgBase*) {});
         registerHandler(LinkSelector::Cancel, [](const msgBase*) {});
@@ -296,6 +301,7 @@ public:
     int outputBands = 0;
     bool outputRecreated = false;
     std::int32_t finished() const { return m_finished; }
+    const std::string& failureReason() const { return m_failureReason; }
     const std::vector<std::uint8_t>& output() const { return m_output; }
 
 private:
@@ -374,6 +380,7 @@ private:
     std::unique_ptr<IPCMemoryBuffer> m_outputBlock;
     std::vector<std::uint8_t> m_output;
     std::int32_t m_finished = 999;
+    std::string m_failureReason;
 };
 
 bool writeDocumentTiff(const std::string& path, const std::vector<std::uint8_t>& profile)
@@ -596,6 +603,8 @@ int hostile(FakePlugin& plugin)
     check(plugin.pumpUntil([&] { return plugin.finished() != 999; }, 10), "a render without session ends");
     check(plugin.finished() == -1,
           "a render without session ends with -1 (got " + std::to_string(plugin.finished()) + ")");
+    check(plugin.failureReason() == "The filter did not receive the document to render.",
+          "a render without session says why (\"" + plugin.failureReason() + "\")");
 
     plugin.sendMessage(msgBase(99, 4));
     stillServing("an unknown selector");
