@@ -126,8 +126,9 @@ protected:
         ::unsetenv("LUMETRA_FAKE_LOG");
     }
 
-    void load(const std::string& name, bool withMask = true)
+    void load(const std::string& name, bool withMask = true, const std::string& maskName = "mask.tif")
     {
+        maskPath = fixtureDir() + "/" + maskName;
         std::string error;
         ASSERT_TRUE(readTiffDocument(fixtureDir() + "/" + name, doc, error)) << error;
         // Bring the document onto the host's grid first (16-bit 0..32768).
@@ -135,7 +136,7 @@ protected:
         ASSERT_TRUE(writeTiffDocument(input, doc, error));
         host.setDocument(doc);
         if (withMask) {
-            ASSERT_TRUE(readTiffMask(fixtureDir() + "/mask.tif", mask, error)) << error;
+            ASSERT_TRUE(readTiffMask(maskPath, mask, error)) << error;
             host.setMask(&mask);
         }
     }
@@ -156,7 +157,7 @@ protected:
         const std::string base = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string error;
         ASSERT_TRUE(writeTiffDocument(base + "-result.tif", host.document(), error));
-        const std::string expected = negatedThroughMask(input, fixtureDir() + "/mask.tif", base + "-expected.tif");
+        const std::string expected = negatedThroughMask(input, maskPath, base + "-expected.tif");
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(absoluteError(base + "-result.tif", expected), 0);
     }
@@ -188,6 +189,7 @@ protected:
     HostSimulator host;
     SimDocument doc;
     SimMask mask;
+    std::string maskPath;
     std::string input;
     std::string logPath;
 };
@@ -230,6 +232,30 @@ TEST_F(FilterRoad, DialogAcceptedRendersThroughTheSelection)
         EXPECT_EQ(host.simpleProperties()[hostCode("wtch")], 1);
         EXPECT_TRUE(logShows("exit"));
     }
+}
+
+// A hard-edged selection is fully selected inside its own rectangle, but the
+// program renders and writes back the whole document: everything beyond that
+// rectangle keeps its bytes. A selection of the whole document changes all.
+TEST_F(FilterRoad, HardEdgedSelectionKeepsEverythingOutsideIt)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
+    const struct
+    {
+        const char* mask;
+        long selected;
+    } cases[] = {{"square.tif", 80 * 60}, {"corner.tif", 64 * 48}, {"whole.tif", 192 * 128}};
+    for (const auto& c : cases)
+        for (const char* name : {"rgb8.tif", "rgb16.tif"}) {
+            SCOPED_TRACE(std::string(c.mask) + " " + name);
+            load(name, true, c.mask);
+            ASSERT_EQ(host.run(), 0);
+            expectNegatedThroughMask();
+            const Sides sides = sidesOfTheSelection();
+            EXPECT_EQ(sides.selected, c.selected);
+            EXPECT_EQ(sides.changedInside, sides.selected);
+            EXPECT_EQ(sides.changedOutside, 0);
+        }
 }
 
 TEST_F(FilterRoad, ParametersCarryOverToTheNextRun)
