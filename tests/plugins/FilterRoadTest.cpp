@@ -759,6 +759,76 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
 #endif
 
 #ifdef LUMETRA_PROGRAM
+// The user's own run (not from an action) with a hard-edged square selected,
+// in a host without the automation plug-in, so the look is rendered into the
+// document: inside the square the program's headless render of the look,
+// outside it the document's own bytes, as ImageMagick sees the TIFFs.
+TEST_F(FilterRoad, RealProgramPlainRunKeepsTheOutsideOfASquareSelection)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
+    const std::string dir = fixtureDir() + "/plain-square";
+    const std::string home = dir + "/home";
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
+    answerUsageQuestion(home);
+    const ScopedRestore ownHome = temporaryEnv("HOME", home);
+    // A fresh copy of the plug-in has not yet asked whether the automation
+    // plug-in is there; in this host it is not.
+    ASSERT_EQ(std::system(("cp '" + std::string(LUMETRA_FILTER_PLUGIN) + "' '" + dir + "/LumetraFilter.so'").c_str()),
+              0);
+    host.registry().erase(automationPresentKey);
+    std::string error;
+    ASSERT_TRUE(host.loadPlugin(dir + "/LumetraFilter.so", error)) << error;
+    {
+        std::ofstream look(dir + "/look.f1s");
+        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
+                "    <parameters><param keyid=\""
+             << kModeKey << "\">" << kModeValue << "</param></parameters>\n</setting>\n";
+    }
+    load("rgb8.tif", true, "square.tif");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
+                           "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
+                              .c_str()),
+              0);
+
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    x.useForPrograms();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    host.options().playedInAction = 0;
+    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
+    WindowKeyPress enter(x, "Quarrow Lumetra 6", "Return");
+    const int result = host.run();
+    EXPECT_TRUE(enter.pressed()) << "the window never appeared";
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(host.hasDescriptorOut() && host.descriptorOut().find(hostCode("NLri")))
+        << "the run went to a new layer";
+    ASSERT_TRUE(writeTiffDocument(dir + "/result.tif", host.document(), error));
+    // Outside: the source put back through the inverted square changes
+    // nothing of the result. Inside: the result is the headless render.
+    const std::string outside = dir + "/outside.tif", expected = dir + "/expected.tif";
+    ASSERT_EQ(std::system(("convert '" + dir + "/result.tif' '" + input + "' \\( '" + maskPath +
+                           "' -negate \\) -composite '" + outside + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(absoluteError(outside, dir + "/result.tif"), 0);
+    ASSERT_EQ(std::system(("convert '" + input + "' '" + dir + "/doc-Lumetra.tif' '" + maskPath + "' -composite '" +
+                           expected + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(absoluteError(dir + "/result.tif", expected), 0);
+    const Sides sides = sidesOfTheSelection();
+    EXPECT_EQ(sides.selected, 80 * 60);
+    EXPECT_GT(sides.changedInside, sides.selected * 9 / 10);
+    EXPECT_EQ(sides.changedOutside, 0);
+}
+#endif
+
+#ifdef LUMETRA_PROGRAM
 // The real program offers a new layer by default: the run records the
 // replay keys and leaves the program waiting; the replay joins it and renders.
 // The replay reads the layer the host made afresh: nothing of the first
