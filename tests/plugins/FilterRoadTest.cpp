@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -825,6 +826,81 @@ TEST_F(FilterRoad, RealProgramPlainRunKeepsTheOutsideOfASquareSelection)
     EXPECT_EQ(sides.selected, 80 * 60);
     EXPECT_GT(sides.changedInside, sides.selected * 9 / 10);
     EXPECT_EQ(sides.changedOutside, 0);
+}
+#endif
+
+#ifdef LUMETRA_PROGRAM
+namespace {
+
+// Where `doc`'s top row (outside every selection of these tests) appears in
+// `shot`, sample for sample within `tolerance`; false when nowhere.
+bool findDocument(SimDocument& shot, SimDocument& doc, int tolerance, int& left, int& top)
+{
+    for (int y = 0; y + doc.height <= shot.height; ++y)
+        for (int x = 0; x + doc.width <= shot.width; ++x) {
+            bool same = true;
+            for (int i = 0; i < doc.width && same; ++i)
+                for (int c = 0; c < 3 && same; ++c)
+                    same = std::abs(int(shot.pixel(x + i, y)[c]) - int(doc.pixel(i, 0)[c])) <= tolerance;
+            if (same) {
+                left = x, top = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+} // namespace
+
+// The preview shows the look where Apply will write it: with a black-and-
+// white look and a square selected, the document's own colours around the
+// square and grey inside it, as a screenshot of the window shows.
+TEST_F(FilterRoad, RealProgramPreviewShowsTheLookInsideTheSelectionOnly)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("import", "convert");
+    useFreshHome();
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    x.useForPrograms();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    load("rgb8.tif", true, "square.tif");
+    host.options().playedInAction = 1; // a plain render, no program left waiting
+    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
+    const std::string shot = fixtureDir() + "/preview-square.png";
+    bool shown = false;
+    std::thread user([&] {
+        // Shift presses nothing; it waits for the window and its renders.
+        shown = x.pressInWindow("Quarrow Lumetra 6", "shift", 180000, 5000);
+        std::system(("DISPLAY=" + x.display() + " import -window root '" + shot + "'").c_str());
+        x.pressInWindow("Quarrow Lumetra 6", "Return", 10000, 100);
+    });
+    const int result = host.run();
+    user.join();
+    ASSERT_TRUE(shown) << "the window never appeared";
+    EXPECT_EQ(result, 0) << "the window was applied with Enter";
+    ASSERT_EQ(std::system(("convert '" + shot + "' -depth 8 -compress none '" + shot + ".tif'").c_str()), 0);
+    SimDocument screen;
+    std::string error;
+    ASSERT_TRUE(readTiffDocument(shot + ".tif", screen, error)) << error;
+    int left = 0, top = 0;
+    ASSERT_TRUE(findDocument(screen, doc, 2, left, top)) << "the preview does not show the document's own colours";
+    long greyInside = 0, ownOutside = 0, outside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x0 = 0; x0 < doc.width; ++x0) {
+            const std::uint8_t* s = screen.pixel(left + x0, top + y);
+            const std::uint8_t* d = doc.pixel(x0, y);
+            if (mask.samples[std::size_t(y) * mask.width + x0] != 0) {
+                greyInside += std::abs(int(s[0]) - int(s[1])) <= 2 && std::abs(int(s[1]) - int(s[2])) <= 2;
+            } else {
+                ++outside;
+                ownOutside += std::abs(int(s[0]) - int(d[0])) <= 2 && std::abs(int(s[1]) - int(d[1])) <= 2 &&
+                              std::abs(int(s[2]) - int(d[2])) <= 2;
+            }
+        }
+    EXPECT_EQ(greyInside, 80 * 60);
+    EXPECT_EQ(ownOutside, outside);
 }
 #endif
 
