@@ -187,6 +187,33 @@ protected:
         return s;
     }
 
+    // A screenshot of the real program's window on the document with a square
+    // selected and `look` handed over, taken once its renders are done; the
+    // window is then applied with Enter.
+    void previewScreenshot(const ParameterMap& look, const std::string& shot, SimDocument& screen)
+    {
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        x.useForPrograms();
+        load("rgb8.tif", true, "square.tif");
+        host.options().playedInAction = 1; // a plain render, no program left waiting
+        host.setParametersBytes(writeParameterBlob(look));
+        bool shown = false;
+        std::thread user([&] {
+            // Shift presses nothing; it waits for the window and its renders.
+            shown = x.pressInWindow("Quarrow Lumetra 6", "shift", 180000, 5000);
+            std::system(("DISPLAY=" + x.display() + " import -window root '" + shot + "'").c_str());
+            x.pressInWindow("Quarrow Lumetra 6", "Return", 10000, 100);
+        });
+        const int result = host.run();
+        user.join();
+        ASSERT_TRUE(shown) << "the window never appeared";
+        EXPECT_EQ(result, 0) << "the window was applied with Enter";
+        ASSERT_EQ(std::system(("convert '" + shot + "' -depth 8 -compress none '" + shot + ".tif'").c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(readTiffDocument(shot + ".tif", screen, error)) << error;
+    }
+
     HostSimulator host;
     SimDocument doc;
     SimMask mask;
@@ -850,6 +877,11 @@ bool findDocument(SimDocument& shot, SimDocument& doc, int tolerance, int& left,
     return false;
 }
 
+bool nearGrey(const std::uint8_t* p)
+{
+    return std::abs(int(p[0]) - int(p[1])) <= 2 && std::abs(int(p[1]) - int(p[2])) <= 2;
+}
+
 } // namespace
 
 // The preview shows the look where Apply will write it: with a black-and-
@@ -861,29 +893,11 @@ TEST_F(FilterRoad, RealProgramPreviewShowsTheLookInsideTheSelectionOnly)
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     LUMETRA_REQUIRE_TOOLS("import", "convert");
     useFreshHome();
-    TestXServer x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    x.useForPrograms();
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
-    load("rgb8.tif", true, "square.tif");
-    host.options().playedInAction = 1; // a plain render, no program left waiting
-    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
-    const std::string shot = fixtureDir() + "/preview-square.png";
-    bool shown = false;
-    std::thread user([&] {
-        // Shift presses nothing; it waits for the window and its renders.
-        shown = x.pressInWindow("Quarrow Lumetra 6", "shift", 180000, 5000);
-        std::system(("DISPLAY=" + x.display() + " import -window root '" + shot + "'").c_str());
-        x.pressInWindow("Quarrow Lumetra 6", "Return", 10000, 100);
-    });
-    const int result = host.run();
-    user.join();
-    ASSERT_TRUE(shown) << "the window never appeared";
-    EXPECT_EQ(result, 0) << "the window was applied with Enter";
-    ASSERT_EQ(std::system(("convert '" + shot + "' -depth 8 -compress none '" + shot + ".tif'").c_str()), 0);
     SimDocument screen;
-    std::string error;
-    ASSERT_TRUE(readTiffDocument(shot + ".tif", screen, error)) << error;
+    previewScreenshot({{kModeKey, ParameterValue::fromInt(kModeValue)}}, fixtureDir() + "/preview-square.png", screen);
+    if (HasFatalFailure())
+        return;
     int left = 0, top = 0;
     ASSERT_TRUE(findDocument(screen, doc, 2, left, top)) << "the preview does not show the document's own colours";
     long greyInside = 0, ownOutside = 0, outside = 0;
@@ -892,7 +906,7 @@ TEST_F(FilterRoad, RealProgramPreviewShowsTheLookInsideTheSelectionOnly)
             const std::uint8_t* s = screen.pixel(left + x0, top + y);
             const std::uint8_t* d = doc.pixel(x0, y);
             if (mask.samples[std::size_t(y) * mask.width + x0] != 0) {
-                greyInside += std::abs(int(s[0]) - int(s[1])) <= 2 && std::abs(int(s[1]) - int(s[2])) <= 2;
+                greyInside += nearGrey(s);
             } else {
                 ++outside;
                 ownOutside += std::abs(int(s[0]) - int(d[0])) <= 2 && std::abs(int(s[1]) - int(d[1])) <= 2 &&
@@ -901,6 +915,60 @@ TEST_F(FilterRoad, RealProgramPreviewShowsTheLookInsideTheSelectionOnly)
         }
     EXPECT_EQ(greyInside, 80 * 60);
     EXPECT_EQ(ownOutside, outside);
+}
+
+// The lens blur's mask display (its "Show Mask" button) shows the host's
+// selection as the sharp area: white inside the square and black around
+// it, over the whole preview, with no blur region of its own.
+TEST_F(FilterRoad, RealProgramMaskDisplayShowsTheSelection)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("import", "convert");
+    useFreshHome();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    SimDocument screen;
+    previewScreenshot({{hostCode("BKmb"), ParameterValue::fromInt(60)},
+                       {hostCode("BKpm"), ParameterValue::fromInt(hostCode("BKpd"))},
+                       {hostCode("BKre"), ParameterValue::fromText("")}},
+                      fixtureDir() + "/preview-mask.png", screen);
+    if (HasFatalFailure())
+        return;
+    // The preview's top-left corner: the view's grey above it and to its
+    // left, and the image's whole top row black (the square starts lower).
+    auto white = [](const std::uint8_t* p) { return nearGrey(p) && p[0] >= 250; };
+    auto black = [](const std::uint8_t* p) { return nearGrey(p) && p[0] <= 5; };
+    auto backdrop = [&](int x0, int y) {
+        const std::uint8_t* p = screen.pixel(x0, y);
+        return nearGrey(p) && p[0] > 20 && p[0] < 60;
+    };
+    int left = -1, top = -1;
+    auto blackRow = [&](int x0, int y) {
+        for (int i = 0; i < doc.width; ++i)
+            if (!black(screen.pixel(x0 + i, y)))
+                return false;
+        return true;
+    };
+    for (int y = 1; y + doc.height <= screen.height && top < 0; ++y)
+        for (int x0 = 1; x0 + doc.width <= screen.width && top < 0; ++x0)
+            if (backdrop(x0 - 1, y) && backdrop(x0, y - 1) && blackRow(x0, y))
+                left = x0, top = y;
+    ASSERT_GE(left, 0) << "no black preview on the screen";
+    long whiteInside = 0, blackOutside = 0, outside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x0 = 0; x0 < doc.width; ++x0) {
+            const std::uint8_t* s = screen.pixel(left + x0, top + y);
+            // The lens blur smooths the selection's edge over a pixel.
+            const bool nearEdge = x0 >= 48 && x0 < 132 && y >= 28 && y < 92;
+            if (mask.samples[std::size_t(y) * mask.width + x0] != 0) {
+                whiteInside += white(s);
+            } else if (!nearEdge) {
+                ++outside;
+                blackOutside += black(s);
+            }
+        }
+    EXPECT_EQ(whiteInside, 80 * 60);
+    EXPECT_EQ(blackOutside, outside);
 }
 #endif
 
