@@ -3,15 +3,28 @@
 #include "base/core/HandOver.h"
 #include "library/cache/MediaCache.h"
 #include "library/cache/MediaCacheServices.h"
+#include "library/cache/SelectionComposite.h"
 #include "library/media/ImageMediaItem.h"
 
 #include "imageio/ImageIO2Factory.h"
+#include "params/ParameterKeys.h"
+#include "render/lensblur/LensBlurSettings.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/OutputRenderPipeline.h"
 
 #include <QThread>
 
 namespace {
+
+// Views show a look where the plug-in will write it, inside the host's
+// selection. The export is written back whole (the plug-in applies the
+// selection itself), and the lens blur's mask display shows the whole mask.
+bool showsSelection(const MediaCacheRequest& request, const MediaParams& params, const VxImageBuffer* mask)
+{
+    if (!mask || request.kind == MediaCacheRequest::Export)
+        return false;
+    return !(lensBlurWanted(params) && params.intValue(kKeyBokehPreviewDisplayMode) == fourCharCode("BKpd"));
+}
 
 int tileCountForKind(int kind)
 {
@@ -57,10 +70,13 @@ std::shared_ptr<VxImageBuffer> renderJob(std::shared_ptr<ImageMediaItem> item, c
         beforeRender();
     const int tiles = tileCountForKind(request.kind);
     if (hasLook) {
+        const std::shared_ptr<VxImageBuffer> source = picture;
         picture = renderLumetraImage(delegate, tiles, params, false, false, true, imageRect, imageRect, imageRect,
                                      geometry.extent, item->id, request.kind, picture, geometry.target, mask);
         if (!picture)
             return nullptr;
+        if (showsSelection(request, params, mask.get()))
+            applySelectionToRender(*picture, *source, *mask);
     }
     PixelFormat format;
     std::shared_ptr<ColorManager::ColorProfileWrapper> profile;

@@ -432,7 +432,11 @@ void FilterGlobals::onWriteOutputPixels(const msgBase* message)
                 const int bps = bytesPerSample();
                 auto* out = static_cast<std::uint8_t*>(filterRecord->outData);
                 const IntRect written = host.intersected(r.band);
-                const bool masking = selectionMask && !selectionFullySelected && out && !written.isEmpty();
+                // "Fully selected" speaks of the mask's rectangle only: a
+                // band that reaches beyond it (a hard-edged selection in a
+                // larger document) must keep the pixels out there too.
+                const bool masking = selectionMask && out && !written.isEmpty() &&
+                                     (!selectionFullySelected || selectionMask->rect.intersected(written) != written);
                 std::vector<std::uint8_t> original;
                 if (masking) {
                     const std::int64_t rowCopy = std::int64_t(written.width()) * hostSamples * bps;

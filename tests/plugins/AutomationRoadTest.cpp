@@ -126,6 +126,10 @@ protected:
         return out;
     }
 
+    // The real program's new-layer road, its look checked on the duplicate
+    // and on the flattened document (selection: none, or the user's).
+    void renderLookOntoTheDuplicate(const SimMask* selection);
+
     std::unique_ptr<HostSimulator> host;
     std::unique_ptr<SimActionHost> actions;
     int copy = -1;
@@ -215,7 +219,7 @@ TEST_F(AutomationRoad, SmartObjectKeepsOneSmartFilterWithTheRender)
 // The real program, its window applied with Enter: it asks for a
 // duplicate of the target; the duplicate ends up holding exactly the
 // program's own headless render of the look, the background untouched.
-TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
+void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
 {
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
@@ -254,6 +258,8 @@ TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
     x.useForPrograms();
     host->setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
     actions->setBackgroundDocument(doc);
+    if (selection)
+        actions->selection = *selection;
     WindowKeyPress enter(x, "Quarrow Lumetra 6", "Return");
     const int result = actions->runFilterAsUser();
     EXPECT_TRUE(enter.pressed()) << "the window never appeared";
@@ -280,12 +286,44 @@ TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
     if (const SimValue* percent = actions->recorded.find(hostCode("NLlo"))) {
         EXPECT_EQ(made.opacity, double(percent->integer));
     }
-    SimDocument out = made.pixels;
-    long wrong = 0;
+    // The replay works on the duplicate within the selection: inside it the
+    // headless render, outside it the duplicate's own (the document's) bytes;
+    // so the flattened document changes inside the selection only.
+    SimDocument out = made.pixels, flat = actions->flattened();
+    long wrong = 0, changedOutside = 0, flatChangedOutside = 0, flatWrongInside = 0;
     for (int y = 0; y < doc.height; ++y)
-        for (int x = 0; x < doc.width; ++x)
-            wrong += std::memcmp(out.pixel(x, y), rendered.pixel(x, y), 3) != 0;
-    EXPECT_EQ(wrong, 0) << "pixels of the new layer that differ from the headless render";
+        for (int x = 0; x < doc.width; ++x) {
+            const bool selected = !selection || selection->samples[std::size_t(y) * selection->width + x] != 0;
+            SimDocument& want = selected ? rendered : doc;
+            wrong += std::memcmp(out.pixel(x, y), want.pixel(x, y), 3) != 0;
+            if (!selected) {
+                changedOutside += std::memcmp(out.pixel(x, y), doc.pixel(x, y), 3) != 0;
+                flatChangedOutside += std::memcmp(flat.pixel(x, y), doc.pixel(x, y), 3) != 0;
+            } else {
+                flatWrongInside += std::memcmp(flat.pixel(x, y), rendered.pixel(x, y), 3) != 0;
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the new layer that differ from the headless render or the document";
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_EQ(flatChangedOutside, 0);
+    if (made.opacity == 100.0) {
+        EXPECT_EQ(flatWrongInside, 0);
+    }
     EXPECT_TRUE(processGone(pid_t(kept->integer), 8000)) << "the program did not exit after the replay";
+}
+
+TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
+{
+    renderLookOntoTheDuplicate(nullptr);
+}
+
+// The user's own run with a hard-edged square selected: the new layer (a
+// duplicate of the target) keeps everything the selection leaves alone.
+TEST_F(AutomationRoad, RealProgramKeepsTheOutsideOfASquareSelectionOnTheDuplicate)
+{
+    SimMask square;
+    std::string error;
+    ASSERT_TRUE(readTiffMask(fixtureDir() + "/square.tif", square, error)) << error;
+    renderLookOntoTheDuplicate(&square);
 }
 #endif

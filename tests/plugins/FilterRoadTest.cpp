@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -129,8 +130,9 @@ protected:
         ::unsetenv("LUMETRA_FAKE_LOG");
     }
 
-    void load(const std::string& name, bool withMask = true)
+    void load(const std::string& name, bool withMask = true, const std::string& maskName = "mask.tif")
     {
+        maskPath = fixtureDir() + "/" + maskName;
         std::string error;
         ASSERT_TRUE(readTiffDocument(fixtureDir() + "/" + name, doc, error)) << error;
         // Bring the document onto the host's grid first (16-bit 0..32768).
@@ -138,7 +140,7 @@ protected:
         ASSERT_TRUE(writeTiffDocument(input, doc, error));
         host.setDocument(doc);
         if (withMask) {
-            ASSERT_TRUE(readTiffMask(fixtureDir() + "/mask.tif", mask, error)) << error;
+            ASSERT_TRUE(readTiffMask(maskPath, mask, error)) << error;
             host.setMask(&mask);
         }
     }
@@ -159,7 +161,7 @@ protected:
         const std::string base = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string error;
         ASSERT_TRUE(writeTiffDocument(base + "-result.tif", host.document(), error));
-        const std::string expected = negatedThroughMask(input, fixtureDir() + "/mask.tif", base + "-expected.tif");
+        const std::string expected = negatedThroughMask(input, maskPath, base + "-expected.tif");
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(absoluteError(base + "-result.tif", expected), 0);
     }
@@ -188,9 +190,37 @@ protected:
         return s;
     }
 
+    // A screenshot of the real program's window on the document with a square
+    // selected and `look` handed over, taken once its renders are done; the
+    // window is then applied with Enter.
+    void previewScreenshot(const ParameterMap& look, const std::string& shot, SimDocument& screen)
+    {
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        x.useForPrograms();
+        load("rgb8.tif", true, "square.tif");
+        host.options().playedInAction = 1; // a plain render, no program left waiting
+        host.setParametersBytes(writeParameterBlob(look));
+        bool shown = false;
+        std::thread user([&] {
+            // Shift presses nothing; it waits for the window and its renders.
+            shown = x.pressInWindow("Quarrow Lumetra 6", "shift", 180000, 5000);
+            std::system(("DISPLAY=" + x.display() + " import -window root '" + shot + "'").c_str());
+            x.pressInWindow("Quarrow Lumetra 6", "Return", 10000, 100);
+        });
+        const int result = host.run();
+        user.join();
+        ASSERT_TRUE(shown) << "the window never appeared";
+        EXPECT_EQ(result, 0) << "the window was applied with Enter";
+        ASSERT_EQ(std::system(("convert '" + shot + "' -depth 8 -compress none '" + shot + ".tif'").c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(readTiffDocument(shot + ".tif", screen, error)) << error;
+    }
+
     HostSimulator host;
     SimDocument doc;
     SimMask mask;
+    std::string maskPath;
     std::string input;
     std::string logPath;
 };
@@ -233,6 +263,30 @@ TEST_F(FilterRoad, DialogAcceptedRendersThroughTheSelection)
         EXPECT_EQ(host.simpleProperties()[hostCode("wtch")], 1);
         EXPECT_TRUE(logShows("exit"));
     }
+}
+
+// A hard-edged selection is fully selected inside its own rectangle, but the
+// program renders and writes back the whole document: everything beyond that
+// rectangle keeps its bytes. A selection of the whole document changes all.
+TEST_F(FilterRoad, HardEdgedSelectionKeepsEverythingOutsideIt)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
+    const struct
+    {
+        const char* mask;
+        long selected;
+    } cases[] = {{"square.tif", 80 * 60}, {"corner.tif", 64 * 48}, {"whole.tif", 192 * 128}};
+    for (const auto& c : cases)
+        for (const char* name : {"rgb8.tif", "rgb16.tif"}) {
+            SCOPED_TRACE(std::string(c.mask) + " " + name);
+            load(name, true, c.mask);
+            ASSERT_EQ(host.run(), 0);
+            expectNegatedThroughMask();
+            const Sides sides = sidesOfTheSelection();
+            EXPECT_EQ(sides.selected, c.selected);
+            EXPECT_EQ(sides.changedInside, sides.selected);
+            EXPECT_EQ(sides.changedOutside, 0);
+        }
 }
 
 TEST_F(FilterRoad, ParametersCarryOverToTheNextRun)
@@ -732,6 +786,192 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
     EXPECT_EQ(wrongInside, 0);
     EXPECT_EQ(changedOutside, 0);
     EXPECT_EQ(absoluteError(dir + "/result.tif", expected), 0);
+}
+#endif
+
+#ifdef LUMETRA_PROGRAM
+// The user's own run (not from an action) with a hard-edged square selected,
+// in a host without the automation plug-in, so the look is rendered into the
+// document: inside the square the program's headless render of the look,
+// outside it the document's own bytes, as ImageMagick sees the TIFFs.
+TEST_F(FilterRoad, RealProgramPlainRunKeepsTheOutsideOfASquareSelection)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("convert", "compare");
+    const std::string dir = fixtureDir() + "/plain-square";
+    const std::string home = dir + "/home";
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
+    answerUsageQuestion(home);
+    const ScopedRestore ownHome = temporaryEnv("HOME", home);
+    // A fresh copy of the plug-in has not yet asked whether the automation
+    // plug-in is there; in this host it is not.
+    ASSERT_EQ(std::system(("cp '" + std::string(LUMETRA_FILTER_PLUGIN) + "' '" + dir + "/LumetraFilter.so'").c_str()),
+              0);
+    host.registry().erase(automationPresentKey);
+    std::string error;
+    ASSERT_TRUE(host.loadPlugin(dir + "/LumetraFilter.so", error)) << error;
+    {
+        std::ofstream look(dir + "/look.f1s");
+        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
+                "    <parameters><param keyid=\""
+             << kModeKey << "\">" << kModeValue << "</param></parameters>\n</setting>\n";
+    }
+    load("rgb8.tif", true, "square.tif");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
+                           "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
+                              .c_str()),
+              0);
+
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    x.useForPrograms();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    host.options().playedInAction = 0;
+    host.setParametersBytes(writeParameterBlob({{kModeKey, ParameterValue::fromInt(kModeValue)}}));
+    WindowKeyPress enter(x, "Quarrow Lumetra 6", "Return");
+    const int result = host.run();
+    EXPECT_TRUE(enter.pressed()) << "the window never appeared";
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(host.hasDescriptorOut() && host.descriptorOut().find(hostCode("NLri")))
+        << "the run went to a new layer";
+    ASSERT_TRUE(writeTiffDocument(dir + "/result.tif", host.document(), error));
+    // Outside: the source put back through the inverted square changes
+    // nothing of the result. Inside: the result is the headless render.
+    const std::string outside = dir + "/outside.tif", expected = dir + "/expected.tif";
+    ASSERT_EQ(std::system(("convert '" + dir + "/result.tif' '" + input + "' \\( '" + maskPath +
+                           "' -negate \\) -composite '" + outside + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(absoluteError(outside, dir + "/result.tif"), 0);
+    ASSERT_EQ(std::system(("convert '" + input + "' '" + dir + "/doc-Lumetra.tif' '" + maskPath + "' -composite '" +
+                           expected + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(absoluteError(dir + "/result.tif", expected), 0);
+    const Sides sides = sidesOfTheSelection();
+    EXPECT_EQ(sides.selected, 80 * 60);
+    EXPECT_GT(sides.changedInside, sides.selected * 9 / 10);
+    EXPECT_EQ(sides.changedOutside, 0);
+}
+#endif
+
+#ifdef LUMETRA_PROGRAM
+namespace {
+
+// Where `doc`'s top row (outside every selection of these tests) appears in
+// `shot`, sample for sample within `tolerance`; false when nowhere.
+bool findDocument(SimDocument& shot, SimDocument& doc, int tolerance, int& left, int& top)
+{
+    for (int y = 0; y + doc.height <= shot.height; ++y)
+        for (int x = 0; x + doc.width <= shot.width; ++x) {
+            bool same = true;
+            for (int i = 0; i < doc.width && same; ++i)
+                for (int c = 0; c < 3 && same; ++c)
+                    same = std::abs(int(shot.pixel(x + i, y)[c]) - int(doc.pixel(i, 0)[c])) <= tolerance;
+            if (same) {
+                left = x, top = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool nearGrey(const std::uint8_t* p)
+{
+    return std::abs(int(p[0]) - int(p[1])) <= 2 && std::abs(int(p[1]) - int(p[2])) <= 2;
+}
+
+} // namespace
+
+// The preview shows the look where Apply will write it: with a black-and-
+// white look and a square selected, the document's own colours around the
+// square and grey inside it, as a screenshot of the window shows.
+TEST_F(FilterRoad, RealProgramPreviewShowsTheLookInsideTheSelectionOnly)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("import", "convert");
+    useFreshHome();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    SimDocument screen;
+    previewScreenshot({{kModeKey, ParameterValue::fromInt(kModeValue)}}, fixtureDir() + "/preview-square.png", screen);
+    if (HasFatalFailure())
+        return;
+    int left = 0, top = 0;
+    ASSERT_TRUE(findDocument(screen, doc, 2, left, top)) << "the preview does not show the document's own colours";
+    long greyInside = 0, ownOutside = 0, outside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x0 = 0; x0 < doc.width; ++x0) {
+            const std::uint8_t* s = screen.pixel(left + x0, top + y);
+            const std::uint8_t* d = doc.pixel(x0, y);
+            if (mask.samples[std::size_t(y) * mask.width + x0] != 0) {
+                greyInside += nearGrey(s);
+            } else {
+                ++outside;
+                ownOutside += std::abs(int(s[0]) - int(d[0])) <= 2 && std::abs(int(s[1]) - int(d[1])) <= 2 &&
+                              std::abs(int(s[2]) - int(d[2])) <= 2;
+            }
+        }
+    EXPECT_EQ(greyInside, 80 * 60);
+    EXPECT_EQ(ownOutside, outside);
+}
+
+// The lens blur's mask display (its "Show Mask" button) shows the host's
+// selection as the sharp area: white inside the square and black around
+// it, over the whole preview, with no blur region of its own.
+TEST_F(FilterRoad, RealProgramMaskDisplayShowsTheSelection)
+{
+    const std::string program = realProgram();
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    LUMETRA_REQUIRE_TOOLS("import", "convert");
+    useFreshHome();
+    ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
+    SimDocument screen;
+    previewScreenshot({{hostCode("BKmb"), ParameterValue::fromInt(60)},
+                       {hostCode("BKpm"), ParameterValue::fromInt(hostCode("BKpd"))},
+                       {hostCode("BKre"), ParameterValue::fromText("")}},
+                      fixtureDir() + "/preview-mask.png", screen);
+    if (HasFatalFailure())
+        return;
+    // The preview's top-left corner: the view's grey above it and to its
+    // left, and the image's whole top row black (the square starts lower).
+    auto white = [](const std::uint8_t* p) { return nearGrey(p) && p[0] >= 250; };
+    auto black = [](const std::uint8_t* p) { return nearGrey(p) && p[0] <= 5; };
+    auto backdrop = [&](int x0, int y) {
+        const std::uint8_t* p = screen.pixel(x0, y);
+        return nearGrey(p) && p[0] > 20 && p[0] < 60;
+    };
+    int left = -1, top = -1;
+    auto blackRow = [&](int x0, int y) {
+        for (int i = 0; i < doc.width; ++i)
+            if (!black(screen.pixel(x0 + i, y)))
+                return false;
+        return true;
+    };
+    for (int y = 1; y + doc.height <= screen.height && top < 0; ++y)
+        for (int x0 = 1; x0 + doc.width <= screen.width && top < 0; ++x0)
+            if (backdrop(x0 - 1, y) && backdrop(x0, y - 1) && blackRow(x0, y))
+                left = x0, top = y;
+    ASSERT_GE(left, 0) << "no black preview on the screen";
+    long whiteInside = 0, blackOutside = 0, outside = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x0 = 0; x0 < doc.width; ++x0) {
+            const std::uint8_t* s = screen.pixel(left + x0, top + y);
+            // The lens blur smooths the selection's edge over a pixel.
+            const bool nearEdge = x0 >= 48 && x0 < 132 && y >= 28 && y < 92;
+            if (mask.samples[std::size_t(y) * mask.width + x0] != 0) {
+                whiteInside += white(s);
+            } else if (!nearEdge) {
+                ++outside;
+                blackOutside += black(s);
+            }
+        }
+    EXPECT_EQ(whiteInside, 80 * 60);
+    EXPECT_EQ(blackOutside, outside);
 }
 #endif
 

@@ -11,7 +11,8 @@
 // the user's own (recorded) run of the filter on the document's target
 // layer; a new-layer run is then replayed by the automation plug-in. Every
 // play is printed as "play ..." and the layers are written next to OUT as
-// OUT-layer<n>.tif, bottom first (smart objects: their newest smart filter).
+// OUT-layer<n>.tif, bottom first (smart objects: their newest smart filter);
+// OUT is the flattened document, the layers as the user sees them.
 
 #include "HostSimulator.h"
 #include "SimActionHost.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
         actions.shutdown(copy);
         actions.unloadCopy(copy);
         host.unloadPlugin();
-        if (!writeTiffDocument(out, actions.layers[0].pixels, error)) {
+        if (!writeTiffDocument(out, actions.flattened(), error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

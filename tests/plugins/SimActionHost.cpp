@@ -3,6 +3,7 @@
 #include "SimActionSuites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -552,6 +553,55 @@ void SimActionHost::setBackgroundDocument(const SimDocument& pixels)
     target = 0;
     m_layerCounter = 0; // a new document numbers its layers afresh
     selection.reset();
+}
+
+namespace {
+
+int sampleAt(const SimDocument& d, int x, int y, int s)
+{
+    const std::uint8_t* p = const_cast<SimDocument&>(d).pixel(x, y) + s * d.bytesPerSample;
+    if (d.bytesPerSample == 1)
+        return p[0];
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+} // namespace
+
+SimDocument SimActionHost::flattened() const
+{
+    if (layers.empty())
+        return SimDocument();
+    SimDocument out = layers[0].pixels;
+    for (std::size_t i = 1; i < layers.size(); ++i) {
+        const SimLayer& layer = layers[i];
+        const SimDocument& top =
+            layer.smartObject && !layer.smartFilters.empty() ? layer.smartFilters.front().rendered : layer.pixels;
+        if (top.width != out.width || top.height != out.height || top.bytesPerSample != out.bytesPerSample)
+            continue;
+        const double full = top.bytesPerSample == 1 ? 255.0 : 32768.0;
+        const int channels = std::min(top.colorChannels, out.colorChannels);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const double coverage =
+                    (top.alpha ? sampleAt(top, x, y, top.colorChannels) / full : 1.0) * layer.opacity / 100.0;
+                if (coverage <= 0.0)
+                    continue;
+                std::uint8_t* d = out.pixel(x, y);
+                for (int c = 0; c < channels; ++c) {
+                    const double under = sampleAt(out, x, y, c), over = sampleAt(top, x, y, c);
+                    const int v = int(std::lround(under + (over - under) * std::min(coverage, 1.0)));
+                    if (out.bytesPerSample == 1) {
+                        d[c] = std::uint8_t(v);
+                    } else {
+                        const std::uint16_t w = std::uint16_t(v);
+                        std::memcpy(d + c * 2, &w, 2);
+                    }
+                }
+            }
+    }
+    return out;
 }
 
 std::vector<std::string> SimActionHost::entries(const std::string& prefix) const

@@ -90,6 +90,10 @@ public:
     void setBackgroundDocument(const SimDocument& pixels);
     // The selection: none, or a mask over the document.
     std::optional<SimMask> selection;
+    // The document as the user sees it: every layer over the bottom one by
+    // its transparency and opacity (a smart object by its newest smart
+    // filter), in the bottom layer's format.
+    SimDocument flattened() const;
     // The user runs the filter (with its dialog) on the target layer; the
     // recorded event then goes to the 'All ' notifiers.
     int runFilterAsUser();

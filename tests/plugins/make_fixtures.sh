@@ -15,3 +15,10 @@ convert -size 192x128 xc:black +antialias -fill white -draw "ellipse 100,60 60,4
 # RGB with a transparency plane.
 convert rgb8.tif \( -size 192x128 gradient:white-gray40 \) -alpha off -compose CopyOpacity -composite \
   -depth 8 -compress none rgba8.tif
+# Hard-edged rectangular selections, 255 inside: a square inside the
+# document, one at its top-left corner, and the whole document.
+convert -size 192x128 xc:black -fill white -draw "rectangle 50,30 129,89" \
+  -type Grayscale -depth 8 -compress none square.tif
+convert -size 192x128 xc:black -fill white -draw "rectangle 0,0 63,47" \
+  -type Grayscale -depth 8 -compress none corner.tif
+convert -size 192x128 xc:white -type Grayscale -depth 8 -compress none whole.tif
