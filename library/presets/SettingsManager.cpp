@@ -625,7 +625,7 @@ bool SettingsManager::confirmReplace(const QString& path, const QString& name)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return ask(tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name));
+    return m_window && m_window->confirmReplace(path, name);
 }
 
 bool SettingsManager::removeFileOrWarn(const QString& path)
@@ -667,8 +667,11 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     QString description;
     QString fileName;
     if (!recentlyUsed) {
-        name = localName == factoryDefaultName() ? tr("New Preset") : localName;
-        category = localCategory;
+        // The untouched default look is no one's category: the dialog then
+        // proposes a new category of the user's own.
+        const bool fromDefault = localName == factoryDefaultName();
+        name = fromDefault ? tr("New Preset") : localName;
+        category = fromDefault ? QString() : localCategory;
         description = source.value(kKeySettingDescription).toString();
         if (!ShowEditDialog(name, category, description, toSave, true, QString()))
             return false;
@@ -823,9 +826,11 @@ void SettingsManager::SaveAsUserPreset(const QString& key)
     if (!readDocument(SettingAbsolutePath(key), params))
         return;
     QString name = params.getString(kKeySettingName);
-    if (name == factoryDefaultName())
-        name = tr("New Preset");
     QString category = params.getString(kKeySettingCategory);
+    if (name == factoryDefaultName()) {
+        name = tr("New Preset");
+        category.clear(); // as for saving the current look
+    }
     QString description = params.getString(kKeySettingDescription);
     if (!ShowEditDialog(name, category, description, params, false, QString()))
         return;

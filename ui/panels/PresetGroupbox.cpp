@@ -65,10 +65,7 @@ bool mayWritePreset(ISettingsWindow* window, const QString& category, const QStr
         window->showCritical(problem);
         return false;
     }
-    return !QFileInfo::exists(path) ||
-           window->askQuestion(
-               PresetGroupbox::tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone")
-                   .arg(name));
+    return window->confirmReplace(path, name);
 }
 
 QString cannotDeleteMessage(const QString& path)

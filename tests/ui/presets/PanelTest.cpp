@@ -8,16 +8,21 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QApplication>
 #include <QAction>
+#include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "library/presets/UsageCounters.h"
+#include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 #include "ui/presets/CategoryObject.h"
 #include "ui/presets/EditSettingsDlg.h"
@@ -368,6 +373,9 @@ TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
             }
         });
         dialog.accept();
+        // An accepted case shows no box: its answering timer must not be left
+        // for a later box (it would write to `shown` of a finished case).
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name.toStdString();
         EXPECT_EQ(shown, c.message);
         if (c.accepted)
@@ -375,6 +383,81 @@ TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
     }
     EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, "/nonexistent/file.f1s", "x"));
     EXPECT_TRUE(EditSettingsDlg::removeFileOrWarn(nullptr, "/nonexistent/file.f1s"));
+}
+
+// What the window's check refuses (a name that makes no file) and an
+// "Existing" choice without any category are refused in the dialog, which
+// stays open with what was typed; a preset without a category is not offered.
+TEST(EditSettingsDialog, RefusalsKeepTheDialogOpenAndNoChoiceGivesNoCategory)
+{
+    auto answerBox = [](QString& shown, QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&shown, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->done(button);
+            }
+        });
+    };
+    EditSettingsDlg withEmpty(nullptr, "Name", "Mine", {"", "Mine", ""}, "");
+    ASSERT_EQ(withEmpty.categoryCombo->count(), 1);
+    EXPECT_EQ(withEmpty.categoryCombo->itemText(0), "Mine");
+    EXPECT_EQ(withEmpty.category(), "Mine");
+
+    // Offered only a preset without a category: "Existing" has nothing to give.
+    EditSettingsDlg onlyEmpty(nullptr, "Name", "", {""}, "");
+    onlyEmpty.existingRadio->setChecked(true);
+    ASSERT_EQ(onlyEmpty.category(), QString());
+    QString shown;
+    answerBox(shown, QMessageBox::Ok);
+    onlyEmpty.accept();
+    EXPECT_EQ(shown, "The Category name cannot be empty");
+    EXPECT_NE(onlyEmpty.result(), QDialog::Accepted);
+
+    EditSettingsDlg checked(nullptr, ".hidden", "", {}, "");
+    QStringList asked;
+    checked.setInputCheck([&asked](const QString& name, const QString& category) {
+        asked << name + "|" + category;
+        return name.startsWith('.') ? QStringLiteral("no full stop") : QString();
+    });
+    shown.clear();
+    answerBox(shown, QMessageBox::Ok);
+    checked.accept();
+    EXPECT_EQ(shown, "no full stop");
+    EXPECT_NE(checked.result(), QDialog::Accepted);
+    EXPECT_EQ(checked.name(), ".hidden") << "what was typed stays";
+    checked.nameEdit->setText("Visible");
+    checked.accept();
+    EXPECT_EQ(checked.result(), QDialog::Accepted);
+    EXPECT_EQ(asked, QStringList({".hidden|My Presets", "Visible|My Presets"}));
+}
+
+TEST(EditSettingsDialog, ConfirmReplaceAsksOnlyForAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Mine__Soft.f1s");
+    EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, path, "Soft"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QPair<QMessageBox::StandardButton, bool> answers[] = {
+        {QMessageBox::Yes, true}, {QMessageBox::No, false}, {QMessageBox::Escape, false}};
+    for (const auto& answer : answers) {
+        QString shown;
+        QTimer::singleShot(0, [&shown, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            if (answer.first == QMessageBox::Escape) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            } else {
+                box->button(answer.first)->click();
+            }
+        });
+        EXPECT_EQ(EditSettingsDlg::confirmReplace(nullptr, path, "Soft"), answer.second) << answer.first;
+        EXPECT_EQ(shown, " 'Soft' already exists. Would you like to replace it? This operation cannot be undone");
+    }
 }
 
 TEST_F(PanelTest, DraggingTheHandleResizesWithinTheLimits)
