@@ -36,7 +36,8 @@ constexpr int kFeather = fourCharCode("Lxvf");
 
 // The window's side of the hover preview: every parameter set the library
 // sends becomes the window's current parameters (a copy, replacing the old
-// ones) and is handed to the photograph.
+// ones) and is handed to the photograph. Its controls, as the effect
+// window's, are shown only the values of the keys a set holds.
 class PreviewWindow : public QObject
 {
 public:
@@ -47,11 +48,14 @@ public:
             current = *params;
             this->photo->SetParams(std::make_shared<MediaParams>(*params));
             received.append(*params);
+            for (int key : params->keys())
+                controls.insert(key, params->value(key));
         });
     }
     std::shared_ptr<ImageMediaItem> photo;
     MediaParams current;
     QList<MediaParams> received;
+    QMap<int, QVariant> controls;
 };
 
 class PanelTest : public ::testing::Test
@@ -231,7 +235,8 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     leaveView();
     ASSERT_EQ(window.received.size(), 3);
     const MediaParams restored = window.current;
-    EXPECT_TRUE(restored.values() == original.values()) << "restored exactly, without added defaults";
+    for (int key : original.keys())
+        EXPECT_EQ(restored.value(key), original.value(key)) << fourCharCodeText(key).toStdString();
     EXPECT_EQ(restored.value(kFeather).toInt(), 50);
 
     // A click while hovering keeps the clicked setting after leaving.
@@ -249,6 +254,61 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     hoverEnter(warm);
     leaveView();
     EXPECT_EQ(window.received.size(), count);
+}
+
+// A photograph whose set lacks keys a hovered look sets (a black-and-white
+// look over a colour photograph): leaving the browser must put the controls
+// back as well as the preview, or a save would store what they do not show.
+TEST_F(PanelTest, LeavingTheBrowserRestoresTheControlsOfKeysThePhotographLacks)
+{
+    constexpr int kContrast = fourCharCode("CFbc");
+    writeLook(folders.factoryRoot + "/BW__Pan.f1s", "Pan", "BW", kModeBlackAndWhite,
+              QStringLiteral("        <param keyid=\"%1\">10</param>\n"
+                             "        <param keyid=\"%2\">15</param>\n")
+                  .arg(kFeather)
+                  .arg(kContrast));
+    library = std::make_unique<SettingsManager>();
+    const QString pan = library->FindSettingKey("BW", "Pan", false);
+    ASSERT_FALSE(pan.isEmpty());
+    build();
+    auto photo = photoOfSize(600, 400);
+    MediaParams before;
+    before.setValue(kFeather, 50);
+    before.setValue(kKeySettingName, "Before");
+    photo->SetParams(std::make_shared<MediaParams>(before));
+    PreviewWindow window(library.get(), photo);
+    widget->setCurrentImage(photo);
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    ASSERT_TRUE(registry.isRegistered(kContrast));
+    ASSERT_NE(registry.defaultValue(kKeyFilterMode).toInt(), kModeBlackAndWhite);
+
+    enterView();
+    hoverEnter(pan);
+    ASSERT_EQ(window.controls.value(kKeyFilterMode).toInt(), kModeBlackAndWhite);
+    ASSERT_EQ(window.controls.value(kContrast).toDouble(), 15);
+    leaveView();
+
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 50);
+    EXPECT_EQ(window.controls.value(kKeyFilterMode), registry.defaultValue(kKeyFilterMode));
+    EXPECT_EQ(window.controls.value(kContrast).toDouble(), registry.defaultValue(kContrast).toDouble());
+    // Whatever the controls show is what the window holds, and so what a save writes.
+    QStringList differing;
+    for (auto it = window.controls.constBegin(); it != window.controls.constEnd(); ++it) {
+        if (window.current.value(it.key()) != it.value())
+            differing << fourCharCodeText(it.key());
+    }
+    EXPECT_EQ(differing.join(' ').toStdString(), "");
+
+    // After a click while hovering, the next visit restores the clicked look
+    // in full, although the hovered one sets keys it lacks.
+    enterView();
+    hoverEnter(warm);
+    scene->selectSetting(warm);
+    hoverEnter(pan);
+    leaveView();
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 25);
+    EXPECT_EQ(window.controls.value(kKeyFilterMode).toInt(), kModeColorFilm);
+    EXPECT_EQ(window.controls.value(kContrast).toDouble(), registry.defaultValue(kContrast).toDouble());
 }
 
 TEST_F(PanelTest, WithoutAPhotographNothingIsPreviewed)
