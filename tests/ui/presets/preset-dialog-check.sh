@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program on a photograph under Xvfb with real keys and clicks and
-# takes screenshots: Ctrl+S opens the preset edit dialog ("Preset Name:",
+# takes screenshots: leaving a hovered look in the preset browser gives the
+# control pane back as it was; Ctrl+S opens the preset edit dialog ("Preset Name:",
 # "My Presets" proposed as a new category); an empty name and the category
 # "Recently Used" are refused inside the dialog, which stays open with what
 # was typed; the saved look lands in the user presets under its category.
@@ -13,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: preset-dialog-check.sh LUMETRA OUTPUT_FOLDER}"
   out="${2:?}"
-  for tool in Xvfb xdotool import xmllint; do
+  for tool in Xvfb xdotool import convert compare xmllint; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
   rm -rf "$out"
@@ -87,10 +88,41 @@ quit() {
   pid=""
 }
 
-# 1. Ctrl+S on a photograph: the edit dialog, as the user first sees it.
+# 1. Hovering "Classic Pan 400 Heavy Grain" (black and white, contrast 15,
+# "Yellow Filter") shows it in the preview and the control pane; moving away
+# without a click gives both back, so the pane again shows what a save writes.
 start "$out/photos"
 wait_for '^lumetra.window: window open with 1 images' > /dev/null
 sleep 2
+# The control pane below the navigator, without its edge to the preview.
+pane() { convert "$out/$1" -crop 330x850+1262+300 +repage "$out/$2"; }
+pixels_differ() {
+  local n
+  n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
+  n="${n%% *}"
+  echo "${n%.*}"
+}
+shot 00-before-hover.png 0.5
+# The browser's search narrows it to the Classic Pan 400 looks; the Heavy
+# Grain variant is the first of the fourth row.
+click 331,59
+xdotool type --delay 30 'pan 400 heavy'
+sleep 2
+xdotool mousemove 106 556; sleep 0.3; xdotool mousemove 108 560
+shot 00-hovering.png 2
+xdotool mousemove 700 500
+shot 00-left.png 2
+pane 00-before-hover.png 00-pane-before.png
+pane 00-hovering.png 00-pane-hovering.png
+pane 00-left.png 00-pane-left.png
+(( $(pixels_differ 00-pane-before.png 00-pane-hovering.png) > 2000 )) || fail "hovering the look did not change the control pane"
+changed="$(pixels_differ 00-pane-before.png 00-pane-left.png)"
+(( changed < 50 )) || fail "after the hover the control pane differs from before in $changed pixels"
+click 331,59 # closes and clears the search
+sleep 1
+xdotool mousemove 700 500
+
+# 2. Ctrl+S on the photograph: the edit dialog, as the user first sees it.
 xdotool key ctrl+s
 shown="$(wait_for "^lumetra.presets.dialog: shown title='Save Preset'")"
 [[ "$shown" == *"label='Preset Name:'"* ]] || fail "the dialog's name label: $shown"
@@ -99,7 +131,7 @@ dialog="$(visible '^Save Preset$')"
 [[ -n "$dialog" ]] || fail "no window titled Save Preset"
 shot 01-save-dialog.png
 
-# 2. An empty name is refused in the dialog, which stays open.
+# 3. An empty name is refused in the dialog, which stays open.
 click "$(field nameField "$shown")"
 xdotool key ctrl+a BackSpace Return
 wait_for "^lumetra.presets.dialog: refused: The Name cannot be empty$" > /dev/null
@@ -107,7 +139,7 @@ shot 02-empty-name-refused.png
 dismiss_box
 [[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing an empty name"
 
-# 3. "Recently Used" as a new category, in any letter case, is refused too.
+# 4. "Recently Used" as a new category, in any letter case, is refused too.
 click "$(field nameField "$shown")"
 xdotool type --delay 30 'Dusk Walk'
 click "$(field newCategoryField "$shown")"
@@ -119,7 +151,7 @@ shot 03-protected-category-refused.png
 dismiss_box
 [[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing the protected category"
 
-# 4. The name typed before the refusals is still there; the proposed
+# 5. The name typed before the refusals is still there; the proposed
 # category, typed back, saves the look under it.
 click "$(field newCategoryField "$shown")"
 xdotool key ctrl+a
@@ -140,10 +172,13 @@ manifest="$root/manifest.xml"
 cat="$(xmllint --xpath "string(//s[@set='Dusk Walk']/@cat)" "$manifest")"
 [[ "$cat" == "My Presets" ]] || fail "the browser holds Dusk Walk under '$cat'"
 [[ "$(xmllint --xpath "string(//s[@set='Dusk Walk']/@user)" "$manifest")" == YES ]] || fail "Dusk Walk is not a user preset"
+# What the pane showed after the hover, colour film, is what was saved.
+mode="$(xmllint --xpath "string(//param[@keyid='1181306191'])" "$saved")"
+[[ "$mode" == 1815372646 ]] || fail "Dusk Walk was saved with the film mode $mode, not colour (l4cf)"
 shot 05-saved-in-browser.png 2
 quit
 
-# 5. A user preset without a category, put there by hand (or an older
+# 6. A user preset without a category, put there by hand (or an older
 # version), then two starts: the second reads only the manifest.
 sed -e 's/category="My Presets"/category=""/' "$saved" > "$root/Plain Look.f1s"
 grep -q 'category=""' "$root/Plain Look.f1s" || fail "could not make the preset without a category"
