@@ -192,13 +192,14 @@ quit
 cp "$out/run.log" "$out/run-first.log"
 
 start "$out/photos"
-second="$(wait_for '^lumetra.library.presets: manifest check found it ')"
+# A rebuild from the folders starts no manifest check: wait for either.
+second="$(wait_for '^lumetra.library.presets: (manifest check found it |library read [0-9]+ setting documents)')"
 sleep 1
 quit
 cp "$out/run.log" "$out/run-second.log"
+[[ "$second" == "lumetra.library.presets: manifest check found it valid" ]] || fail "second start: $second"
 grep -E '^lumetra.library.presets: library read from manifest.xml' "$out/run-second.log" > /dev/null ||
   fail "the second start did not read the manifest"
-[[ "$second" == "lumetra.library.presets: manifest check found it valid" ]] || fail "second start: $second"
 if grep -E '^lumetra.library.presets: library read [0-9]+ (new )?setting documents' "$out/run-second.log"; then
   fail "the second start read setting documents"
 fi
