@@ -33,8 +33,12 @@ public:
     virtual bool undoInProgress() const = 0;
     virtual void updateWindowTitle() = 0;
 
-    // The modal edit dialog; false when cancelled.
+    // The modal edit dialog; false when cancelled. It refuses an empty name
+    // and a protected category itself, so the user keeps what was typed.
     virtual bool runEditDialog(SettingEditRequest& request) = 0;
+    // Before a preset file at path is replaced: true when there is no file
+    // or the user agrees; the question names displayName.
+    virtual bool confirmReplace(const QString& path, const QString& displayName) = 0;
     // A question with Yes and No, Yes the default; true for Yes.
     virtual bool askQuestion(const QString& text) = 0;
     virtual void showCritical(const QString& text) = 0;

@@ -27,7 +27,7 @@
 #include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 
-Q_LOGGING_CATEGORY(lcPresets, "lumetra.library.presets")
+Q_LOGGING_CATEGORY(lcPresets, "lumetra.library.presets", QtWarningMsg)
 
 namespace {
 
@@ -178,12 +178,16 @@ void SettingsManager::LoadLibrary()
     const bool read = !m_manifestInvalid && ReadManifest();
     if (!read) {
         clearEntries();
+        const int before = m_scannedDocuments;
         ScanSettingsFolder(FactorySettingsRoot(), false);
         ScanSettingsFolder(UserSettingsRoot(), true);
+        qCDebug(lcPresets, "library read %d setting documents from its folders", m_scannedDocuments - before);
         DumpSettingsInfo();
         m_manifestInvalid = false;
-    } else if (QFileInfo::exists(ManifestPath())) {
-        startVerification();
+    } else {
+        qCDebug(lcPresets, "library read from manifest.xml: %d settings", int(m_entries.size()));
+        if (QFileInfo::exists(ManifestPath()))
+            startVerification();
     }
     LoadFavorites();
 }
@@ -244,6 +248,7 @@ void SettingsManager::scanFolder(const QString& folder, bool user, const QString
         QString name;
         QString category;
         QString description;
+        ++m_scannedDocuments;
         if (!readDocument(root + file.second, params) || !params.settingInfo(QString(), name, category, description))
             continue;
         const int mode = params.intValue(kKeyFilterMode);
@@ -354,7 +359,10 @@ bool SettingsManager::ReadManifest()
         const QString category = a.value(QLatin1String("cat")).toString();
         const QString name = a.value(QLatin1String("set")).toString();
         const QString path = a.value(QLatin1String("path")).toString();
-        if (category.isEmpty() || name.isEmpty() || path.isEmpty())
+        // A preset without a category is what the folder scan registered
+        // for such a document: refusing it here would rebuild the library at
+        // every start, reading every document again.
+        if (name.isEmpty() || path.isEmpty())
             return false;
         const bool user = a.value(QLatin1String("user")) == QLatin1String("YES");
         const bool recent = a.value(QLatin1String("recent")) == QLatin1String("YES");
@@ -456,6 +464,8 @@ void SettingsManager::SanitizeManifestDone()
     thread->wait();
     m_verifyThread = nullptr;
     applyFindings(thread->findings());
+    qCDebug(lcPresets, "manifest check found it %s%s", m_manifestInvalid ? "stale" : "valid",
+            m_importScanPending ? ", with new user settings" : "");
     thread->deleteLater();
     if (m_manifestInvalid)
         LoadLibrary();
@@ -481,7 +491,9 @@ void SettingsManager::scanForImportedSettings()
         m_importScanPending = true;
         return;
     }
+    const int before = m_scannedDocuments;
     ScanSettingsFolder(UserSettingsRoot(), true);
+    qCDebug(lcPresets, "library read %d new setting documents of the user", m_scannedDocuments - before);
     LoadFavorites();
     DumpSettingsInfo();
 }
@@ -613,7 +625,7 @@ bool SettingsManager::confirmReplace(const QString& path, const QString& name)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return ask(tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name));
+    return m_window && m_window->confirmReplace(path, name);
 }
 
 bool SettingsManager::removeFileOrWarn(const QString& path)
@@ -655,8 +667,11 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     QString description;
     QString fileName;
     if (!recentlyUsed) {
-        name = localName == factoryDefaultName() ? tr("New Preset") : localName;
-        category = localCategory;
+        // The untouched default look is no one's category: the dialog then
+        // proposes a new category of the user's own.
+        const bool fromDefault = localName == factoryDefaultName();
+        name = fromDefault ? tr("New Preset") : localName;
+        category = fromDefault ? QString() : localCategory;
         description = source.value(kKeySettingDescription).toString();
         if (!ShowEditDialog(name, category, description, toSave, true, QString()))
             return false;
@@ -811,9 +826,11 @@ void SettingsManager::SaveAsUserPreset(const QString& key)
     if (!readDocument(SettingAbsolutePath(key), params))
         return;
     QString name = params.getString(kKeySettingName);
-    if (name == factoryDefaultName())
-        name = tr("New Preset");
     QString category = params.getString(kKeySettingCategory);
+    if (name == factoryDefaultName()) {
+        name = tr("New Preset");
+        category.clear(); // as for saving the current look
+    }
     QString description = params.getString(kKeySettingDescription);
     if (!ShowEditDialog(name, category, description, params, false, QString()))
         return;

@@ -154,6 +154,7 @@ private:
     QString m_userRoot;
     QString m_factoryRoot;
     VerifyManifestThread* m_verifyThread = nullptr; // our child while it runs
+    int m_scannedDocuments = 0;                     // read by the folder scans, for the log
 
     static std::atomic<int> s_documentReads;
 };

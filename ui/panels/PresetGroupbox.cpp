@@ -65,10 +65,21 @@ bool mayWritePreset(ISettingsWindow* window, const QString& category, const QStr
         window->showCritical(problem);
         return false;
     }
-    return !QFileInfo::exists(path) ||
-           window->askQuestion(
-               PresetGroupbox::tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone")
-                   .arg(name));
+    return window->confirmReplace(path, name);
+}
+
+// The installed presets that switch a panel off or leave it neutral are
+// named with a leading "*" so that they come first in the menu ("*Off",
+// "*Neutral"). A user preset made from one is the user's own look: it is
+// proposed without that mark, as it would otherwise read as a changed
+// preset and stand among the installed ones.
+QString proposedUserName(QString name, PresetKind kind)
+{
+    if (kind == PresetKind::Factory || kind == PresetKind::Custom_Factory) {
+        while (name.startsWith(QLatin1Char('*')))
+            name.remove(0, 1);
+    }
+    return name;
 }
 
 QString cannotDeleteMessage(const QString& path)
@@ -302,9 +313,11 @@ void PresetGroupbox::UpdateDisplay()
 {
     const bool custom = selection.isCustom();
     const QString display = selection.displayName();
+    // The actions carry their names with "&" doubled (no mnemonics).
+    const QString actionText = doubledAmpersands(display);
     QAction* checked = nullptr;
     auto mark = [&](QAction* action) {
-        const bool on = !custom && action->text() == display;
+        const bool on = !custom && action->text() == actionText;
         action->setChecked(on);
         if (on)
             checked = action;
@@ -490,6 +503,9 @@ void PresetGroupbox::SavePresetSelected()
     request.category = selection.displayCategory();
     request.categories = UserCategories();
     if (request.name == tr("Custom"))
+        request.name = tr("New Setting");
+    request.name = proposedUserName(request.name, selection.kind);
+    if (request.name.isEmpty())
         request.name = tr("New Setting");
     if (!window->runEditDialog(request))
         return;

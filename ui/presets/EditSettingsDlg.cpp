@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,9 @@
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "ui/presets/PresetBrowserFonts.h"
+
+// What the dialog shows and refuses, for checks of the running program.
+Q_LOGGING_CATEGORY(lcEditDialog, "lumetra.presets.dialog", QtWarningMsg)
 
 namespace {
 
@@ -51,6 +56,7 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
     layout->addLayout(grid);
 
     auto* nameLabel = new QLabel(tr("Preset Name:"));
+    nameLabel->setObjectName(QStringLiteral("presetNameLabel"));
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     nameEdit = new QLineEdit(name);
     nameEdit->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +120,8 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     sorted.removeAll(m_protectedCategory);
+    // A preset without a category offers no category to choose.
+    sorted.removeAll(QString());
     categoryCombo->addItems(sorted);
     if (categories.isEmpty()) {
         categoryCombo->setEnabled(false);
@@ -165,19 +173,33 @@ QString EditSettingsDlg::description() const
 void EditSettingsDlg::accept()
 {
     if (nameEdit->text().isEmpty()) {
-        critical(this, tr("The Name cannot be empty"));
+        refuse(tr("The Name cannot be empty"));
         return;
     }
-    if (newRadio->isChecked() && newCategoryEdit->text().isEmpty()) {
-        critical(this, tr("The Category name cannot be empty"));
+    // "Existing" over an empty list would give the preset no category.
+    if (category().isEmpty() && (newRadio->isChecked() || existingRadio->isChecked())) {
+        refuse(tr("The Category name cannot be empty"));
         return;
     }
     if (newCategoryEdit->text().compare(m_protectedCategory, Qt::CaseInsensitive) == 0) {
-        critical(this, QStringLiteral("\"%1\" ").arg(m_protectedCategory) +
-                           tr("is a protected category and cannot be used."));
+        refuse(QStringLiteral("\"%1\" ").arg(m_protectedCategory) + tr("is a protected category and cannot be used."));
         return;
     }
+    if (m_inputCheck) {
+        const QString problem = m_inputCheck(name(), category());
+        if (!problem.isEmpty()) {
+            refuse(problem);
+            return;
+        }
+    }
+    qCDebug(lcEditDialog, "accepted name='%s' category='%s'", qPrintable(name()), qPrintable(category()));
     QDialog::accept();
+}
+
+void EditSettingsDlg::refuse(const QString& text)
+{
+    qCDebug(lcEditDialog, "refused: %s", qPrintable(text));
+    critical(this, text);
 }
 
 void EditSettingsDlg::grabFocus()
@@ -207,6 +229,17 @@ void EditSettingsDlg::showEvent(QShowEvent* event)
         nameEdit->setFocus(Qt::MouseFocusReason);
     }
     m_positioned = true;
+    if (lcEditDialog().isDebugEnabled()) {
+        const auto* label = findChild<QLabel*>(QStringLiteral("presetNameLabel"));
+        auto centre = [](const QWidget* w) {
+            const QPoint p = w->mapToGlobal(w->rect().center());
+            return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+        };
+        qCDebug(lcEditDialog, "shown title='%s' label='%s' name='%s' %s='%s' nameField=%s newCategoryField=%s",
+                qPrintable(windowTitle()), qPrintable(label->text()), qPrintable(name()),
+                newRadio->isChecked() ? "new" : "existing", qPrintable(category()), qPrintable(centre(nameEdit)),
+                qPrintable(centre(newCategoryEdit)));
+    }
 }
 
 bool EditSettingsDlg::confirmReplace(QWidget* parent, const QString& filePath, const QString& displayName)
@@ -224,7 +257,9 @@ bool EditSettingsDlg::confirmReplace(QWidget* parent, const QString& filePath, c
 
 bool EditSettingsDlg::removeFileOrWarn(QWidget* parent, const QString& filePath)
 {
-    if (!QFile::exists(filePath) || QFile::remove(filePath))
+    // A link to nothing is a file too: it is removed, not passed over.
+    const QFileInfo info(filePath);
+    if ((!info.exists() && !info.isSymLink()) || QFile::remove(filePath))
         return true;
     critical(parent, tr("The file '%1' could not be deleted.\n Please make sure it is writable and that is not "
                         "opened by another process.")

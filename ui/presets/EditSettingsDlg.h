@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -20,6 +22,11 @@ public:
     QString name() const;
     QString category() const;
     QString description() const;
+
+    // Why the name and category cannot be used (empty when they can); run by
+    // accept() after its own checks, so a refusal keeps what was typed.
+    using InputCheck = std::function<QString(const QString& name, const QString& category)>;
+    void setInputCheck(InputCheck check) { m_inputCheck = std::move(check); }
 
     // True when no file is at filePath or the user agrees to replace it.
     static bool confirmReplace(QWidget* parent, const QString& filePath, const QString& displayName);
@@ -42,6 +49,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void refuse(const QString& text);
+
+    InputCheck m_inputCheck;
     bool m_positioned = false;
     QString m_protectedCategory;
 };

@@ -35,6 +35,15 @@ QVariant itemTag(const void* item)
     return QVariant::fromValue(const_cast<void*>(item));
 }
 
+// The parameters a hover visit returns to, with every registered key the
+// set lacks at its default: the window shows a set only through the keys
+// it holds, so a key missing here would leave its control showing the
+// setting last previewed.
+MediaParams hoverSnapshotOf(const MediaParams& params)
+{
+    return MediaParams(params).completedWithDefaults();
+}
+
 MediaParams withoutKey(const MediaParams& params, int key)
 {
     MediaParams copy = params;
@@ -779,7 +788,7 @@ void SettingsScene::forwardSelection()
 {
     m_library->ApplySetting(m_currentKey, false);
     if (currentImage)
-        hoverSnapshot = withoutKey(currentImage->GetParams(), kKeyModified);
+        hoverSnapshot = withoutKey(hoverSnapshotOf(currentImage->GetParams()), kKeyModified);
     emit AddUndoStep();
 }
 
@@ -966,14 +975,11 @@ void SettingsScene::hoverPreview(const QString& key)
 {
     if (!hoverPreviewEnabled() || !currentImage)
         return;
-    // The snapshot is kept as it was, so leaving restores exactly what was
-    // shown; only the previews are completed with the defaults.
     if (hoverSnapshot.isEmpty())
-        hoverSnapshot = currentImage->GetParams();
+        hoverSnapshot = hoverSnapshotOf(currentImage->GetParams());
     if (key.isEmpty())
         return;
-    // (completedWithDefaults completes the set it is called on.)
-    MediaParams preview = MediaParams(hoverSnapshot).completedWithDefaults();
+    MediaParams preview = hoverSnapshot;
     MediaParams setting;
     m_library->GetSettingParams(key, setting);
     preview.assignFrom(setting.values());

@@ -13,6 +13,7 @@
 #include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/NewThumbnailSizeSlide.h"
 #include "ui/window/PaneAutoHide.h"
+#include "ui/presets/EditSettingsDlg.h"
 #include "ui/presets/IPresetBrowserHost.h"
 #include "ui/presets/SettingsView.h"
 #include "ui/presets/SettingsWidget.h"
@@ -1796,28 +1797,22 @@ void FilterWindow::SendMachineSpecs()
 
 bool FilterWindow::runEditDialog(SettingEditRequest& request)
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(request.title.isEmpty() ? tr("Save Preset") : request.title);
-    auto* form = new QFormLayout(&dialog);
-    auto* name = new QLineEdit(request.name, &dialog);
-    auto* category = new QComboBox(&dialog);
-    category->setEditable(true);
-    category->addItems(request.categories);
-    category->setCurrentText(request.category);
-    auto* description = new QPlainTextEdit(request.description, &dialog);
-    form->addRow(tr("Name"), name);
-    form->addRow(tr("Category"), category);
-    form->addRow(tr("Description"), description);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    EditSettingsDlg dialog(this, request.name, request.category, request.categories, request.description);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    // Names that make no file are refused while the dialog is still open.
+    dialog.setInputCheck(&SettingsManager::FileNameProblem);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    request.name = name->text();
-    request.category = category->currentText();
-    request.description = description->toPlainText();
+    request.name = dialog.name();
+    request.category = dialog.category();
+    request.description = dialog.description();
     return true;
+}
+
+bool FilterWindow::confirmReplace(const QString& path, const QString& displayName)
+{
+    return EditSettingsDlg::confirmReplace(this, path, displayName);
 }
 
 bool FilterWindow::askQuestion(const QString& text)

@@ -106,6 +106,7 @@ public:
     void currentParametersForSave(MediaParams& out) const override;
     bool undoInProgress() const override { return m_applyingUndo; }
     bool runEditDialog(SettingEditRequest& request) override;
+    bool confirmReplace(const QString& path, const QString& displayName) override;
     bool askQuestion(const QString& text) override;
     void showCritical(const QString& text) override;
     void showWarning(const QString& text) override;

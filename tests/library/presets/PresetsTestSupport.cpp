@@ -137,6 +137,13 @@ bool FakeWindow::askQuestion(const QString& text)
     return !answers.isEmpty() && answers.takeFirst();
 }
 
+bool FakeWindow::confirmReplace(const QString& path, const QString& displayName)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return askQuestion(QStringLiteral("replace ") + displayName);
+}
+
 QString FakeWindow::chooseFolder(const QString& start)
 {
     startFolders << start;

@@ -75,6 +75,8 @@ public:
     void updateWindowTitle() override { ++titleUpdates; }
     bool runEditDialog(SettingEditRequest& request) override;
     bool askQuestion(const QString& text) override;
+    // Asks (as "replace <name>") only when a file is at path, as the window does.
+    bool confirmReplace(const QString& path, const QString& displayName) override;
     void showCritical(const QString& text) override { messages << QStringLiteral("critical: ") + text; }
     void showWarning(const QString& text) override { messages << QStringLiteral("warning: ") + text; }
     void showInformation(const QString& text) override { messages << QStringLiteral("information: ") + text; }

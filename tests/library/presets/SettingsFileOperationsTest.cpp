@@ -141,9 +141,21 @@ TEST_F(SettingsFileOperationsTest, NamesThatWouldHideTheFileAreRefused)
 
 TEST_F(SettingsFileOperationsTest, FactoryDefaultIsProposedAsNewPreset)
 {
+    // Its category is the factory's: the dialog proposes one of the user's own.
     manager->SaveAsUserPreset(">/Basics__Factory Default.f1s");
     ASSERT_EQ(window.editRequests.size(), 1);
     EXPECT_EQ(window.editRequests.first().name, "New Preset");
+    EXPECT_EQ(window.editRequests.first().category, QString());
+    // A photograph at the default look (changed or not), saved with Ctrl+S.
+    for (bool modified : {false, true}) {
+        ASSERT_TRUE(MediaParams::load(f.factoryRoot + "/Basics__Factory Default.f1s", *window.params));
+        window.params->setValue(kKeyModified, modified);
+        manager->SaveCurrent();
+        EXPECT_EQ(window.editRequests.last().name, "New Preset") << modified;
+        EXPECT_EQ(window.editRequests.last().category, QString()) << modified;
+    }
+    ASSERT_TRUE(MediaParams::load(f.factoryRoot + "/Film__Kodak.f1s", *window.params));
+    window.editRequests.clear();
 
     window.editAnswers = {answer("Mine", "Kodak copy")};
     manager->SaveAsUserPreset(">/Film__Kodak.f1s");

@@ -128,6 +128,43 @@ TEST_F(SettingsLibraryTest, FirstStartWritesManifestAndSecondStartReadsNoDocumen
     EXPECT_EQ(scene.shown.size(), 4);
 }
 
+// A preset without a category is listed in the manifest as the folder scan
+// registered it; reading the manifest back must not refuse it, or every
+// start reads every document again.
+TEST_F(SettingsLibraryTest, APresetWithoutCategoryKeepsTheManifest)
+{
+    writeLook(f.userRoot + "/Plain.f1s", "Plain", "");
+    writeLook(f.factoryRoot + "/Loose.f1s", "Loose", "");
+    const QString manifest = f.userRoot + "/manifest.xml";
+    {
+        RecordingScene scene;
+        auto first = start(scene);
+        ASSERT_TRUE(first->entry("</Plain.f1s"));
+        EXPECT_EQ(first->entry("</Plain.f1s")->category, QString());
+        ASSERT_TRUE(first->entry(">/Loose.f1s"));
+    }
+    ASSERT_TRUE(QFile::exists(manifest));
+    EXPECT_EQ(xmllint({"--xpath", "string(/en-us/s[@path='/Plain.f1s']/@cat)", manifest}), QString());
+    const QDateTime written = QFileInfo(manifest).lastModified();
+
+    const int reads = SettingsManager::documentReads();
+    RecordingScene scene;
+    auto second = start(scene);
+    settle();
+    EXPECT_EQ(SettingsManager::documentReads() - reads, 0) << "the second start reads the manifest only";
+    const QSet<QString> added{"</Plain.f1s", ">/Loose.f1s"};
+    EXPECT_EQ(keySet(second->keys()), fixtureKeys + added);
+    ASSERT_TRUE(second->entry("</Plain.f1s"));
+    EXPECT_EQ(second->entry("</Plain.f1s")->name, "Plain");
+    EXPECT_EQ(second->entry("</Plain.f1s")->category, QString());
+    EXPECT_TRUE(second->entry("</Plain.f1s")->user);
+    EXPECT_EQ(second->entry(">/Loose.f1s")->category, QString());
+    EXPECT_FALSE(second->entry(">/Loose.f1s")->user);
+    EXPECT_TRUE(QFile::exists(manifest)) << "the check keeps a manifest that matches the folders";
+    EXPECT_EQ(QFileInfo(manifest).lastModified(), written);
+    EXPECT_EQ(scene.shown.size(), 6);
+}
+
 TEST_F(SettingsLibraryTest, DeletingAListedFileMakesTheNextStartRebuild)
 {
     {

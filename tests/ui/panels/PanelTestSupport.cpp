@@ -46,14 +46,15 @@ PanelFolders::~PanelFolders()
 void writePanelPreset(const QString& path, const QString& folder, const QString& name, const QString& category,
                       const QString& params, const QString& description)
 {
-    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                        "<setting set=\"Lumetra 6\" filter=\"%1\" vxxml_version=\"1\">\n"
-                                        "    <languages>\n"
-                                        "        <lang locale=\"en_us\" name=\"%2\" category=\"%3\" desc=\"%4\"/>\n"
-                                        "    </languages>\n"
-                                        "    <parameters>\n%5    </parameters>\n"
-                                        "</setting>\n")
-                             .arg(folder, name, category, description, params);
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<setting set=\"Lumetra 6\" filter=\"%1\" vxxml_version=\"1\">\n"
+                       "    <languages>\n"
+                       "        <lang locale=\"en_us\" name=\"%2\" category=\"%3\" desc=\"%4\"/>\n"
+                       "    </languages>\n"
+                       "    <parameters>\n%5    </parameters>\n"
+                       "</setting>\n")
+            .arg(folder, name.toHtmlEscaped(), category.toHtmlEscaped(), description.toHtmlEscaped(), params);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -123,6 +124,13 @@ bool RecordingWindow::askQuestion(const QString& text)
 {
     questions << text;
     return !answers.isEmpty() && answers.takeFirst();
+}
+
+bool RecordingWindow::confirmReplace(const QString& path, const QString& displayName)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return askQuestion(QStringLiteral("replace ") + displayName);
 }
 
 QString keyText(int key)

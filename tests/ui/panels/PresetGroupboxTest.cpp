@@ -168,6 +168,66 @@ TEST_F(PresetGroupboxTest, DownStepsThroughThePresetsInMenuOrder)
     EXPECT_EQ(group->Selection().toString(), "Factory: Yellow");
 }
 
+// Menu texts carry "&" doubled, so that it shows and makes no mnemonic; the
+// check mark and the start of Up/Down stepping must find such a name.
+TEST_F(PresetGroupboxTest, ANameWithAnAmpersandKeepsItsCheckMarkAndStartsStepping)
+{
+    writePanelPreset(folders.userPanel + "/Salt & Pepper.f1s", "ColorFilter", "Salt & Pepper", "", param("CFbc", "7"));
+    writePanelPreset(folders.userPanel + "/Tea.f1s", "ColorFilter", "Tea", "", param("CFbc", "8"));
+    auto group = makeGroup();
+    group->SetValueWithKey(kPreset, "User: Salt & Pepper");
+    QAction* salt = findAction(group->PresetMenu(), "Salt && Pepper");
+    ASSERT_TRUE(salt);
+    EXPECT_TRUE(salt->isChecked());
+    EXPECT_EQ(group->Combo()->CurrentAction(), salt);
+    EXPECT_EQ(group->Combo()->itemText(0), "Salt & Pepper");
+
+    // Any refresh: a rebuild of the menu (after an import or a save).
+    group->RebuildPresetMenu();
+    salt = findAction(group->PresetMenu(), "Salt && Pepper");
+    ASSERT_TRUE(salt);
+    EXPECT_TRUE(salt->isChecked());
+    EXPECT_EQ(group->Combo()->CurrentAction(), salt);
+    EXPECT_EQ(actionTexts(group->PresetMenu()).filter("(x)"), QStringList{"Salt && Pepper(x)"});
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(group->Combo(), &down);
+    EXPECT_EQ(group->Selection().toString(), "User: Tea");
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(group->Combo(), &up);
+    EXPECT_EQ(group->Selection().toString(), "User: Salt & Pepper");
+    EXPECT_TRUE(findAction(group->PresetMenu(), "Salt && Pepper")->isChecked());
+}
+
+// The installed "*Off" and "*Neutral" carry a leading "*" that sorts them
+// first; a user preset saved from one is proposed under the plain name.
+TEST_F(PresetGroupboxTest, SaveAsProposesTheNameWithoutTheMarkOfTheInstalledPresets)
+{
+    writePanelPreset(folders.userPanel + "/-8-Mine.f1s", "ColorFilter", "*Mine", "", param("CFbc", "2"));
+    auto group = makeGroup();
+    struct Case
+    {
+        const char* selection;
+        bool changed;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"Factory: -8-Off", false, "Off"},   {"Factory: -8-Off", true, "Off"},  // the combo shows "*Off*"
+        {"Factory: Yellow", true, "Yellow"}, {"User: -8-Mine", false, "*Mine"}, // the user's own name stays as it is
+        {"User: -8-Mine", true, "*Mine"},    {"Custom: Custom", false, "New Setting"},
+    };
+    for (const Case& c : cases) {
+        group->SetValueWithKey(kPreset, c.selection);
+        if (c.changed)
+            contrast->edit(kContrast, 99);
+        window.editRequests.clear();
+        group->SavePresetSelected(); // no answer: cancelled
+        ASSERT_EQ(window.editRequests.size(), 1) << c.selection;
+        EXPECT_EQ(window.editRequests.first().name, c.proposed) << c.selection << (c.changed ? " changed" : "");
+    }
+    EXPECT_EQ(group->Combo()->itemText(0), "Custom");
+}
+
 TEST_F(PresetGroupboxTest, PreviewAndCloseWithoutChoiceRestoreEverything)
 {
     auto group = makeGroup();

@@ -8,16 +8,21 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QApplication>
 #include <QAction>
+#include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "library/presets/UsageCounters.h"
+#include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 #include "ui/presets/CategoryObject.h"
 #include "ui/presets/EditSettingsDlg.h"
@@ -31,7 +36,8 @@ constexpr int kFeather = fourCharCode("Lxvf");
 
 // The window's side of the hover preview: every parameter set the library
 // sends becomes the window's current parameters (a copy, replacing the old
-// ones) and is handed to the photograph.
+// ones) and is handed to the photograph. Its controls, as the effect
+// window's, are shown only the values of the keys a set holds.
 class PreviewWindow : public QObject
 {
 public:
@@ -42,11 +48,14 @@ public:
             current = *params;
             this->photo->SetParams(std::make_shared<MediaParams>(*params));
             received.append(*params);
+            for (int key : params->keys())
+                controls.insert(key, params->value(key));
         });
     }
     std::shared_ptr<ImageMediaItem> photo;
     MediaParams current;
     QList<MediaParams> received;
+    QMap<int, QVariant> controls;
 };
 
 class PanelTest : public ::testing::Test
@@ -226,7 +235,8 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     leaveView();
     ASSERT_EQ(window.received.size(), 3);
     const MediaParams restored = window.current;
-    EXPECT_TRUE(restored.values() == original.values()) << "restored exactly, without added defaults";
+    for (int key : original.keys())
+        EXPECT_EQ(restored.value(key), original.value(key)) << fourCharCodeText(key).toStdString();
     EXPECT_EQ(restored.value(kFeather).toInt(), 50);
 
     // A click while hovering keeps the clicked setting after leaving.
@@ -244,6 +254,61 @@ TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
     hoverEnter(warm);
     leaveView();
     EXPECT_EQ(window.received.size(), count);
+}
+
+// A photograph whose set lacks keys a hovered look sets (a black-and-white
+// look over a colour photograph): leaving the browser must put the controls
+// back as well as the preview, or a save would store what they do not show.
+TEST_F(PanelTest, LeavingTheBrowserRestoresTheControlsOfKeysThePhotographLacks)
+{
+    constexpr int kContrast = fourCharCode("CFbc");
+    writeLook(folders.factoryRoot + "/BW__Pan.f1s", "Pan", "BW", kModeBlackAndWhite,
+              QStringLiteral("        <param keyid=\"%1\">10</param>\n"
+                             "        <param keyid=\"%2\">15</param>\n")
+                  .arg(kFeather)
+                  .arg(kContrast));
+    library = std::make_unique<SettingsManager>();
+    const QString pan = library->FindSettingKey("BW", "Pan", false);
+    ASSERT_FALSE(pan.isEmpty());
+    build();
+    auto photo = photoOfSize(600, 400);
+    MediaParams before;
+    before.setValue(kFeather, 50);
+    before.setValue(kKeySettingName, "Before");
+    photo->SetParams(std::make_shared<MediaParams>(before));
+    PreviewWindow window(library.get(), photo);
+    widget->setCurrentImage(photo);
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    ASSERT_TRUE(registry.isRegistered(kContrast));
+    ASSERT_NE(registry.defaultValue(kKeyFilterMode).toInt(), kModeBlackAndWhite);
+
+    enterView();
+    hoverEnter(pan);
+    ASSERT_EQ(window.controls.value(kKeyFilterMode).toInt(), kModeBlackAndWhite);
+    ASSERT_EQ(window.controls.value(kContrast).toDouble(), 15);
+    leaveView();
+
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 50);
+    EXPECT_EQ(window.controls.value(kKeyFilterMode), registry.defaultValue(kKeyFilterMode));
+    EXPECT_EQ(window.controls.value(kContrast).toDouble(), registry.defaultValue(kContrast).toDouble());
+    // Whatever the controls show is what the window holds, and so what a save writes.
+    QStringList differing;
+    for (auto it = window.controls.constBegin(); it != window.controls.constEnd(); ++it) {
+        if (window.current.value(it.key()) != it.value())
+            differing << fourCharCodeText(it.key());
+    }
+    EXPECT_EQ(differing.join(' ').toStdString(), "");
+
+    // After a click while hovering, the next visit restores the clicked look
+    // in full, although the hovered one sets keys it lacks.
+    enterView();
+    hoverEnter(warm);
+    scene->selectSetting(warm);
+    hoverEnter(pan);
+    leaveView();
+    EXPECT_EQ(window.current.value(kFeather).toInt(), 25);
+    EXPECT_EQ(window.controls.value(kKeyFilterMode).toInt(), kModeColorFilm);
+    EXPECT_EQ(window.controls.value(kContrast).toDouble(), registry.defaultValue(kContrast).toDouble());
 }
 
 TEST_F(PanelTest, WithoutAPhotographNothingIsPreviewed)
@@ -368,6 +433,9 @@ TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
             }
         });
         dialog.accept();
+        // An accepted case shows no box: its answering timer must not be left
+        // for a later box (it would write to `shown` of a finished case).
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name.toStdString();
         EXPECT_EQ(shown, c.message);
         if (c.accepted)
@@ -375,6 +443,81 @@ TEST(EditSettingsDialog, AcceptRefusesEmptyNamesAndTheProtectedCategory)
     }
     EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, "/nonexistent/file.f1s", "x"));
     EXPECT_TRUE(EditSettingsDlg::removeFileOrWarn(nullptr, "/nonexistent/file.f1s"));
+}
+
+// What the window's check refuses (a name that makes no file) and an
+// "Existing" choice without any category are refused in the dialog, which
+// stays open with what was typed; a preset without a category is not offered.
+TEST(EditSettingsDialog, RefusalsKeepTheDialogOpenAndNoChoiceGivesNoCategory)
+{
+    auto answerBox = [](QString& shown, QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&shown, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->done(button);
+            }
+        });
+    };
+    EditSettingsDlg withEmpty(nullptr, "Name", "Mine", {"", "Mine", ""}, "");
+    ASSERT_EQ(withEmpty.categoryCombo->count(), 1);
+    EXPECT_EQ(withEmpty.categoryCombo->itemText(0), "Mine");
+    EXPECT_EQ(withEmpty.category(), "Mine");
+
+    // Offered only a preset without a category: "Existing" has nothing to give.
+    EditSettingsDlg onlyEmpty(nullptr, "Name", "", {""}, "");
+    onlyEmpty.existingRadio->setChecked(true);
+    ASSERT_EQ(onlyEmpty.category(), QString());
+    QString shown;
+    answerBox(shown, QMessageBox::Ok);
+    onlyEmpty.accept();
+    EXPECT_EQ(shown, "The Category name cannot be empty");
+    EXPECT_NE(onlyEmpty.result(), QDialog::Accepted);
+
+    EditSettingsDlg checked(nullptr, ".hidden", "", {}, "");
+    QStringList asked;
+    checked.setInputCheck([&asked](const QString& name, const QString& category) {
+        asked << name + "|" + category;
+        return name.startsWith('.') ? QStringLiteral("no full stop") : QString();
+    });
+    shown.clear();
+    answerBox(shown, QMessageBox::Ok);
+    checked.accept();
+    EXPECT_EQ(shown, "no full stop");
+    EXPECT_NE(checked.result(), QDialog::Accepted);
+    EXPECT_EQ(checked.name(), ".hidden") << "what was typed stays";
+    checked.nameEdit->setText("Visible");
+    checked.accept();
+    EXPECT_EQ(checked.result(), QDialog::Accepted);
+    EXPECT_EQ(asked, QStringList({".hidden|My Presets", "Visible|My Presets"}));
+}
+
+TEST(EditSettingsDialog, ConfirmReplaceAsksOnlyForAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Mine__Soft.f1s");
+    EXPECT_TRUE(EditSettingsDlg::confirmReplace(nullptr, path, "Soft"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QPair<QMessageBox::StandardButton, bool> answers[] = {
+        {QMessageBox::Yes, true}, {QMessageBox::No, false}, {QMessageBox::Escape, false}};
+    for (const auto& answer : answers) {
+        QString shown;
+        QTimer::singleShot(0, [&shown, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            if (answer.first == QMessageBox::Escape) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            } else {
+                box->button(answer.first)->click();
+            }
+        });
+        EXPECT_EQ(EditSettingsDlg::confirmReplace(nullptr, path, "Soft"), answer.second) << answer.first;
+        EXPECT_EQ(shown, " 'Soft' already exists. Would you like to replace it? This operation cannot be undone");
+    }
 }
 
 TEST_F(PanelTest, DraggingTheHandleResizesWithinTheLimits)

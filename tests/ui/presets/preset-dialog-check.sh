@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Runs the program on a photograph under Xvfb with real keys and clicks and
+# takes screenshots: leaving a hovered look in the preset browser gives the
+# control pane back as it was; Ctrl+S opens the preset edit dialog ("Preset Name:",
+# "My Presets" proposed as a new category); an empty name and the category
+# "Recently Used" are refused inside the dialog, which stays open with what
+# was typed; the saved look lands in the user presets under its category.
+# Then a user preset without a category on disk and two starts: the first
+# writes the manifest, the second reads it and no setting document.
+# Usage: preset-dialog-check.sh LUMETRA OUTPUT_FOLDER
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [[ "${1:-}" != --inside ]]; then
+  lumetra="${1:?usage: preset-dialog-check.sh LUMETRA OUTPUT_FOLDER}"
+  out="${2:?}"
+  for tool in Xvfb xdotool import convert compare xmllint; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+  done
+  rm -rf "$out"
+  mkdir -p "$out/all" "$out/photos" "$out/home"
+  "$here/../browser/make-browser-photos.sh" "$out/all"
+  cp "$out/all/photo-01.jpg" "$out/photos/"
+  exec "$here/../../support/xvfb-free.sh" -s "-screen 0 1600x1200x24" "$0" --inside "$lumetra" "$out"
+fi
+
+lumetra="$2"; out="$3"
+export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
+export QT_QPA_PLATFORM=xcb
+export QT_LOGGING_RULES="lumetra.window.debug=true;lumetra.presets.dialog.debug=true;lumetra.library.presets.debug=true"
+conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
+# The usage-report question is answered; it would cover the first start.
+mkdir -p "$(dirname "$conf")"
+printf '[FilterDialog]\nAnalyticsEnabled=false\n' > "$conf"
+pid=""
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
+
+fail() { { echo "FAIL: $*"; echo "--- log"; tail -30 "$out/run.log"; } >&2; exit 1; }
+# The last log line matching a pattern once there are at least $2 of them.
+wait_for() {
+  local pattern="$1" wanted="${2:-1}" deadline=$((SECONDS + 180))
+  while (( SECONDS < deadline )); do
+    if (( $(grep -c -E "$pattern" "$out/run.log" || true) >= wanted )); then
+      grep -E "$pattern" "$out/run.log" | tail -1; return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    sleep 0.1
+  done
+  fail "timed out waiting for '$pattern'"
+}
+shot() { sleep "${2:-1}"; import -window root "$out/$1"; }
+field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
+click() { xdotool mousemove "${1%,*}" "${1#*,}" click 1; }
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+# Answers the message box on top (OK is its default button).
+dismiss_box() {
+  local box deadline=$((SECONDS + 20))
+  while (( SECONDS < deadline )); do
+    box="$(visible '^Lumetra$')"
+    if [[ -n "$box" ]]; then
+      xdotool windowfocus --sync "$box"; xdotool key Return; sleep 0.5; return 0
+    fi
+    sleep 0.1
+  done
+  fail "no message box came up"
+}
+start() {
+  : > "$out/run.log"
+  "$lumetra" "$@" >> "$out/run.log" 2>&1 &
+  pid=$!
+  wait_for '^lumetra.window: window state ' > /dev/null
+  wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
+  xdotool windowfocus --sync "$wid"
+}
+quit() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key ctrl+q
+  sleep 1
+  local box
+  box="$(visible '^Lumetra$')"
+  if [[ -n "$box" ]]; then
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+  fi
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
+  wait "$pid" || true
+  pid=""
+}
+
+# 1. Hovering "Classic Pan 400 Heavy Grain" (black and white, contrast 15,
+# "Yellow Filter") shows it in the preview and the control pane; moving away
+# without a click gives both back, so the pane again shows what a save writes.
+start "$out/photos"
+wait_for '^lumetra.window: window open with 1 images' > /dev/null
+sleep 2
+# The control pane below the navigator, without its edge to the preview.
+pane() { convert "$out/$1" -crop 330x850+1262+300 +repage "$out/$2"; }
+pixels_differ() {
+  local n
+  n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
+  n="${n%% *}"
+  echo "${n%.*}"
+}
+shot 00-before-hover.png 0.5
+# The browser's search narrows it to the Classic Pan 400 looks; the Heavy
+# Grain variant is the first of the fourth row.
+click 331,59
+xdotool type --delay 30 'pan 400 heavy'
+sleep 2
+xdotool mousemove 106 556; sleep 0.3; xdotool mousemove 108 560
+shot 00-hovering.png 2
+xdotool mousemove 700 500
+shot 00-left.png 2
+pane 00-before-hover.png 00-pane-before.png
+pane 00-hovering.png 00-pane-hovering.png
+pane 00-left.png 00-pane-left.png
+(( $(pixels_differ 00-pane-before.png 00-pane-hovering.png) > 2000 )) || fail "hovering the look did not change the control pane"
+changed="$(pixels_differ 00-pane-before.png 00-pane-left.png)"
+(( changed < 50 )) || fail "after the hover the control pane differs from before in $changed pixels"
+click 331,59 # closes and clears the search
+sleep 1
+xdotool mousemove 700 500
+
+# 2. Ctrl+S on the photograph: the edit dialog, as the user first sees it.
+xdotool key ctrl+s
+shown="$(wait_for "^lumetra.presets.dialog: shown title='Save Preset'")"
+[[ "$shown" == *"label='Preset Name:'"* ]] || fail "the dialog's name label: $shown"
+[[ "$shown" == *"new='My Presets'"* ]] || fail "the dialog does not propose My Presets as a new category: $shown"
+dialog="$(visible '^Save Preset$')"
+[[ -n "$dialog" ]] || fail "no window titled Save Preset"
+shot 01-save-dialog.png
+
+# 3. An empty name is refused in the dialog, which stays open.
+click "$(field nameField "$shown")"
+xdotool key ctrl+a BackSpace Return
+wait_for "^lumetra.presets.dialog: refused: The Name cannot be empty$" > /dev/null
+shot 02-empty-name-refused.png
+dismiss_box
+[[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing an empty name"
+
+# 4. "Recently Used" as a new category, in any letter case, is refused too.
+click "$(field nameField "$shown")"
+xdotool type --delay 30 'Dusk Walk'
+click "$(field newCategoryField "$shown")"
+xdotool key ctrl+a
+xdotool type --delay 30 'recently used'
+xdotool key Return
+wait_for '^lumetra.presets.dialog: refused: "Recently Used" is a protected category and cannot be used.$' > /dev/null
+shot 03-protected-category-refused.png
+dismiss_box
+[[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing the protected category"
+
+# 5. The name typed before the refusals is still there; the proposed
+# category, typed back, saves the look under it.
+click "$(field newCategoryField "$shown")"
+xdotool key ctrl+a
+xdotool type --delay 30 'My Presets'
+shot 04-before-saving.png 0.5
+xdotool key Return
+wait_for "^lumetra.presets.dialog: accepted name='Dusk Walk' category='My Presets'$" > /dev/null
+for _ in $(seq 50); do [[ -z "$(visible '^Save Preset$')" ]] && break; sleep 0.1; done
+[[ -z "$(visible '^Save Preset$')" ]] || fail "the dialog stayed open after OK"
+saved="$(find "$HOME" -name 'My Presets__Dusk Walk.f1s' | head -1)"
+[[ -n "$saved" ]] || fail "no file My Presets__Dusk Walk.f1s under the home folder"
+root="$(dirname "$saved")"
+manifest="$root/manifest.xml"
+[[ -f "$manifest" ]] || manifest="$(dirname "$root")/manifest.xml"
+[[ -f "$manifest" ]] || fail "no manifest.xml beside the user presets"
+# The manifest is written in the browser's display order from its scene:
+# the look is one of the browser's items, under its category.
+cat="$(xmllint --xpath "string(//s[@set='Dusk Walk']/@cat)" "$manifest")"
+[[ "$cat" == "My Presets" ]] || fail "the browser holds Dusk Walk under '$cat'"
+[[ "$(xmllint --xpath "string(//s[@set='Dusk Walk']/@user)" "$manifest")" == YES ]] || fail "Dusk Walk is not a user preset"
+# What the pane showed after the hover, colour film, is what was saved.
+mode="$(xmllint --xpath "string(//param[@keyid='1181306191'])" "$saved")"
+[[ "$mode" == 1815372646 ]] || fail "Dusk Walk was saved with the film mode $mode, not colour (l4cf)"
+shot 05-saved-in-browser.png 2
+quit
+
+# 6. A user preset without a category, put there by hand (or an older
+# version), then two starts: the second reads only the manifest.
+sed -e 's/category="My Presets"/category=""/' "$saved" > "$root/Plain Look.f1s"
+grep -q 'category=""' "$root/Plain Look.f1s" || fail "could not make the preset without a category"
+sed -i -e 's/name="Dusk Walk"/name="Plain Look"/' "$root/Plain Look.f1s"
+start "$out/photos"
+first="$(wait_for '^lumetra.library.presets: manifest check found it ')"
+sleep 1
+quit
+[[ "$(xmllint --xpath "string(//s[@set='Plain Look']/@cat)" "$manifest")" == "" ]] || fail "Plain Look has a category"
+[[ "$(xmllint --xpath "count(//s[@set='Plain Look'])" "$manifest")" == 1 ]] || fail "the manifest does not list Plain Look"
+cp "$out/run.log" "$out/run-first.log"
+
+start "$out/photos"
+# A rebuild from the folders starts no manifest check: wait for either.
+second="$(wait_for '^lumetra.library.presets: (manifest check found it |library read [0-9]+ setting documents)')"
+sleep 1
+quit
+cp "$out/run.log" "$out/run-second.log"
+[[ "$second" == "lumetra.library.presets: manifest check found it valid" ]] || fail "second start: $second"
+grep -E '^lumetra.library.presets: library read from manifest.xml' "$out/run-second.log" > /dev/null ||
+  fail "the second start did not read the manifest"
+if grep -E '^lumetra.library.presets: library read [0-9]+ (new )?setting documents' "$out/run-second.log"; then
+  fail "the second start read setting documents"
+fi
+echo "first start: $first"
+echo "second start: $(grep -E '^lumetra.library.presets: ' "$out/run-second.log" | tr '\n' ';')"
+echo "preset dialog check passed; screenshots in $out"
