@@ -49,9 +49,14 @@ WizardCaptions CaptionsOf(int state)
 }
 
 InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent)
+    : InstallerWindow(options, canWrite(SetupEnvironment::fromSystem(options.root)), parent)
+{
+}
+
+InstallerWindow::InstallerWindow(const HeadlessOptions& options, bool canWriteMachineFolders, QWidget* parent)
     : QWidget(parent)
     , m_env(SetupEnvironment::fromSystem(options.root))
-    , m_states(canWrite(m_env))
+    , m_states(canWriteMachineFolders)
 {
     m_env.setPayloadFolder(options.payload);
     m_registry = std::make_unique<RegistryStore>(m_env);

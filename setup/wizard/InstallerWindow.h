@@ -31,6 +31,8 @@ class InstallerWindow : public QWidget, public IStateChangeNotify, public IInsta
     Q_OBJECT
 public:
     explicit InstallerWindow(const HeadlessOptions& options, QWidget* parent = nullptr);
+    // canWriteMachineFolders false starts on the page that asks for root.
+    InstallerWindow(const HeadlessOptions& options, bool canWriteMachineFolders, QWidget* parent = nullptr);
     ~InstallerWindow() override;
 
     void OnStateChanged(int from, int to) override;
