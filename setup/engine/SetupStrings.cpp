@@ -83,8 +83,9 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsReadyToProceedText, QT_TRANSLATE_NOOP3("SetupStrings",
         "<p><b>%PRODUCTNAME% Installer is ready to proceed.</b></p><p>&#x27a4; Press Next to Continue</p>", "502")},
     {IdsCompletionText, QT_TRANSLATE_NOOP3("SetupStrings",
-        "<p align=\"center\"><b>Your software is ready to use.</b></p>"
-        "<p align=\"center\">Restart your image editor (usually Photoshop) to access it.</p>", "503")},
+        "<p align=\"center\" style=\"margin:0\"><b>Your software is ready to use.</b></p>"
+        "<p align=\"center\" style=\"margin:0\">Restart your image editor (usually Photoshop) to access it.</p>",
+        "503")},
     {IdsNo32BitBuildReason, QT_TRANSLATE_NOOP3("SetupStrings",
         "There is no 32-bit build of the plug-ins for Linux: 32-bit hosts cannot load this product.", "504")},
     {IdsRuntimePackagesMissing, QT_TRANSLATE_NOOP3("SetupStrings",

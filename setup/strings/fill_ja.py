@@ -67,8 +67,9 @@ JA = {
     501: "<p><b>%HOSTNAME% が実行中です。</b></p><p>インストールを続行するには:</p>"
          "<ul><li>作業内容を保存してください</li><li>%HOSTNAME% を終了してください</li></ul>",
     502: "<p><b>%PRODUCTNAME% インストーラーの準備ができました。</b></p><p>&#x27a4; [次へ] をクリックして続行してください</p>",
-    503: "<p align=\"center\"><b>ソフトウェアを使用する準備ができました。</b></p>"
-         "<p align=\"center\">画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。</p>",
+    503: "<p align=\"center\" style=\"margin:0\"><b>ソフトウェアを使用する準備ができました。</b></p>"
+         "<p align=\"center\" style=\"margin:0\">画像編集アプリケーション (通常は Photoshop) を再起動すると"
+         "使用できます。</p>",
     504: "Linux 用の 32 ビット版プラグインはありません。32 ビット版のホストではこの製品を読み込めません。",
     505: "次のパッケージがインストールされていません: %1\n次のコマンドでインストールしてください: %2",
     506: "パッケージ %1 をインストールしています",
@@ -85,7 +86,7 @@ def main(path):
         translation = message.find("translation")
         if translation is None:
             translation = ET.SubElement(message, "translation")
-        if number in JA:
+        if number in JA and translation.get("type") in (None, "unfinished"):
             translation.text = JA[number]
             translation.attrib.pop("type", None)
     tree.write(path, encoding="utf-8", xml_declaration=True)

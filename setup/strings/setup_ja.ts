@@ -208,11 +208,6 @@
         <translation>&lt;p&gt;&lt;b&gt;%PRODUCTNAME% インストーラーの準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p&gt;&amp;#x27a4; [次へ] をクリックして続行してください&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>&lt;p align="center"&gt;&lt;b&gt;Your software is ready to use.&lt;/b&gt;&lt;/p&gt;&lt;p align="center"&gt;Restart your image editor (usually Photoshop) to access it.&lt;/p&gt;</source>
-        <comment>503</comment>
-        <translation>&lt;p align="center"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center"&gt;画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>There is no 32-bit build of the plug-ins for Linux: 32-bit hosts cannot load this product.</source>
         <comment>504</comment>
         <translation>Linux 用の 32 ビット版プラグインはありません。32 ビット版のホストではこの製品を読み込めません。</translation>
@@ -240,6 +235,11 @@ Install them with: %2</source>
         <source>There is no 32-bit build of the plug-ins: nothing was installed into %1</source>
         <comment>508</comment>
         <translation>32 ビット版プラグインがないため、%1 には何もインストールしませんでした</translation>
+    </message>
+    <message>
+        <source>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;Your software is ready to use.&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;Restart your image editor (usually Photoshop) to access it.&lt;/p&gt;</source>
+        <comment>503</comment>
+        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。&lt;/p&gt;</translation>
     </message>
 </context>
 </TS>

@@ -4,5 +4,5 @@
 # that fill_ja.py knows.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-lupdate -silent -locations none "$here/../engine/SetupStrings.cpp" -ts "$here/setup_ja.ts"
+lupdate -silent -no-obsolete -locations none "$here/../engine/SetupStrings.cpp" -ts "$here/setup_ja.ts"
 python3 "$here/fill_ja.py" "$here/setup_ja.ts"

@@ -445,14 +445,13 @@ void ProgressView::OnInstallEvent(int code)
             m_job.abort = true;
         break;
     }
-    case StatusChanged:
-        text = m_job.statusText;
-        raiseWindow();
-        break;
+    case StatusChanged: text = m_job.statusText; break;
     default: break;
     }
     m_label->setText(text);
     m_bar->setValue(std::min(m_job.position, m_bar->maximum()));
+    if (code == StatusChanged)
+        raiseWindow();
     QApplication::processEvents();
 }
 
@@ -468,7 +467,8 @@ QLabel* MakeSupportLink(int stringId, QWidget* parent, std::function<void(const 
     link->setOpenExternalLinks(false);
     *open = openAsDesktopUser;
     QObject::connect(link, &QLabel::linkActivated, parent, [open](const QString& url) { (*open)(url); });
-    link->resize(0, 50);
+    // Three lines of the desktop's font (the Windows dialog font fits in 50).
+    link->resize(0, 100);
     return link;
 }
 
