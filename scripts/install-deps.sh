@@ -26,6 +26,8 @@ packages=(
   libxcb1-dev colord-data
   # the translation compiler and the Japanese catalogue of Qt's own texts
   qttools5-dev-tools qttranslations5-l10n
+  # Japanese glyphs for the setup's offscreen screenshots
+  fonts-noto-cjk
   # the layout check of the sources
   clang-format
 )
