@@ -434,3 +434,47 @@ TEST(WizardPagesTest, AnchoredLayoutsStretchKeepTheirSideAndCentre)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetupProgramTest, TheProgramSpeaksTheLanguageOfItsEnvironment)
+{
+    struct Case
+    {
+        const char* lang;
+        const char* language;
+        bool japanese;
+    };
+    const Case cases[] = {{"C.UTF-8", "", false},
+                          {"ja_JP.UTF-8", "", true},
+                          {"en_US.UTF-8", "ja", true},
+                          {"ja_JP.UTF-8", "en_GB", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " LANGUAGE=" + c.language);
+        SetupSandbox s;
+        const QString folder32 = s.dir.path() + QStringLiteral("/plug-ins 32");
+        QDir().mkpath(folder32);
+        QProcess setup;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), s.home());
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        setup.setProcessEnvironment(environment);
+        setup.start(QStringLiteral(LUMETRA_SETUP_PROGRAM),
+                    {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload(),
+                     QStringLiteral("--plugin-folder32"), folder32, QStringLiteral("--no-detected-hosts"),
+                     QStringLiteral("install")});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(setup.readAllStandardError());
+        const QString expected = (c.japanese ? SetupStrings::Japanese(IdsNo32BitBuildSkipped)
+                                             : SetupStrings::English(IdsNo32BitBuildSkipped))
+                                     .arg(folder32);
+        EXPECT_TRUE(errors.contains(expected)) << qPrintable(errors);
+        EXPECT_EQ(setup.exitCode(), 1);
+        EXPECT_TRUE(QDir(folder32).isEmpty());
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -130,6 +131,8 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         EXPECT_EQ(window.titleText()->text(), LoadResString(IdsLicenseAgreement));
         if (japaneseExpected()) {
             EXPECT_EQ(window.titleText()->text(), QStringLiteral("使用許諾契約"));
+            // Drawn with glyphs, not empty boxes (scripts/install-deps.sh installs a Japanese font).
+            EXPECT_FALSE(QFontDatabase().families(QFontDatabase::Japanese).isEmpty());
         }
         shoot(window, QStringLiteral("01-license"));
         click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
