@@ -99,7 +99,7 @@ InstallerWindow::InstallerWindow(const HeadlessOptions& options, bool canWriteMa
         page->hide();
     };
     add(StateLicense, new LicenseView(*m_model, this));
-    add(StateChooseHost, new ChooseHostView(*m_model, this));
+    add(StateChooseHost, new ChooseHostView(*m_model, has32BitBuild, this));
     m_progress = new ProgressView(*m_model, *m_job, this);
     add(StateInstall, m_progress);
     add(StateComplete, new CompleteView(*m_registry, this));

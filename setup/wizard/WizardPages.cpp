@@ -141,7 +141,7 @@ LicenseView::LicenseView(InstallModel& model, QWidget* parent)
     connect(m_agree, &QCheckBox::toggled, this, [&model](bool on) { model.SetLicenseAccepted(on); });
 }
 
-ChooseHostView::ChooseHostView(InstallModel& model, QWidget* parent)
+ChooseHostView::ChooseHostView(InstallModel& model, bool has32BitBuild, QWidget* parent)
     : AnchoredPage(parent)
     , m_model(model)
 {
@@ -158,6 +158,10 @@ ChooseHostView::ChooseHostView(InstallModel& model, QWidget* parent)
         // a click on the box does, once.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(host)));
+        if (!host->Is64Bit() && !has32BitBuild) {
+            item->setFlags(Qt::ItemIsSelectable);
+            item->setToolTip(LoadResString(IdsNo32BitBuildReason));
+        }
         setChecked(item, !model.customInstallEnabled);
     }
     connect(m_list, &QListWidget::itemClicked, this, &ChooseHostView::toggle);
@@ -176,14 +180,20 @@ bool ChooseHostView::eventFilter(QObject* watched, QEvent* event)
     return AnchoredPage::eventFilter(watched, event);
 }
 
+bool ChooseHostView::servable(const QListWidgetItem* item)
+{
+    return item->flags() & Qt::ItemIsEnabled;
+}
+
 void ChooseHostView::toggle(QListWidgetItem* item)
 {
-    if (item)
+    if (item && servable(item))
         setChecked(item, item->checkState() != Qt::Checked);
 }
 
 void ChooseHostView::setChecked(QListWidgetItem* item, bool checked)
 {
+    checked = checked && servable(item);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     auto* host = static_cast<IQuarrowHost*>(item->data(Qt::UserRole).value<void*>());
     if (checked)

@@ -92,7 +92,8 @@ class ChooseHostView : public AnchoredPage, public IInstallModelChangedNotify
 {
     Q_OBJECT
 public:
-    ChooseHostView(InstallModel& model, QWidget* parent = nullptr);
+    // Without a 32-bit build the 32-bit hosts are listed disabled, with the reason.
+    ChooseHostView(InstallModel& model, bool has32BitBuild, QWidget* parent = nullptr);
     void OnModelEvent(int code) override;
     QListWidget* list() const { return m_list; }
 
@@ -102,6 +103,7 @@ protected:
 private:
     void toggle(QListWidgetItem* item);
     void setChecked(QListWidgetItem* item, bool checked);
+    static bool servable(const QListWidgetItem* item);
 
     InstallModel& m_model;
     QListWidget* m_list;

@@ -282,6 +282,36 @@ TEST(WizardPagesTest, AClickOnAHostsNameTogglesItsBoxOnceAsTheBoxDoes)
     EXPECT_EQ(window.model().GetSelectedHosts().size(), 1);
 }
 
+TEST(WizardPagesTest, A32BitHostIsListedDisabledWithoutA32BitBuild)
+{
+    app();
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    const QString folder32 = s.root() + QStringLiteral("/opt/editor32/Plug-ins");
+    QDir().mkpath(folder32);
+    s.seedHost(QStringLiteral("60.0"), folder32, 1);
+    InstallerWindow window(optionsFor(s));
+    window.show();
+    window.model().SetLicenseAccepted(true);
+    click(window.nextButton());
+    auto* list = static_cast<ChooseHostView*>(window.page(StateChooseHost))->list();
+    ASSERT_EQ(list->count(), 2);
+    QListWidgetItem* item32 = list->item(1); // the 64-bit ones come first
+    EXPECT_FALSE(item32->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(item32->checkState(), Qt::Unchecked);
+    EXPECT_EQ(item32->toolTip(), SetupStrings::English(IdsNo32BitBuildReason));
+    ASSERT_EQ(window.model().GetSelectedHosts().size(), 1);
+    EXPECT_TRUE(window.model().GetSelectedHosts().first()->Is64Bit());
+    const QRect row = list->visualItemRect(item32);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+    EXPECT_EQ(item32->checkState(), Qt::Unchecked);
+    window.enableCustomInstall(); // the reset leaves it out too
+    window.model().customInstallEnabled = false;
+    window.model().BroadcastModelEvent(ResetHostChecks);
+    EXPECT_EQ(item32->checkState(), Qt::Unchecked);
+    EXPECT_EQ(window.model().GetSelectedHosts().size(), 1);
+}
+
 TEST(WizardPagesTest, CustomPageOffersNo32BitFolderWithoutA32BitBuild)
 {
     app();

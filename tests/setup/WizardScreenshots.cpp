@@ -120,6 +120,13 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
     const QString second = s.root() + QStringLiteral("/opt/editor2/Plug-ins");
     QDir().mkpath(second);
     s.seedHost(QStringLiteral("70.0"), second);
+    // A 32-bit editor, which this platform's plug-ins cannot serve.
+    const QString third = s.root() + QStringLiteral("/opt/editor32/Plug-ins");
+    QDir().mkpath(third);
+    s.seedHost(QStringLiteral("60.0"), third, 1);
+    RegistryStore(s.env()).write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\60.0"),
+                                 QStringLiteral("ApplicationPath"),
+                                 s.root() + QStringLiteral("/opt/editor32/Adobe Photoshop CS6"), 1);
     RunningProgram program(s);
     HeadlessOptions options;
     options.root = s.root();
