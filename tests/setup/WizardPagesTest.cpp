@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -505,6 +506,34 @@ TEST(SetupProgramTest, TheProgramSpeaksTheLanguageOfItsEnvironment)
         EXPECT_EQ(setup.exitCode(), 1);
         EXPECT_TRUE(QDir(folder32).isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupProgramTest, TheCommandLineLeavesADetected32BitHostOutWithTheReason)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    const QString folder32 = s.root() + QStringLiteral("/opt/editor32/Plug-ins");
+    QDir().mkpath(folder32);
+    s.seedHost(QStringLiteral("60.0"), folder32, 1);
+    QProcess setup;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), s.home());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    setup.setProcessEnvironment(environment);
+    setup.start(QStringLiteral(LUMETRA_SETUP_PROGRAM), {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"),
+                                                        FixturePayload(), QStringLiteral("install")});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(setup.readAllStandardError());
+    EXPECT_EQ(setup.exitCode(), 0) << qPrintable(errors);
+    EXPECT_EQ(errors, QStringLiteral("lumetra-setup: ") + folder32 + QStringLiteral(": ") +
+                          SetupStrings::English(IdsNo32BitBuildReason) + QLatin1Char('\n'));
+    EXPECT_TRUE(QDir(folder32).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
 }
 
 } // namespace
