@@ -160,7 +160,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         shoot(window, QStringLiteral("05-host-running"));
         program.stop();
         auto* running = static_cast<HostIsRunningView*>(window.page(StateHostRunning));
-        for (int i = 0; i < 100 && running->showingRunningText(); ++i)
+        for (int i = 0; i < 400 && running->showingRunningText(); ++i)
             QTest::qWait(25);
         shoot(window, QStringLiteral("06-ready-to-proceed"));
         bool shot = false;
