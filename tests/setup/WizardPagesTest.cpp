@@ -58,7 +58,9 @@ struct RunningProgram
 {
     explicit RunningProgram(const SetupSandbox& s)
     {
-        path = s.dir.path() + QStringLiteral("/Quarrow Lumetra 6");
+        // A name of its own: the test looks for it among every process of
+        // the machine, where other tests run theirs.
+        path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
         QFile::copy(QStringLiteral("/bin/sleep"), path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         RegistryStore registry(s.env());

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +91,9 @@ struct RunningProgram
 {
     explicit RunningProgram(const SetupSandbox& s)
     {
-        path = s.dir.path() + QStringLiteral("/Quarrow Lumetra 6");
+        // A name of its own: the test looks for it among every process of
+        // the machine, where other tests run theirs.
+        path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
         QFile::copy(QStringLiteral("/bin/sleep"), path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         RegistryStore(s.env()).write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"),
