@@ -152,7 +152,8 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
     QSet<int> seen;
     {
         InstallerWindow window(optionsFor(s));
-        window.openUrl = [](const QString& url) { ADD_FAILURE() << "opened " << qPrintable(url); };
+        QStringList opened;
+        window.openUrl = [&](const QString& url) { opened.append(url); };
         window.show();
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarrow Lumetra 6 ") +
                                             (japanese ? SetupStrings::Japanese(231) : QStringLiteral("Installation")));
@@ -198,7 +199,14 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         waitForState(window, StateComplete);
         EXPECT_GE(raised, 1) << "a status change brings the window forward";
         check(); // complete
-        window.page(StateComplete)->findChild<QCheckBox*>(QStringLiteral("onlineHelp"))->setChecked(false);
+        // Finish with the help box on opens the help page in the language's own words.
+        EXPECT_EQ(window.page(StateComplete)->findChild<QCheckBox*>(QStringLiteral("onlineHelp"))->text(),
+                  japanese ? SetupStrings::Japanese(276) : QStringLiteral("Show Online Help"));
+        EXPECT_TRUE(opened.isEmpty());
+        click(window.nextButton());
+        EXPECT_TRUE(window.ended());
+        EXPECT_EQ(opened, QStringList(japanese ? QStringLiteral("https://help.quarrow.example/ja/lumetra6/")
+                                               : QStringLiteral("https://help.quarrow.example/lumetra6/")));
     }
     {
         // A payload without the plug-ins: the run fails and ends on the error page.
