@@ -168,6 +168,11 @@ bool JapaneseSelected()
     return tables().japaneseSelected;
 }
 
+void RegisterResources()
+{
+    tables();
+}
+
 void InstallQtTranslation(QCoreApplication& app)
 {
     if (tables().japaneseSelected && tables().qtJapanese.load(QStringLiteral(":/setup/strings/qtbase_ja.qm")))

@@ -87,6 +87,9 @@ QString UiLanguage();
 // English for every other. Returns whether the Japanese table is in use.
 bool SelectLanguage(const QString& uiLanguage);
 bool JapaneseSelected();
+// Registers the setup's compiled-in resources (the catalogues and the
+// pictures); the string loader does so on first use.
+void RegisterResources();
 // Installs Qt's own Japanese texts (the buttons of message boxes and the
 // folder dialog) when the Japanese table is in use.
 void InstallQtTranslation(QCoreApplication& app);

@@ -100,8 +100,7 @@ PngControl::PngControl(const QString& resourceName, const QString& resourceType,
     , m_path(ResourcePath(resourceName, resourceType))
 {
     setObjectName(resourceName);
-    // Makes sure the setup's resources are registered.
-    LoadResString(IdsBack);
+    SetupStrings::RegisterResources();
 }
 
 QString PngControl::ResourcePath(const QString& resourceName, const QString& resourceType)
