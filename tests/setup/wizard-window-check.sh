@@ -45,7 +45,13 @@ done
 sleep 1
 name="$(xdotool getwindowname "$win")"
 [[ "$name" == "$title" ]] || fail "the window is titled \"$name\", not \"$title\""
-xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no 16 x 16 icon"
+icon=
+for _ in $(seq 1 100); do
+  icon="$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ' || true)"
+  [[ "$icon" == *"Icon (16 x 16)"* ]] && break
+  sleep 0.1
+done
+[[ "$icon" == *"Icon (16 x 16)"* && "$icon" == *"Icon (128 x 128)"* ]] || fail "the window's icons are: $icon"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [[ "$WIDTH" == 600 && "$HEIGHT" == 450 ]] || fail "the window is ${WIDTH}x${HEIGHT}, not 600x450"
 wx="$X"; wy="$Y"
