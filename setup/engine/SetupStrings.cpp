@@ -95,6 +95,9 @@ const QList<SetupStrings::Entry> kEnglish{
         "%1 could not install the packages %2 (exit code %3):\n%4", "507")},
     {IdsNo32BitBuildSkipped, QT_TRANSLATE_NOOP3("SetupStrings",
         "There is no 32-bit build of the plug-ins: nothing was installed into %1", "508")},
+    {IdsNoProductName, QT_TRANSLATE_NOOP3("SetupStrings", "No product name given", "510")},
+    {IdsNotAProductName, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not a product name", "511")},
+    {IdsProductNotInstalled, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not installed here (no %2)", "512")},
 };
 // clang-format on
 

@@ -59,6 +59,9 @@ enum SetupStringId {
     IdsRuntimePackagesInstalling = 506,
     IdsRuntimePackagesFailed = 507,
     IdsNo32BitBuildSkipped = 508,
+    IdsNoProductName = 510,
+    IdsNotAProductName = 511,
+    IdsProductNotInstalled = 512,
 };
 
 namespace SetupStrings {

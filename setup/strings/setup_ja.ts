@@ -241,5 +241,20 @@ Install them with: %2</source>
         <comment>503</comment>
         <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>No product name given</source>
+        <comment>510</comment>
+        <translation>製品名が指定されていません</translation>
+    </message>
+    <message>
+        <source>"%1" is not a product name</source>
+        <comment>511</comment>
+        <translation>「%1」は製品名ではありません</translation>
+    </message>
+    <message>
+        <source>"%1" is not installed here (no %2)</source>
+        <comment>512</comment>
+        <translation>「%1」はこのコンピューターにインストールされていません (%2 がありません)</translation>
+    </message>
 </context>
 </TS>
