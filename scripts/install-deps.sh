@@ -28,6 +28,8 @@ packages=(
   libx11-dev libxft-dev
   # the translation compiler and the Japanese catalogue of Qt's own texts
   qttools5-dev-tools qttranslations5-l10n
+  # Japanese glyphs for the setup's offscreen screenshots
+  fonts-noto-cjk
   # the layout check of the sources
   clang-format
 )

@@ -1,4 +1,5 @@
 #include "setup/engine/HeadlessSetup.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/wizard/InstallerWindow.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
                    QByteArray(argv[i]) == "--help";
     if (headless) {
         QCoreApplication app(argc, argv);
+        SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
         if (app.arguments().contains(QStringLiteral("--help"))) {
             std::fputs(qUtf8Printable(SetupUsage()), stdout);
             return 0;
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
         return RunHeadless(options);
     }
     QApplication app(argc, argv);
+    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
+    SetupStrings::InstallQtTranslation(app);
     HeadlessOptions options;
     QString error;
     if (!ParseSetupArguments(app.arguments(), &options, &error)) {

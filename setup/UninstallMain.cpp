@@ -1,9 +1,12 @@
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
+#include "setup/engine/Hosts.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -38,7 +41,15 @@ int main(int argc, char** argv)
         QDir dir(QCoreApplication::applicationDirPath());
         root = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../..")));
     }
-    const QString caption = QStringLiteral("Uninstall");
+    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
+    if (!quiet) {
+        SetupStrings::InstallQtTranslation(*app);
+        QIcon icon;
+        for (int size : {16, 32, 48, 128})
+            icon.addFile(QStringLiteral(":/setup/ICON/301_%1").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    }
+    const QString caption = LoadResString(IdsUninstallCaption);
     SetupEnvironment env = SetupEnvironment::fromSystem(root);
     RegistryStore registry(env);
     QString reason;
@@ -50,20 +61,23 @@ int main(int argc, char** argv)
     }
     if (::access(QFile::encodeName(env.programFolder()).constData(), W_OK) != 0 &&
         QFileInfo::exists(env.programFolder())) {
-        const QString text =
-            QStringLiteral("Uninstall cannot proceed without the rights to change %1. Run it again with sudo.")
-                .arg(env.programFolder());
-        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(text));
-        if (!quiet)
-            QMessageBox::critical(nullptr, caption, text);
+        // Without root the removal cannot change the program folder.
+        std::fprintf(stderr, "lumetra-uninstall: %s (cannot change %s; run it again with sudo)\n",
+                     qUtf8Printable(LoadResString(IdsUninstallNotAdmin)), qUtf8Printable(env.programFolder()));
+        if (!quiet) {
+            QMessageBox box(QMessageBox::Critical, caption, LoadResString(IdsUninstallNotAdmin), QMessageBox::Ok);
+            box.exec();
+        }
         return 13;
     }
-    if (!quiet && QMessageBox::question(nullptr, caption,
-                                        QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
-                      QMessageBox::Yes)
-        return 0;
+    if (!quiet) {
+        const QString question = ReplaceAll(LoadResString(IdsUninstallQuestion), QStringLiteral("%PRODUCT%"), product);
+        QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return 0;
+    }
     UninstallSequence::UninstallProduct(env, registry, product);
     if (!quiet)
-        QMessageBox::information(nullptr, caption, QStringLiteral("Uninstall Complete"));
+        QMessageBox::information(nullptr, caption, LoadResString(IdsUninstallComplete));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "setup/engine/InstallModel.h"
 #include "setup/engine/Payload.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QCoreApplication>
@@ -107,12 +108,23 @@ int RunHeadless(const HeadlessOptions& options)
         }
         return 0;
     }
+    PayloadSource payload(options.payload);
+    QByteArray probe;
+    const bool has32BitBuild = payload.read(PayloadNames::plugins32(), &probe);
     InstallModel model(registry);
     model.SetInfo(DesktopShortcut, options.desktopShortcut ? QStringLiteral("1") : QStringLiteral("0"));
     model.SetInfo(StartMenuShortcut, options.startMenuShortcut ? QStringLiteral("1") : QStringLiteral("0"));
     if (options.detectedHosts) {
-        for (IQuarrowHost* host : model.GetPresentHosts())
+        for (IQuarrowHost* host : model.GetPresentHosts()) {
+            // As the wizard does: a detected host the payload has no build for
+            // is left out, with the reason; a folder asked for is not.
+            if (!host->Is64Bit() && !has32BitBuild) {
+                std::fprintf(stderr, "lumetra-setup: %s: %s\n", qUtf8Printable(host->GetPath(PluginFolder)),
+                             qUtf8Printable(LoadResString(IdsNo32BitBuildReason)));
+                continue;
+            }
             model.SelectHost(host);
+        }
     }
     std::vector<std::unique_ptr<CustomHost>> custom;
     auto addCustom = [&](const QString& folder, bool is64) {
@@ -125,7 +137,6 @@ int RunHeadless(const HeadlessOptions& options)
     for (const QString& folder : options.pluginFolders32)
         addCustom(folder, false);
 
-    PayloadSource payload(options.payload);
     InstallJob job(env, registry, payload);
     job.Init(&model);
     job.hosts = model.GetSelectedHosts();

@@ -3,6 +3,7 @@
 #include "setup/engine/InstallModel.h"
 #include "setup/engine/InstallSteps.h"
 #include "setup/engine/Payload.h"
+#include "setup/engine/SetupStrings.h"
 
 InstallJob::InstallJob(const SetupEnvironment& environment, RegistryStore& store, const PayloadSource& source)
     : env(environment)
@@ -69,7 +70,7 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
     finished = false;
     programPath.clear();
 
-    if (InstallSteps::CheckRuntimeLibraries(*this, sink) != 0 || abort)
+    if (InstallSteps::InstallRuntimes(*this, sink) != 0 || abort)
         return;
     InstallSteps::InstallTranslations(*this, sink);
     InstallSteps::WriteInstallationId(*this);
@@ -83,7 +84,7 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
     InstallSteps::InstallUninstallEntry(*this, sink);
     if (abort)
         return;
-    statusText = QStringLiteral("Installing file ");
+    statusText = LoadResString(IdsInstallingFile);
     bool extracted = false;
     for (IQuarrowHost* host : hosts) {
         if (abort)

@@ -5,11 +5,13 @@
 #include "setup/engine/Payload.h"
 #include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -140,9 +142,104 @@ int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const Q
     return result;
 }
 
-int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
+QStringList MissingPackages(const QStringList& packages)
 {
-    job.statusText = QStringLiteral("Checking the runtime libraries");
+    if (packages.isEmpty())
+        return {};
+    const auto r = SystemUtilities::RunTool(
+        QStringLiteral("dpkg-query"),
+        QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Status}\\n")} + packages);
+    QStringList missing = packages;
+    for (const QByteArray& line : r.output.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.endsWith(QLatin1String("install ok installed")))
+            missing.removeAll(text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0));
+    }
+    return missing;
+}
+
+QStringList PackageToolArguments(const QStringList& packages)
+{
+    // Status-Fd 1 puts apt's machine-readable progress lines among its output.
+    return QStringList{QStringLiteral("install"), QStringLiteral("-y"),
+                       QStringLiteral("-q"),      QStringLiteral("--no-install-recommends"),
+                       QStringLiteral("-o"),      QStringLiteral("APT::Status-Fd=1"),
+                       QStringLiteral("-o"),      QStringLiteral("Dpkg::Options::=--force-confdef"),
+                       QStringLiteral("-o"),      QStringLiteral("Dpkg::Options::=--force-confold")} +
+           packages;
+}
+
+namespace {
+
+// Runs the package tool without a terminal, sending Progress every 125 ms
+// slice and at every status line, so the page moves while it works. Returns
+// the tool's exit code (-1 when it could not be started); output gets what
+// it printed, its status lines left out.
+int RunPackageTool(InstallJob& job, IInstallProgressEventSink* sink, const QStringList& packages, QByteArray* output)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
+    environment.insert(QStringLiteral("APT_LISTCHANGES_FRONTEND"), QStringLiteral("none"));
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("apt-get"), PackageToolArguments(packages));
+    if (!tool.waitForStarted(10000)) {
+        *output = tool.errorString().toLocal8Bit();
+        return -1;
+    }
+    const QString label = LoadResString(IdsRuntimePackagesInstalling).arg(packages.join(QLatin1Char(' ')));
+    QByteArray pending;
+    auto takeLines = [&] {
+        pending += tool.readAll();
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            // "pmstatus:<package>:<percent>:<description>", "dlstatus:..."
+            if (line.startsWith("pmstatus:") || line.startsWith("dlstatus:")) {
+                const QList<QByteArray> fields = line.split(':');
+                job.currentItem = fields.size() >= 4
+                                      ? label + QStringLiteral(": ") + QString::fromUtf8(fields.mid(3).join(':'))
+                                      : label;
+                job.position += 1;
+                if (sink)
+                    sink->OnInstallEvent(Progress);
+            } else {
+                *output += line + '\n';
+            }
+        }
+    };
+    job.currentItem = label;
+    while (tool.state() != QProcess::NotRunning) {
+        if (!tool.waitForReadyRead(125) && tool.state() != QProcess::NotRunning) {
+            job.position += 1;
+            if (sink)
+                sink->OnInstallEvent(Progress);
+        }
+        takeLines();
+    }
+    tool.waitForFinished(-1);
+    takeLines();
+    *output += pending;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// The last lines of a tool's output: its own words for what went wrong.
+QString LastLines(const QByteArray& output, int count)
+{
+    QStringList lines = QString::fromLocal8Bit(output).trimmed().split(QLatin1Char('\n'));
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+int InstallRuntimes(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    job.statusText = LoadResString(IdsInstallingRuntime);
     if (sink)
         sink->OnInstallEvent(StatusChanged);
     QByteArray list;
@@ -154,23 +251,29 @@ int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink)
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
             packages.append(name);
     }
-    if (packages.isEmpty())
-        return 0;
-    const auto r = SystemUtilities::RunTool(
-        QStringLiteral("dpkg-query"),
-        QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Status}\\n")} + packages);
-    QStringList missing = packages;
-    for (const QByteArray& line : r.output.split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        if (text.endsWith(QLatin1String("install ok installed")))
-            missing.removeAll(text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0));
-    }
+    const QString label = LoadResString(job.env.is64BitSystem() ? IdsRuntime64 : IdsRuntime32);
+    job.currentItem = label;
+    QStringList missing = MissingPackages(packages);
     if (missing.isEmpty())
         return 0;
-    report(job, sink, QStringLiteral("runtime libraries"),
-           QStringLiteral("These packages are missing: %1 (install them with apt-get)")
-               .arg(missing.join(QLatin1Char(' '))));
-    return ENOENT;
+    const QString command = QStringLiteral("sudo apt-get install ") + missing.join(QLatin1Char(' '));
+    if (!job.env.isAdministrator()) {
+        report(job, sink, label, LoadResString(IdsRuntimePackagesMissing).arg(missing.join(QLatin1Char(' ')), command));
+        return ENOENT;
+    }
+    QByteArray output;
+    const int exitCode = RunPackageTool(job, sink, missing, &output);
+    job.currentItem = label;
+    if (exitCode == 0)
+        missing = MissingPackages(missing);
+    if (exitCode != 0 || !missing.isEmpty()) {
+        report(job, sink, label,
+               LoadResString(IdsRuntimePackagesFailed)
+                   .arg(QStringLiteral("apt-get"), missing.join(QLatin1Char(' ')), QString::number(exitCode),
+                        LastLines(output, 12)));
+        return exitCode > 0 ? exitCode : ENOENT;
+    }
+    return 0;
 }
 
 int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink)
@@ -335,11 +438,19 @@ int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSin
     QString folder = host->GetPath(PluginFolder);
     if (folder.size() <= 1)
         return 0;
+    // Each host gets the build of its own bitness: a 32-bit host cannot load
+    // a 64-bit plug-in, and this platform has no 32-bit build.
+    const QString archive = host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32();
+    QByteArray probe;
+    if (!host->Is64Bit() && !job.payload.read(archive, &probe)) {
+        report(job, sink, folder, LoadResString(IdsNo32BitBuildSkipped).arg(folder));
+        return ENOENT;
+    }
     folder = QDir::cleanPath(folder) + QStringLiteral("/Quarrow");
     CreateLoggedFolder(job, folder);
     folder += QStringLiteral("/Lumetra 6");
     CreateLoggedFolder(job, folder);
-    const int result = ExtractZipResource(PayloadNames::plugins(), sink, job, folder, extracted, 0);
+    const int result = ExtractZipResource(archive, sink, job, folder, extracted, 0);
     if (result == 0)
         job.registry.write(RegistryRoot::User, SetupContext().hostsKey() + QLatin1Char('\\') + host->GetName(),
                            QStringLiteral("PluginPath"), folder);

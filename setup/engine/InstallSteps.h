@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class InstallJob;
 class InstallModel;
@@ -10,7 +11,13 @@ class IInstallProgressEventSink;
 // The steps of the install sequence, in the order it runs them.
 namespace InstallSteps {
 
-int CheckRuntimeLibraries(InstallJob& job, IInstallProgressEventSink* sink);
+// The distribution packages the program needs: installed with the package
+// tool when missing and the setup runs as root, otherwise named in the
+// failure with the command that installs them. Non-zero stops the install
+// before any product file is written.
+int InstallRuntimes(InstallJob& job, IInstallProgressEventSink* sink);
+QStringList MissingPackages(const QStringList& packages);
+QStringList PackageToolArguments(const QStringList& packages);
 int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink);
 int WriteInstallationId(InstallJob& job);
 int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* installed);

@@ -40,6 +40,11 @@ inline QString plugins()
 {
     return QStringLiteral("plugins.zip");
 }
+// The plug-ins for 32-bit hosts; this platform's payload has none.
+inline QString plugins32()
+{
+    return QStringLiteral("plugins32.zip");
+}
 inline QString settings()
 {
     return QStringLiteral("settings.zip");

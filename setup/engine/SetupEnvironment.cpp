@@ -21,6 +21,7 @@ SetupEnvironment SetupEnvironment::fromSystem(const QString& root)
     SetupEnvironment env;
     env.m_root = QDir::cleanPath(QFileInfo(root.isEmpty() ? QStringLiteral("/") : root).absoluteFilePath());
     env.m_is64 = sizeof(void*) == 8;
+    env.m_admin = ::geteuid() == 0;
 
     const QByteArray sudoUser = qgetenv("SUDO_USER");
     const passwd* desktopUser = nullptr;

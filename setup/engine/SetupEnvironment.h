@@ -17,6 +17,10 @@ public:
 
     bool is64BitSystem() const { return m_is64; }
     void setIs64BitSystem(bool is64) { m_is64 = is64; }
+    // Whether the setup runs with the rights to change the system (root):
+    // only then may it install the distribution's packages.
+    bool isAdministrator() const { return m_admin; }
+    void setIsAdministrator(bool admin) { m_admin = admin; }
 
     // The desktop user (differs from the process's user under sudo).
     QString userHome() const { return m_home; }
@@ -60,4 +64,5 @@ private:
     int m_uid = -1;
     int m_gid = -1;
     bool m_is64 = true;
+    bool m_admin = false;
 };

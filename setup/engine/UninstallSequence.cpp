@@ -4,6 +4,7 @@
 #include "setup/engine/PathComponents.h"
 #include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
@@ -29,12 +30,12 @@ bool IsAcceptableProductName(const SetupEnvironment& env, const QString& name, Q
         return false;
     };
     if (name.trimmed().isEmpty())
-        return refuse(QStringLiteral("No product name given"));
+        return refuse(LoadResString(IdsNoProductName));
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")) ||
         name.contains(QChar(0)) || name.contains(QLatin1Char('\n')))
-        return refuse(QStringLiteral("\"%1\" is not a product name").arg(name));
+        return refuse(LoadResString(IdsNotAProductName).arg(name));
     if (!QFileInfo(UninstallEntryFile(env, name)).isFile())
-        return refuse(QStringLiteral("\"%1\" is not installed here (no %2)").arg(name, UninstallEntryFile(env, name)));
+        return refuse(LoadResString(IdsProductNotInstalled).arg(name, UninstallEntryFile(env, name)));
     return true;
 }
 

@@ -2,49 +2,23 @@
 
 #include "setup/engine/BillOfMaterials.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <unistd.h>
 
 namespace {
-
-struct Captions
-{
-    QString title;
-    QString back;
-    QString next;
-};
-
-Captions captionsOf(int state)
-{
-    switch (state) {
-    case StateLicense: return {QStringLiteral("Licence Agreement"), QStringLiteral("Quit"), QStringLiteral("Next")};
-    case StateChooseHost:
-        return {QStringLiteral("Choose Host Programs"), QStringLiteral("Back"), QStringLiteral("Next")};
-    case StateCustomInstall: return {QStringLiteral("Custom Install"), QStringLiteral("Back"), QStringLiteral("Next")};
-    case StateShortcuts: return {QStringLiteral("Shortcuts"), QStringLiteral("Back"), QStringLiteral("Install")};
-    case StateHostRunning: return {QStringLiteral("Programs Running"), QStringLiteral("Back"), QStringLiteral("Next")};
-    case StateInstall: return {QStringLiteral("Installing"), QStringLiteral("Back"), QStringLiteral("Next")};
-    case StateComplete:
-        return {QStringLiteral("Installation Complete"), QStringLiteral("Back"), QStringLiteral("Finish")};
-    case StateError: return {QStringLiteral("Installation Failed"), QStringLiteral("Back"), QStringLiteral("Quit")};
-    case StateNotAdmin: return {QStringLiteral("Rights Needed"), QStringLiteral("Back"), QStringLiteral("Quit")};
-    default: return {};
-    }
-}
 
 bool canWrite(const SetupEnvironment& env)
 {
@@ -52,12 +26,37 @@ bool canWrite(const SetupEnvironment& env)
     return ::geteuid() == 0 || ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
+// Where the frame's controls sit in the client area (width w, height h).
+constexpr int PageLeft = 138;
+constexpr int PageTop = 32;
+constexpr int PageBottom = 40;
+
 } // namespace
 
+WizardCaptions CaptionsOf(int state)
+{
+    switch (state) {
+    case StateLicense: return {IdsLicenseAgreement, IdsNext, IdsQuit};
+    case StateCustomInstall: return {IdsCustomInstallation, IdsNext, IdsBack};
+    case StateInstall: return {IdsCopyingFiles, IdsNext, IdsBack};
+    case StateComplete: return {IdsInstallComplete, IdsFinish, IdsBack};
+    case StateChooseHost: return {IdsHostSelection, IdsNext, IdsBack};
+    case StateError: return {IdsError, IdsQuit, IdsBack};
+    case StateNotAdmin: return {IdsNotAnAdministrator, IdsQuit, IdsQuit};
+    case StateShortcuts: return {IdsChooseShortcuts, IdsNext, IdsBack};
+    default: return {IdsInstallation, IdsNext, IdsBack};
+    }
+}
+
 InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent)
+    : InstallerWindow(options, canWrite(SetupEnvironment::fromSystem(options.root)), parent)
+{
+}
+
+InstallerWindow::InstallerWindow(const HeadlessOptions& options, bool canWriteMachineFolders, QWidget* parent)
     : QWidget(parent)
     , m_env(SetupEnvironment::fromSystem(options.root))
-    , m_states(canWrite(m_env))
+    , m_states(canWriteMachineFolders)
 {
     m_env.setPayloadFolder(options.payload);
     m_registry = std::make_unique<RegistryStore>(m_env);
@@ -68,47 +67,48 @@ InstallerWindow::InstallerWindow(const HeadlessOptions& options, QWidget* parent
     m_states.AddListener(m_modelController.get());
     m_job = std::make_unique<InstallJob>(m_env, *m_registry, *m_payload);
 
-    setWindowTitle(QStringLiteral("Quarrow Lumetra 6 Installation"));
+    const SetupContext context;
+    const QString caption = LoadResString(IdsInstallation);
+    if (!caption.isEmpty())
+        setWindowTitle(context.maker + QLatin1Char(' ') + context.product + QLatin1Char(' ') + caption);
+    QIcon icon;
+    for (int size : {16, 32, 48, 128})
+        icon.addFile(QStringLiteral(":/setup/ICON/201_%1").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     setFixedSize(600, 450);
+    openUrl = [](const QString& url) { SystemUtilities::OpenUrlAsDesktopUser(url); };
+
     m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("title"));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(18);
     m_title->setFont(titleFont);
-    m_stack = new QStackedWidget(this);
     m_next = new QPushButton(this);
     m_next->setObjectName(QStringLiteral("next"));
     m_next->setDefault(true);
-    m_back = new QPushButton(QStringLiteral("Back"), this);
+    m_back = new QPushButton(LoadResString(IdsBack), this);
     m_back->setObjectName(QStringLiteral("back"));
-    m_custom = new QPushButton(QStringLiteral("Custom Install..."), this);
+    m_custom = new QPushButton(LoadResString(IdsCustomInstallButton), this);
     m_custom->setObjectName(QStringLiteral("cstm"));
     m_custom->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_stack, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_custom);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    layout->addLayout(buttons);
-
+    QByteArray probe;
+    const bool has32BitBuild = m_payload->read(PayloadNames::plugins32(), &probe);
     auto add = [this](int state, QWidget* page) {
         m_pages.insert(state, page);
-        m_stack->addWidget(page);
+        page->hide();
     };
     add(StateLicense, new LicenseView(*m_model, this));
-    auto* hosts = new ChooseHostView(*m_model, this);
-    add(StateChooseHost, hosts);
+    add(StateChooseHost, new ChooseHostView(*m_model, has32BitBuild, this));
     m_progress = new ProgressView(*m_model, *m_job, this);
     add(StateInstall, m_progress);
     add(StateComplete, new CompleteView(*m_registry, this));
-    add(StateCustomInstall, new CustomInstallView(*m_model, *m_registry, this));
-    add(StateError, new ErrorView(*m_progress, this));
-    add(StateNotAdmin, new NotAdminView(m_env.root(), this));
+    add(StateCustomInstall, new CustomInstallView(*m_model, *m_registry, has32BitBuild, m_env.is64BitSystem(), this));
+    add(StateError, new ErrorView(this));
+    add(StateNotAdmin, new NotAdminView(this));
     add(StateHostRunning, new HostIsRunningView(*m_model, this));
     add(StateShortcuts, new ChooseShortcutsView(*m_model, this));
+    resizeEvent(nullptr);
 
     m_model->AddObserver(this);
     m_states.AddListener(this);
@@ -147,7 +147,7 @@ QString InstallerWindow::onlineHelpAddress()
 {
     QString page = SetupContext().product;
     page.remove(QRegularExpression(QStringLiteral("\\s")));
-    return QStringLiteral("https://help.quarrow.example/%1/").arg(page.toLower());
+    return LoadResString(IdsOnlineHelpAddress).replace(QStringLiteral("%1"), page.toLower());
 }
 
 void InstallerWindow::OnStateChanged(int from, int to)
@@ -155,25 +155,26 @@ void InstallerWindow::OnStateChanged(int from, int to)
     if (to == StateEnd) {
         m_ended = true;
         if (from == StateComplete && GetShowOnlineHelp(*m_registry))
-            SystemUtilities::OpenUrlAsDesktopUser(onlineHelpAddress());
+            openUrl(onlineHelpAddress());
         close();
         return;
     }
-    const Captions captions = captionsOf(to);
-    m_title->setText(captions.title);
-    m_back->setText(captions.back);
-    m_next->setText(captions.next);
+    if (m_current)
+        m_current->hide();
+    const WizardCaptions captions = CaptionsOf(to);
+    m_title->setText(LoadResString(captions.title));
+    m_back->setText(LoadResString(captions.back));
+    m_next->setText(LoadResString(captions.next));
     m_back->setEnabled(to != StateInstall && to != StateNotAdmin);
-    if (QWidget* page = m_pages.value(to))
-        m_stack->setCurrentWidget(page);
     if (to == StateCustomInstall)
         static_cast<CustomInstallView*>(m_pages.value(to))->refresh();
     if (to == StateShortcuts)
         static_cast<ChooseShortcutsView*>(m_pages.value(to))->refresh();
-    if (to == StateHostRunning)
-        static_cast<HostIsRunningView*>(m_pages.value(to))->refresh();
-    if (to == StateError)
-        static_cast<ErrorView*>(m_pages.value(to))->refresh();
+    m_current = m_pages.value(to);
+    if (m_current) {
+        m_current->setGeometry(PageLeft, PageTop, width() - PageLeft, height() - PageTop - PageBottom);
+        m_current->show();
+    }
     updateNextButton();
     updateCustomInstallButton();
     if (to == StateInstall) {
@@ -212,15 +213,15 @@ void InstallerWindow::enableCustomInstall()
 void InstallerWindow::confirmAndUninstall()
 {
     const QString product = SetupContext().product;
-    if (QMessageBox::question(this, QStringLiteral("Uninstall"),
-                              QStringLiteral("Are you sure you want to uninstall %1?").arg(product)) !=
-        QMessageBox::Yes)
+    QString question = LoadResString(IdsConfirmUninstall);
+    question.replace(QStringLiteral("%s"), product);
+    if (QMessageBox::question(this, QStringLiteral("Uninstall"), question) != QMessageBox::Yes)
         return;
     const QString reason = uninstallNow();
     if (!reason.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Uninstall"), reason);
     else
-        QMessageBox::information(this, QStringLiteral("Uninstall"), QStringLiteral("Uninstall has completed. "));
+        QMessageBox::information(this, QStringLiteral("Uninstall"), LoadResString(IdsUninstallCompleted));
 }
 
 QString InstallerWindow::uninstallNow()
@@ -237,4 +238,37 @@ void InstallerWindow::showBillOfMaterials()
     m_payload->read(PayloadNames::billOfMaterials(), &bom);
     const QString text = FormatBillOfMaterials(bom);
     QMessageBox::information(this, QStringLiteral("Bill of Materials"), text);
+}
+
+void InstallerWindow::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    m_next->setGeometry(w - 96, h - 32, 80, 24);
+    m_back->setGeometry(w - 192, h - 32, 80, 24);
+    m_custom->setGeometry(w - 308, h - 32, 100, 24);
+    m_title->setGeometry(135, 7, w - 142, 30);
+    if (m_current)
+        m_current->setGeometry(PageLeft, PageTop, w - PageLeft, h - PageTop - PageBottom);
+}
+
+void InstallerWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), palette().button());
+    const int w = width();
+    const int h = height();
+    // A failed load is tried again at the next paint.
+    if (m_logo.isNull())
+        m_logo.load(QStringLiteral(":/setup/TYPE_PNG_IMAGE/QUARROW_LOGO"), "PNG");
+    if (!m_logo.isNull())
+        painter.drawPixmap(QRect(10, h - 138, 128, 128), m_logo);
+    // The etched line above the buttons: shadow, then highlight below it.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(145, h - 40, w - 7 - 145, 2), palette().dark());
+    painter.fillRect(QRect(145, h - 38, w - 7 - 145, 2), palette().light());
 }

@@ -7,12 +7,22 @@
 #include "setup/wizard/WizardPages.h"
 
 #include <QMap>
+#include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+
+// The caption numbers the frame shows for a wizard state: title, Next, Back.
+struct WizardCaptions
+{
+    int title;
+    int next;
+    int back;
+};
+WizardCaptions CaptionsOf(int state);
 
 // The installer's one window: title, page area and the Back, Next and
 // Custom Install buttons, following the wizard's page sequence.
@@ -21,6 +31,8 @@ class InstallerWindow : public QWidget, public IStateChangeNotify, public IInsta
     Q_OBJECT
 public:
     explicit InstallerWindow(const HeadlessOptions& options, QWidget* parent = nullptr);
+    // canWriteMachineFolders false starts on the page that asks for root.
+    InstallerWindow(const HeadlessOptions& options, bool canWriteMachineFolders, QWidget* parent = nullptr);
     ~InstallerWindow() override;
 
     void OnStateChanged(int from, int to) override;
@@ -41,12 +53,20 @@ public:
     // The online-help address the Finish button opens.
     static QString onlineHelpAddress();
 
+    QLabel* titleText() const { return m_title; }
+    // Opens the online help at the end; as the desktop user by default.
+    std::function<void(const QString&)> openUrl;
+
     void enableCustomInstall(); // Alt+C
     void confirmAndUninstall(); // Alt+U
     // The removal behind Alt+U, reading the logs where the install wrote
     // them; "" when done, else why nothing was removed.
     QString uninstallNow();
     void showBillOfMaterials(); // Alt+B
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateNextButton();
@@ -61,7 +81,8 @@ private:
     std::unique_ptr<InstallJob> m_job;
 
     QLabel* m_title;
-    QStackedWidget* m_stack;
+    QWidget* m_current = nullptr;
+    QPixmap m_logo;
     QPushButton* m_next;
     QPushButton* m_back;
     QPushButton* m_custom;

@@ -1,154 +1,326 @@
 #include "setup/wizard/WizardPages.h"
 
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
+#include "setup/engine/SystemUtilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QVBoxLayout>
 
-LicenseView::LicenseView(InstallModel& model, QWidget* parent)
+#include <algorithm>
+
+namespace {
+
+void openAsDesktopUser(const QString& url)
+{
+    SystemUtilities::OpenUrlAsDesktopUser(url);
+}
+
+} // namespace
+
+AnchoredLayout AnchoredLayout::TopLeftRight(int top, int left, int right)
+{
+    AnchoredLayout l;
+    l.topMargin = top;
+    l.leftMargin = left;
+    l.rightMargin = right;
+    l.anchorTop = l.anchorLeft = l.anchorRight = true;
+    return l;
+}
+
+QRect ApplyAnchoredLayout(const AnchoredLayout& a, QSize control, int width, int height)
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (a.anchorRight)
+        right = width - a.rightMargin;
+    if (a.anchorLeft)
+        left = a.leftMargin;
+    if (a.anchorTop)
+        top = a.topMargin;
+    if (a.anchorBottom)
+        bottom = height - a.bottomMargin;
+    if (a.anchorLeft && !a.anchorRight)
+        right = left + control.width();
+    if (a.anchorRight && !a.anchorLeft)
+        left = right - control.width();
+    if (a.anchorTop && !a.anchorBottom)
+        bottom = top + control.height();
+    if (a.anchorBottom && !a.anchorTop)
+        top = bottom - control.height();
+    if (a.centreHorizontal && !a.anchorLeft && !a.anchorRight) {
+        left = (width - control.width()) / 2;
+        right = left + control.width();
+    }
+    if (a.centreVertical && !a.anchorTop && !a.anchorBottom) {
+        top = (height - control.height()) / 2;
+        bottom = top + control.height();
+    }
+    // The size is taken before a negative edge is clamped.
+    const int w = right - left;
+    const int h = bottom - top;
+    return QRect(std::max(left, 0), std::max(top, 0), std::max(w, 0), std::max(h, 0));
+}
+
+AnchoredPage::AnchoredPage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+}
+
+void AnchoredPage::AddAnchoredControl(QWidget* control, const AnchoredLayout& layout)
+{
+    m_anchored.append({control, layout});
+    control->setGeometry(ApplyAnchoredLayout(layout, control->size(), width(), height()));
+}
+
+void AnchoredPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto& entry : m_anchored)
+        entry.first->setGeometry(ApplyAnchoredLayout(entry.second, entry.first->size(), width(), height()));
+}
+
+PngControl::PngControl(const QString& resourceName, const QString& resourceType, QWidget* parent)
+    : QWidget(parent)
+    , m_path(ResourcePath(resourceName, resourceType))
+{
+    setObjectName(resourceName);
+    SetupStrings::RegisterResources();
+}
+
+QString PngControl::ResourcePath(const QString& resourceName, const QString& resourceType)
+{
+    return QStringLiteral(":/setup/") + resourceType + QLatin1Char('/') + resourceName;
+}
+
+void PngControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    if (m_picture.isNull())
+        m_picture.load(m_path, "PNG");
+    if (!m_picture.isNull())
+        painter.drawPixmap(0, 0, m_picture);
+}
+
+LicenseView::LicenseView(InstallModel& model, QWidget* parent)
+    : AnchoredPage(parent)
+{
     auto* text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("licenceText"));
-    text->setHtml(licenceText());
-    m_agree = new QCheckBox(QStringLiteral("I accept the terms of the licence agreement"), this);
+    text->setHtml(LoadResString(IdsLicenseText));
+    m_agree = new QCheckBox(LoadResString(IdsAgree), this);
     m_agree->setObjectName(QStringLiteral("agree"));
-    layout->addWidget(text);
-    layout->addWidget(m_agree);
+    m_agree->adjustSize();
+    AnchoredLayout all;
+    all.leftMargin = all.rightMargin = all.topMargin = 7;
+    all.bottomMargin = 55;
+    all.anchorLeft = all.anchorRight = all.anchorTop = all.anchorBottom = true;
+    AddAnchoredControl(text, all);
+    AnchoredLayout agree;
+    agree.bottomMargin = 17;
+    agree.anchorBottom = true;
+    agree.centreHorizontal = true;
+    AddAnchoredControl(m_agree, agree);
     connect(m_agree, &QCheckBox::toggled, this, [&model](bool on) { model.SetLicenseAccepted(on); });
 }
 
-QString LicenseView::licenceText()
-{
-    return QStringLiteral(
-        "<h3>Quarrow Lumetra 6 licence agreement</h3>"
-        "<p>Please read this agreement before you install the software. By installing it you accept these terms.</p>"
-        "<p><b>1. Licence.</b> Quarrow grants you a non-exclusive licence to install and use Lumetra 6 on computers "
-        "you own or control, for your own photographs and those of your clients.</p>"
-        "<p><b>2. Restrictions.</b> You may not rent, lease or sell copies of the software, nor remove its notices.</p>"
-        "<p><b>3. Your images.</b> Images you make with the software are yours. The factory looks and textures may "
-        "be used in your images without further permission.</p>"
-        "<p><b>4. No warranty.</b> The software is provided as it is, without warranty of any kind, to the extent "
-        "the law allows.</p>"
-        "<p><b>5. Limitation of liability.</b> Quarrow is not liable for lost data or profits arising from the use "
-        "of the software, to the extent the law allows.</p>");
-}
-
-ChooseHostView::ChooseHostView(InstallModel& model, QWidget* parent)
-    : QWidget(parent)
+ChooseHostView::ChooseHostView(InstallModel& model, bool has32BitBuild, QWidget* parent)
+    : AnchoredPage(parent)
     , m_model(model)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Lumetra 6 will be installed as a plug-in of the programs ticked below."), this));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("hosts"));
-    layout->addWidget(m_list);
+    AnchoredLayout all;
+    all.leftMargin = all.rightMargin = all.topMargin = 7;
+    all.bottomMargin = 55;
+    all.anchorLeft = all.anchorRight = all.anchorTop = all.anchorBottom = true;
+    AddAnchoredControl(m_list, all);
     for (IQuarrowHost* host : model.GetPresentHosts()) {
         auto* item = new QListWidgetItem(host->GetName(), m_list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        // The page toggles the box itself, so a click on the name does what
+        // a click on the box does, once.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(host)));
-        model.SelectHost(host);
+        if (!host->Is64Bit() && !has32BitBuild) {
+            item->setFlags(Qt::ItemIsSelectable);
+            item->setToolTip(LoadResString(IdsNo32BitBuildReason));
+        }
+        setChecked(item, !model.customInstallEnabled);
     }
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        auto* host = static_cast<IQuarrowHost*>(item->data(Qt::UserRole).value<void*>());
-        if (item->checkState() == Qt::Checked)
-            m_model.SelectHost(host);
-        else
-            m_model.DeselectHost(host);
-    });
+    connect(m_list, &QListWidget::itemClicked, this, &ChooseHostView::toggle);
+    m_list->installEventFilter(this);
+    m_list->setFocus();
     model.AddObserver(this);
 }
 
-void ChooseHostView::reset()
+bool ChooseHostView::eventFilter(QObject* watched, QEvent* event)
 {
-    for (int i = 0; i < m_list->count(); ++i)
-        m_list->item(i)->setCheckState(Qt::Unchecked);
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && m_list->currentItem()) {
+        toggle(m_list->currentItem());
+        return true;
+    }
+    return AnchoredPage::eventFilter(watched, event);
+}
+
+bool ChooseHostView::servable(const QListWidgetItem* item)
+{
+    return item->flags() & Qt::ItemIsEnabled;
+}
+
+void ChooseHostView::toggle(QListWidgetItem* item)
+{
+    if (item && servable(item))
+        setChecked(item, item->checkState() != Qt::Checked);
+}
+
+void ChooseHostView::setChecked(QListWidgetItem* item, bool checked)
+{
+    checked = checked && servable(item);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    auto* host = static_cast<IQuarrowHost*>(item->data(Qt::UserRole).value<void*>());
+    if (checked)
+        m_model.SelectHost(host);
+    else
+        m_model.DeselectHost(host);
 }
 
 void ChooseHostView::OnModelEvent(int code)
 {
-    if (code == ResetHostChecks)
-        reset();
+    if (code != ResetHostChecks)
+        return;
+    for (int i = 0; i < m_list->count(); ++i)
+        setChecked(m_list->item(i), !m_model.customInstallEnabled);
 }
 
-CustomInstallView::CustomInstallView(InstallModel& model, const RegistryStore& registry, QWidget* parent)
-    : QWidget(parent)
+CustomInstallView::CustomInstallView(InstallModel& model, const RegistryStore& registry, bool has32BitBuild,
+                                     bool is64BitSystem, QWidget* parent)
+    : AnchoredPage(parent)
     , m_model(model)
     , m_registry(registry)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Choose the plug-in folders to install into."), this));
-    auto row = [&](const QString& label, QLineEdit** edit, const QString& name) {
-        layout->addWidget(new QLabel(label, this));
-        auto* line = new QHBoxLayout;
-        *edit = new QLineEdit(this);
-        (*edit)->setObjectName(name);
-        auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
-        line->addWidget(*edit);
-        line->addWidget(browse);
-        layout->addLayout(line);
-        QLineEdit* target = *edit;
-        connect(browse, &QPushButton::clicked, this, [this, target] {
-            const QString folder =
-                QFileDialog::getExistingDirectory(this, QStringLiteral("Plug-in folder"), target->text());
-            if (!folder.isEmpty())
-                target->setText(folder);
-        });
-        connect(*edit, &QLineEdit::textChanged, this, &CustomInstallView::folderChanged);
+    chooseFolder = [this](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(window(), title, start, QFileDialog::ShowDirsOnly);
     };
-    row(QStringLiteral("64-bit plug-in folder:"), &m_edit64, QStringLiteral("folder64"));
-    row(QStringLiteral("32-bit plug-in folder:"), &m_edit32, QStringLiteral("folder32"));
-    layout->addStretch();
+    m_row32.host = &m_host32;
+    m_row32.valueName = QStringLiteral("Plugins32");
+    m_row32.available = has32BitBuild;
+    m_row64.host = &m_host64;
+    m_row64.valueName = QStringLiteral("Plugins64");
+    m_row64.available = is64BitSystem;
+    makeRow(m_row32, IdsInstall32, 17, QStringLiteral("32"));
+    makeRow(m_row64, IdsInstall64, 180, QStringLiteral("64"));
+    if (!has32BitBuild) {
+        // No folder can be offered for hosts that cannot load the plug-ins.
+        m_reason32 = new QLabel(LoadResString(IdsNo32BitBuildReason), this);
+        m_reason32->setObjectName(QStringLiteral("reason32"));
+        m_reason32->setWordWrap(true);
+        m_reason32->setEnabled(false);
+        m_reason32->resize(0, 44);
+        AddAnchoredControl(m_reason32, AnchoredLayout::TopLeftRight(80, 27, 20));
+        m_row32.box->setToolTip(m_reason32->text());
+    }
+}
+
+void CustomInstallView::makeRow(Row& row, int stringId, int top, const QString& name)
+{
+    row.box = new QCheckBox(LoadResString(stringId), this);
+    row.box->setObjectName(QStringLiteral("install") + name);
+    row.box->resize(80, 24);
+    row.folder = new QLineEdit(this);
+    row.folder->setObjectName(QStringLiteral("folder") + name);
+    row.folder->resize(250, 24);
+    row.browse = new QPushButton(LoadResString(IdsBrowse), this);
+    row.browse->setObjectName(QStringLiteral("browse") + name);
+    row.browse->resize(80, 24);
+    AddAnchoredControl(row.box, AnchoredLayout::TopLeftRight(top, 7, 7));
+    AddAnchoredControl(row.folder, AnchoredLayout::TopLeftRight(top + 30, 7, 132));
+    AnchoredLayout browse;
+    browse.topMargin = top + 30;
+    browse.rightMargin = 20;
+    browse.anchorTop = browse.anchorRight = true;
+    AddAnchoredControl(row.browse, browse);
+    row.folder->setEnabled(false);
+    row.browse->setEnabled(false);
+    row.box->setEnabled(row.available);
+    connect(row.box, &QCheckBox::toggled, this, [this, &row](bool on) { boxToggled(row, on); });
+    connect(row.folder, &QLineEdit::textEdited, this, [this, &row] { folderEdited(row); });
+    connect(row.browse, &QPushButton::clicked, this, [this, &row] {
+        const QString folder = chooseFolder(LoadResString(IdsChoosePluginPath), row.folder->text());
+        if (folder.isEmpty())
+            return;
+        row.folder->setText(folder);
+        folderEdited(row);
+    });
 }
 
 void CustomInstallView::refresh()
 {
-    // The folders chosen last time, also in an earlier run.
-    m_edit64->setText(m_registry.read(RegistryRoot::User, SetupContext::installerKey(), QStringLiteral("Plugins64")));
-    m_edit32->setText(m_registry.read(RegistryRoot::User, SetupContext::installerKey(), QStringLiteral("Plugins32")));
-    folderChanged();
-}
-
-void CustomInstallView::folderChanged()
-{
-    m_host64.SetPath(PluginFolder, m_edit64->text().trimmed());
-    m_host32.SetPath(PluginFolder, m_edit32->text().trimmed());
-    for (CustomHost* host : {&m_host64, &m_host32}) {
-        if (host->GetPath(PluginFolder).isEmpty())
-            m_model.DeselectHost(host);
-        else
-            m_model.SelectHost(host);
+    for (Row* row : {&m_row32, &m_row64}) {
+        if (!row->available) {
+            row->folder->clear();
+            continue;
+        }
+        // The folder chosen last time, also in an earlier run.
+        const QString folder = m_registry.read(RegistryRoot::User, SetupContext::installerKey(), row->valueName);
+        if (!folder.isEmpty()) {
+            row->folder->setText(folder);
+            row->box->setChecked(true);
+        }
+        // Going back cleared the selection behind a box that stayed ticked.
+        if (row->box->isChecked())
+            boxToggled(*row, true);
     }
     m_model.NotifyCustomFoldersChanged();
 }
 
+void CustomInstallView::boxToggled(Row& row, bool checked)
+{
+    if (checked) {
+        row.host->SetPath(PluginFolder, row.folder->text().trimmed());
+        m_model.SelectHost(row.host);
+    } else {
+        m_model.DeselectHost(row.host);
+    }
+    row.folder->setEnabled(checked);
+    row.browse->setEnabled(checked);
+}
+
+void CustomInstallView::folderEdited(Row& row)
+{
+    row.host->SetPath(PluginFolder, row.folder->text().trimmed());
+    m_model.NotifyCustomFoldersChanged();
+}
+
 ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent)
-    : QWidget(parent)
+    : AnchoredPage(parent)
     , m_model(model)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Create shortcuts to Lumetra 6:"), this));
-    m_desktop = new QCheckBox(QStringLiteral("On the desktop"), this);
+    // No quick-launch bar on these desktops: two boxes, as on Windows 7.
+    m_desktop = new QCheckBox(LoadResString(IdsDesktopShortcut), this);
     m_desktop->setObjectName(QStringLiteral("desktop"));
-    m_startMenu = new QCheckBox(QStringLiteral("In the applications menu"), this);
+    m_startMenu = new QCheckBox(LoadResString(IdsStartMenuShortcut), this);
     m_startMenu->setObjectName(QStringLiteral("startMenu"));
-    layout->addWidget(m_desktop);
-    layout->addWidget(m_startMenu);
-    layout->addStretch();
+    m_desktop->resize(80, 24);
+    m_startMenu->resize(80, 24);
+    AddAnchoredControl(m_desktop, AnchoredLayout::TopLeftRight(40, 20, 20));
+    AddAnchoredControl(m_startMenu, AnchoredLayout::TopLeftRight(80, 20, 20));
     connect(m_desktop, &QCheckBox::toggled, this,
             [this](bool on) { m_model.SetInfo(DesktopShortcut, on ? QStringLiteral("1") : QStringLiteral("0")); });
     connect(m_startMenu, &QCheckBox::toggled, this,
@@ -158,66 +330,91 @@ ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent)
 
 void ChooseShortcutsView::refresh()
 {
-    m_desktop->setChecked(m_model.GetInfo(DesktopShortcut) == QLatin1String("1"));
-    m_startMenu->setChecked(m_model.GetInfo(StartMenuShortcut) == QLatin1String("1"));
+    auto isSet = [](const QString& v) {
+        return !(v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("FALSE"));
+    };
+    m_desktop->setChecked(isSet(m_model.GetInfo(DesktopShortcut)));
+    m_startMenu->setChecked(isSet(m_model.GetInfo(StartMenuShortcut)));
 }
 
 HostIsRunningView::HostIsRunningView(InstallModel& model, QWidget* parent)
-    : QWidget(parent)
+    : AnchoredPage(parent)
     , m_model(model)
 {
-    auto* layout = new QVBoxLayout(this);
     m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("rher"));
+    m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
-    layout->addWidget(m_text);
-    layout->addStretch();
-    // Looks again while shown, so Next comes alive once the programs quit.
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->resize(0, 225);
+    AddAnchoredControl(m_text, AnchoredLayout::TopLeftRight(55, 7, 7));
     m_poll = new QTimer(this);
-    m_poll->setInterval(1000);
-    connect(m_poll, &QTimer::timeout, this, &HostIsRunningView::refresh);
+    m_poll->setSingleShot(true);
+    connect(m_poll, &QTimer::timeout, this, &HostIsRunningView::Refresh);
+}
+
+void HostIsRunningView::showRunning(const RunningHosts& running)
+{
+    const QString name = running.isEmpty() ? QString() : running.hosts.first()->GetInfo(HostKind);
+    m_text->setText(ReplaceAll(LoadResString(IdsHostRunningText), QStringLiteral("%HOSTNAME%"), name.toHtmlEscaped()));
+    m_showingRunningText = true;
 }
 
 void HostIsRunningView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    m_poll->start();
+    AnchoredPage::showEvent(event);
+    showRunning(m_model.GetRunningHosts());
+    m_poll->start(PollMilliseconds);
 }
 
 void HostIsRunningView::hideEvent(QHideEvent* event)
 {
     m_poll->stop();
-    QWidget::hideEvent(event);
+    AnchoredPage::hideEvent(event);
 }
 
-void HostIsRunningView::refresh()
+void HostIsRunningView::Refresh()
 {
     const RunningHosts running = m_model.GetRunningHosts();
-    QStringList names;
-    for (InfoByKey* host : running.hosts)
-        names.append(host->GetInfo(HostKind));
-    m_text->setText(names.isEmpty() ? QStringLiteral("Nothing is running any more. Press Next to install.")
-                                    : QStringLiteral("Please quit %1 before the installation goes on, then press Next.")
-                                          .arg(names.join(QStringLiteral(", "))));
-    if (names.isEmpty())
+    if (running.isEmpty() && m_showingRunningText) {
+        m_text->setText(
+            ReplaceAll(LoadResString(IdsReadyToProceedText), QStringLiteral("%PRODUCTNAME%"), SetupContext().product));
+        m_showingRunningText = false;
+        // Told once, on the change: the frame tests its Next button again.
         m_model.BroadcastModelEvent(HostsStoppedRunning);
+    } else if (!running.isEmpty() && !m_showingRunningText) {
+        showRunning(running);
+    }
+    if (isVisible())
+        m_poll->start(PollMilliseconds);
+    update();
 }
 
 ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent)
-    : QWidget(parent)
+    : AnchoredPage(parent)
     , m_model(model)
     , m_job(job)
 {
-    auto* layout = new QVBoxLayout(this);
     m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("status"));
+    m_label->resize(0, 20);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("progress"));
-    layout->addWidget(m_label);
-    layout->addWidget(m_bar);
-    layout->addStretch();
+    m_bar->setTextVisible(false);
+    m_bar->resize(0, 22);
+    AddAnchoredControl(m_label, AnchoredLayout::TopLeftRight(55, 7, 7));
+    AddAnchoredControl(m_bar, AnchoredLayout::TopLeftRight(80, 7, 20));
     askContinue = [this](const QString& text) {
-        return QMessageBox::question(this, QStringLiteral("Installation"),
-                                     text + QStringLiteral("\n\nDo you want to continue the installation?")) ==
-               QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Yes | QMessageBox::No,
+                        window());
+        return box.exec() == QMessageBox::Yes;
+    };
+    raiseWindow = [this] {
+        QWidget* w = window();
+        if (!w->isMinimized()) {
+            w->raise();
+            w->activateWindow();
+        }
     };
 }
 
@@ -229,6 +426,8 @@ void ProgressView::start()
     m_job.hosts = m_model.GetSelectedHosts();
     m_job.ComputeTotalSteps();
     m_bar->setRange(0, std::max(1, m_job.totalSteps));
+    m_bar->setValue(0);
+    QApplication::processEvents();
     m_job.Run(this);
     if (!m_job.finished) {
         m_model.installFailed = true;
@@ -238,67 +437,94 @@ void ProgressView::start()
 
 void ProgressView::OnInstallEvent(int code)
 {
+    QString text = m_job.currentItem;
     switch (code) {
-    case StatusChanged: m_label->setText(m_job.statusText); break;
-    case OperationFailed:
-        m_model.installFailed = true;
-        m_lastFailure = m_job.currentItem + QStringLiteral(": ") + m_job.errorText;
-        if (!askContinue(m_lastFailure))
-            m_job.abort = true;
-        break;
     case Finished:
+        m_label->setText(QStringLiteral("done"));
         m_bar->setValue(m_bar->maximum());
         m_model.SetAdvanceRequested(true);
         return;
-    default:
-        m_label->setText(m_job.statusText + m_job.currentItem);
-        m_bar->setValue(std::min(m_job.position, m_bar->maximum()));
+    case OperationFailed: {
+        QString message = LoadResString(IdsFileOperationError);
+        message.replace(QStringLiteral("%s"), m_job.currentItem);
+        message += QLatin1Char('\n') + m_job.errorText + QLatin1Char('\n') + LoadResString(IdsContinueInstallation);
+        m_model.installFailed = true;
+        m_lastFailure = message;
+        if (!askContinue(message))
+            m_job.abort = true;
         break;
     }
+    case StatusChanged: text = m_job.statusText; break;
+    default: break;
+    }
+    m_label->setText(text);
+    m_bar->setValue(std::min(m_job.position, m_bar->maximum()));
+    if (code == StatusChanged)
+        raiseWindow();
     QApplication::processEvents();
 }
 
-CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
-    : QWidget(parent)
+QLabel* MakeSupportLink(int stringId, QWidget* parent, std::function<void(const QString&)>* open)
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("<p>Your software is ready to use.</p>"
-                                           "<p>Restart your image editor to access it.</p>"),
-                            this);
+    auto* link = new QLabel(LoadResString(stringId), parent);
+    link->setObjectName(QStringLiteral("supportLink"));
+    link->setTextFormat(Qt::RichText);
+    link->setWordWrap(true);
+    link->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // Not QDesktopServices: the installer may run as root, the browser must not.
+    link->setOpenExternalLinks(false);
+    *open = openAsDesktopUser;
+    QObject::connect(link, &QLabel::linkActivated, parent, [open](const QString& url) { (*open)(url); });
+    // Three lines of the desktop's font (the Windows dialog font fits in 50).
+    link->resize(0, 100);
+    return link;
+}
+
+CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
+    : AnchoredPage(parent)
+{
+    m_picture = new PngControl(QStringLiteral("INSTALL_COMPLETE"), QStringLiteral("TYPE_PNG_IMAGE"), this);
+    m_picture->resize(200, 200);
+    AnchoredLayout top;
+    top.anchorTop = true;
+    top.centreHorizontal = true;
+    AddAnchoredControl(m_picture, top);
+    auto* text = new QLabel(LoadResString(IdsCompletionText), this);
+    text->setObjectName(QStringLiteral("completionText"));
+    text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
-    m_help = new QCheckBox(QStringLiteral("Show Online Help"), this);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->resize(0, 75);
+    AddAnchoredControl(text, AnchoredLayout::TopLeftRight(200, 7, 7));
+    m_help = new QCheckBox(LoadResString(IdsShowOnlineHelp), this);
     m_help->setObjectName(QStringLiteral("onlineHelp"));
     m_help->setChecked(GetShowOnlineHelp(registry));
-    layout->addWidget(text);
-    layout->addWidget(m_help, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    m_help->resize(std::max(110, m_help->sizeHint().width()), 24);
+    AnchoredLayout help;
+    help.topMargin = 275;
+    help.anchorTop = true;
+    help.centreHorizontal = true;
+    AddAnchoredControl(m_help, help);
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
 }
 
-ErrorView::ErrorView(ProgressView& progress, QWidget* parent)
-    : QWidget(parent)
-    , m_progress(progress)
+ErrorView::ErrorView(QWidget* parent)
+    : AnchoredPage(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    m_text = new QLabel(this);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_text);
-    layout->addStretch();
+    m_picture = new PngControl(QStringLiteral("INSTALL_ERROR"), QStringLiteral("TYPE_PNG_IMAGE"), this);
+    m_picture->resize(200, 200);
+    AnchoredLayout top;
+    top.anchorTop = true;
+    top.centreHorizontal = true;
+    AddAnchoredControl(m_picture, top);
+    m_link = MakeSupportLink(IdsErrorSupportText, this, &openUrl);
+    AddAnchoredControl(m_link, AnchoredLayout::TopLeftRight(210, 7, 7));
 }
 
-void ErrorView::refresh()
+NotAdminView::NotAdminView(QWidget* parent)
+    : AnchoredPage(parent)
 {
-    m_text->setText(
-        QStringLiteral("The installation did not complete.\n\nLast problem: %1").arg(m_progress.lastFailure()));
-}
-
-NotAdminView::NotAdminView(const QString& folder, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(QStringLiteral("The installer cannot write to %1. Start it again with sudo.").arg(folder), this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addStretch();
+    m_link = MakeSupportLink(IdsNotAdminSupportText, this, &openUrl);
+    AddAnchoredControl(m_link, AnchoredLayout::TopLeftRight(150, 7, 7));
 }

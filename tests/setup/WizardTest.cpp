@@ -46,7 +46,12 @@ QMap<QString, QString> result(const SetupSandbox& s)
 void click(QAbstractButton* button)
 {
     ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
-    QTest::mouseClick(button, Qt::LeftButton);
+    // On the box itself: a check box stretched across its page takes clicks
+    // only on its indicator and its text.
+    if (qobject_cast<QCheckBox*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
 }
 
 TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
@@ -78,7 +83,7 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
         click(window.nextButton());
         ASSERT_EQ(window.stateController().GetState(), StateShortcuts);
         EXPECT_TRUE(window.page(StateShortcuts)->findChild<QCheckBox*>(QStringLiteral("desktop"))->isChecked());
-        EXPECT_EQ(window.nextButton()->text(), QStringLiteral("Install"));
+        EXPECT_EQ(window.nextButton()->text(), QStringLiteral("Next"));
         window.progressView()->askContinue = [](const QString& failure) {
             ADD_FAILURE() << qPrintable(failure);
             return true;
@@ -153,7 +158,11 @@ TEST(WizardTest, CustomInstallAfterAltC)
     ASSERT_EQ(window.stateController().GetState(), StateCustomInstall);
     EXPECT_FALSE(window.nextButton()->isEnabled());
     const QString folder = s.root() + QStringLiteral("/chosen");
-    window.page(StateCustomInstall)->findChild<QLineEdit*>(QStringLiteral("folder64"))->setText(folder);
+    auto* custom = static_cast<CustomInstallView*>(window.page(StateCustomInstall));
+    click(custom->box64());
+    EXPECT_FALSE(window.nextButton()->isEnabled()); // ticked without a folder
+    custom->folder64()->setFocus();
+    QTest::keyClicks(custom->folder64(), folder);
     EXPECT_TRUE(window.nextButton()->isEnabled());
     click(window.backButton());
     EXPECT_EQ(window.stateController().GetState(), StateChooseHost);

@@ -1,0 +1,195 @@
+#include "setup/engine/SetupStrings.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#include <algorithm>
+#include <memory>
+
+// The catalogue and the pictures are compiled into the setup library.
+static void initSetupResources()
+{
+    Q_INIT_RESOURCE(setup);
+}
+
+namespace {
+
+// clang-format off
+// The English texts. QT_TRANSLATE_NOOP3 lets lupdate collect them with
+// their numbers into the Japanese catalogue (setup/strings/update.sh).
+const QList<SetupStrings::Entry> kEnglish{
+    {IdsBack, QT_TRANSLATE_NOOP3("SetupStrings", "Back", "199")},
+    {IdsNext, QT_TRANSLATE_NOOP3("SetupStrings", "Next", "202")},
+    {IdsAgree, QT_TRANSLATE_NOOP3("SetupStrings", "I agree to the terms of the License", "206")},
+    {IdsQuit, QT_TRANSLATE_NOOP3("SetupStrings", "Quit", "207")},
+    {IdsHostSelection, QT_TRANSLATE_NOOP3("SetupStrings", "Host Selection", "210")},
+    {IdsChoosePluginPath, QT_TRANSLATE_NOOP3("SetupStrings", "Choose Plug-in Path", "215")},
+    {IdsInstall32, QT_TRANSLATE_NOOP3("SetupStrings", "Install 32-bit Plug-In to:", "216")},
+    {IdsInstall64, QT_TRANSLATE_NOOP3("SetupStrings", "Install 64-bit Plug-In to:", "217")},
+    {IdsBrowse, QT_TRANSLATE_NOOP3("SetupStrings", "Browse...", "219")},
+    {IdsCustomInstallButton, QT_TRANSLATE_NOOP3("SetupStrings", "Custom Install...", "220")},
+    {IdsInstallation, QT_TRANSLATE_NOOP3("SetupStrings", "Installation", "231")},
+    {IdsFileOperationError, QT_TRANSLATE_NOOP3("SetupStrings", "File  operation error with file: %s", "234")},
+    {IdsLicenseAgreement, QT_TRANSLATE_NOOP3("SetupStrings", "License Agreement", "238")},
+    {IdsCustomInstallation, QT_TRANSLATE_NOOP3("SetupStrings", "Custom Installation", "240")},
+    {IdsError, QT_TRANSLATE_NOOP3("SetupStrings", "Error", "241")},
+    {IdsCopyingFiles, QT_TRANSLATE_NOOP3("SetupStrings", "Installer is Copying Files...", "243")},
+    {IdsInstallingFile, QT_TRANSLATE_NOOP3("SetupStrings", "Installing file ", "249")},
+    {IdsInstallingRuntime, QT_TRANSLATE_NOOP3("SetupStrings", "Installing run-time components", "252")},
+    {IdsRuntime32, QT_TRANSLATE_NOOP3("SetupStrings", "32-bit run-time components", "253")},
+    {IdsRuntime64, QT_TRANSLATE_NOOP3("SetupStrings", "64-bit run-time components", "254")},
+    {IdsConfirmUninstall, QT_TRANSLATE_NOOP3("SetupStrings", "Are you sure you want to uninstall %s?", "256")},
+    {IdsUninstallCompleted, QT_TRANSLATE_NOOP3("SetupStrings", "Uninstall has completed. ", "257")},
+    {IdsContinueInstallation, QT_TRANSLATE_NOOP3("SetupStrings", "Do you want to continue installation?", "259")},
+    {IdsErrorSupportText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There was a problem installing your software. Please close all plug-in host applications and try again or "
+        "<a href=\"https://quarrow.example/support/\">contact Quarrow for technical support.</a>", "260")},
+    // The installer needs root here, as it needs an administrator on Windows.
+    {IdsNotAdminSupportText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "You must run the installer as an administrator (root) to install this software. Please start it again "
+        "with sudo and try again or "
+        "<a href=\"https://quarrow.example/support/\">contact Quarrow for technical support.</a>", "261")},
+    {IdsNotAnAdministrator, QT_TRANSLATE_NOOP3("SetupStrings", "Not an Administrator", "262")},
+    {IdsChooseShortcuts, QT_TRANSLATE_NOOP3("SetupStrings", "Choose Shortcuts", "265")},
+    {IdsStartMenuShortcut, QT_TRANSLATE_NOOP3("SetupStrings", "Create Start Menu Shortcut", "267")},
+    {IdsQuickLaunchShortcut, QT_TRANSLATE_NOOP3("SetupStrings", "Create Quick Launch Shortcut", "268")},
+    {IdsDesktopShortcut, QT_TRANSLATE_NOOP3("SetupStrings", "Create Desktop Shortcut", "269")},
+    {IdsInstallComplete, QT_TRANSLATE_NOOP3("SetupStrings", "Install Complete", "273")},
+    {IdsFinish, QT_TRANSLATE_NOOP3("SetupStrings", "Finish", "274")},
+    {IdsOnlineHelpAddress, QT_TRANSLATE_NOOP3("SetupStrings", "https://help.quarrow.example/%1/", "275")},
+    {IdsShowOnlineHelp, QT_TRANSLATE_NOOP3("SetupStrings", "Show Online Help", "276")},
+    {IdsUninstallNotAdmin, QT_TRANSLATE_NOOP3("SetupStrings",
+        "Uninstall cannot proceed unless an Administrator is logged on. Please log on as an Administrator and try "
+        "again", "302")},
+    {IdsUninstallQuestion, QT_TRANSLATE_NOOP3("SetupStrings", "Are you sure you want to uninstall %PRODUCT%?", "303")},
+    {IdsUninstallComplete, QT_TRANSLATE_NOOP3("SetupStrings", "Uninstall Complete", "304")},
+    {IdsUninstallCaption, QT_TRANSLATE_NOOP3("SetupStrings", "Uninstall", "305")},
+    {IdsLicenseText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<h3>Quarrow Lumetra 6 License Agreement</h3>"
+        "<p>Please read this agreement before you install the software. By installing it you accept these terms.</p>"
+        "<p><b>1. License.</b> Quarrow grants you a non-exclusive license to install and use Lumetra 6 on computers "
+        "you own or control, for your own photographs and those of your clients.</p>"
+        "<p><b>2. Restrictions.</b> You may not rent, lease or sell copies of the software, nor remove its notices.</p>"
+        "<p><b>3. Your images.</b> Images you make with the software are yours. The factory looks and textures may "
+        "be used in your images without further permission.</p>"
+        "<p><b>4. No warranty.</b> The software is provided as it is, without warranty of any kind, to the extent "
+        "the law allows.</p>"
+        "<p><b>5. Limitation of liability.</b> Quarrow is not liable for lost data or profits arising from the use "
+        "of the software, to the extent the law allows.</p>", "500")},
+    {IdsHostRunningText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<p><b>%HOSTNAME% is running.</b></p><p>To continue installing:</p>"
+        "<ul><li>Save your work</li><li>Shut down %HOSTNAME%</li></ul>", "501")},
+    {IdsReadyToProceedText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<p><b>%PRODUCTNAME% Installer is ready to proceed.</b></p><p>&#x27a4; Press Next to Continue</p>", "502")},
+    {IdsCompletionText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<p align=\"center\" style=\"margin:0\"><b>Your software is ready to use.</b></p>"
+        "<p align=\"center\" style=\"margin:0\">Restart your image editor (usually Photoshop) to access it.</p>",
+        "503")},
+    {IdsNo32BitBuildReason, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no 32-bit build of the plug-ins for Linux: 32-bit hosts cannot load this product.", "504")},
+    {IdsRuntimePackagesMissing, QT_TRANSLATE_NOOP3("SetupStrings",
+        "These packages are missing: %1\nInstall them with: %2", "505")},
+    {IdsRuntimePackagesInstalling, QT_TRANSLATE_NOOP3("SetupStrings", "Installing the packages %1", "506")},
+    {IdsRuntimePackagesFailed, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 could not install the packages %2 (exit code %3):\n%4", "507")},
+    {IdsNo32BitBuildSkipped, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no 32-bit build of the plug-ins: nothing was installed into %1", "508")},
+    {IdsNoProductName, QT_TRANSLATE_NOOP3("SetupStrings", "No product name given", "510")},
+    {IdsNotAProductName, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not a product name", "511")},
+    {IdsProductNotInstalled, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not installed here (no %2)", "512")},
+};
+// clang-format on
+
+struct Tables
+{
+    QTranslator japanese;
+    QTranslator qtJapanese;
+    bool japaneseLoaded = false;
+    bool japaneseSelected = false;
+};
+
+Tables& tables()
+{
+    static Tables* instance = [] {
+        initSetupResources();
+        auto* t = new Tables;
+        t->japaneseLoaded = t->japanese.load(QStringLiteral(":/setup/strings/setup_ja.qm"));
+        return t;
+    }();
+    return *instance;
+}
+
+const SetupStrings::Entry* find(int id)
+{
+    auto it = std::lower_bound(kEnglish.begin(), kEnglish.end(), id,
+                               [](const SetupStrings::Entry& e, int value) { return e.id < value; });
+    return it != kEnglish.end() && it->id == id ? &*it : nullptr;
+}
+
+} // namespace
+
+namespace SetupStrings {
+
+const QList<Entry>& EnglishTable()
+{
+    return kEnglish;
+}
+
+QString English(int id)
+{
+    const Entry* e = find(id);
+    return e ? QString::fromUtf8(e->text.english) : QString();
+}
+
+QString Japanese(int id)
+{
+    const Entry* e = find(id);
+    if (!e || !tables().japaneseLoaded)
+        return QString();
+    return tables().japanese.translate("SetupStrings", e->text.english, e->text.number);
+}
+
+QString UiLanguage()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    if (languages.isEmpty() || languages.first().isEmpty())
+        return QStringLiteral("en-us");
+    return QString(languages.first()).replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
+}
+
+bool SelectLanguage(const QString& uiLanguage)
+{
+    const QString language = uiLanguage.toLower();
+    tables().japaneseSelected = language == QLatin1String("ja") || language.startsWith(QLatin1String("ja-")) ||
+                                language.startsWith(QLatin1String("ja_"));
+    return tables().japaneseSelected;
+}
+
+bool JapaneseSelected()
+{
+    return tables().japaneseSelected;
+}
+
+void RegisterResources()
+{
+    tables();
+}
+
+void InstallQtTranslation(QCoreApplication& app)
+{
+    if (tables().japaneseSelected && tables().qtJapanese.load(QStringLiteral(":/setup/strings/qtbase_ja.qm")))
+        app.installTranslator(&tables().qtJapanese);
+}
+
+} // namespace SetupStrings
+
+QString LoadResString(int id)
+{
+    if (SetupStrings::JapaneseSelected()) {
+        const QString text = SetupStrings::Japanese(id);
+        if (!text.isEmpty())
+            return text;
+    }
+    return SetupStrings::English(id);
+}

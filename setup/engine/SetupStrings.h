@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QCoreApplication>
+#include <QString>
+
+// The setup programs' string table: every text they show, under its number.
+// English is the table itself; the Japanese table holds the same numbers
+// (a Qt catalogue of context "SetupStrings" with the number as the
+// disambiguation), and the interface language picks one.
+enum SetupStringId {
+    IdsBack = 199,
+    IdsNext = 202,
+    IdsAgree = 206,
+    IdsQuit = 207,
+    IdsHostSelection = 210,
+    IdsChoosePluginPath = 215,
+    IdsInstall32 = 216,
+    IdsInstall64 = 217,
+    IdsBrowse = 219,
+    IdsCustomInstallButton = 220,
+    IdsInstallation = 231,
+    IdsFileOperationError = 234,
+    IdsLicenseAgreement = 238,
+    IdsCustomInstallation = 240,
+    IdsError = 241,
+    IdsCopyingFiles = 243,
+    IdsInstallingFile = 249,
+    IdsInstallingRuntime = 252,
+    IdsRuntime32 = 253,
+    IdsRuntime64 = 254,
+    IdsConfirmUninstall = 256,
+    IdsUninstallCompleted = 257,
+    IdsContinueInstallation = 259,
+    IdsErrorSupportText = 260,
+    IdsNotAdminSupportText = 261,
+    IdsNotAnAdministrator = 262,
+    IdsChooseShortcuts = 265,
+    IdsStartMenuShortcut = 267,
+    IdsQuickLaunchShortcut = 268,
+    IdsDesktopShortcut = 269,
+    IdsInstallComplete = 273,
+    IdsFinish = 274,
+    IdsOnlineHelpAddress = 275,
+    IdsShowOnlineHelp = 276,
+    // The uninstaller's texts.
+    IdsUninstallNotAdmin = 302,
+    IdsUninstallQuestion = 303,
+    IdsUninstallComplete = 304,
+    IdsUninstallCaption = 305,
+    // Texts the Windows installer keeps as rich-text resources, and the
+    // texts of this platform's own steps.
+    IdsLicenseText = 500,
+    IdsHostRunningText = 501,
+    IdsReadyToProceedText = 502,
+    IdsCompletionText = 503,
+    IdsNo32BitBuildReason = 504,
+    IdsRuntimePackagesMissing = 505,
+    IdsRuntimePackagesInstalling = 506,
+    IdsRuntimePackagesFailed = 507,
+    IdsNo32BitBuildSkipped = 508,
+    IdsNoProductName = 510,
+    IdsNotAProductName = 511,
+    IdsProductNotInstalled = 512,
+};
+
+namespace SetupStrings {
+
+struct Entry
+{
+    int id;
+    // The text and its number as the catalogue keys it.
+    struct
+    {
+        const char* english;
+        const char* number;
+    } text;
+};
+
+// Every entry of the English table, in number order.
+const QList<Entry>& EnglishTable();
+QString English(int id);
+// The entry of the Japanese table; "" when it has none.
+QString Japanese(int id);
+
+// The user-interface language of the session ("ja-jp", "en-us"...), from
+// LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
+QString UiLanguage();
+// Picks the table for a language: Japanese for "ja" and its regions,
+// English for every other. Returns whether the Japanese table is in use.
+bool SelectLanguage(const QString& uiLanguage);
+bool JapaneseSelected();
+// Registers the setup's compiled-in resources (the catalogues and the
+// pictures); the string loader does so on first use.
+void RegisterResources();
+// Installs Qt's own Japanese texts (the buttons of message boxes and the
+// folder dialog) when the Japanese table is in use.
+void InstallQtTranslation(QCoreApplication& app);
+
+} // namespace SetupStrings
+
+// The text of the table the language picked; "" for a number it lacks.
+QString LoadResString(int id);

@@ -1,0 +1,260 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>SetupStrings</name>
+    <message>
+        <source>Back</source>
+        <comment>199</comment>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <comment>202</comment>
+        <translation>次へ</translation>
+    </message>
+    <message>
+        <source>I agree to the terms of the License</source>
+        <comment>206</comment>
+        <translation>使用許諾契約の条項に同意します</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <comment>207</comment>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Host Selection</source>
+        <comment>210</comment>
+        <translation>ホストアプリケーションの選択</translation>
+    </message>
+    <message>
+        <source>Choose Plug-in Path</source>
+        <comment>215</comment>
+        <translation>プラグインのインストール先を選択</translation>
+    </message>
+    <message>
+        <source>Install 32-bit Plug-In to:</source>
+        <comment>216</comment>
+        <translation>32 ビット版プラグインのインストール先:</translation>
+    </message>
+    <message>
+        <source>Install 64-bit Plug-In to:</source>
+        <comment>217</comment>
+        <translation>64 ビット版プラグインのインストール先:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <comment>219</comment>
+        <translation>参照...</translation>
+    </message>
+    <message>
+        <source>Custom Install...</source>
+        <comment>220</comment>
+        <translation>カスタムインストール...</translation>
+    </message>
+    <message>
+        <source>Installation</source>
+        <comment>231</comment>
+        <translation>インストール</translation>
+    </message>
+    <message>
+        <source>File  operation error with file: %s</source>
+        <comment>234</comment>
+        <translation>ファイル操作エラー: %s</translation>
+    </message>
+    <message>
+        <source>License Agreement</source>
+        <comment>238</comment>
+        <translation>使用許諾契約</translation>
+    </message>
+    <message>
+        <source>Custom Installation</source>
+        <comment>240</comment>
+        <translation>カスタムインストール</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>241</comment>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Installer is Copying Files...</source>
+        <comment>243</comment>
+        <translation>ファイルをコピーしています...</translation>
+    </message>
+    <message>
+        <source>Installing file </source>
+        <comment>249</comment>
+        <translation>ファイルをインストールしています: </translation>
+    </message>
+    <message>
+        <source>Installing run-time components</source>
+        <comment>252</comment>
+        <translation>ランタイムコンポーネントをインストールしています</translation>
+    </message>
+    <message>
+        <source>32-bit run-time components</source>
+        <comment>253</comment>
+        <translation>32 ビット版ランタイムコンポーネント</translation>
+    </message>
+    <message>
+        <source>64-bit run-time components</source>
+        <comment>254</comment>
+        <translation>64 ビット版ランタイムコンポーネント</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to uninstall %s?</source>
+        <comment>256</comment>
+        <translation>%s をアンインストールしてもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Uninstall has completed. </source>
+        <comment>257</comment>
+        <translation>アンインストールが完了しました。 </translation>
+    </message>
+    <message>
+        <source>Do you want to continue installation?</source>
+        <comment>259</comment>
+        <translation>インストールを続行しますか?</translation>
+    </message>
+    <message>
+        <source>There was a problem installing your software. Please close all plug-in host applications and try again or &lt;a href="https://quarrow.example/support/"&gt;contact Quarrow for technical support.&lt;/a&gt;</source>
+        <comment>260</comment>
+        <translation>ソフトウェアのインストール中に問題が発生しました。プラグインのホストアプリケーションをすべて終了してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>You must run the installer as an administrator (root) to install this software. Please start it again with sudo and try again or &lt;a href="https://quarrow.example/support/"&gt;contact Quarrow for technical support.&lt;/a&gt;</source>
+        <comment>261</comment>
+        <translation>このソフトウェアをインストールするには、管理者 (root) としてインストーラーを実行する必要があります。sudo でインストーラーを起動し直して、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Not an Administrator</source>
+        <comment>262</comment>
+        <translation>管理者ではありません</translation>
+    </message>
+    <message>
+        <source>Choose Shortcuts</source>
+        <comment>265</comment>
+        <translation>ショートカットの選択</translation>
+    </message>
+    <message>
+        <source>Create Start Menu Shortcut</source>
+        <comment>267</comment>
+        <translation>スタートメニューにショートカットを作成</translation>
+    </message>
+    <message>
+        <source>Create Quick Launch Shortcut</source>
+        <comment>268</comment>
+        <translation>クイック起動にショートカットを作成</translation>
+    </message>
+    <message>
+        <source>Create Desktop Shortcut</source>
+        <comment>269</comment>
+        <translation>デスクトップにショートカットを作成</translation>
+    </message>
+    <message>
+        <source>Install Complete</source>
+        <comment>273</comment>
+        <translation>インストール完了</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <comment>274</comment>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>https://help.quarrow.example/%1/</source>
+        <comment>275</comment>
+        <translation>https://help.quarrow.example/ja/%1/</translation>
+    </message>
+    <message>
+        <source>Show Online Help</source>
+        <comment>276</comment>
+        <translation>オンラインヘルプを表示</translation>
+    </message>
+    <message>
+        <source>Uninstall cannot proceed unless an Administrator is logged on. Please log on as an Administrator and try again</source>
+        <comment>302</comment>
+        <translation>非管理者</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to uninstall %PRODUCT%?</source>
+        <comment>303</comment>
+        <translation>%PRODUCT% をアンインストールしてもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Uninstall Complete</source>
+        <comment>304</comment>
+        <translation>アンインストールが完了しました。 </translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <comment>305</comment>
+        <translation>アンインストール</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Quarrow Lumetra 6 License Agreement&lt;/h3&gt;&lt;p&gt;Please read this agreement before you install the software. By installing it you accept these terms.&lt;/p&gt;&lt;p&gt;&lt;b&gt;1. License.&lt;/b&gt; Quarrow grants you a non-exclusive license to install and use Lumetra 6 on computers you own or control, for your own photographs and those of your clients.&lt;/p&gt;&lt;p&gt;&lt;b&gt;2. Restrictions.&lt;/b&gt; You may not rent, lease or sell copies of the software, nor remove its notices.&lt;/p&gt;&lt;p&gt;&lt;b&gt;3. Your images.&lt;/b&gt; Images you make with the software are yours. The factory looks and textures may be used in your images without further permission.&lt;/p&gt;&lt;p&gt;&lt;b&gt;4. No warranty.&lt;/b&gt; The software is provided as it is, without warranty of any kind, to the extent the law allows.&lt;/p&gt;&lt;p&gt;&lt;b&gt;5. Limitation of liability.&lt;/b&gt; Quarrow is not liable for lost data or profits arising from the use of the software, to the extent the law allows.&lt;/p&gt;</source>
+        <comment>500</comment>
+        <translation>&lt;h3&gt;Quarrow Lumetra 6 使用許諾契約&lt;/h3&gt;&lt;p&gt;本ソフトウェアをインストールする前に、この契約をお読みください。本ソフトウェアをインストールすることにより、お客様はこれらの条項に同意したものとみなされます。&lt;/p&gt;&lt;p&gt;&lt;b&gt;1. 使用許諾&lt;/b&gt; Quarrow は、お客様が所有または管理するコンピューターに Lumetra 6 をインストールし、お客様ご自身およびお客様の顧客の写真のために使用する非独占的な権利をお客様に許諾します。&lt;/p&gt;&lt;p&gt;&lt;b&gt;2. 制限事項&lt;/b&gt; お客様は、本ソフトウェアの複製を貸与、リース、販売すること、および本ソフトウェアの表示を削除することはできません。&lt;/p&gt;&lt;p&gt;&lt;b&gt;3. お客様の画像&lt;/b&gt; 本ソフトウェアで作成した画像はお客様のものです。付属のルックとテクスチャは、追加の許可なくお客様の画像に使用できます。&lt;/p&gt;&lt;p&gt;&lt;b&gt;4. 無保証&lt;/b&gt; 本ソフトウェアは、法律で認められる範囲において、いかなる保証もなく現状のまま提供されます。&lt;/p&gt;&lt;p&gt;&lt;b&gt;5. 責任の制限&lt;/b&gt; Quarrow は、法律で認められる範囲において、本ソフトウェアの使用により生じたデータまたは利益の損失について責任を負いません。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;%HOSTNAME% is running.&lt;/b&gt;&lt;/p&gt;&lt;p&gt;To continue installing:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Save your work&lt;/li&gt;&lt;li&gt;Shut down %HOSTNAME%&lt;/li&gt;&lt;/ul&gt;</source>
+        <comment>501</comment>
+        <translation>&lt;p&gt;&lt;b&gt;%HOSTNAME% が実行中です。&lt;/b&gt;&lt;/p&gt;&lt;p&gt;インストールを続行するには:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;作業内容を保存してください&lt;/li&gt;&lt;li&gt;%HOSTNAME% を終了してください&lt;/li&gt;&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;%PRODUCTNAME% Installer is ready to proceed.&lt;/b&gt;&lt;/p&gt;&lt;p&gt;&amp;#x27a4; Press Next to Continue&lt;/p&gt;</source>
+        <comment>502</comment>
+        <translation>&lt;p&gt;&lt;b&gt;%PRODUCTNAME% インストーラーの準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p&gt;&amp;#x27a4; [次へ] をクリックして続行してください&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>There is no 32-bit build of the plug-ins for Linux: 32-bit hosts cannot load this product.</source>
+        <comment>504</comment>
+        <translation>Linux 用の 32 ビット版プラグインはありません。32 ビット版のホストではこの製品を読み込めません。</translation>
+    </message>
+    <message>
+        <source>These packages are missing: %1
+Install them with: %2</source>
+        <comment>505</comment>
+        <translation>次のパッケージがインストールされていません: %1
+次のコマンドでインストールしてください: %2</translation>
+    </message>
+    <message>
+        <source>Installing the packages %1</source>
+        <comment>506</comment>
+        <translation>パッケージ %1 をインストールしています</translation>
+    </message>
+    <message>
+        <source>%1 could not install the packages %2 (exit code %3):
+%4</source>
+        <comment>507</comment>
+        <translation>%1 でパッケージ %2 をインストールできませんでした (終了コード %3):
+%4</translation>
+    </message>
+    <message>
+        <source>There is no 32-bit build of the plug-ins: nothing was installed into %1</source>
+        <comment>508</comment>
+        <translation>32 ビット版プラグインがないため、%1 には何もインストールしませんでした</translation>
+    </message>
+    <message>
+        <source>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;Your software is ready to use.&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;Restart your image editor (usually Photoshop) to access it.&lt;/p&gt;</source>
+        <comment>503</comment>
+        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>No product name given</source>
+        <comment>510</comment>
+        <translation>製品名が指定されていません</translation>
+    </message>
+    <message>
+        <source>"%1" is not a product name</source>
+        <comment>511</comment>
+        <translation>「%1」は製品名ではありません</translation>
+    </message>
+    <message>
+        <source>"%1" is not installed here (no %2)</source>
+        <comment>512</comment>
+        <translation>「%1」はこのコンピューターにインストールされていません (%2 がありません)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,229 @@
+// Every wizard page in the language the environment asks for, saved as a
+// PNG under screenshots/<language>/ of the test folder, with checks of what
+// the frame and the pages draw. CTest runs it under LANG=C.UTF-8 and under
+// LANG=ja_JP.UTF-8.
+#include "SetupTestSupport.h"
+
+#include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
+#include "setup/wizard/InstallerWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "setup_screenshots";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = [] {
+        auto* a = new QApplication(argc, argv);
+        SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
+        SetupStrings::InstallQtTranslation(*a);
+        return a;
+    }();
+    return *instance;
+}
+
+bool japaneseExpected()
+{
+    return qEnvironmentVariable("LANG").startsWith(QLatin1String("ja"));
+}
+
+QString shotFolder()
+{
+    const QString folder = QStringLiteral(LUMETRA_TEST_BINARY_DIR "/screenshots/") +
+                           (japaneseExpected() ? QStringLiteral("ja") : QStringLiteral("en"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void click(QAbstractButton* button)
+{
+    ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
+    if (qobject_cast<QCheckBox*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+int differingPixels(const QImage& image, const QRect& area, QRgb ground)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) != ground;
+    }
+    return count;
+}
+
+// Saves the window and checks the frame's own drawing: the logo in the
+// lower left corner and the etched line above the buttons.
+QImage shoot(QWidget& window, const QString& name)
+{
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    EXPECT_TRUE(image.save(shotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const int h = image.height();
+    const QRgb ground = window.palette().button().color().rgb();
+    EXPECT_GT(differingPixels(image, QRect(10, h - 138, 128, 128), ground), 3000) << "the logo";
+    EXPECT_EQ(differingPixels(image, QRect(0, h - 150, 10, 150), ground), 0) << "nothing left of the logo";
+    EXPECT_EQ(image.pixel(300, h - 40), window.palette().dark().color().rgb()) << "the separator's shadow";
+    EXPECT_EQ(image.pixel(300, h - 37), window.palette().light().color().rgb()) << "the separator's highlight";
+    EXPECT_EQ(image.pixel(144, h - 40), ground) << "the separator starts at x 145";
+    return image;
+}
+
+struct RunningProgram
+{
+    explicit RunningProgram(const SetupSandbox& s)
+    {
+        // A name of its own: the test looks for it among every process of
+        // the machine, where other tests run theirs.
+        path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
+        QFile::copy(QStringLiteral("/bin/sleep"), path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RegistryStore(s.env()).write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"),
+                                     path);
+    }
+    ~RunningProgram() { stop(); }
+    void start()
+    {
+        process.start(path, {QStringLiteral("60")});
+        process.waitForStarted();
+    }
+    void stop()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QString path;
+    QProcess process;
+};
+
+TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
+{
+    app();
+    ASSERT_EQ(SetupStrings::JapaneseSelected(), japaneseExpected()) << qPrintable(SetupStrings::UiLanguage());
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    const QString second = s.root() + QStringLiteral("/opt/editor2/Plug-ins");
+    QDir().mkpath(second);
+    s.seedHost(QStringLiteral("70.0"), second);
+    // A 32-bit editor, which this platform's plug-ins cannot serve.
+    const QString third = s.root() + QStringLiteral("/opt/editor32/Plug-ins");
+    QDir().mkpath(third);
+    s.seedHost(QStringLiteral("60.0"), third, 1);
+    RegistryStore(s.env()).write(RegistryRoot::Machine, QStringLiteral("SOFTWARE\\Adobe\\Photoshop\\60.0"),
+                                 QStringLiteral("ApplicationPath"),
+                                 s.root() + QStringLiteral("/opt/editor32/Adobe Photoshop CS6"), 1);
+    RunningProgram program(s);
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = FixturePayload();
+    {
+        InstallerWindow window(options);
+        window.openUrl = [](const QString&) {};
+        window.show();
+        EXPECT_EQ(window.titleText()->text(), LoadResString(IdsLicenseAgreement));
+        if (japaneseExpected()) {
+            EXPECT_EQ(window.titleText()->text(), QStringLiteral("使用許諾契約"));
+            // Drawn with glyphs, not empty boxes (scripts/install-deps.sh installs a Japanese font).
+            EXPECT_FALSE(QFontDatabase().families(QFontDatabase::Japanese).isEmpty());
+        }
+        shoot(window, QStringLiteral("01-license"));
+        click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
+        click(window.nextButton());
+        shoot(window, QStringLiteral("02-hosts"));
+        window.enableCustomInstall();
+        click(window.customButton());
+        auto* custom = static_cast<CustomInstallView*>(window.page(StateCustomInstall));
+        click(custom->box64());
+        custom->folder64()->setText(QStringLiteral("/opt/editor/Plug-ins"));
+        emit custom->folder64()->textEdited(custom->folder64()->text());
+        shoot(window, QStringLiteral("03-custom"));
+        click(window.nextButton());
+        shoot(window, QStringLiteral("04-shortcuts"));
+        program.start();
+        click(window.nextButton());
+        EXPECT_EQ(window.stateController().GetState(), StateHostRunning);
+        shoot(window, QStringLiteral("05-host-running"));
+        program.stop();
+        auto* running = static_cast<HostIsRunningView*>(window.page(StateHostRunning));
+        for (int i = 0; i < 400 && running->showingRunningText(); ++i)
+            QTest::qWait(25);
+        shoot(window, QStringLiteral("06-ready-to-proceed"));
+        bool shot = false;
+        window.progressView()->raiseWindow = [&] {
+            if (!shot)
+                shoot(window, QStringLiteral("07-progress"));
+            shot = true;
+        };
+        window.progressView()->askContinue = [](const QString& failure) {
+            ADD_FAILURE() << qPrintable(failure);
+            return true;
+        };
+        click(window.nextButton());
+        for (int i = 0; i < 400 && window.stateController().GetState() != StateComplete; ++i)
+            QTest::qWait(25);
+        EXPECT_TRUE(shot);
+        ASSERT_EQ(window.stateController().GetState(), StateComplete);
+        const QImage complete = shoot(window, QStringLiteral("08-complete"));
+        auto* page = static_cast<CompleteView*>(window.page(StateComplete));
+        EXPECT_TRUE(page->picture()->loaded());
+        EXPECT_EQ(page->picture()->size(), QSize(200, 200));
+        // The green badge at the top, centred on the page.
+        const QPoint centre = page->picture()->mapTo(&window, QPoint(100, 100));
+        const QColor badge(complete.pixel(centre + QPoint(-60, 0)));
+        EXPECT_GT(badge.green(), badge.red() + 60) << qPrintable(badge.name());
+        EXPECT_EQ(page->picture()->mapTo(&window, QPoint(0, 0)).x(), 138 + (462 - 200) / 2);
+        page->onlineHelpBox()->setChecked(false);
+    }
+    {
+        const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
+        QDir().mkpath(broken);
+        for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files)) {
+            if (name != QLatin1String("plugins.zip"))
+                QFile::copy(FixturePayload() + QLatin1Char('/') + name, broken + QLatin1Char('/') + name);
+        }
+        options.payload = broken;
+        InstallerWindow window(options);
+        window.show();
+        window.progressView()->askContinue = [](const QString&) { return true; };
+        window.progressView()->raiseWindow = [] {};
+        click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
+        click(window.nextButton());
+        click(window.nextButton());
+        click(window.nextButton());
+        for (int i = 0; i < 400 && window.stateController().GetState() != StateError; ++i)
+            QTest::qWait(25);
+        ASSERT_EQ(window.stateController().GetState(), StateError);
+        const QImage error = shoot(window, QStringLiteral("09-error"));
+        auto* page = static_cast<ErrorView*>(window.page(StateError));
+        EXPECT_TRUE(page->picture()->loaded());
+        const QColor badge(error.pixel(page->picture()->mapTo(&window, QPoint(40, 100))));
+        EXPECT_GT(badge.red(), badge.green() + 60) << qPrintable(badge.name());
+        EXPECT_EQ(page->link()->text().contains(QStringLiteral("<a href")), !japaneseExpected());
+    }
+    {
+        InstallerWindow window(options, false);
+        window.show();
+        ASSERT_EQ(window.stateController().GetState(), StateNotAdmin);
+        shoot(window, QStringLiteral("10-not-admin"));
+    }
+}
+
+} // namespace

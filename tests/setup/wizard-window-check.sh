@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs the real installer wizard under Xvfb in Japanese (LANG=ja_JP.UTF-8)
+# and clicks through it with real mouse events: the window is titled in
+# Japanese and carries its icon, the agree box unlocks Next, the shortcuts
+# page leads to the installation, the completion page's help box is cleared
+# and Finish ends the program with the product installed under the root.
+# Screenshots of each step land in OUTPUT_FOLDER.
+# Usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [[ "${1:-}" != --inside ]]; then
+  setup="${1:?usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER}"
+  payload="${2:?}"
+  out="${3:?}"
+  for tool in Xvfb xdotool xprop import convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+  done
+  rm -rf "$out"
+  mkdir -p "$out"
+  exec "$here/../support/xvfb-free.sh" -s "-screen 0 1280x800x24" "$0" --inside "$setup" "$payload" "$out"
+fi
+
+setup="$2"; payload="$3"; out="$4"
+work="$(mktemp -d)"
+root="$work/root"
+mkdir -p "$root/home/user/Desktop" "$root/usr/share/applications" "$root/usr/share/mime/packages"
+pid=
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; tail -20 "$out/wizard.log" >&2 || true; exit 1; }
+
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 HOME="$root/home/user" QT_QPA_PLATFORM=xcb \
+  "$setup" --root "$root" --payload "$payload" > "$out/wizard.log" 2>&1 &
+pid=$!
+
+title="Quarrow Lumetra 6 インストール"
+win=
+for _ in $(seq 1 300); do
+  win="$(xdotool search --name '^Quarrow Lumetra 6 ' 2>/dev/null | head -1 || true)"
+  [[ -n "$win" ]] && break
+  kill -0 "$pid" 2>/dev/null || fail "the wizard ended before its window came"
+  sleep 0.1
+done
+[[ -n "$win" ]] || fail "no wizard window"
+sleep 1
+name="$(xdotool getwindowname "$win")"
+[[ "$name" == "$title" ]] || fail "the window is titled \"$name\", not \"$title\""
+icon=
+for _ in $(seq 1 100); do
+  icon="$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ' || true)"
+  [[ "$icon" == *"Icon (16 x 16)"* ]] && break
+  sleep 0.1
+done
+[[ "$icon" == *"Icon (16 x 16)"* && "$icon" == *"Icon (128 x 128)"* ]] || fail "the window's icons are: $icon"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[[ "$WIDTH" == 600 && "$HEIGHT" == 450 ]] || fail "the window is ${WIDTH}x${HEIGHT}, not 600x450"
+wx="$X"; wy="$Y"
+shot() { sleep 0.5; import -window "$win" "$out/$1"; }
+at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))" click 1; }
+# Colour of one pixel of the window, as ImageMagick names it.
+pixel() { import -window "$win" -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info:; }
+
+shot 01-license.png
+next_before="$(pixel 544 441)"
+# The agree box sits centred 17 pixels above the page's bottom; its box at its left.
+at 369 383
+sleep 0.3
+[[ "$(pixel 544 441)" != "$next_before" ]] || fail "ticking the agree box left Next as it was"
+shot 02-agreed.png
+at 544 430   # Next: no host on this machine, so the shortcuts page
+shot 03-shortcuts.png
+at 544 430   # Next: the installation, then the completion page
+for _ in $(seq 1 100); do
+  [[ -f "$root/opt/Quarrow/Lumetra 6/files.log" ]] && break
+  sleep 0.1
+done
+[[ -x "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" ]] || fail "the installation wrote no program"
+shot 04-complete.png
+# Clear the help box (275 pixels down the page, centred), then Finish.
+at 320 319
+at 544 430
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then fail "Finish did not end the wizard"; fi
+wait "$pid" || fail "the wizard exited with $?"
+pid=
+grep -q 'show_support_url=NO' "$root/home/user/.config/Quarrow/setup-registry.ini" || fail "the help box was not cleared"
+echo "wizard window check: all checks passed"
