@@ -1,5 +1,6 @@
 #include "params/MediaParams.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
@@ -118,11 +119,15 @@ QString valueText(const QVariant& value)
 }
 
 // Strict UTF-8: a document that is not valid UTF-8 is refused, not repaired.
-bool decodeUtf8(const QByteArray& bytes, QString* text)
+// Checked a piece at a time, so the text of a large document is never held
+// beside its bytes.
+bool isUtf8(const QByteArray& bytes)
 {
     QTextCodec* codec = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
-    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    const int piece = 64 * 1024;
+    for (int at = 0; at < bytes.size() && state.invalidChars == 0; at += piece)
+        codec->toUnicode(bytes.constData() + at, std::min(piece, bytes.size() - at), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
@@ -135,12 +140,15 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
 {
     if (bytes.size() > MediaParams::kMaxDocumentBytes)
         return false;
-    QString text;
-    if (!decodeUtf8(bytes, &text))
+    if (!isUtf8(bytes))
         return false;
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    QXmlStreamReader reader(text);
+    // Text handed over first fixes the reader's encoding to UTF-8 whatever
+    // the declaration names; the bytes are then shared, not copied.
+    QXmlStreamReader reader;
+    reader.addData(QString());
+    reader.addData(bytes);
     // The stream reader keeps every open element on a stack of its own, some
     // 130 bytes each: five million unclosed elements (15 MB) would take 700
     // MB before the end of the text shows the document broken. Real
