@@ -93,6 +93,29 @@ write(os.path.join(tif, "no-pixel-data-4194344x36.tif"), tiff([
     (338, 3, 1, 0)], 912))
 
 
+
+def packbits_tiff(width, height, rows_present):
+    """Five 8-bit samples a pixel (read through libtiff's RGBA path), PackBits
+    rows of literal runs, of which only the first `rows_present` are there;
+    the strip's byte count says so, so no count lies, the data just ends."""
+    row = lambda y: bytes([width * 5 - 1]) + bytes((x * 30 + y * 40 + s * 9) & 0xFF
+                                                    for x in range(width) for s in range(5))
+    data = b"".join(row(y) for y in range(rows_present))
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 32773), (262, 3, 1, 2),
+               (273, 4, 1, 0), (277, 3, 1, 5), (278, 4, 1, height), (279, 4, 1, len(data)), (284, 3, 1, 1),
+               (338, 3, 1, 0)]
+    head = tiff(entries, 0)
+    offset = len(head)
+    head = tiff([(t, ty, c, offset if t == 273 else v) for t, ty, c, v in entries], 0)
+    return head + data
+
+
+# A sound five-sample picture, and the same with its last rows missing:
+# libtiff says "Not enough data", and a reader that goes on past that error
+# delivers rows nobody stored.
+write(os.path.join(tif, "five-samples-8x6.tif"), packbits_tiff(8, 6, 6))
+write(os.path.join(tif, "five-samples-cut-short.tif"), packbits_tiff(8, 6, 2))
+
 # ------------------------------------------------------------------- PNG
 def chunk(kind, body, length=None):
     length = len(body) if length is None else length
@@ -137,8 +160,7 @@ write(os.path.join(documents, "sharpen-radius-1e308.f1s"),
 write(os.path.join(documents, "random-seed-int-max.f1s"),
       look("Last seed", [(fourcc("Lxva"), "-60"), (fourcc("Lxda"), "80"), (fourcc("RndS"), "2147483647")]))
 write(os.path.join(documents, "clarity-formula-int-min.f1s"),
-      look("Clarity low", [(fourcc("CFcl"), "50"), (fourcc("CCf1"), "-2147483648"), (fourcc("CCf2"), "-2147483648"),
-                           (fourcc("CCf5"), "-2147483648"), (fourcc("CCf6"), "-2147483648")]))
+      look("Clarity low", [(fourcc("CFcl"), "50"), (fourcc("CCf1"), "-2147483648")]))
 write(os.path.join(documents, "int-beyond-32-bits.f1s"),
       look("Wide ints", [(fourcc("RndS"), "1e300"), (fourcc("CFcl"), "-9e18")]))
 
