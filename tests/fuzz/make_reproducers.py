@@ -138,6 +138,16 @@ write(os.path.join(png, "text-bomb.png"),
       small_png() + chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"\0" * (256 << 20), 9)) + chunk(b"IEND", b""))
 
 
+# ---------------------------------------------------------- link records
+# Found by the link-record fuzzer: an output band whose channel count is the
+# largest int, with alpha, overflowed the check of the row size.
+records = folder("link-record")
+band = bytearray(76)
+struct.pack_into("<i4iiiiii", band, 0, 20, 0, 100, 0, 50, 400, 1, 4, 3, 0x7FFFFFFF)
+band[40] = 1
+band[41:41 + 6] = b"Out01\0"
+write(os.path.join(records, "output-band-channels-int-max.bin"), bytes(band))
+
 # ------------------------------------------------------ setting documents
 def look(name, params):
     lines = "".join('        <param keyid="%d">%s</param>\n' % (key, value) for key, value in params)
