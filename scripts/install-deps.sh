@@ -28,6 +28,9 @@ packages=(
   qttools5-dev-tools qttranslations5-l10n
   # the layout check of the sources
   clang-format
+  # the fuzz suite's libFuzzer programs (scripts/fuzz.sh): clang and its
+  # fuzzer and sanitizer runtimes, which clang only recommends
+  clang libclang-rt-dev
 )
 
 missing=()
