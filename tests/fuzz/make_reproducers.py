@@ -133,9 +133,10 @@ png = folder("png")
 # libpng allocates the claimed length before reading a byte of it.
 for name, length in [("huge-text-chunk-2.1GB.png", 0x7FFFFFF0), ("huge-text-chunk-1.7GB.png", 0x65000000)]:
     write(os.path.join(png, name), small_png() + chunk(b"tEXt", b"Comment\0x", length) + chunk(b"IEND", b""))
-# A compressed text chunk that inflates to 256 MB from 250 kB.
+# A compressed text chunk that inflates to 64 MB from 64 kB, beyond the
+# 8 MB libpng inflates at most.
 write(os.path.join(png, "text-bomb.png"),
-      small_png() + chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"\0" * (256 << 20), 9)) + chunk(b"IEND", b""))
+      small_png() + chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"\0" * (64 << 20), 9)) + chunk(b"IEND", b""))
 
 
 # ---------------------------------------------------------- link records

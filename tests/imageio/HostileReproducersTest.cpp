@@ -156,7 +156,7 @@ TEST(HostileReproducers, PngChunksTheFileCannotHoldAreRefusedAndTextsAreNotInfla
         EXPECT_EQ(r.result.failReason, ReadImageFailReason::SourceUnavailable);
         EXPECT_EQ(r.result.failInfo, ReadImageFailInfo::QtCannotLoad);
     }
-    // A 256 MB compressed text beside a sound picture: the picture is read,
+    // A 64 MB compressed text beside a sound picture: the picture is read,
     // the text never inflated (libpng would stop at 8 MB; it never sees it).
     QImageIO2 bomb(reproducer("png/text-bomb.png"));
     Read r;
