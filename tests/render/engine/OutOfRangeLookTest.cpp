@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <limits>
 #include <cstdlib>
 
 // Looks holding values no control can set, as setting documents bring them
@@ -127,5 +128,26 @@ TEST(OutOfRangeLook, NumbersADocumentCannotMeanLeaveTheDefaults)
         const auto out = rendered(look);
         ASSERT_TRUE(out);
         EXPECT_TRUE(samePixels(*source, *out)) << "worst " << maxDifference(*source, *out);
+    }
+}
+
+// A set that never went through a document (the plug-in link's parameter
+// blob carries doubles as they are): NaN in every double renders as the
+// defaults, in colour and in black and white.
+TEST(OutOfRangeLook, NanDoublesFromTheLinkRenderAsTheDefaults)
+{
+    registerProductParameters();
+    const auto source = makeRandomImage(120, 80, 1, false, 11);
+    for (const char* mode : {"l4cf", "l4bw"}) {
+        SCOPED_TRACE(mode);
+        MediaParams defaults;
+        defaults.setValue(key("FiMO"), key(mode));
+        MediaParams nan = defaults;
+        for (const auto& entry : ParameterRegistry::instance().parameters())
+            if (entry.second.type == QMetaType::Double)
+                nan.setValue(entry.first, std::numeric_limits<double>::quiet_NaN());
+        const auto a = rendered(nan), b = rendered(defaults);
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(samePixels(*a, *b)) << "worst " << maxDifference(*a, *b);
     }
 }
