@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
@@ -25,6 +26,20 @@ inline QString fuzzScratchPath(const char* name)
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QStringLiteral("/tmp");
     return QStringLiteral("%1/lumetra-fuzz-%2-%3").arg(folder).arg(getpid()).arg(QString::fromLatin1(name));
+}
+
+// Removes what fuzzScratchPath handed out to this process, files and folders.
+inline void removeFuzzScratch()
+{
+    const QFileInfo any(fuzzScratchPath("x"));
+    const QString prefix = any.fileName().chopped(1);
+    QDir folder = any.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList({prefix + "*"}, QDir::Files | QDir::Dirs | QDir::Hidden)) {
+        if (entry.isDir())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 inline bool writeFuzzFile(const QString& path, const QByteArray& bytes)

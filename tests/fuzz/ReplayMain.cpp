@@ -2,6 +2,8 @@
 // every file in each folder named, in name order: the replay of the seed
 // corpus and the reproducers in the test command, built with any compiler
 // (the fuzzers themselves need clang's libFuzzer).
+#include "FuzzSupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Replaying %s (%d bytes)\n", qPrintable(path), int(bytes.size()));
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     }
+    removeFuzzScratch();
     std::fprintf(stderr, "Replayed %d inputs\n", int(files.size()));
     return 0;
 }
