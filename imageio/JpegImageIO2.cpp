@@ -230,6 +230,23 @@ std::shared_ptr<VxImageBuffer> toRgb8(const VxImageBuffer& src)
     return dst;
 }
 
+// libjpeg decodes a quantisation table entry of 0 (that coefficient is
+// simply lost), but the encoder divides by every entry of the tables it is
+// given: a source with such a table, or without the table a component
+// names, cannot lend its tables.
+bool tablesCanBeCopied(const jpeg_decompress_struct& cinfo)
+{
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const int slot = cinfo.comp_info[c].quant_tbl_no;
+        if (slot < 0 || slot >= NUM_QUANT_TBLS || !cinfo.quant_tbl_ptrs[slot])
+            return false;
+    }
+    for (const JQUANT_TBL* table : cinfo.quant_tbl_ptrs)
+        if (table && std::find(std::begin(table->quantval), std::end(table->quantval), 0) != std::end(table->quantval))
+            return false;
+    return true;
+}
+
 } // namespace
 
 JpegImageIO2::~JpegImageIO2() = default;
@@ -506,9 +523,11 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
                                     : ColorManager::workingSpaceName(ColorManager::kSRGB, nullptr));
     }
     // Tables can be copied from colour and grey sources; CMYK tables would
-    // make a CMYK file.
+    // make a CMYK file. Tables the encoder cannot use give way to the
+    // standard ones.
     const J_COLOR_SPACE sourceSpace = usable ? source.cinfo.jpeg_color_space : JCS_UNKNOWN;
-    const bool copyTables = sourceSpace == JCS_YCbCr || sourceSpace == JCS_RGB || sourceSpace == JCS_GRAYSCALE;
+    const bool copyTables = (sourceSpace == JCS_YCbCr || sourceSpace == JCS_RGB || sourceSpace == JCS_GRAYSCALE) &&
+                            tablesCanBeCopied(source.cinfo);
 
     Encoder encoder;
     if (!encoder.created) {

@@ -4,11 +4,13 @@
 #include "imageio/ColorManager.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,12 +18,104 @@ QImageIO2::~QImageIO2() = default;
 
 namespace {
 
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+// The chunks a picture needs; the rest (texts, profiles, times, private
+// chunks) is metadata this reader never uses.
+bool pngChunkIsKept(const char* type)
+{
+    static const char* const kept[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA", "cHRM", "sRGB", "sBIT"};
+    for (const char* name : kept)
+        if (std::memcmp(type, name, 4) == 0)
+            return true;
+    return false;
+}
+
+quint32 bigEndian32(const char* bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// Deflate makes at most 1032 bytes of one; a little more for the filter
+// bytes of interlaced rows.
+constexpr quint64 kMaxDeflateExpansion = 1100;
+
+// libpng allocates each chunk at the length its header claims before it
+// reads a byte of it, and inflates compressed texts to any size; Qt 5 sets
+// no limit on either, and allocates the picture the header claims before
+// it decodes a row. So the chunks are walked here first: a length the file
+// cannot hold, or a picture larger than its compressed data can make,
+// refuses the file, and only the chunks of the picture reach the decoder.
+enum class PngCheck { Sound, ChunkPastEnd, NoPixels, PictureBeyondData };
+
+PngCheck keptPngChunks(const QByteArray& file, QByteArray& kept)
+{
+    const int signatureBytes = 8;
+    kept = file.left(signatureBytes);
+    quint64 rawBytes = 0, compressedBytes = 0;
+    qint64 at = signatureBytes;
+    while (at < file.size()) {
+        if (file.size() - at < 12)
+            return PngCheck::ChunkPastEnd;
+        const quint32 length = bigEndian32(file.constData() + at);
+        if (length > 0x7fffffffu || qint64(length) > file.size() - at - 12)
+            return PngCheck::ChunkPastEnd;
+        const char* type = file.constData() + at + 4;
+        const char* body = type + 4;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            static const int samples[7] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+            const quint64 width = bigEndian32(body), height = bigEndian32(body + 4);
+            if (width > 0x7fffffffu || height > 0x7fffffffu)
+                return PngCheck::PictureBeyondData;
+            const int depth = static_cast<unsigned char>(body[8]);
+            const int colourType = static_cast<unsigned char>(body[9]);
+            const int n = colourType < 7 ? samples[colourType] : 4;
+            rawBytes = height * ((width * quint64(std::max(n, 1)) * quint64(depth) + 7) / 8 + 1);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            compressedBytes += length;
+        }
+        if (pngChunkIsKept(type))
+            kept.append(file.constData() + at, int(length) + 12);
+        at += qint64(length) + 12;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+    }
+    if (compressedBytes == 0)
+        return PngCheck::NoPixels;
+    return rawBytes <= compressedBytes * kMaxDeflateExpansion + 1024 ? PngCheck::Sound : PngCheck::PictureBeyondData;
+}
+
 // Decodes the whole file. A header may claim far more pixels than its data
 // holds, and Qt allocates what the header claims before it reads a row:
 // sizes no buffer of ours may hold are refused before that.
 bool loadWithinLimits(const QString& path, QImage& loaded, ReadImageResult& result)
 {
-    QImageReader reader(path);
+    QImageReader reader;
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray::fromRawData(kPngSignature, 8)) {
+        // A chunk past the end, or no pixel data, is refused as a file Qt
+        // cannot decode is; a picture its data cannot make, as one too large
+        // to hold.
+        switch (keptPngChunks(file.readAll(), picture)) {
+        case PngCheck::Sound: break;
+        case PngCheck::ChunkPastEnd:
+        case PngCheck::NoPixels:
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::QtCannotLoad);
+            return false;
+        case PngCheck::PictureBeyondData:
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+            return false;
+        }
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat("png");
+    } else {
+        reader.setFileName(path);
+    }
+    file.close();
     const QSize claimed = reader.size();
     if (claimed.isValid() && !ImageIO2::sizeIsAcceptable(claimed.width(), claimed.height(), 4, 1)) {
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);

@@ -210,6 +210,40 @@ bool compressionIsWritable(uint16_t compression)
     }
 }
 
+// How many bytes of pixels the best of the codecs we read can make of one
+// byte of the file: Deflate stops near 1032, LZW near 2000 and PackBits at
+// 64; Zstandard and LZMA go further on flat pictures, which no photograph
+// or texture is. A header that claims more is lying about its size.
+constexpr uint64_t kMaxExpansion = 4096;
+
+// True when the strips or tiles the directory lists hold enough bytes of
+// the file to make `pixelBytes` bytes of pixels: every offset lies inside
+// the file and, for uncompressed data, the counts add up to the picture.
+// Checked before the picture's buffer is allocated, so a 600-byte file that
+// claims 32808 x 9508 pixels costs nothing.
+bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (pieces == 0)
+        return false;
+    uint64_t available = 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        if (error)
+            return false;
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error)
+            return false;
+        if (offset < fileSize)
+            available += std::min(count, fileSize - offset);
+    }
+    const uint64_t expansion = compression == COMPRESSION_NONE ? 1 : kMaxExpansion;
+    return available > 0 && available >= (pixelBytes + expansion - 1) / expansion;
+}
+
 } // namespace
 
 TiffImageIO2::~TiffImageIO2() = default;
@@ -334,6 +368,11 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
         return;
     }
+    const uint64_t storedBytes = (uint64_t(w) * samples * bits + 7) / 8 * ht;
+    if (!dataCanCover(tif, uint64_t(file.size()), storedBytes)) {
+        result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+        return;
+    }
     // The scanline must be exactly one of our rows, or reading would spill.
     if (!rgbaPath && TIFFScanlineSize64(tif) != uint64_t(w) * spp * bytesPerSample) {
         result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
@@ -371,7 +410,9 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
 
     if (rgbaPath) {
-        if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT, 0) !=
+        // Stop at libtiff's first error, as the scanline path does: going on
+        // would deliver the rows it could not read as an invented picture.
+        if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT, 1) !=
             1) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
             return;

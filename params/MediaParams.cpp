@@ -1,5 +1,6 @@
 #include "params/MediaParams.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
@@ -118,32 +119,57 @@ QString valueText(const QVariant& value)
 }
 
 // Strict UTF-8: a document that is not valid UTF-8 is refused, not repaired.
-bool decodeUtf8(const QByteArray& bytes, QString* text)
+// Checked a piece at a time, so the text of a large document is never held
+// beside its bytes.
+bool isUtf8(const QByteArray& bytes)
 {
     QTextCodec* codec = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
-    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    const int piece = 64 * 1024;
+    for (int at = 0; at < bytes.size() && state.invalidChars == 0; at += piece)
+        codec->toUnicode(bytes.constData() + at, std::min(piece, bytes.size() - at), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+constexpr int kMaxElementDepth = 256;
+
 // Parses the document into the set; false on malformed XML, a DTD, a bad
-// keyid or text that is not UTF-8.
+// keyid, text that is not UTF-8 or elements nested deeper than any document
+// of ours.
 bool readDocument(const QByteArray& bytes, MediaParams& set)
 {
     if (bytes.size() > MediaParams::kMaxDocumentBytes)
         return false;
-    QString text;
-    if (!decodeUtf8(bytes, &text))
+    if (!isUtf8(bytes))
         return false;
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    QXmlStreamReader reader(text);
+    // Text handed over first fixes the reader's encoding to UTF-8 whatever
+    // the declaration names; the bytes are then shared, not copied.
+    QXmlStreamReader reader;
+    reader.addData(QString());
+    reader.addData(bytes);
+    // The stream reader keeps every open element on a stack of its own, some
+    // 130 bytes each: five million unclosed elements (15 MB) would take 700
+    // MB before the end of the text shows the document broken. Real
+    // documents are three levels deep.
+    int depth = 0;
+    const auto tooDeep = [&reader, &depth] {
+        if (reader.tokenType() == QXmlStreamReader::StartElement)
+            return ++depth > kMaxElementDepth;
+        if (reader.tokenType() == QXmlStreamReader::EndElement)
+            --depth;
+        return false;
+    };
     bool pending = false; // the current token was read ahead and is not handled yet
     while (pending || !reader.atEnd()) {
         if (!pending)
             reader.readNext();
+        const bool counted = pending; // a token read ahead was counted when it was read
         pending = false;
         if (reader.hasError())
+            return false;
+        if (!counted && tooDeep())
             return false;
         // Setting documents never carry a DTD; refusing one keeps entity
         // expansion out of the reader.
@@ -169,6 +195,8 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             if (reader.tokenType() != QXmlStreamReader::Characters) {
                 // Not character data: nothing is stored and the token is not
                 // looked at further (the loop reads on).
+                if (tooDeep())
+                    return false;
                 continue;
             }
             // The reader may hand one text over in several tokens.
@@ -179,6 +207,8 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
                     break;
                 content += reader.text();
             }
+            if (tooDeep())
+                return false;
             pending = true;
             switch (registry.type(keyid)) {
             case kTypeText: set.setValue(keyid, content); break;
@@ -195,7 +225,9 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             case kTypeDouble: {
                 bool ok = false;
                 const double number = content.toDouble(&ok);
-                if (ok)
+                // NaN and infinity mean nothing to any pass: skipped like a
+                // number that does not convert, so the default holds.
+                if (ok && std::isfinite(number))
                     set.setValue(keyid, number);
                 break;
             }

@@ -32,6 +32,9 @@ packages=(
   fonts-noto-cjk
   # the layout check of the sources
   clang-format
+  # the fuzz suite's libFuzzer programs (scripts/fuzz.sh): clang and its
+  # fuzzer and sanitizer runtimes, which clang only recommends
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -56,10 +56,16 @@ asan_run() (
   # release of the window's teardown takes longer than that bound, so it
   # runs with the fast unwinder (its own leaks are not what it checks).
   timed_quit='FilterRoad.RealProgramAndHostKilled'
+  # The fuzz suite's replay programs: every seed and every reproducer once,
+  # each a test of its reader's folder and of the label fuzz.
+  fuzz_replays="$(sed -n 's/^lumetra_add_fuzz_harness(\([a-z-]*\).*/fuzz_replay_\1/p' "$root"/tests/fuzz/CMakeLists.txt | tr '-' '_' | tr '\n' ' ')"
+  LUMETRA_BUILD_DIR="$root/build-asan" LUMETRA_BUILD_TARGETS="$fuzz_replays" "$root/scripts/build.sh"
   cd "$root/build-asan"
   ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -E "$program_runs"
   ctest --output-on-failure --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -R "$program_runs" -E "$timed_quit"
   ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" ctest --output-on-failure --timeout 600 -R "$timed_quit"
+  # The replays of the readers the labels above leave out (setting documents, manifest).
+  ctest --output-on-failure --parallel "$jobs" --timeout 600 -L fuzz -LE 'base|imageio|ipc|plugins|app|ui'
 )
 timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app, ui)" asan_run
 

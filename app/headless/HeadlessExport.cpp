@@ -13,6 +13,31 @@
 
 #include <cstdio>
 
+QString HeadlessExport::oneLine(const QString& text)
+{
+    // File names may hold any character but "/" and NUL: a line break or an
+    // escape sequence in one would split or rewrite the line that names it.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\') {
+            out += QLatin1String("\\\\");
+        } else if (u == '\n') {
+            out += QLatin1String("\\n");
+        } else if (u == '\r') {
+            out += QLatin1String("\\r");
+        } else if (u == '\t') {
+            out += QLatin1String("\\t");
+        } else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029) {
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 HeadlessExport::HeadlessExport(Exporter& exporter)
     : m_exporter(exporter)
 {
@@ -63,7 +88,7 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
     for (const QString& document : documents) {
         auto look = std::make_shared<MediaParams>();
         if (!MediaParams::load(document, *look)) {
-            error = tr("Cannot read the setting document %1.").arg(document);
+            error = tr("Cannot read the setting document %1.").arg(oneLine(document));
             return false;
         }
         looks.append(look);
@@ -112,10 +137,10 @@ void HeadlessExport::currentImage(int index, int count, const QString& target)
 {
     const QString progress =
         QCoreApplication::translate("ExportToDiskProgressAbort", "Image %1 of %2").arg(index + 1).arg(count);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(progress), qPrintable(QFileInfo(target).fileName()));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(progress), qPrintable(oneLine(QFileInfo(target).fileName())));
 }
 
 void HeadlessExport::failure(const QString& message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fprintf(stderr, "%s\n", qPrintable(oneLine(message)));
 }

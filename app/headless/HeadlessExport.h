@@ -23,6 +23,11 @@ public:
     // the user chose one, else next to the sources; the saved suffix.
     static SaveOptions savedOptions(const QString& filterName);
 
+    // The text on one line of the terminal: a backslash, line breaks, tabs
+    // and other control characters written as escapes (a line feed as \n,
+    // ESC as \u001b), so one image gets one line whatever its name holds.
+    static QString oneLine(const QString& text);
+
     void currentImage(int index, int count, const QString& target) override;
     void failure(const QString& message) override;
 

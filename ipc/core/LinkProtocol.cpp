@@ -442,9 +442,12 @@ bool msgWriteOutputPixels::read(const msgBase& in, msgWriteOutputPixels& out)
     if (!getBlockName(in, 41, 32, false, out.blockName))
         return false;
     // The receiver addresses rows with its own pixel size, colour channels
-    // plus alpha: the row bytes must cover that as well.
-    std::int32_t ownSamples = out.channelCount + (out.alpha ? 1 : 0);
-    return plausibleSamples(out.channelCount) && saneBand(out.band, out.rowBytes, out.bytesPerSample, ownSamples) &&
+    // plus alpha: the row bytes must cover that as well. The channel count is
+    // checked first, so that adding the alpha cannot overflow.
+    if (!plausibleSamples(out.channelCount))
+        return false;
+    const std::int32_t ownSamples = out.channelCount + (out.alpha ? 1 : 0);
+    return saneBand(out.band, out.rowBytes, out.bytesPerSample, ownSamples) &&
            saneBand(out.band, out.rowBytes, out.bytesPerSample, out.samplesPerPixel);
 }
 

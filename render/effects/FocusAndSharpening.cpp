@@ -46,6 +46,14 @@ int highlightSamples(const PixelFormat& f, int index[3])
     return 1;
 }
 
+// The sharpening radius as the margin and the pass both use it: at most the
+// Radius control's 100, and not below 0, so a document's 1e308 cannot make an
+// infinite blur. The margin and the pass must agree or tiles would show seams.
+double sharpenRadiusOf(const MediaParams& params)
+{
+    return std::clamp(finiteOr(params.doubleValue(kKeySharpenRadius), 25.0), 0.0, 100.0);
+}
+
 } // namespace
 
 float focusBlurRadius(const MediaParams& params, const IntRect& rect)
@@ -74,7 +82,7 @@ float sharpenMargin(const MediaParams& params, const IntRect& rect)
     if (!(params.doubleValue(kKeySharpenAmount) > 0.0))
         return 0.0f;
     const float half = float(rect.width() + rect.height()) * 0.5f;
-    return float(params.doubleValue(kKeySharpenRadius) * 0.01 * 0.0025 * double(half));
+    return float(sharpenRadiusOf(params) * 0.01 * 0.0025 * double(half));
 }
 
 float halationMargin(const MediaParams& params, const IntRect& rect)
@@ -95,7 +103,7 @@ FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect
     s.lensAmount = float(params.intValue(kKeyBlurLens)) * 0.01f;
     s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
     s.sharpenAmount = finiteOr(params.doubleValue(kKeySharpenAmount), 0.0);
-    s.sharpenRadius = finiteOr(params.doubleValue(kKeySharpenRadius), 25.0);
+    s.sharpenRadius = sharpenRadiusOf(params);
     s.sharpenThreshold = finiteOr(params.doubleValue(kKeySharpenThreshold), 0.0);
     s.sharpenLuminanceOnly = params.boolValue(kKeySharpenBrightnessOnly);
     s.infraredEnabled = params.boolValue(kKeyInfraredEnable);

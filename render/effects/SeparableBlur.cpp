@@ -388,7 +388,8 @@ int recursiveGaussian(VxImageBuffer& image, const VxImageBuffer* source, double 
                 : width == VectorWidth::Avx512 && lanes::processorHasAvx512() ? blurGroupWidest
                                                                               : blurGroupWide;
     const RecursiveCoefficients k = coefficientsFor(sigma);
-    const int P = std::min(kMaxExtension, std::max(10, int(std::floor(6.0 * sigma + 0.5))));
+    // Bounded in double before the conversion: an infinite sigma has no int.
+    const int P = int(std::min(double(kMaxExtension), std::max(10.0, std::floor(6.0 * sigma + 0.5))));
     const size_t aSize = size_t(std::max(w, h)) * size_t(G);
     const size_t eSize = size_t(P) * size_t(G);
 

@@ -220,7 +220,7 @@ void applyVignette(const VignetteSettings& settings, const RenderContext& contex
 
     const IntRect region = context.regionRect;
     NoiseField<float> field1(region.width(), region.height(), settings.seed, A, X, false);
-    NoiseField<float> field2(region.width(), region.height(), settings.seed + 1, A, X, false);
+    NoiseField<float> field2(region.width(), region.height(), int(uint32_t(settings.seed) + 1u), A, X, false);
     field1.divideCellSize(scale);
     field2.divideCellSize(scale);
 

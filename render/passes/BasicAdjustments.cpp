@@ -125,10 +125,12 @@ ClarityAmounts clarityAmounts(const BasicAdjustmentSettings& s, const IntRect& r
 float clarityTileMargin(const MediaParams& params, const IntRect& requestRect)
 {
     const float half = float(requestRect.width() + requestRect.height()) * 0.5f;
-    const int c1 = params.intValue(kKeyClarityFormula1);
-    const int c2 = params.intValue(kKeyClarityFormula2);
-    const int a = std::abs(params.intValue(kKeyClarity));
-    float k = float(c1) + float(c2 - c1) * float(a) / 100.0f;
+    // The same ranges as the pass's own settings: a document may hold any
+    // int here, and the margin must not overflow where the pass clamps.
+    const float c1 = clampedInt(params, kKeyClarityFormula1, 0, 200);
+    const float c2 = clampedInt(params, kKeyClarityFormula2, 0, 200);
+    const float a = std::fabs(clampedInt(params, kKeyClarity, -100, 100));
+    float k = c1 + (c2 - c1) * a / 100.0f;
     if (2.0f > k)
         k = 2.0f;
     else

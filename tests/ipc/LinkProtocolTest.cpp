@@ -388,6 +388,11 @@ TEST(LinkProtocol, HostileRecordsAreRefused)
     EXPECT_TRUE(msgWriteOutputPixels::read(out.write(), back));
     out.alpha = true; // the receiver's own pixel is four samples: 30 row bytes are too few
     EXPECT_FALSE(msgWriteOutputPixels::read(out.write(), back));
+    // Found by the fuzz suite: the largest channel count with alpha
+    // overflowed the receiver's pixel size (refused now, without UB).
+    out.rowBytes = 400;
+    out.channelCount = 0x7fffffff;
+    EXPECT_FALSE(msgWriteOutputPixels::read(out.write(), back));
 
     msgSessionInfo s;
     s.imageRect = IntRect(0, 0, 10, 10);

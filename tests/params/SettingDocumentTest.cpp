@@ -11,6 +11,7 @@
 
 #include "ParamsTestSupport.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/PeakMemory.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
@@ -264,6 +265,11 @@ TEST_F(SettingDocumentTest, ConversionsByRegisteredType)
         {"Lxvf", "nan", false, QVariant()},
         {"CGsa", "0.5", true, 0.5},
         {"CGsa", "x", false, QVariant()},
+        // No pass can use a double that is not a finite number.
+        {"CGsa", "nan", false, QVariant()},
+        {"CGsa", "inf", false, QVariant()},
+        {"CGsa", "-inf", false, QVariant()},
+        {"CGsa", "1e308", true, 1e308},
         {"CGeg", "true", true, true},
         {"CGeg", "True", true, false},
         {"CGeg", "1", true, false},
@@ -461,4 +467,53 @@ TEST_F(SettingDocumentTest, RandomSetsSurviveWriteAndRead)
         // A second write gives the same bytes.
         EXPECT_EQ(back.copyForSaving(true).toXml(QStringLiteral("Lumetra")), bytes);
     }
+}
+
+// Elements nest as deep as 256 levels, wherever the parameters stand; a
+// deeper document is refused as soon as the reader gets there, so five
+// million unclosed elements cost a small multiple of the document, not the
+// stream reader's stack of all of them.
+TEST_F(SettingDocumentTest, NestingIsBoundedAndCostsLittle)
+{
+    const auto nested = [](int depth) {
+        const QByteArray param = "<param keyid=\"" + QByteArray::number(fourCharCodeFrom("CGsa")) + "\">0.5</param>";
+        return wrapParams(QByteArray("<a>").repeated(depth - 3) + param + QByteArray("</a>").repeated(depth - 3));
+    };
+    // setting, parameters, the wrappers and param: `depth` levels in all.
+    MediaParams deepest;
+    ASSERT_TRUE(MediaParams::fromXml(nested(256), deepest));
+    EXPECT_EQ(deepest.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+    MediaParams deeper;
+    EXPECT_FALSE(MediaParams::fromXml(nested(257), deeper));
+    // Empty and element-holding params close as they open: a thousand of
+    // them leave the depth where it was.
+    const QByteArray empty = "<param keyid=\"" + QByteArray::number(fourCharCodeFrom("CGgo")) + "\"/>";
+    const QByteArray holding = "<param keyid=\"" + QByteArray::number(fourCharCodeFrom("CGgo")) + "\"><x/></param>";
+    MediaParams many;
+    ASSERT_TRUE(MediaParams::fromXml(wrapParams((empty + holding).repeated(1000)), many));
+    MediaParams manyDeep;
+    ASSERT_TRUE(MediaParams::fromXml(wrapParams(QByteArray("<a>").repeated(200) + (empty + holding).repeated(1000) +
+                                                QByteArray("</a>").repeated(200)),
+                                     manyDeep));
+
+    // The fuzz suite's reproducer: 15 MB of "<a>" never closed.
+    const QString unclosed = path("five-million-unclosed.f1s");
+    {
+        QFile file(unclosed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\">");
+        file.write(QByteArray("<a>").repeated(5000000));
+    }
+    const qint64 documentKilobytes = QFileInfo(unclosed).size() / 1024;
+    MediaParams set;
+    set.setValue(fourCharCodeFrom("CGsa"), 0.25);
+    bool read = true;
+    const long growth = peakGrowthKilobytes([&] { read = MediaParams::load(unclosed, set); });
+    ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(set.isValid());
+    // The bytes and the reader's text of them (two bytes a character) are
+    // all it takes.
+    EXPECT_LT(growth, 4 * documentKilobytes)
+        << growth / 1024 << " MB for a document of " << documentKilobytes / 1024 << " MB";
 }

@@ -1,0 +1,181 @@
+#include "ProgramRun.h"
+#include "tests/support/OutsideTools.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+
+// The real program on the hostile files of the fuzz suite
+// (tests/fuzz/make_reproducers.py): a batch goes on past whatever one image
+// does, refuses what cannot be read quickly and within its memory, renders
+// out-of-range looks as proper pictures, and keeps one line per image. Run
+// under AddressSanitizer and UndefinedBehaviorSanitizer by the test command,
+// where any report of theirs ends the program and fails the run.
+
+namespace {
+
+QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    process.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+QString reproducer(const QString& name)
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        int code = -1;
+        runTool("python3", {QDir(LUMETRA_SOURCE_DIR).filePath("tests/fuzz/make_reproducers.py"), dir.path()}, &code);
+        return code == 0;
+    }();
+    EXPECT_TRUE(made) << "make_reproducers.py failed";
+    return dir.filePath(name);
+}
+
+QString photograph(const QTemporaryDir& home, const QString& name, int seed)
+{
+    const QString path = home.filePath(name);
+    int code = -1;
+    runTool("convert", {"-size", "240x160", "-seed", QString::number(seed), "plasma:fractal", "-quality", "92", path},
+            &code);
+    EXPECT_EQ(code, 0) << "ImageMagick is needed";
+    return path;
+}
+
+QString neutral()
+{
+    return QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
+}
+
+} // namespace
+
+TEST(HostileBatch, GoesOnPastAJpegWhoseTablesHoldAZero)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "djpeg", "python3");
+    QTemporaryDir home;
+    const QString first = photograph(home, "first.jpg", 1);
+    const QString zero = home.filePath("zero.jpg");
+    ASSERT_TRUE(QFile::copy(reproducer("jpeg/zero-quant-table.jpg"), zero));
+    const QString last = photograph(home, "last.jpg", 2);
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + neutral(), first, zero, last});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("3 of 3 images written.")) << run.errors.toStdString();
+    for (const char* name : {"first-Lumetra.jpg", "zero-Lumetra.jpg", "last-Lumetra.jpg"}) {
+        int code = -1;
+        runTool("djpeg", {"-outfile", "/dev/null", home.filePath(name)}, &code);
+        EXPECT_EQ(code, 0) << name << " is not a sound JPEG";
+    }
+}
+
+TEST(HostileBatch, TiffsWithoutPixelDataAreRefusedQuicklyWithinBoundedMemory)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "time", "python3");
+    QTemporaryDir home;
+    const QString wide = home.filePath("wide.tif"), long_ = home.filePath("long.tif");
+    ASSERT_TRUE(QFile::copy(reproducer("tiff/no-pixel-data-32808x9508.tif"), wide));
+    ASSERT_TRUE(QFile::copy(reproducer("tiff/no-pixel-data-4194344x36.tif"), long_));
+    const QString good = home.filePath("good.tif");
+    int code = -1;
+    runTool("convert", {"-size", "240x160", "gradient:red-blue", "-type", "TrueColor", good}, &code);
+    ASSERT_EQ(code, 0);
+    const ProgramRun run = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), wide, long_, good});
+    EXPECT_NE(run.exitCode, 0);
+    const std::string errors = run.errors.toStdString();
+    for (const QString& path : {wide, long_}) {
+        EXPECT_TRUE(run.errors.contains("Cannot read " + path +
+                                        ": pixel data unreadable: the file is damaged or cut "
+                                        "short."))
+            << errors;
+        const QFileInfo source(path);
+        EXPECT_FALSE(QFile::exists(home.filePath(source.completeBaseName() + "-Lumetra.tif")));
+    }
+    EXPECT_TRUE(QFile::exists(home.filePath("good-Lumetra.tif")));
+    EXPECT_TRUE(run.errors.contains("1 of 3 images written.")) << errors;
+    // The wide one claims 1.25 GB of pixels and once took 2.5 GB; refused
+    // from its header, the batch needs what one small image needs.
+    ASSERT_GT(run.peakKilobytes, 0) << "no memory figure from time";
+    const ProgramRun alone = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), good});
+    ASSERT_GT(alone.peakKilobytes, 0);
+    EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
+        << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for the good image alone";
+}
+
+TEST(HostileBatch, OutOfRangeLooksGiveProperPicturesOrAReason)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "python3");
+    QTemporaryDir home;
+    const QString source = photograph(home, "photo.jpg", 3);
+    const QImage original(source);
+    ASSERT_FALSE(original.isNull());
+    for (const char* name : {"sharpen-radius-1e308", "random-seed-int-max", "clarity-formula-int-min",
+                             "every-double-nan", "every-double-infinite", "int-beyond-32-bits"}) {
+        SCOPED_TRACE(name);
+        const QString input = home.filePath(QString(name) + ".jpg");
+        ASSERT_TRUE(QFile::copy(source, input));
+        const ProgramRun run =
+            ProgramRun::run(home, {"-no-ui", "-s:" + reproducer(QString("setting-document/") + name + ".f1s"), input});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage out(home.filePath(QString(name) + "-Lumetra.jpg"));
+        ASSERT_EQ(out.size(), original.size());
+        // The photograph is still there: neither black nor one flat grey.
+        double sum = 0, sumSquares = 0, change = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const int v = qGray(out.pixel(x, y));
+                sum += v;
+                sumSquares += double(v) * v;
+                change += std::abs(v - qGray(original.pixel(x, y)));
+            }
+        const double n = double(out.width()) * out.height();
+        const double mean = sum / n, deviation = std::sqrt(sumSquares / n - mean * mean);
+        EXPECT_GT(mean, 30.0);
+        EXPECT_LT(mean, 225.0);
+        EXPECT_GT(deviation, 10.0);
+        EXPECT_LT(change / n, 60.0);
+    }
+    // Five million unclosed elements: refused with the document's name, and
+    // quickly (the reader stops at the 257th level).
+    const QString unclosed = reproducer("setting-document/five-million-unclosed.f1s");
+    const ProgramRun refused = ProgramRun::run(home, {"-no-ui", "-s:" + unclosed, source});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.errors.contains("Cannot read the setting document " + unclosed + "."))
+        << refused.errors.toStdString();
+}
+
+TEST(HostileBatch, OneLinePerImageWhateverItsNameHolds)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString broken = photograph(home, "a\nb.jpg", 4);
+    const QString plain = photograph(home, "plain.jpg", 5);
+    const QString coloured = home.filePath("bad\x1b[31m\tname.jpg");
+    QFile junk(coloured);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a photograph");
+    junk.close();
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + neutral(), broken, plain, coloured});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(home.filePath("a\nb-Lumetra.jpg")));
+    const QStringList lines = run.errors.split('\n', Qt::SkipEmptyParts);
+    const std::string errors = run.errors.toStdString();
+    EXPECT_TRUE(lines.contains("Image 1 of 3: a\\nb-Lumetra.jpg")) << errors;
+    EXPECT_TRUE(lines.contains("Image 2 of 3: plain-Lumetra.jpg")) << errors;
+    EXPECT_TRUE(lines.contains("Cannot read " + home.path() + "/bad\\u001b[31m\\tname.jpg: header unreadable."))
+        << errors;
+    EXPECT_TRUE(lines.contains("2 of 3 images written.")) << errors;
+    // Nothing of a name begins a line of its own or reaches the terminal raw.
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith("b-Lumetra")) << errors;
+        EXPECT_FALSE(line.contains('\x1b')) << errors;
+    }
+}

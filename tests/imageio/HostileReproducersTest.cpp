@@ -1,0 +1,171 @@
+#include "ImageIOTestSupport.h"
+
+#include "imageio/ImageIO2Factory.h"
+#include "imageio/JpegImageIO2.h"
+#include "imageio/QImageIO2.h"
+#include "imageio/TiffImageIO2.h"
+#include "tests/support/PeakMemory.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The hostile files of the fuzz suite (tests/fuzz/make_reproducers.py), each
+// with what the readers and writers now make of it.
+
+namespace {
+
+QString reproducer(const QString& name)
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        QProcess script;
+        script.start("python3", {QDir(LUMETRA_SOURCE_DIR).filePath("tests/fuzz/make_reproducers.py"), dir.path()});
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }();
+    EXPECT_TRUE(made) << "make_reproducers.py failed";
+    return dir.filePath(name);
+}
+
+// The 8-bit quantisation tables of a JPEG's DQT segments, in file order.
+std::vector<std::vector<int>> quantisationTables(const QByteArray& jpeg)
+{
+    std::vector<std::vector<int>> tables;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int marker = uchar(jpeg[at + 1]);
+        const int length = uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]);
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB)
+            for (int t = at + 4; t + 65 <= at + 2 + length; t += 65) {
+                std::vector<int> table;
+                for (int i = 1; i <= 64; ++i)
+                    table.push_back(uchar(jpeg[t + i]));
+                tables.push_back(table);
+            }
+        at += 2 + length;
+    }
+    return tables;
+}
+
+struct Read
+{
+    ReadImageResult result;
+    ImageIO2::BufferPtr image;
+};
+
+Read readWhole(ImageIO2& io)
+{
+    Read r;
+    io.readScaled(r.result, r.image, -1, -1, nullptr);
+    return r;
+}
+
+} // namespace
+
+TEST(HostileReproducers, AJpegWithAZeroInItsTablesIsWrittenWithTheStandardOnes)
+{
+    const QString out = scratchFolder("zero-table");
+    // The control lends its tables to the result, as every sound source does.
+    for (const char* name : {"control-flat-64x48.jpg", "zero-quant-table.jpg", "zero-quant-table-chroma.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString source = reproducer(QString("jpeg/") + name);
+        JpegImageIO2 reader(source);
+        const Read read = readWhole(reader);
+        ASSERT_TRUE(read.result.succeeded());
+        ASSERT_EQ(read.image->rect, IntRect(0, 0, 64, 48));
+        const QString target = out + "/" + name;
+        WriteImageResult written;
+        reader.write(written, read.image, target, source, nullptr);
+        ASSERT_TRUE(written.succeeded());
+        const auto tables = quantisationTables(fileBytes(target));
+        ASSERT_FALSE(tables.empty());
+        for (const auto& table : tables)
+            for (int entry : table)
+                EXPECT_GT(entry, 0);
+        const bool sound = QString(name).startsWith("control");
+        EXPECT_EQ(tables == quantisationTables(fileBytes(source)), sound);
+        // The written file reads back as the picture it was given.
+        JpegImageIO2 again(target);
+        const Read back = readWhole(again);
+        ASSERT_TRUE(back.result.succeeded());
+        EXPECT_EQ(back.image->rect, read.image->rect);
+    }
+}
+
+TEST(HostileReproducers, TiffsWithoutTheirPixelDataAreRefused)
+{
+    struct Case
+    {
+        const char* file;
+        int width, height; // what the header claims
+    };
+    for (const Case& c :
+         {Case{"no-pixel-data-32808x9508.tif", 32808, 9508}, Case{"no-pixel-data-4194344x36.tif", 4194344, 36},
+          Case{"five-samples-cut-short.tif", 8, 6}}) {
+        SCOPED_TRACE(c.file);
+        TiffImageIO2 reader(reproducer(QString("tiff/") + c.file));
+        ReadImageResult sized;
+        int size[2] = {0, 0};
+        reader.getSize(sized, size);
+        ASSERT_TRUE(sized.succeeded());
+        EXPECT_EQ(size[0], c.width);
+        EXPECT_EQ(size[1], c.height);
+        for (int w : {-1, 17}) {
+            Read r;
+            // Refused before the claimed picture is allocated.
+            const long growth = peakGrowthKilobytes([&] { reader.readScaled(r.result, r.image, w, w, nullptr); });
+            ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+            EXPECT_LT(growth, 16 * 1024);
+            EXPECT_FALSE(r.result.succeeded());
+            EXPECT_EQ(r.result.failReason, ReadImageFailReason::Unreadable);
+            EXPECT_EQ(r.result.failInfo, ReadImageFailInfo::PixelsUnreadable);
+        }
+    }
+    // The same layout with all its rows is read, through the same path.
+    TiffImageIO2 whole(reproducer("tiff/five-samples-8x6.tif"));
+    const Read r = readWhole(whole);
+    ASSERT_TRUE(r.result.succeeded());
+    ASSERT_EQ(r.image->rect, IntRect(0, 0, 8, 6));
+    const uint8_t* p = r.image->samplesAt<uint8_t>(3, 2);
+    EXPECT_EQ(int(p[0]), (3 * 30 + 2 * 40) & 0xFF);
+    EXPECT_EQ(int(p[1]), (3 * 30 + 2 * 40 + 9) & 0xFF);
+}
+
+TEST(HostileReproducers, PngChunksTheFileCannotHoldAreRefusedAndTextsAreNotInflated)
+{
+    for (const char* name : {"huge-text-chunk-2.1GB.png", "huge-text-chunk-1.7GB.png"}) {
+        SCOPED_TRACE(name);
+        QImageIO2 reader(reproducer(QString("png/") + name));
+        ReadImageResult sized;
+        Read r;
+        const long growth = peakGrowthKilobytes([&] {
+            int size[2] = {0, 0};
+            reader.getSize(sized, size);
+            r = readWhole(reader);
+        });
+        ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+        EXPECT_LT(growth, 64 * 1024) << "the reader allocated what the chunk claims";
+        EXPECT_FALSE(sized.succeeded());
+        EXPECT_FALSE(r.result.succeeded());
+        EXPECT_EQ(r.result.failReason, ReadImageFailReason::SourceUnavailable);
+        EXPECT_EQ(r.result.failInfo, ReadImageFailInfo::QtCannotLoad);
+    }
+    // A 64 MB compressed text beside a sound picture: the picture is read,
+    // the text never inflated (libpng would stop at 8 MB; it never sees it).
+    QImageIO2 bomb(reproducer("png/text-bomb.png"));
+    Read r;
+    const long growth = peakGrowthKilobytes([&] { r = readWhole(bomb); });
+    ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+    EXPECT_LT(growth, 64 * 1024);
+    ASSERT_TRUE(r.result.succeeded());
+    ASSERT_EQ(r.image->rect, IntRect(0, 0, 16, 12));
+    const uint8_t* p = r.image->samplesAt<uint8_t>(3, 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(int(p[c]), 3 * 16 + 2 * 8);
+}
