@@ -48,6 +48,11 @@ bool waitForLine(QProcess& process, QString& seen, const QString& pattern, int t
 // more, and the window works on.
 TEST(MemoryLimit, APhotographTooLargeToOpenIsReportedOnceAndTheWindowGoesOn)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory alone is terabytes of address space:
+    // no address-space limit lets such a program start.
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
+#endif
     LUMETRA_REQUIRE_TOOLS("convert", "vips", "prlimit");
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -24,8 +24,10 @@ std::unique_ptr<QProcess> startFailing(const QTemporaryDir& home, const char* ki
     env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
     env.insert("TMPDIR", home.path());
     env.insert("LD_PRELOAD", LUMETRA_FAILING_START_SHIM);
-    // A sanitizer build wants its runtime first; the shim has none to offer.
-    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    // A sanitizer build wants its runtime first in the list of libraries;
+    // the shim comes before it. The run's own settings hold otherwise.
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
     env.insert("LUMETRA_FAIL_START", kind);
     env.remove("WAYLAND_DISPLAY");
     if (x) {
