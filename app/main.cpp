@@ -1,13 +1,17 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/RenderPreferenceReader.h"
+#include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "base/qt/AssertionManager.h"
 #include "library/exchange/InterfaceFont.h"
 #include "ui/window/FilterWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +21,47 @@
 
 namespace {
 
-// The application object is gone when this runs: a native box where a
-// display exists, and always a line on stderr.
-int reportFatal(const char* text, const char* detail, bool showUI)
+// main's texts, in the context its translators know them by.
+const char* const kRuntimeError =
+    QT_TRANSLATE_NOOP("QObject", "A general error occurred at runtime. Please try again.");
+const char* const kOutOfMemory =
+    QT_TRANSLATE_NOOP("QObject", "Application ran out of memory. Please reduce the size of your image or install more "
+                                 "memory. If you are using a 32-bit OS, upgrade to a 64-bit OS.");
+const char* const kStartError = QT_TRANSLATE_NOOP(
+    "QObject", "A general error occurred while starting the application.  Reinstalling may fix the problem.");
+
+void printFatal(const QString& message, const char* detail)
 {
-    const QString message = QCoreApplication::translate("QObject", text);
     std::fprintf(stderr, "lumetra: %s%s%s\n", qPrintable(message), detail ? " " : "", detail ? detail : "");
-    if (showUI && (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
-        messageBoxUtf8("Quarrow", message.toUtf8().constData(), nullptr);
+}
+
+// The application object is gone when this runs: a plain application of
+// its own carries the box (captioned with the maker's name), so the user
+// learns why the program did not start; stderr always hears of it.
+int reportFatal(int& argc, char** argv, const char* text, const char* detail, bool showUI)
+{
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!showUI || !display || QCoreApplication::instance()) {
+        printFatal(QCoreApplication::translate("QObject", text), detail);
+        return -1;
+    }
+    // A display that does not answer must not turn the exit code into an
+    // abort: without a platform of the user's choice, fall back to one
+    // that always starts, and show no box there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
+    QApplication boxApp(argc, argv);
+    QTranslator translator;
+    if (translator.load(QLocale(), BaseGraphicsApplication::applicationName(), QStringLiteral("_"),
+                        BaseGraphicsApplication::translationsFolder()))
+        boxApp.installTranslator(&translator);
+    const QString message = QCoreApplication::translate("QObject", text);
+    printFatal(message, detail);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return -1;
+    QMessageBox box(QMessageBox::Critical, BaseGraphicsApplication::organizationName(), message, QMessageBox::Ok);
+    box.exec();
     return -1;
 }
 
@@ -65,14 +102,10 @@ int main(int argc, char** argv)
         app.exec();
         return app.exitCode();
     } catch (const std::runtime_error& e) {
-        return reportFatal("A general error occurred at runtime. Please try again.", e.what(), !noUI);
+        return reportFatal(argc, argv, kRuntimeError, e.what(), !noUI);
     } catch (const std::bad_alloc&) {
-        return reportFatal("Application ran out of memory. Please reduce the size of your image or install more "
-                           "memory. If you are using a 32-bit OS, upgrade to a 64-bit OS.",
-                           nullptr, !noUI);
+        return reportFatal(argc, argv, kOutOfMemory, nullptr, !noUI);
     } catch (...) {
-        return reportFatal(
-            "A general error occurred while starting the application.  Reinstalling may fix the problem.", nullptr,
-            !noUI);
+        return reportFatal(argc, argv, kStartError, nullptr, !noUI);
     }
 }

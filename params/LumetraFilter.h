@@ -48,6 +48,8 @@ public:
     static void registerProductTable();
 
 private:
+    // The pipeline's seed fields in place of the pipeline itself, which each
+    // render builds for itself (see ProductPipelineSeed.h).
     ProductPipelineSeed m_pipeline;
 };
 

@@ -50,7 +50,7 @@ asan_run() (
   # their environment, so the child's leaks fail the run too. They run
   # one at a time after the rest: their screenshots and quits wait for the
   # window, which the whole-stack recording slows a lot under load.
-  program_runs='screenshot|xvfb|import_render|DialogOutcome|HandOver|Preferences.TheFontSize|UsageReportRun|FilterRoad.RealProgram|FilterMessages.RealProgram'
+  program_runs='screenshot|xvfb|import_render|DialogOutcome|HandOver|Preferences.TheFontSize|UsageReportRun|StartErrors|FilterRoad.RealProgram|FilterMessages.RealProgram'
   # One of them bounds the time the program takes to notice that its host
   # was killed and quit; recording whole stacks at every allocation and
   # release of the window's teardown takes longer than that bound, so it

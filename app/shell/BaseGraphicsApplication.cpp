@@ -4,6 +4,7 @@
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/ApplicationStyle.h"
 #include "app/shell/Preferences.h"
+#include "imageio/ImageIO2.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
 #include "library/exchange/Importer.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cmath>
 
@@ -33,6 +35,22 @@ public:
 };
 
 CollectorSink usageSink;
+
+// The image writers' usage values ("FinalRender", "Input Color Space") go
+// to the same collector. It has no lock: a writer running off the GUI
+// thread hands its value over instead of touching it.
+void recordImageUsage(const QString& category, const QString& key, const QString& value)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        Analytics::instance().recordEvent(category, key, value);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [category, key, value] { Analytics::instance().recordEvent(category, key, value); }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -66,6 +84,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
 
     // The exporter's usage values go to the collector, made on first use.
     m_exporter->setUsageReportSink(&usageSink);
+    ImageIO2::setUsageRecorder(&recordImageUsage);
 
     m_filterHost = std::make_unique<ApplicationFilterHost>();
     setFilterHost(m_filterHost.get());
@@ -73,20 +92,26 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
 
 BaseGraphicsApplication::~BaseGraphicsApplication()
 {
+    ImageIO2::setUsageRecorder(nullptr);
     setFilterHost(nullptr);
 }
 
 void BaseGraphicsApplication::loadTranslators()
 {
-    // None ship yet; a missing file is not an error, the translator is
-    // simply not installed.
-    QString folder = factoryDataPath();
-    if (QFileInfo(folder + QStringLiteral("/translations")).isDir())
-        folder += QStringLiteral("/translations");
+    // A missing file is not an error: the translator is simply not installed.
+    const QString folder = translationsFolder();
     if (translator.load(QLocale(), applicationName(), QStringLiteral("_"), folder))
         installTranslator(&translator);
     if (qtTranslator.load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder))
         installTranslator(&qtTranslator);
+}
+
+QString BaseGraphicsApplication::translationsFolder()
+{
+    const QString folder = factoryDataPath();
+    if (QFileInfo(folder + QStringLiteral("/translations")).isDir())
+        return folder + QStringLiteral("/translations");
+    return folder;
 }
 
 Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const

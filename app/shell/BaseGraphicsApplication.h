@@ -49,6 +49,9 @@ public:
     // The factory data folder ("AppData" search path): LUMETRA_FACTORY_DIR
     // when set, else <commonAppDataPath>/Quarrow/Lumetra 6.
     static QString factoryDataPath();
+    // Where the translation files lie: the factory data's "translations"
+    // folder when there is one, else the factory data folder itself.
+    static QString translationsFolder();
     static QString roamingAppDataPath();
     static QString userFolder();
     static bool makePath(const QString& path);

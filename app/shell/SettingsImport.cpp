@@ -121,7 +121,7 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
         defaults.setValue(key, QVariantMap());
     const QString language = filterHost().uiLanguage();
     const QString userRoot = module.userSettingsFolder() + QLatin1Char('/') + filter.filterName();
-    QString upgraded, failed, skipped;
+    QString upgraded, failed;
     QMap<QString, QString> renamed; // old file name -> new file name
 
     for (const QFileInfo& file : previousDocuments(filter, filterName)) {
@@ -139,11 +139,10 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
         const QString target = SettingsManager::SettingFilePath(markedCategory, name, module.userSettingsFolder(),
                                                                 filter.filterName(), filterName, false);
         BaseGraphicsApplication::makeDirPath(QDir(), QFileInfo(target).absolutePath());
-        if (QFileInfo::exists(target)) {
-            // Left alone and not counted: it came over before.
-            skipped += entry(file.baseName());
+        // Left alone, listed nowhere and not counted: it came over before,
+        // or the user made one of that name here.
+        if (QFileInfo::exists(target))
             continue;
-        }
         if (MediaParams::save(set, MediaParams::FormatXml, target, filter.filterName(), false)) {
             upgraded += entry(file.baseName());
             renamed.insert(file.fileName(), QFileInfo(target).fileName());
@@ -191,7 +190,7 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
             upgraded += tr("Added favorite %1").arg(line.mid(2).toHtmlEscaped()) + QStringLiteral("<br>");
     }
 
-    appendImportReport(report, filterName, upgraded, failed, skipped, imported);
+    appendImportReport(report, filterName, upgraded, failed, imported);
     return !upgraded.isEmpty();
 }
 
@@ -200,7 +199,7 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
     const bool imported = alreadyImported();
     const QString panelRoot = module.userSettingsFolder() + QLatin1Char('/') + presetFolder;
     const QString language = filterHost().uiLanguage();
-    QString upgraded, failed, skipped;
+    QString upgraded, failed;
     for (const QFileInfo& file : previousDocuments(filter, presetFolder)) {
         const QString target = panelRoot + QLatin1Char('/') + file.fileName();
         BaseGraphicsApplication::makePath(panelRoot);
@@ -219,18 +218,18 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
         // A language entry without a name is not written: name it too.
         markForImport(filter, set, file, language, presetFolder);
         if (QFileInfo::exists(target))
-            skipped += entry(file.baseName());
-        else if (MediaParams::save(set, MediaParams::FormatXml, target, presetFolder, false))
+            continue; // left alone and listed nowhere
+        if (MediaParams::save(set, MediaParams::FormatXml, target, presetFolder, false))
             upgraded += entry(file.baseName());
         else
             failed += entry(file.baseName());
     }
-    appendImportReport(report, presetFolder, upgraded, failed, skipped, imported);
+    appendImportReport(report, presetFolder, upgraded, failed, imported);
     return !upgraded.isEmpty();
 }
 
 void SettingsImport::appendImportReport(QString& report, const QString& folder, const QString& upgraded,
-                                        const QString& failed, const QString& skipped, bool alreadyImported)
+                                        const QString& failed, bool alreadyImported)
 {
     const QString heading =
         tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folder.toHtmlEscaped());
@@ -242,10 +241,6 @@ void SettingsImport::appendImportReport(QString& report, const QString& folder, 
                  : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following "
                       "settings:</p><br>%1<br>"))
                 .arg(failed);
-    if (!skipped.isEmpty())
-        report += heading + tr("<p style=\"font-size : large;\">The following settings exist already and were left "
-                               "as they are:</p><br>%1<br>")
-                                .arg(skipped);
     if (!upgraded.isEmpty())
         report +=
             heading + (alreadyImported ? tr("<p style=\"font-size : large;\">The following settings were upgraded "

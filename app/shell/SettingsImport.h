@@ -13,7 +13,8 @@ class IGeneralFilter;
 // filter's validating reader, its category marked " - Upgraded" and saved
 // as a new setting document; nothing at the old place changes and nothing
 // existing is replaced. The report (HTML) lists per folder what was
-// upgraded, what failed and what was already there.
+// upgraded and what failed; a setting that exists here already is left
+// alone and listed nowhere.
 class SettingsImport
 {
 public:
@@ -31,7 +32,7 @@ public:
     bool importFilterSettings(const QString& filterName, QString& report);
     bool importPanelPresets(const QString& presetFolder, QString& report);
     static void appendImportReport(QString& report, const QString& folder, const QString& upgraded,
-                                   const QString& failed, const QString& skipped, bool alreadyImported);
+                                   const QString& failed, bool alreadyImported);
 
     // The text for a language from a language map in the reader's order:
     // the interface language, then "en-us", then the first entry.

@@ -155,7 +155,7 @@ TEST_F(SettingsImportTest, PreviousLooksAndPresetsBecomeUpgradedDocuments)
     EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
 }
 
-TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsWhatItLeftAlone)
+TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsNothingItLeftAlone)
 {
     SettingsImport(*module).run();
     const QStringList before = looks();
@@ -163,17 +163,29 @@ TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsWhatItLeftAlone)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     const QByteArray content = old.readAll();
     old.close();
+    uiUsageCounts().clear();
 
     const SettingsImport::Outcome second = SettingsImport(*module).run();
     EXPECT_FALSE(second.added);
     EXPECT_EQ(looks(), before);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), content) << "an existing document is never replaced";
-    // Every folder says so, the look folder and the ten panel folders.
-    EXPECT_EQ(second.report.count("No new settings were found."), 11) << second.report.toStdString();
-    EXPECT_TRUE(second.report.contains("The following settings exist already and were left as they are:"));
-    EXPECT_TRUE(second.report.contains(" warm<br>"));
-    EXPECT_TRUE(second.report.contains("The following settings could not be upgraded:</p><br> broken<br>"));
+    // The whole report: every folder says only that nothing is new; the
+    // looks that came over before are named nowhere, and only the broken
+    // document, which fails again, is listed.
+    const auto heading = [](const char* folder) {
+        return QStringLiteral("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folder);
+    };
+    const QString nothingNew = QStringLiteral("<p style=\"font-size : large;\">No new settings were found.</p>");
+    QString expected = heading("Lumetra") +
+                       "<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br> "
+                       "broken<br><br>" +
+                       heading("Lumetra") + nothingNew;
+    for (const char* folder : {"ColorConversion", "ColorFilter", "ColorSaturation", "Focus", "Grain", "IR",
+                               "SplitToning", "Textures", "Tone", "Vignette"})
+        expected += heading(folder) + nothingNew;
+    EXPECT_EQ(second.report.toStdString(), expected.toStdString());
+    EXPECT_EQ(uiUsageCounts().value("ImportedSettings"), 1) << "only the failed document counts again";
 }
 
 TEST(SettingsImportLanguageTest, ReaderOrder)

@@ -9,6 +9,7 @@
 #include "ui/browser/MainView.h"
 
 #include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
 #include "base/core/VxImageBuffer.h"
 #include "imageio/ImageIO2.h"
 #include "ipc/host/IHostAdapter.h"
@@ -1334,6 +1335,13 @@ void BrowserItem::onTimeOut()
     autoHideTimer.stop();
 }
 
+QRectF BrowserItem::resizeHandleSceneRect() const
+{
+    if (!resizeHandle->isVisible())
+        return QRectF();
+    return resizeHandle->mapRectToScene(resizeHandle->boundingRect());
+}
+
 bool BrowserItem::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
 {
     if (watched != resizeHandle)
@@ -1382,6 +1390,7 @@ bool BrowserItem::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             QSettings settings;
             filterDialogSettings(settings).setValue(QStringLiteral("FilmStripHeight"), stripHeight);
+            countUiUsage(QStringLiteral("FilmStripResized"));
             resizing = false;
             anchorItem = nullptr;
         }

@@ -67,6 +67,8 @@ public:
     int gridCellSize() const { return cellSize; }
     int columnCount() const { return columns; }
     int stripHeightValue() const { return stripHeight; }
+    // The strip's height handle in scene coordinates; empty while hidden.
+    QRectF resizeHandleSceneRect() const;
 
     BrowserImageItem* currentImage() const;
     BrowserImageItem* lowestSelectedItem() const;

@@ -10,6 +10,7 @@
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Importer.h"
 #include "library/cache/RequestServer.h"
@@ -670,6 +671,7 @@ void MainScene::stepGridToPreview(qreal t)
         oneToOneRequested = false;
         zoomAnimating = false;
         update();
+        countUiUsage(QStringLiteral("GridPreviewToggled"));
     }
 }
 
@@ -725,6 +727,7 @@ void MainScene::stepPreviewToGrid(qreal t)
             restoreCursorOnMove = true;
         }
         oneToOneRequested = false;
+        countUiUsage(QStringLiteral("GridPreviewToggled"));
     }
 }
 
@@ -1183,6 +1186,7 @@ void MainScene::wheelEvent(QGraphicsSceneWheelEvent* event)
         preview->setPosAndScale(preview->pos() + (b - a) * preview->scale(), preview->scale());
         BoundPreviewToView();
         event->accept();
+        countUiUsage(QStringLiteral("PreviewWheel"));
         QGraphicsScene::wheelEvent(event);
         return;
     }
@@ -1229,6 +1233,7 @@ void MainScene::singleClickDetector()
 {
     // A double click that closed the preview in the meantime leaves no zoom behind.
     if (preview && singleClickPending && pressCount == 0 && state == Preview) {
+        countUiUsage(QStringLiteral("PreviewSingleClick"));
         const qreal one = oneToOneScale();
         if (qFuzzyCompare(preview->scale(), one)) {
             zoomAnimating = true;

@@ -26,6 +26,7 @@
 #include "app/shell/UsageCounters.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/cache/MediaCache.h"
+#include "library/cache/MediaCacheServices.h"
 #include "library/exchange/Importer.h"
 #include "library/exchange/InterfaceFont.h"
 #include "library/media/DBManager.h"
@@ -60,6 +61,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -178,6 +180,13 @@ FilterWindow::FilterWindow(QWidget* parent)
     m_controlSeam = std::make_unique<ControlSeam>(this);
     setControlWindow(m_controlSeam.get());
     SettingsManager::instance()->SetWindow(this);
+    // An image the media cache could not open for lack of memory: the
+    // message comes later on this window's thread, and only once.
+    QPointer<FilterWindow> self(this);
+    MediaCacheServices::instance().outOfMemory = [self] {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), "showOutOfMemoryMessage", Qt::QueuedConnection);
+    };
 }
 
 FilterWindow::~FilterWindow()

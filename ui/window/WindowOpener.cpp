@@ -3,7 +3,10 @@
 #include "app/shell/StandaloneHostApplication.h"
 #include "library/exchange/Importer.h"
 #include "library/media/DBManager.h"
+#include "ui/browser/BrowserImageItem.h"
+#include "ui/browser/BrowserItem.h"
 #include "ui/browser/MainScene.h"
+#include "ui/browser/MainView.h"
 #include "ui/window/FilterWindow.h"
 #include "params/FourCharCode.h"
 #include "params/ParameterKeys.h"
@@ -97,6 +100,30 @@ void logPane(LumetraWindow* window)
     });
 }
 
+// The image browser's state, its view on screen, the centre of the film
+// strip's height handle and of the current thumbnail ("-" while hidden).
+void logBrowser(FilterWindow* window)
+{
+    MainWidget* widget = window->mainWidget();
+    MainScene* scene = widget ? widget->scene() : nullptr;
+    MainView* view = widget ? widget->view() : nullptr;
+    if (!scene || !view)
+        return;
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    const auto onScreen = [view](const QRectF& r) {
+        if (r.isEmpty())
+            return QStringLiteral("-");
+        const QPoint c = view->mapToGlobal(view->mapFromScene(r.center()));
+        return QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+    };
+    BrowserItem* browser = scene->browserItem();
+    BrowserImageItem* current = browser ? browser->currentImage() : nullptr;
+    const QString handle = onScreen(browser ? browser->resizeHandleSceneRect() : QRectF());
+    const QString thumbnail = onScreen(current && current->isVisible() ? current->sceneBoundingRect() : QRectF());
+    qCDebug(lumetraWindowLog, "browser state=%d view=%d,%d,%d,%d handle=%s current=%s", scene->currentState(),
+            origin.x(), origin.y(), view->width(), view->height(), qPrintable(handle), qPrintable(thumbnail));
+}
+
 } // namespace
 
 std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind)
@@ -148,7 +175,13 @@ void installFilterWindow()
                 qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d pos=%d,%d title=%s",
                         window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
                         window->geometry().x(), window->geometry().y(), qPrintable(window->windowTitle()));
+                logBrowser(window);
             });
+            // Again after each change between the grid and the preview,
+            // once the scene has laid itself out.
+            if (MainScene* scene = window->mainScene())
+                QObject::connect(scene, &MainScene::currentStateChanged, window,
+                                 [window] { QTimer::singleShot(0, window, [window] { logBrowser(window); }); });
         }
         return made;
     });

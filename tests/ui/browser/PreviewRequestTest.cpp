@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 
+#include "app/shell/UsageCounters.h"
+
 namespace {
 
 // One image, so the preview has the view to itself (no film strip).
@@ -203,6 +205,7 @@ TEST_F(PreviewRequestTest, WheelZoomsOneStepPerSixtyUnitsAtMostOncePerEvent)
     for (const WheelCase& c : cases) {
         PreviewItem* preview = openSingle(4000, 3000, 1000, 800);
         const qreal before = preview->scale();
+        uiUsageCounts().clear();
         for (int d : c.deltas) {
             QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
             wheel.setScenePos(QPointF(500, 300));
@@ -211,6 +214,15 @@ TEST_F(PreviewRequestTest, WheelZoomsOneStepPerSixtyUnitsAtMostOncePerEvent)
             QCoreApplication::sendEvent(scene(), &wheel);
         }
         EXPECT_NEAR(preview->scale() / before, c.factor, 1e-9);
+        // Every event over the preview counts, also one too small to step.
+        EXPECT_EQ(uiUsageCounts().value("PreviewWheel"), int(c.deltas.size()));
+        // Below the view's bottom edge: no zoom, no count.
+        QGraphicsSceneWheelEvent outside(QEvent::GraphicsSceneWheel);
+        outside.setScenePos(QPointF(500, 900));
+        outside.setDelta(120);
+        outside.setOrientation(Qt::Vertical);
+        QCoreApplication::sendEvent(scene(), &outside);
+        EXPECT_EQ(uiUsageCounts().value("PreviewWheel"), int(c.deltas.size()));
         TearDown();
         SetUp();
     }

@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 
+#include "app/shell/UsageCounters.h"
+
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSettings>
@@ -43,10 +45,13 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
     EXPECT_EQ(scene()->currentState(), MainScene::Preview);
 
     QSignalSpy states(scene(), &MainScene::currentStateChanged);
+    uiUsageCounts().clear();
     scene()->zoomGrid();
     EXPECT_EQ(scene()->currentState(), MainScene::PreviewToGrid);
+    EXPECT_EQ(uiUsageCounts().value("GridPreviewToggled"), 0) << "counted when the change is done";
     settle(150);
     EXPECT_EQ(scene()->currentState(), MainScene::Grid);
+    EXPECT_EQ(uiUsageCounts().value("GridPreviewToggled"), 1);
     EXPECT_EQ(scene()->previewItem(), nullptr);
     EXPECT_EQ(states.size(), 1);
     EXPECT_FALSE(browser()->isStripMode());
@@ -60,6 +65,7 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
     EXPECT_EQ(scene()->previewItem()->media(), browser()->thumbnailAt(2)->media);
     EXPECT_EQ(fitted.size(), 1);
     EXPECT_TRUE(browser()->isStripMode());
+    EXPECT_EQ(uiUsageCounts().value("GridPreviewToggled"), 2) << "both ways count";
 
     // A 1:1 request from the grid ends at 1:1.
     scene()->zoomGrid();
@@ -86,17 +92,20 @@ TEST_F(SceneTest, ClicksOnThePreviewToggleOneToOneAndDoubleClickReturns)
     const qreal fit = preview->scale();
     ASSERT_LT(fit, 1.0);
     const QPoint centre = view()->mapFromScene(preview->mapToScene(preview->boundingRect().center()));
+    uiUsageCounts().clear();
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), 1.0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), fit);
+    EXPECT_EQ(uiUsageCounts().value("PreviewSingleClick"), 2);
 
     // The transition outlasts the single-click detector.
     transitionDuration = 500;
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     waitForState(MainScene::Grid);
+    EXPECT_EQ(uiUsageCounts().value("PreviewSingleClick"), 2) << "a double click is no single click";
     transitionDuration = 30;
     scene()->openPreview(browser()->thumbnailAt(1));
     waitForState(MainScene::Preview);
