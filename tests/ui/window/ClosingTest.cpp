@@ -1,12 +1,15 @@
 #include "WindowFixture.h"
 
+#include "library/exchange/Exporter.h"
 #include "params/FourCharCode.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/presets/SettingsWidget.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,6 +82,65 @@ TEST_F(WindowTest, CloseTableByHostKindCommandUnsavedChangesAndWarning)
         }
         EXPECT_EQ(w->exports, c.kind == 1 && c.trigger != Cancel && c.trigger != TitleBar ? 1 : 0) << what;
     }
+}
+
+TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
+{
+    // Two photographs on disk; A gets an edit, then B is selected and saved
+    // alone by the application's own exporter.
+    QTemporaryDir photos;
+    QTemporaryDir saved;
+    const QString pathA = photos.filePath("a.jpg");
+    const QString pathB = photos.filePath("b.jpg");
+    for (const QString& path : {pathA, pathB}) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(path == pathA ? qRgb(200, 120, 60) : qRgb(60, 120, 200));
+        ASSERT_TRUE(image.save(path, "JPG"));
+    }
+    TestWindow* w = open(1, {pathA, pathB});
+    auto itemAt = [](const QString& path) {
+        const MediaList found = DBManager::instance()->GetItemsForPath(path);
+        return found.isEmpty() ? MediaItemPtr() : found.first();
+    };
+    auto unsaved = [](const MediaItemPtr& item) {
+        const MediaParams set = item->GetParams();
+        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
+    };
+    auto selectedIs = [w](const MediaItemPtr& item) {
+        const MediaListPtr selected = w->mainScene()->selectedItems();
+        return selected && selected->size() == 1 && selected->first() == item;
+    };
+    const MediaItemPtr a = itemAt(pathA);
+    const MediaItemPtr b = itemAt(pathB);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000)) << "A is current at start";
+
+    auto* exposure = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFex")).value(0));
+    ASSERT_NE(exposure, nullptr);
+    exposure->SetValueAndNotify(1.0);
+    EXPECT_TRUE(unsaved(a));
+    w->mainScene()->nextImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+
+    Exporter& exporter = WindowTestApplication::instance()->exporter();
+    exporter.setSaveOptionsChooser([&](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.allPictures = false; // "1 selected out of 2 pictures"
+        options.saveToOriginalFolder = false;
+        options.saveFolder = saved.path();
+        options.suffix = QStringLiteral("-Lumetra");
+        return true;
+    });
+    w->realExport = true;
+    w->OnOk();
+    const QString writtenB = saved.filePath("b-Lumetra.jpg");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(writtenB) && !unsaved(b); }, 30000)) << "B is written";
+    exporter.setSaveOptionsChooser(nullptr);
+    EXPECT_FALSE(QFile::exists(saved.filePath("a-Lumetra.jpg")));
+    EXPECT_TRUE(unsaved(a)) << "the save wrote B only";
+
+    // Ctrl+Q: A's edit is asked about.
+    w->OnCancel();
+    EXPECT_EQ(w->questions, 1);
 }
 
 TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)
