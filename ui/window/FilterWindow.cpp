@@ -832,7 +832,11 @@ void FilterWindow::AddStepToUndoStack()
 void FilterWindow::applyUndoEntry()
 {
     m_applyingUndo = true;
-    emit newParameters(std::make_shared<MediaParams>(m_undoList.at(m_undoList.size() - 1 - m_undoIndex)));
+    // The step changes the selected images; it never carries the saved mark
+    // that a save left in the sets pushed after it.
+    auto step = std::make_shared<MediaParams>(m_undoList.at(m_undoList.size() - 1 - m_undoIndex));
+    step->setValue(kKeyUnsavedChanges, true);
+    emit newParameters(step);
     m_applyingUndo = false;
     if (m_settingsWidget)
         m_settingsWidget->selectSetting(m_currentParams->getString(kKeySettingCategory),
@@ -924,6 +928,9 @@ void FilterWindow::setModifiedFlag(bool val)
 void FilterWindow::copyParameters(const MediaParams& from, MediaParams& to)
 {
     to = from;
+    // A pasted look changes the image it lands on, even when it was copied
+    // from one that was saved since.
+    to.setValue(kKeyUnsavedChanges, true);
 }
 
 void FilterWindow::currentParametersForSave(MediaParams& out) const

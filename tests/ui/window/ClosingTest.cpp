@@ -143,6 +143,50 @@ TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
     EXPECT_EQ(w->questions, 1);
 }
 
+TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
+    const MediaItemPtr a = DBManager::instance()->GetItemsForPath("/photos/a.jpg").value(0);
+    const MediaItemPtr b = DBManager::instance()->GetItemsForPath("/photos/b.jpg").value(0);
+    ASSERT_TRUE(a && b);
+    auto unsaved = [](const MediaItemPtr& item) {
+        const MediaParams set = item->GetParams();
+        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
+    };
+    auto selectedIs = [w](const MediaItemPtr& item) {
+        const MediaListPtr selected = w->mainScene()->selectedItems();
+        return selected && selected->size() == 1 && selected->first() == item;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000));
+    auto* contrast = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
+    ASSERT_NE(contrast, nullptr);
+
+    // A is edited and saved (the exporter clears the mark of what it wrote),
+    // then edited twice more and one edit is undone.
+    contrast->SetValueAndNotify(5);
+    w->OnOk();
+    a->SetParam(kKeyUnsavedChanges, false);
+    contrast->SetValueAndNotify(6);
+    contrast->SetValueAndNotify(7);
+    w->Undo();
+    EXPECT_EQ(a->GetParams().intValue(fourCharCode("CFbc")), 6);
+    EXPECT_TRUE(unsaved(a)) << "the undone image differs from what was saved";
+
+    // A saved once more, its look copied and pasted onto B, saved before.
+    a->SetParam(kKeyUnsavedChanges, false);
+    b->SetParam(kKeyUnsavedChanges, false);
+    w->mainScene()->copySetting();
+    w->mainScene()->nextImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+    b->SetParam(kKeyUnsavedChanges, false);
+    w->mainScene()->pasteSetting();
+    EXPECT_EQ(b->GetParams().intValue(fourCharCode("CFbc")), 6);
+    EXPECT_TRUE(unsaved(b)) << "the pasted look is B's unsaved change";
+    EXPECT_FALSE(unsaved(a));
+    w->OnCancel();
+    EXPECT_EQ(w->questions, 1);
+}
+
 TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)
 {
     TestWindow* w = open(3, {"/photos/a.jpg"});
