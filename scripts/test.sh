@@ -63,11 +63,13 @@ asan_run() (
   # Each window test program once more as one process: ctest gives every
   # case a process of its own, so what one case leaves for the event loop
   # (a widget deleted later, say) never meets the next case's window
-  # there. The cases that start a program of their own ran above.
+  # there. The cases that start a program of their own ran above. Leaks
+  # were checked case by case; without that check the fast unwinder serves
+  # (whole stacks at every allocation make a whole program take an hour).
   whole_skip="-$(sed 's/[^|]*/*&*/g; s/|/:/g' <<<"$program_runs")"
   whole_run() {
     local log="$1.whole.log"
-    if (cd "$(dirname "$1")" && "$1" --gtest_filter="$2") >"$log" 2>&1; then
+    if (cd "$(dirname "$1")" && ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" "$1" --gtest_filter="$2") >"$log" 2>&1; then
       echo "== $(basename "$1") passed as one process"
     else
       tail -80 "$log"
