@@ -66,6 +66,27 @@ asan_run() (
   ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" ctest --output-on-failure --timeout 600 -R "$timed_quit"
   # The replays of the readers the labels above leave out (setting documents, manifest).
   ctest --output-on-failure --parallel "$jobs" --timeout 600 -L fuzz -LE 'base|imageio|ipc|plugins|app|ui'
+  # Each window test program once more as one process: ctest gives every
+  # case a process of its own, so what one case leaves for the event loop
+  # (a widget deleted later, say) never meets the next case's window
+  # there. The cases that start a program of their own ran above. Leaks
+  # were checked case by case; without that check the fast unwinder serves
+  # (whole stacks at every allocation make a whole program take an hour).
+  whole_skip="-$(sed 's/[^|]*/*&*/g; s/|/:/g' <<<"$program_runs")"
+  whole_run() {
+    local log="$1.whole.log"
+    if (cd "$(dirname "$1")" && ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" "$1" --gtest_filter="$2") >"$log" 2>&1; then
+      echo "== $(basename "$1") passed as one process"
+    else
+      tail -80 "$log"
+      echo "== $(basename "$1") failed as one process (whole output: $log)"
+      return 1
+    fi
+  }
+  export -f whole_run
+  for name in $ui_tests; do
+    find "$root/build-asan/tests/ui" -type f -perm -u+x -name "$name"
+  done | xargs -P "$jobs" -I{} bash -c 'whole_run "$1" "$2"' _ {} "$whole_skip"
 )
 timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plugins, app, ui)" asan_run
 

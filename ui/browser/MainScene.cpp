@@ -109,6 +109,8 @@ MainScene::MainScene(IBrowserRenderServer* renderServer)
 
 MainScene::~MainScene()
 {
+    for (const QPointer<PreviewItem>& retired : retiredPreviews)
+        delete retired.data();
     if (preview) {
         removeItem(preview);
         delete preview;
@@ -742,6 +744,11 @@ void MainScene::SelectionChanged()
             preview->cancelRequests();
             preview->hide();
             removeItem(preview);
+            // The overlay items go to the next preview now, not when this
+            // one is deleted.
+            preview->releaseOverlays();
+            retiredPreviews.removeAll(nullptr);
+            retiredPreviews.append(preview);
             preview->deleteLater();
         }
         preview = makePreview(c->media, c->thumbnailPixmap());

@@ -64,6 +64,8 @@ public:
     BrowserImageItem* previewSourceItem() const { return previewSource; }
     MediaListPtr flatMediaList() const { return mediaList; }
     bool isFitMode() const { return fitMode; }
+    // The before/after split mode handed to every preview.
+    int currentSplitMode() const { return splitMode; }
     bool isFilmStripShown() const { return filmStripShown; }
     QScrollBar* gridScrollBar() const { return scrollBar; }
     IBrowserRenderServer* renderServer() const { return server; }
@@ -151,6 +153,11 @@ private:
     BrowserItem* browser = nullptr;
     int state = Grid;
     PreviewItem* preview = nullptr;
+    // Previews replaced by another image's wait for the event loop (one may
+    // be delivering a render when its image stops being current); those
+    // still waiting go with the scene, before the window's overlay items
+    // and the render server they know.
+    QList<QPointer<PreviewItem>> retiredPreviews;
     BrowserImageItem* previewSource = nullptr;
     QTimeLine timeLine{1000};
     QPointF transitionToPos, transitionFromPos;

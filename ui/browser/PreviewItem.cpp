@@ -107,10 +107,18 @@ PreviewItem::PreviewItem(MediaItemPtr item, int mode, QList<QGraphicsItem*> over
 
 PreviewItem::~PreviewItem()
 {
-    // Overlay items belong to whoever registered them.
-    for (QGraphicsItem* overlay : overlayItems)
-        if (overlay->parentItem() == this)
-            overlay->setParentItem(nullptr);
+    releaseOverlays();
+}
+
+void PreviewItem::releaseOverlays()
+{
+    // Overlay items belong to whoever registered them, and their owners may
+    // be gone already: only the children still alive are looked at, never
+    // the remembered pointers.
+    for (QGraphicsItem* child : childItems())
+        if (child != activityIndicator && overlayItems.contains(child))
+            child->setParentItem(nullptr);
+    overlayItems.clear();
 }
 
 QRectF PreviewItem::boundingRect() const

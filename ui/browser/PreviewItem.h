@@ -40,6 +40,9 @@ public:
     void holdGeometry() { geometryHeld = true; }
     void releaseGeometry() { geometryHeld = false; }
     void cancelRequests();
+    // Gives the overlay items that are still children of this preview no
+    // parent, so they survive it, and forgets them.
+    void releaseOverlays();
     Qt::CursorShape viewCursorShape() const;
 
     MediaItemPtr media() const { return mediaItem; }

@@ -16,11 +16,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr float kFullScale = 255.0f;
 constexpr int kHostKindPlugin = 3;
+
+// Positions in m_labels and m_units.
+constexpr size_t kHexLabel = 6;
+constexpr size_t kFirstInkLabel = 7;
+constexpr size_t kFirstInkUnit = 3;
+
+// The field labels in m_labels order; the dialog translates them.
+const char* const kLabelTexts[11] = {
+    QT_TRANSLATE_NOOP("VxColorDialog", "H:"), QT_TRANSLATE_NOOP("VxColorDialog", "S:"),
+    QT_TRANSLATE_NOOP("VxColorDialog", "B:"), QT_TRANSLATE_NOOP("VxColorDialog", "R:"),
+    QT_TRANSLATE_NOOP("VxColorDialog", "G:"), QT_TRANSLATE_NOOP("VxColorDialog", "B:"),
+    QT_TRANSLATE_NOOP("VxColorDialog", "#"),  QT_TRANSLATE_NOOP("VxColorDialog", "C:"),
+    QT_TRANSLATE_NOOP("VxColorDialog", "M:"), QT_TRANSLATE_NOOP("VxColorDialog", "Y:"),
+    QT_TRANSLATE_NOOP("VxColorDialog", "K:"),
+};
+const char* const kPercent = QT_TRANSLATE_NOOP("VxColorDialog", "%");
 
 QString dialogText(const char* text)
 {
@@ -65,14 +82,14 @@ VxColorShower::VxColorShower(QWidget* parent, const VxColor& initial, bool showC
     m_swatch->setFixedSize(60, 60);
     layout->addWidget(m_swatch);
 
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(grid->spacing(), grid->spacing(), grid->spacing(), grid->spacing());
-    layout->addLayout(grid);
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(m_grid->spacing(), m_grid->spacing(), m_grid->spacing(), m_grid->spacing());
+    layout->addLayout(m_grid);
 
-    for (auto& label : m_labels)
-        label = new QLabel(this);
-    for (auto& unit : m_units)
-        unit = new QLabel(this);
+    for (size_t i = 0; i < kFirstInkLabel; ++i)
+        m_labels[i] = new QLabel(this);
+    for (size_t i = 0; i < kFirstInkUnit; ++i)
+        m_units[i] = new QLabel(this);
     for (auto& radio : m_radio)
         radio = new QRadioButton(this);
     m_hue = new VxColSpinBox(this);
@@ -87,20 +104,24 @@ VxColorShower::VxColorShower(QWidget* parent, const VxColor& initial, bool showC
     const Qt::Alignment rightCentre = Qt::AlignRight | Qt::AlignVCenter;
     QWidget* hsvBoxes[3] = {m_hue, m_saturation, m_brightness};
     QWidget* rgbBoxes[3] = {m_red, m_green, m_blue};
+    // Row 0 stays empty; HSB in rows 1 to 3, a one-pixel gap in row 4, RGB
+    // in rows 5 to 7, the hexadecimal field in row 8.
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(m_radio[size_t(i)], 1 + i, 0, i == 0 ? Qt::AlignRight : Qt::Alignment());
-        grid->addWidget(m_labels[size_t(i)], 1 + i, 1, leftCentre);
-        grid->addWidget(hsvBoxes[i], 1 + i, 2);
-        grid->addWidget(m_units[size_t(i)], 1 + i, 3);
-        grid->addWidget(m_radio[size_t(3 + i)], 5 + i, 0);
-        grid->addWidget(m_labels[size_t(3 + i)], 5 + i, 1, leftCentre);
-        grid->addWidget(rgbBoxes[i], 5 + i, 2);
+        const size_t hsv = size_t(i);
+        const size_t rgb = size_t(3 + i);
+        m_grid->addWidget(m_radio[hsv], 1 + i, 0, i == 0 ? Qt::AlignRight : Qt::Alignment());
+        m_grid->addWidget(m_labels[hsv], 1 + i, 1, leftCentre);
+        m_grid->addWidget(hsvBoxes[i], 1 + i, 2);
+        m_grid->addWidget(m_units[hsv], 1 + i, 3);
+        m_grid->addWidget(m_radio[rgb], 5 + i, 0);
+        m_grid->addWidget(m_labels[rgb], 5 + i, 1, leftCentre);
+        m_grid->addWidget(rgbBoxes[i], 5 + i, 2);
     }
     auto* gap = new QLabel(this);
     gap->setContentsMargins(0, 0, 0, 0);
     gap->setMaximumHeight(1);
-    grid->addWidget(gap, 4, 1);
-    grid->addWidget(m_labels[6], 8, 0, rightCentre);
+    m_grid->addWidget(gap, 4, 1);
+    m_grid->addWidget(m_labels[kHexLabel], 8, 0, rightCentre);
     m_hex = new QLineEdit(this);
     m_hex->setAlignment(leftCentre);
     m_hex->setMaximumWidth(60);
@@ -108,19 +129,19 @@ VxColorShower::VxColorShower(QWidget* parent, const VxColor& initial, bool showC
     m_validator = new HexStringValidator(this);
     m_hex->setValidator(m_validator);
     m_hex->setInputMask(QStringLiteral("Hh hh hh"));
-    grid->addWidget(m_hex, 8, 1, 1, 2);
-    grid->setColumnMinimumWidth(4, 30);
+    m_grid->addWidget(m_hex, 8, 1, 1, 2);
+    m_grid->setColumnMinimumWidth(4, 30);
+    // The ink fields, their labels and units exist only when shown: columns
+    // 6 to 8 of rows 1 to 4, column 5 left empty.
     if (m_showCmyk) {
-        for (int i = 0; i < 4; ++i) {
-            m_inks[size_t(i)] = new VxPercentSpinBox(kFullScale, this);
-            grid->addWidget(m_labels[size_t(7 + i)], 1 + i, 6, rightCentre);
-            grid->addWidget(m_inks[size_t(i)], 1 + i, 7);
-            grid->addWidget(m_units[size_t(3 + i)], 1 + i, 8);
-        }
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            m_labels[size_t(7 + i)]->hide();
-            m_units[size_t(3 + i)]->hide();
+        for (size_t i = 0; i < m_inks.size(); ++i) {
+            const int row = 1 + int(i);
+            m_labels[kFirstInkLabel + i] = new QLabel(this);
+            m_inks[i] = new VxPercentSpinBox(kFullScale, this);
+            m_units[kFirstInkUnit + i] = new QLabel(this);
+            m_grid->addWidget(m_labels[kFirstInkLabel + i], row, 6, rightCentre);
+            m_grid->addWidget(m_inks[i], row, 7);
+            m_grid->addWidget(m_units[kFirstInkUnit + i], row, 8);
         }
     }
     m_radio[DominantBrightness]->setChecked(true);
@@ -154,12 +175,15 @@ const VxColor& VxColorShower::initialColor() const
 
 void VxColorShower::retranslate()
 {
-    static const char* const labels[11] = {"H:", "S:", "B:", "R:", "G:", "B:", "#", "C:", "M:", "Y:", "K:"};
+    static_assert(std::size(kLabelTexts) == std::tuple_size<decltype(m_labels)>::value, "one text per label");
     for (size_t i = 0; i < m_labels.size(); ++i)
-        m_labels[i]->setText(dialogText(labels[i]));
+        if (m_labels[i])
+            m_labels[i]->setText(dialogText(kLabelTexts[i]));
+    // The degree sign is the same in every language.
     m_units[0]->setText(QString(QChar(0x00B0)));
     for (size_t i = 1; i < m_units.size(); ++i)
-        m_units[i]->setText(dialogText("%"));
+        if (m_units[i])
+            m_units[i]->setText(dialogText(kPercent));
 }
 
 void VxColorShower::checkRadioButton(DominantComponentId id)

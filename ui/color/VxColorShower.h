@@ -62,6 +62,7 @@ public:
     QLineEdit* hexField() const { return m_hex; }
     VxColorShowLabel* swatch() const { return m_swatch; }
     QRadioButton* radioButton(DominantComponentId id) const { return m_radio[size_t(id)]; }
+    QGridLayout* fieldGrid() const { return m_grid; }
 
 signals:
     void currentColorChanged(const QColor& color);
@@ -96,8 +97,12 @@ private:
 
     std::array<float, 4> m_cmyk{{255.0f, 255.0f, 255.0f, 255.0f}};
     QColor m_current;
+    // "H:" "S:" "B:" "R:" "G:" "B:" "#", then "C:" "M:" "Y:" "K:" (null
+    // without ink fields).
     std::array<QLabel*, 11> m_labels{};
-    std::array<QLabel*, 6> m_units{};
+    // After hue (degrees), saturation and brightness, then each ink (null
+    // without ink fields).
+    std::array<QLabel*, 7> m_units{};
     VxColSpinBox* m_hue = nullptr;
     VxPercentSpinBox* m_saturation = nullptr;
     VxPercentSpinBox* m_brightness = nullptr;
@@ -109,6 +114,7 @@ private:
     HexStringValidator* m_validator = nullptr;
     std::array<QRadioButton*, 6> m_radio{};
     VxColorShowLabel* m_swatch = nullptr;
+    QGridLayout* m_grid = nullptr;
     bool m_cmykFlag = false;
     QWidget* m_parent = nullptr;
     bool m_showCmyk = false;

@@ -196,6 +196,20 @@ void SliderEditBox::step(int count)
         StepDoubleValue(count * doubleStep);
 }
 
+bool SliderEditBox::event(QEvent* event)
+{
+    // Claim Return and Enter before any shortcut of the window sees them,
+    // so they reach keyPressEvent and commit the text.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void SliderEditBox::keyPressEvent(QKeyEvent* event)
 {
     if (isShortcutKey(event)) {

@@ -8,7 +8,8 @@
 // back and emits it again; committing the same value emits nothing.
 //
 // Up/Down step by one step (ten with Shift), PageUp/PageDown by ten; every
-// step emits valueChanged at once. Return and the loss of focus commit.
+// step emits valueChanged at once. Return and the loss of focus commit;
+// Return commits only, even where a window has a Return shortcut.
 class SliderEditBox : public QLineEdit
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ signals:
     void valueChanged(double val);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

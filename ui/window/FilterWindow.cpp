@@ -94,6 +94,22 @@ QString filterName()
     return FilterWindow::currentFilterName();
 }
 
+// Fields that take typed text, the preset search and the sliders' number
+// boxes among them: Return there ends the typing, never a save.
+bool isEditField(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+bool isReturnKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 QString filterGroup()
 {
     return QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + filterName();
@@ -830,7 +846,11 @@ void FilterWindow::AddStepToUndoStack()
 void FilterWindow::applyUndoEntry()
 {
     m_applyingUndo = true;
-    emit newParameters(std::make_shared<MediaParams>(m_undoList.at(m_undoList.size() - 1 - m_undoIndex)));
+    // The step changes the selected images; it never carries the saved mark
+    // that a save left in the sets pushed after it.
+    auto step = std::make_shared<MediaParams>(m_undoList.at(m_undoList.size() - 1 - m_undoIndex));
+    step->setValue(kKeyUnsavedChanges, true);
+    emit newParameters(step);
     m_applyingUndo = false;
     if (m_settingsWidget)
         m_settingsWidget->selectSetting(m_currentParams->getString(kKeySettingCategory),
@@ -922,6 +942,9 @@ void FilterWindow::setModifiedFlag(bool val)
 void FilterWindow::copyParameters(const MediaParams& from, MediaParams& to)
 {
     to = from;
+    // A pasted look changes the image it lands on, even when it was copied
+    // from one that was saved since.
+    to.setValue(kKeyUnsavedChanges, true);
 }
 
 void FilterWindow::currentParametersForSave(MediaParams& out) const
@@ -999,7 +1022,7 @@ void FilterWindow::OnOk()
 
 void FilterWindow::OnEnterKey()
 {
-    if (qobject_cast<LineEditWithButton*>(QApplication::focusWidget()))
+    if (isEditField(QApplication::focusWidget()))
         return;
     // Enter is the OK button's key: nothing while the button is disabled
     // (a standalone run with nothing selected has nothing to save).
@@ -1563,6 +1586,13 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     const bool textTarget = qobject_cast<QLineEdit*>(watched) || qobject_cast<QTextEdit*>(watched) ||
                             qobject_cast<QPlainTextEdit*>(watched);
     auto isBeforeAfterKey = [](int key) { return key == Qt::Key_Space || key == Qt::Key_Backslash; };
+    if (type == QEvent::ShortcutOverride && isReturnKey(static_cast<QKeyEvent*>(event)) &&
+        isEditField(QApplication::focusWidget())) {
+        // The field gets the key press and commits what was typed; the
+        // window's Enter command is for a focus outside edit fields.
+        event->accept();
+        return true;
+    }
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
@@ -1611,7 +1641,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                 }
                 if (k == Qt::Key_D && modifiers == Qt::ControlModifier)
                     return true;
-                if (k == Qt::Key_Enter) {
+                if (k == Qt::Key_Enter && !isEditField(focus)) {
                     event->ignore();
                     return true;
                 }

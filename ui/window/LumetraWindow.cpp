@@ -246,7 +246,7 @@ void LumetraWindow::currentParametersForSave(MediaParams& out) const
 
 void LumetraWindow::copyParameters(const MediaParams& from, MediaParams& to)
 {
-    to = from;
+    FilterWindow::copyParameters(from, to);
     // A random overlay pick that has not reached the parameters yet belongs
     // to the set being copied.
     if (m_textureBrowser && m_textureBrowser->randomPickInProgress()) {

@@ -3,10 +3,17 @@
 #include "app/shell/UsageCounters.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -160,14 +167,119 @@ TEST_F(SceneTest, RemovingEveryImageInThePreviewGoesBackToTheGrid)
     EXPECT_TRUE(DBManager::instance()->GetItems(MediaItem::AnyKind, 0)->isEmpty());
 }
 
+TEST_F(SceneTest, APreviewReplacedBySelectionGivesUpItsOverlaysAndGoesWithTheScene)
+{
+    addImage(1200, 800, "a.jpg");
+    addImage(1200, 800, "b.jpg");
+    makeWindow(1200, 800);
+    ASSERT_EQ(scene()->currentState(), MainScene::Preview);
+    // An overlay of an in-preview control; the control owns it.
+    auto* overlay = new QGraphicsRectItem(0, 0, 10, 10);
+    scene()->overlayItems.append(overlay);
+    browser()->nextImage();
+    QPointer<PreviewItem> first = scene()->previewItem();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(overlay->parentItem(), first.data());
+
+    browser()->previousImage();
+    ASSERT_NE(scene()->previewItem(), first.data());
+    ASSERT_TRUE(first) << "deleted on the event loop, not in the middle of a selection";
+    EXPECT_EQ(overlay->parentItem(), scene()->previewItem());
+    EXPECT_FALSE(first->childItems().contains(overlay));
+
+    // The window goes with its controls and their overlays before the event
+    // loop runs again: the replaced preview goes with the scene, and never
+    // looks at the overlay (AddressSanitizer reports a read of it).
+    scene()->overlayItems.clear();
+    delete overlay;
+    TestApplication::instance()->window.reset();
+    window = nullptr;
+    EXPECT_TRUE(first.isNull());
+}
+
+// Opens the scene's context menu at a point of the empty background as a
+// right click does, hands the menu to `use` once it shows, and answers
+// whether one showed. `use` ends the menu.
+bool withContextMenu(MainScene* scene, const std::function<void(QMenu*)>& use)
+{
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        shown = true;
+        use(menu);
+    });
+    poll.start();
+    QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+    event.setScenePos(QPointF(5, 5));
+    event.setReason(QGraphicsSceneContextMenuEvent::Mouse);
+    QCoreApplication::sendEvent(scene, &event);
+    poll.stop();
+    return shown;
+}
+
+// The entries of a menu with their check marks, separators left out.
+QStringList checkedEntries(QMenu* menu, QStringList* all = nullptr)
+{
+    QStringList checked;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (all)
+            all->append(action->text());
+        if (action->isChecked())
+            checked.append(action->text());
+    }
+    return checked;
+}
+
 TEST_F(SceneTest, BackgroundPreferenceAndContextMenuChecks)
 {
     makeWindow(800, 600, false);
     EXPECT_EQ(scene()->backgroundBrush().color(), QColor(34, 34, 34));
-    scene()->setBackgroundBrush(QBrush(QColor(140, 140, 140)));
+    const QStringList presets = {"White Background",     "Light Gray Background",   "Medium Gray Background",
+                                 "Dark Gray Background", "Almost Black Background", "Black Background"};
+
+    // The entry of the current background is checked; a colour of no entry
+    // checks none. On the empty background the menu holds the six entries.
+    struct Case
+    {
+        int grey;
+        QStringList checked;
+    };
+    const Case cases[] = {{34, {"Almost Black Background"}}, {140, {"Medium Gray Background"}}, {77, {}}};
+    for (const Case& c : cases) {
+        scene()->setBackgroundBrush(QBrush(QColor(c.grey, c.grey, c.grey)));
+        QStringList entries;
+        QStringList checked;
+        EXPECT_TRUE(withContextMenu(scene(), [&](QMenu* menu) {
+            checked = checkedEntries(menu, &entries);
+            menu->close();
+        })) << c.grey;
+        EXPECT_EQ(entries, presets) << c.grey;
+        EXPECT_EQ(checked, c.checked) << c.grey;
+    }
+
+    // Choosing an entry sets the background and stores it.
+    EXPECT_TRUE(withContextMenu(scene(), [](QMenu* menu) {
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    }));
+    EXPECT_EQ(scene()->backgroundBrush().color(), QColor(255, 255, 255));
     QSettings settings;
     settings.beginGroup("FilterDialog");
-    EXPECT_EQ(settings.value("sceneBackground").value<QBrush>().color(), QColor(140, 140, 140));
+    EXPECT_EQ(settings.value("sceneBackground").value<QBrush>().color(), QColor(255, 255, 255));
+
+    // While another program is active no menu opens.
+    window->appState = Qt::ApplicationInactive;
+    EXPECT_FALSE(withContextMenu(scene(), [](QMenu* menu) { menu->close(); }));
+    window->appState = Qt::ApplicationActive;
+
+    // A stored value that is no brush gives no background brush.
     settings.setValue("sceneBackground", QStringLiteral("not a brush"));
     settings.sync();
     MainScene other(&server);

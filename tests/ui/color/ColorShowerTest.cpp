@@ -4,12 +4,16 @@
 #include "imageio/ColorManager.h"
 #include "ui/color/ColorFieldWidgets.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,101 @@ TEST(ColorShowerTest, ShowsTheInitialColourInEveryFieldWithoutSignalling)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(panel.showsCmykFields());
     EXPECT_EQ(panel.inkBox(0), nullptr);
+}
+
+// The text of the label in a cell of the field grid; empty when the cell
+// holds no label.
+QString labelAt(QGridLayout* grid, int row, int column)
+{
+    QLayoutItem* item = grid->itemAtPosition(row, column);
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QWidget* widgetAt(QGridLayout* grid, int row, int column)
+{
+    QLayoutItem* item = grid->itemAtPosition(row, column);
+    return item ? item->widget() : nullptr;
+}
+
+TEST(ColorShowerTest, FieldGridPutsEveryLabelBesideItsFieldWithAndWithoutInks)
+{
+    const QString degree(QChar(0x00B0));
+    for (const bool inks : {false, true}) {
+        VxColorShower panel(nullptr, VxColor(200, 100, 50), inks);
+        panel.setVxColor(VxColor(200, 100, 50));
+        panel.show();
+        QGridLayout* grid = panel.fieldGrid();
+        ASSERT_NE(grid, nullptr);
+        grid->activate();
+
+        // One line of the grid: the label, the field to its right and the
+        // unit after the field (empty where there is none).
+        struct Line
+        {
+            int row, labelColumn;
+            QString label;
+            QWidget* field;
+            QString unit;
+        };
+        std::vector<Line> lines = {
+            {1, 1, "H:", panel.hueBox(), degree},     {2, 1, "S:", panel.saturationBox(), "%"},
+            {3, 1, "B:", panel.brightnessBox(), "%"}, {5, 1, "R:", panel.redBox(), ""},
+            {6, 1, "G:", panel.greenBox(), ""},       {7, 1, "B:", panel.blueBox(), ""},
+            {8, 0, "#", panel.hexField(), ""},
+        };
+        if (inks)
+            for (int i = 0; i < 4; ++i)
+                lines.push_back({1 + i, 6, QString(QLatin1Char("CMYK"[i])) + ":", panel.inkBox(i), "%"});
+        for (const Line& l : lines) {
+            const std::string what = l.label.toStdString() + (inks ? " with inks" : " without inks");
+            ASSERT_NE(l.field, nullptr) << what;
+            EXPECT_EQ(labelAt(grid, l.row, l.labelColumn), l.label) << what;
+            EXPECT_EQ(widgetAt(grid, l.row, l.labelColumn + 1), l.field) << what;
+            EXPECT_EQ(labelAt(grid, l.row, l.labelColumn + 2), l.unit) << what;
+            QWidget* label = widgetAt(grid, l.row, l.labelColumn);
+            ASSERT_NE(label, nullptr) << what;
+            EXPECT_TRUE(label->isVisible() && l.field->isVisible()) << what;
+            // Beside: the label ends left of the field, level with it.
+            const QRect lr = label->geometry();
+            const QRect fr = l.field->geometry();
+            EXPECT_LE(lr.right(), fr.left()) << what;
+            EXPECT_GE(lr.center().y(), fr.top()) << what;
+            EXPECT_LE(lr.center().y(), fr.bottom()) << what;
+            if (!l.unit.isEmpty()) {
+                QWidget* unit = widgetAt(grid, l.row, l.labelColumn + 2);
+                EXPECT_TRUE(unit->isVisible()) << what;
+                EXPECT_GE(unit->geometry().left(), fr.right()) << what;
+            }
+        }
+        EXPECT_EQ(widgetAt(grid, 8, 2), panel.hexField()) << "the hexadecimal field spans two columns";
+        for (int row = 1; row <= 7; ++row)
+            EXPECT_EQ(qobject_cast<QRadioButton*>(widgetAt(grid, row, 0)) != nullptr, row != 4) << row;
+        EXPECT_EQ(panel.radioButton(DominantHue), widgetAt(grid, 1, 0));
+        EXPECT_EQ(panel.radioButton(DominantBlue), widgetAt(grid, 7, 0));
+        EXPECT_EQ(grid->columnCount(), inks ? 9 : 5);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            EXPECT_EQ(widgetAt(grid, row, 5), nullptr) << "column 5 stays empty, row " << row;
+
+        // No label of the panel shows anything but these texts.
+        QStringList shown;
+        for (QLabel* label : panel.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shown << label->text();
+        shown.sort();
+        QStringList expected = {"#", "%", "%", "B:", "B:", "G:", "H:", "R:", "S:", degree};
+        if (inks)
+            expected << "%"
+                     << "%"
+                     << "%"
+                     << "%"
+                     << "C:"
+                     << "K:"
+                     << "M:"
+                     << "Y:";
+        expected.sort();
+        EXPECT_EQ(shown, expected) << (inks ? "with inks" : "without inks");
+    }
 }
 
 TEST(ColorShowerTest, GreyShowsHueZeroAndNoSaturation)

@@ -1,12 +1,15 @@
 #include "WindowFixture.h"
 
+#include "library/exchange/Exporter.h"
 #include "params/FourCharCode.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/presets/SettingsWidget.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,6 +82,109 @@ TEST_F(WindowTest, CloseTableByHostKindCommandUnsavedChangesAndWarning)
         }
         EXPECT_EQ(w->exports, c.kind == 1 && c.trigger != Cancel && c.trigger != TitleBar ? 1 : 0) << what;
     }
+}
+
+TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
+{
+    // Two photographs on disk; A gets an edit, then B is selected and saved
+    // alone by the application's own exporter.
+    QTemporaryDir photos;
+    QTemporaryDir saved;
+    const QString pathA = photos.filePath("a.jpg");
+    const QString pathB = photos.filePath("b.jpg");
+    for (const QString& path : {pathA, pathB}) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(path == pathA ? qRgb(200, 120, 60) : qRgb(60, 120, 200));
+        ASSERT_TRUE(image.save(path, "JPG"));
+    }
+    TestWindow* w = open(1, {pathA, pathB});
+    auto itemAt = [](const QString& path) {
+        const MediaList found = DBManager::instance()->GetItemsForPath(path);
+        return found.isEmpty() ? MediaItemPtr() : found.first();
+    };
+    auto unsaved = [](const MediaItemPtr& item) {
+        const MediaParams set = item->GetParams();
+        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
+    };
+    auto selectedIs = [w](const MediaItemPtr& item) {
+        const MediaListPtr selected = w->mainScene()->selectedItems();
+        return selected && selected->size() == 1 && selected->first() == item;
+    };
+    const MediaItemPtr a = itemAt(pathA);
+    const MediaItemPtr b = itemAt(pathB);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000)) << "A is current at start";
+
+    auto* exposure = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFex")).value(0));
+    ASSERT_NE(exposure, nullptr);
+    exposure->SetValueAndNotify(1.0);
+    EXPECT_TRUE(unsaved(a));
+    w->mainScene()->nextImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+
+    Exporter& exporter = WindowTestApplication::instance()->exporter();
+    exporter.setSaveOptionsChooser([&](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.allPictures = false; // "1 selected out of 2 pictures"
+        options.saveToOriginalFolder = false;
+        options.saveFolder = saved.path();
+        options.suffix = QStringLiteral("-Lumetra");
+        return true;
+    });
+    w->realExport = true;
+    w->OnOk();
+    const QString writtenB = saved.filePath("b-Lumetra.jpg");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(writtenB) && !unsaved(b); }, 30000)) << "B is written";
+    exporter.setSaveOptionsChooser(nullptr);
+    EXPECT_FALSE(QFile::exists(saved.filePath("a-Lumetra.jpg")));
+    EXPECT_TRUE(unsaved(a)) << "the save wrote B only";
+
+    // Ctrl+Q: A's edit is asked about.
+    w->OnCancel();
+    EXPECT_EQ(w->questions, 1);
+}
+
+TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
+    const MediaItemPtr a = DBManager::instance()->GetItemsForPath("/photos/a.jpg").value(0);
+    const MediaItemPtr b = DBManager::instance()->GetItemsForPath("/photos/b.jpg").value(0);
+    ASSERT_TRUE(a && b);
+    auto unsaved = [](const MediaItemPtr& item) {
+        const MediaParams set = item->GetParams();
+        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
+    };
+    auto selectedIs = [w](const MediaItemPtr& item) {
+        const MediaListPtr selected = w->mainScene()->selectedItems();
+        return selected && selected->size() == 1 && selected->first() == item;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000));
+    auto* contrast = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
+    ASSERT_NE(contrast, nullptr);
+
+    // A is edited and saved (the exporter clears the mark of what it wrote),
+    // then edited twice more and one edit is undone.
+    contrast->SetValueAndNotify(5);
+    w->OnOk();
+    a->SetParam(kKeyUnsavedChanges, false);
+    contrast->SetValueAndNotify(6);
+    contrast->SetValueAndNotify(7);
+    w->Undo();
+    EXPECT_EQ(a->GetParams().intValue(fourCharCode("CFbc")), 6);
+    EXPECT_TRUE(unsaved(a)) << "the undone image differs from what was saved";
+
+    // A saved once more, its look copied and pasted onto B, saved before.
+    a->SetParam(kKeyUnsavedChanges, false);
+    b->SetParam(kKeyUnsavedChanges, false);
+    w->mainScene()->copySetting();
+    w->mainScene()->nextImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+    b->SetParam(kKeyUnsavedChanges, false);
+    w->mainScene()->pasteSetting();
+    EXPECT_EQ(b->GetParams().intValue(fourCharCode("CFbc")), 6);
+    EXPECT_TRUE(unsaved(b)) << "the pasted look is B's unsaved change";
+    EXPECT_FALSE(unsaved(a));
+    w->OnCancel();
+    EXPECT_EQ(w->questions, 1);
 }
 
 TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)

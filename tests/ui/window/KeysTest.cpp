@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -141,6 +142,57 @@ TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
     EXPECT_TRUE(w->eventFilter(w->m_okButton, &tip));
     w->m_tooltipsEnabled = true;
     EXPECT_FALSE(w->eventFilter(w->m_okButton, &tip));
+}
+
+TEST_F(WindowTest, ReturnInAnEditFieldCommitsTheFieldOnlyAndElsewhereSaves)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg"});
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->m_okButton->isEnabled(); }, 2000)) << "nothing selected to save";
+    SliderControl* contrast = contrastSlider(w);
+    SliderEditBox* box = contrast->EditBox();
+    auto* text = new QLineEdit(w->m_settingsWidget);
+    auto* spin = new QSpinBox(w->m_settingsWidget);
+    text->show();
+    spin->show();
+    QSignalSpy textReturns(text, &QLineEdit::returnPressed);
+
+    struct Case
+    {
+        const char* name;
+        QWidget* focus;
+        const char* typed;
+        Qt::Key key;
+        int contrast; // the window's contrast afterwards
+        int exports;  // saves started by the key
+    };
+    const Case cases[] = {
+        {"Return in a slider's box takes the number", box, "10", Qt::Key_Return, 10, 0},
+        {"keypad Enter in a slider's box takes the number", box, "-7", Qt::Key_Enter, -7, 0},
+        {"Return in a text field", text, "x", Qt::Key_Return, -7, 0},
+        {"Return in a spin box", spin, "3", Qt::Key_Return, -7, 0},
+        {"Return on a button saves", w->m_revertButton, "", Qt::Key_Return, -7, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(focusOn(c.focus)) << c.name;
+        const int exports = w->exports;
+        const int steps = w->m_undoList.size();
+        // The typing replaces what the field showed.
+        if (auto* line = qobject_cast<QLineEdit*>(c.focus))
+            line->selectAll();
+        if (auto* numbers = qobject_cast<QAbstractSpinBox*>(c.focus))
+            numbers->selectAll();
+        QTest::keyClicks(c.focus, QLatin1String(c.typed));
+        QTest::keyClick(c.focus, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(w->exports - exports, c.exports) << c.name;
+        EXPECT_EQ(w->m_currentParams->intValue(fourCharCode("CFbc")), c.contrast) << c.name;
+        if (c.focus == box) {
+            EXPECT_EQ(box->text(), QString::number(c.contrast)) << c.name;
+            EXPECT_EQ(w->m_undoList.size(), steps + 1) << c.name << ": one undo step for the commit";
+        }
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.name << ": the field keeps the keys";
+    }
+    EXPECT_EQ(textReturns.count(), 1) << "the text field hears its Return";
+    EXPECT_EQ(spin->value(), 3);
 }
 
 TEST_F(WindowTest, EscapeCancelsOnlyForThePlugin)

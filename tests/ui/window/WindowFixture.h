@@ -44,6 +44,8 @@ public:
     {
         ++exports;
         exported = items;
+        if (realExport)
+            LumetraWindow::exportSelection(items);
     }
     void showRejectedFiles(const QString& message) override { rejections.append(message); }
     bool saveCurrentPreset() override
@@ -64,6 +66,7 @@ public:
     int questions = 0;
     bool discard = true;
     int exports = 0;
+    bool realExport = false; // hand the selection to the application's exporter too
     MediaListPtr exported;
     QStringList rejections;
     int presetDialogs = 0;

@@ -37,6 +37,7 @@ TEST_F(WindowTest, GeometryScreensAndSplitModeSurviveARestart)
     EXPECT_EQ(w->minimumSize(), QSize(1000, 650));
     w->m_splitModeActions[FilterWindow::HORIZONTAL_BA]->trigger();
     EXPECT_EQ(count("SplitMode-HORIZONTAL_BA"), 1);
+    EXPECT_EQ(w->mainScene()->currentSplitMode(), 3);
     w->showNormal();
     w->setGeometry(40, 50, 1100, 700);
     w->OnCancel();
@@ -56,7 +57,7 @@ TEST_F(WindowTest, GeometryScreensAndSplitModeSurviveARestart)
     EXPECT_FALSE(made->isMaximized());
     EXPECT_EQ(made->geometry().size(), QSize(1100, 700));
     EXPECT_EQ(made->m_splitMode, 3);
-    EXPECT_EQ(made->mainScene()->property("splitMode").toInt() | 0, 0); // the scene keeps its own copy
+    EXPECT_EQ(made->mainScene()->currentSplitMode(), 3) << "the restored mode reaches the previews";
     EXPECT_EQ(made->m_splitModeButton->toolTip(), QStringLiteral("After/Before Top/Bottom"));
     ASSERT_FALSE(geometry.isEmpty());
 }
