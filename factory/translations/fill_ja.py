@@ -694,6 +694,28 @@ JA = {
     "%1: cannot replace %2 (%3)": "%1: %2 を置き換えられません (%3)",
     "Select Color": "色を選択",
     "Reset controls in this panel to their default state": "このパネルのコントロールを初期状態に戻します",
+    # The colour fields keep their letters, as colour dialogs do in Japanese.
+    "H:": "H:",
+    "S:": "S:",
+    "B:": "B:",
+    "R:": "R:",
+    "G:": "G:",
+    "#": "#",
+    "C:": "C:",
+    "M:": "M:",
+    "Y:": "Y:",
+    "K:": "K:",
+    "%": "%",
+    "the image from the host":
+        "ホストからの画像",
+    "The effect could not be rendered.":
+        "効果をレンダリングできませんでした。",
+    "A general error occurred at runtime. Please try again.":
+        "実行中に一般的なエラーが発生しました。もう一度お試しください。",
+    "Application ran out of memory. Please reduce the size of your image or install more memory. If you are using a 32-bit OS, upgrade to a 64-bit OS.":
+        "アプリケーションのメモリが不足しました。画像のサイズを小さくするか、メモリを増設してください。32 ビット OS をお使いの場合は 64 ビット OS にアップグレードしてください。",
+    "A general error occurred while starting the application.  Reinstalling may fix the problem.":
+        "アプリケーションの起動中に一般的なエラーが発生しました。再インストールすると問題が解決する場合があります。",
 }
 
 

@@ -339,6 +339,14 @@ when you hover your mouse over the preset.</source>
         <source>no writer for this kind of file</source>
         <translation>この種類のファイルには書き出せません</translation>
     </message>
+    <message>
+        <source>the image from the host</source>
+        <translation>ホストからの画像</translation>
+    </message>
+    <message>
+        <source>The effect could not be rendered.</source>
+        <translation>効果をレンダリングできませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
@@ -2027,6 +2035,18 @@ when you hover your mouse over the preset.</source>
         <source>Decline</source>
         <translation>同意しない</translation>
     </message>
+    <message>
+        <source>A general error occurred at runtime. Please try again.</source>
+        <translation>実行中に一般的なエラーが発生しました。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Application ran out of memory. Please reduce the size of your image or install more memory. If you are using a 32-bit OS, upgrade to a 64-bit OS.</source>
+        <translation>アプリケーションのメモリが不足しました。画像のサイズを小さくするか、メモリを増設してください。32 ビット OS をお使いの場合は 64 ビット OS にアップグレードしてください。</translation>
+    </message>
+    <message>
+        <source>A general error occurred while starting the application.  Reinstalling may fix the problem.</source>
+        <translation>アプリケーションの起動中に一般的なエラーが発生しました。再インストールすると問題が解決する場合があります。</translation>
+    </message>
 </context>
 <context>
     <name>RandomSeedControl</name>
@@ -2779,6 +2799,50 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Select Color</source>
         <translation>色を選択</translation>
+    </message>
+    <message>
+        <source>H:</source>
+        <translation>H:</translation>
+    </message>
+    <message>
+        <source>S:</source>
+        <translation>S:</translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <translation>B:</translation>
+    </message>
+    <message>
+        <source>R:</source>
+        <translation>R:</translation>
+    </message>
+    <message>
+        <source>G:</source>
+        <translation>G:</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <translation>C:</translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <translation>M:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <translation>K:</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
     </message>
 </context>
 <context>
