@@ -4,6 +4,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -22,6 +23,9 @@
 #include "ui/presets/SettingItems.h"
 #include "ui/presets/SettingsWidget.h"
 #include "ui/presets/ThumbnailServer.h"
+
+// Which look the pointer previews, for the window checks (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcPresetHover, "lumetra.presets.hover", QtWarningMsg)
 
 namespace {
 
@@ -986,6 +990,7 @@ void SettingsScene::hoverPreview(const QString& key)
     preview.setValue(kKeyModified, false);
     m_library->EmitParameters(preview);
     hoverPreviewActive = true;
+    qCDebug(lcPresetHover, "hover preview %s", qPrintable(key));
 }
 
 void SettingsScene::hoverLeft()

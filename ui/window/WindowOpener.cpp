@@ -7,6 +7,7 @@
 #include "ui/browser/BrowserItem.h"
 #include "ui/browser/MainScene.h"
 #include "ui/browser/MainView.h"
+#include "ui/presets/SettingsWidget.h"
 #include "ui/window/FilterWindow.h"
 #include "params/FourCharCode.h"
 #include "params/ParameterKeys.h"
@@ -162,6 +163,9 @@ void installFilterWindow()
                         qPrintable(centreOf(window->m_revertButton)), qPrintable(centreOf(window->m_okButton)),
                         qPrintable(centreOf(window->m_exitButton)), qPrintable(centreOf(window->m_splitModeButton)),
                         qPrintable(centreOf(window->m_originalButton)), qPrintable(centreOf(grid)));
+                if (window->m_settingsWidget)
+                    qCDebug(lumetraWindowLog, "presets search=%s",
+                            qPrintable(centreOf(window->m_settingsWidget->searchButton)));
                 // The Cooling/Warming slider's track, for a pointer edit.
                 for (ParameterControl* c : window->m_controlListsByKey.value(fourCharCode("CFwa")))
                     if (auto* slider = qobject_cast<SliderControl*>(c)) {

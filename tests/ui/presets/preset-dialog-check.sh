@@ -27,7 +27,7 @@ fi
 lumetra="$2"; out="$3"
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
 export QT_QPA_PLATFORM=xcb
-export QT_LOGGING_RULES="lumetra.window.debug=true;lumetra.presets.dialog.debug=true;lumetra.library.presets.debug=true"
+export QT_LOGGING_RULES="lumetra.window.debug=true;lumetra.presets.dialog.debug=true;lumetra.library.presets.debug=true;lumetra.presets.hover.debug=true"
 conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
 # The usage-report question is answered; it would cover the first start.
 mkdir -p "$(dirname "$conf")"
@@ -103,12 +103,23 @@ pixels_differ() {
   echo "${n%.*}"
 }
 shot 00-before-hover.png 0.5
-# The browser's search narrows it to the Classic Pan 400 looks; the Heavy
-# Grain variant is the first of the fourth row.
-click 331,59
+# The browser's search narrows the list to the Classic Pan 400 looks; the
+# pointer then walks down the first column until the browser says it
+# previews the Heavy Grain variant (where the items stand depends on fonts
+# and the theme, so no place is assumed).
+search="$(wait_for '^lumetra.window: presets search=')"
+click "${search##*search=}"
+sleep 1
 xdotool type --delay 30 'pan 400 heavy'
 sleep 2
-xdotool mousemove 106 556; sleep 0.3; xdotool mousemove 108 560
+found=
+for ((y = 120; y < 1100 && !found; y += 24)); do
+  xdotool mousemove 123 "$y"
+  sleep 0.25
+  tail -3 "$out/run.log" | grep -q "^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain" && found=$y
+done
+[[ -n "$found" ]] || fail "the pointer found no 'Classic Pan 400 Heavy Grain' in the preset browser"
+xdotool mousemove 125 $((found + 4))
 shot 00-hovering.png 2
 xdotool mousemove 700 500
 shot 00-left.png 2
