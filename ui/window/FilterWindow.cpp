@@ -537,6 +537,10 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
     auto* section = new VxRollUpControl(tr("Navigator"), QStringLiteral("Navigator"), nullptr, options);
     section->setMinimumWidth(int(rightPaneWidth() + 0.75 * paneMargin()));
     const int unit = 5 * averageCharWidth();
+    // Each button as wide as its own text and a margin of Latin letters: the
+    // font's average character counts full-width glyphs in Japanese, and
+    // buttons measured by it covered the section's title.
+    const int margin = QFontMetrics(InterfaceFont::font(4)).horizontalAdvance(QStringLiteral("nnnnn")) / 2;
     auto headerButton = [](QAction* action) {
         auto* button = new QToolButton;
         button->setDefaultAction(action);
@@ -547,7 +551,7 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
         m_gridAction = new QAction(tr("Grid"), this);
         connect(m_gridAction, &QAction::triggered, m_mainWidget->view(), &MainView::ZoomGrid);
         QToolButton* grid = headerButton(m_gridAction);
-        grid->setFixedWidth(labelColumnWidth({tr("Grid")}) + unit / 2);
+        grid->setFixedWidth(labelColumnWidth({tr("Grid")}) + margin);
         m_gridAction->setToolTip(tr("Show images in a grid view"));
         m_gridAction->setCheckable(true);
         m_gridAction->setChecked(true);
@@ -556,10 +560,10 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
     }
     m_zoomFitAction->setChecked(m_gridAction == nullptr);
     QToolButton* fit = headerButton(m_zoomFitAction);
-    fit->setFixedWidth(unit);
+    fit->setFixedWidth(labelColumnWidth({m_zoomFitAction->text()}) + margin);
     section->AddToolBarWidget(fit);
     QToolButton* one = headerButton(m_zoomOneToOneAction);
-    one->setFixedWidth(unit);
+    one->setFixedWidth(labelColumnWidth({m_zoomOneToOneAction->text()}) + margin);
     section->AddToolBarWidget(one);
     // The header tool bar is laid out before these buttons exist: let it
     // keep room for all of them instead of folding them into its menu.
