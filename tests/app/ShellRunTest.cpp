@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/StandaloneHostApplication.h"
 #include "params/GeneralFilter.h"
 
@@ -25,6 +26,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // A windowed start of the real program with a fresh home and a temporary
@@ -33,7 +36,8 @@ namespace {
 // X server when the test drives it with keys; it reports what it shows on
 // stderr ("window open with N images", "library holds N images").
 std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x, const QStringList& arguments,
-                                 const QString& workingFolder = QString(), bool externalEditor = false)
+                                 const QString& workingFolder = QString(), bool externalEditor = false,
+                                 const QStringList& environment = QStringList())
 {
     // A first start asks whether usage reports may be collected; these runs
     // find the question answered, unless the test wrote its own store.
@@ -64,6 +68,8 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
         env.insert("LUMETRA_EXTERNAL_EDITOR", "1");
     else
         env.remove("LUMETRA_EXTERNAL_EDITOR");
+    for (const QString& setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(LUMETRA_PROGRAM, arguments);
@@ -129,11 +135,16 @@ QString touch(const QTemporaryDir& dir, const QString& name)
 
 // Removes the single-instance block and its lock that killed instances of
 // a run leave in the system (their names depend on the run's TMPDIR).
-void removeLeftBlock(const QTemporaryDir& home, const char* suffix = "dd-rv783")
+// A run's start without display, at home in `home` unless `profile` names
+// another home folder.
+void removeLeftBlock(const QTemporaryDir& home, int hostKind = 1, const QString& display = QString(),
+                     const QString& profile = QString())
 {
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", home.path().toLocal8Bit());
-    const QString key = BaseGraphicsApplication::applicationName() + suffix;
+    const QString key = SingleInstance::keyFor(
+        BaseGraphicsApplication::applicationName(), hostKind,
+        SingleInstance::sessionOf(uint(::getuid()), profile.isEmpty() ? home.path() : profile, display));
     {
         QSharedMemory block(key);
         if (block.attach())
@@ -191,7 +202,7 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     QString editorSeen;
     EXPECT_TRUE(waitForLine(*editor, editorSeen, "window open with 1 images")) << qPrintable(editorSeen);
     killHard(*editor);
-    removeLeftBlock(home, "nm-6o713");
+    removeLeftBlock(home, 2);
 
     killHard(*first);
 
@@ -205,6 +216,45 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     EXPECT_FALSE(later.errors.contains("window open"));
     EXPECT_TRUE(waitForLine(*next, nextSeen, "library holds 2 images")) << qPrintable(nextSeen);
     killHard(*next);
+    removeLeftBlock(home);
+}
+
+// The first instance's block sits in its temporary folder; these later starts
+// find it there, but run under another display or from another profile.
+TEST(HandOver, AStartOnAnotherDisplayOrFromAnotherProfileOpensItsOwnWindow)
+{
+    QTemporaryDir home;
+    QTemporaryDir otherProfile;
+    ASSERT_TRUE(home.isValid() && otherProfile.isValid());
+    const QString a = touch(home, "a.jpg");
+    const QString b = touch(home, "b.jpg");
+
+    std::unique_ptr<QProcess> first = launch(home, nullptr, {});
+    QString firstSeen;
+    ASSERT_TRUE(waitForLine(*first, firstSeen, "window open with 0 images")) << qPrintable(firstSeen);
+
+    // The window runs offscreen either way: only the display named differs.
+    std::unique_ptr<QProcess> elsewhere = launch(home, nullptr, {a}, QString(), false, {"DISPLAY=:77"});
+    QString elsewhereSeen;
+    EXPECT_TRUE(waitForLine(*elsewhere, elsewhereSeen, "window open with 1 images")) << qPrintable(elsewhereSeen);
+
+    // The same temporary folder and display, another home: another profile.
+    std::unique_ptr<QProcess> profile = launch(otherProfile, nullptr, {b}, QString(), false, {"TMPDIR=" + home.path()});
+    QString profileSeen;
+    EXPECT_TRUE(waitForLine(*profile, profileSeen, "window open with 1 images")) << qPrintable(profileSeen);
+
+    // Neither handed anything to the first; a start of its own session does.
+    const Finished same = runToEnd(home, {a});
+    EXPECT_EQ(same.exitCode, 0) << qPrintable(same.errors);
+    EXPECT_FALSE(same.errors.contains("window open")) << qPrintable(same.errors);
+    EXPECT_TRUE(waitForLine(*first, firstSeen, "library holds 1 images (last " + a + ")")) << qPrintable(firstSeen);
+    EXPECT_FALSE(firstSeen.contains(b)) << qPrintable(firstSeen);
+
+    killHard(*elsewhere);
+    killHard(*profile);
+    killHard(*first);
+    removeLeftBlock(home, 1, ":77");
+    removeLeftBlock(home, 1, QString(), otherProfile.path());
     removeLeftBlock(home);
 }
 
