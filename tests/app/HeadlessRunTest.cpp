@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
@@ -234,10 +235,60 @@ TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
     }
     const ProgramRun blocked = ProgramRun::run(home, {"-no-ui", "-s:" + look, good});
     EXPECT_NE(blocked.exitCode, 0);
-    EXPECT_TRUE(blocked.errors.contains("Cannot write " + home.filePath("blocker/out/good-Lumetra.tif") + " from " +
-                                        good + ": no access to the location, or writing the file failed."))
+    EXPECT_TRUE(blocked.errors.contains("Cannot write " + home.filePath("blocker/out") + ": " +
+                                        home.filePath("blocker") + " is a file, not a folder."))
         << blocked.errors.toStdString();
+    EXPECT_FALSE(blocked.errors.contains("Image 1 of 1")) << "nothing is rendered for a folder that cannot be made";
     EXPECT_TRUE(blocked.errors.contains("0 of 1 images written.")) << blocked.errors.toStdString();
+}
+
+// A save folder that is missing is made, with its parents.
+TEST(HeadlessRun, AMissingSaveFolderIsMade)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString photo = home.filePath("photo.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", home.filePath("Pictures/Lumetra/"));
+    }
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look, photo});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(home.filePath("Pictures/Lumetra/photo-Lumetra.jpg")).size() > 0) << run.errors.toStdString();
+}
+
+// The first image that cannot be written into a folder that takes no file
+// ends the batch: the others would fail alike.
+TEST(HeadlessRun, AFolderThatTakesNoFileStopsTheBatchOnce)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString locked = home.filePath("locked");
+    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
+    QStringList arguments{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
+    for (int i = 0; i < 4; ++i) {
+        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+        arguments << photo;
+    }
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+    }
+    const ProgramRun run = lockedFolderRun(home, locked, arguments);
+    const std::string errors = run.errors.toStdString();
+    EXPECT_NE(run.exitCode, 0) << errors;
+    EXPECT_EQ(run.errors.count("Cannot write"), 1) << errors;
+    EXPECT_TRUE(run.errors.contains("Cannot write " + locked + "/p0-Lumetra.jpg from " + home.filePath("p0.jpg")))
+        << errors;
+    EXPECT_TRUE(run.errors.contains("The save stops: nothing can be written in " + locked + ".")) << errors;
+    EXPECT_FALSE(run.errors.contains("Image 3 of 4")) << errors;
+    EXPECT_TRUE(run.errors.contains("0 of 4 images written.")) << errors;
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A batch reads the next image and writes the last while it renders one: the

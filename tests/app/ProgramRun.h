@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 // Runs the real program as a subprocess with a fresh home folder and no
 // display, so preferences and user data of the machine are never touched.
 struct ProgramRun
@@ -56,6 +58,26 @@ struct ProgramRun
         return result;
     }
 };
+
+// The program run with `folder` taking no new file: read-only permissions,
+// or for root (whom permissions do not stop) a read-only mount of the folder
+// seen only by the program.
+inline ProgramRun lockedFolderRun(const QTemporaryDir& home, const QString& folder, const QStringList& arguments)
+{
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        ProgramRun result = ProgramRun::run(home, arguments);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return result;
+    }
+    return ProgramRun::run(
+        home,
+        QStringList{"--mount", "sh", "-c",
+                    "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"", folder,
+                    LUMETRA_PROGRAM} +
+            arguments,
+        true, QStringLiteral("unshare"));
+}
 
 // A small valid setting document: a black-and-white look with one value.
 inline QString writeLook(const QTemporaryDir& dir, const QString& name)

@@ -37,7 +37,8 @@ namespace {
 // stderr ("window open with N images", "library holds N images").
 std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x, const QStringList& arguments,
                                  const QString& workingFolder = QString(), bool externalEditor = false,
-                                 const QStringList& environment = QStringList())
+                                 const QStringList& environment = QStringList(),
+                                 const QStringList& wrapper = QStringList())
 {
     // A first start asks whether usage reports may be collected; these runs
     // find the question answered, unless the test wrote its own store.
@@ -72,7 +73,10 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(LUMETRA_PROGRAM, arguments);
+    if (wrapper.isEmpty())
+        process->start(LUMETRA_PROGRAM, arguments);
+    else
+        process->start(wrapper.first(), wrapper.mid(1) + QStringList{LUMETRA_PROGRAM} + arguments);
     process->waitForStarted();
     return process;
 }
@@ -270,6 +274,168 @@ QString buttonAt(const QString& seen, const QString& name)
 }
 
 } // namespace
+
+namespace {
+
+// Visible windows whose title matches the pattern (xdotool's regular
+// expression).
+int visibleWindows(const TestXServer& x, const std::string& pattern)
+{
+    const QString ids = QString::fromStdString(x.xdotool("search --onlyvisible --name '" + pattern + "'"));
+    return ids.split('\n', QString::SkipEmptyParts).size();
+}
+
+bool waitForWindow(const TestXServer& x, const std::string& pattern, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (visibleWindows(x, pattern) == 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// The whole screen, kept beside the test program for a look afterwards.
+void screenshot(const TestXServer& x, const QString& name)
+{
+    QDir().mkpath("screenshots");
+    QProcess import;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(x.display()));
+    import.setProcessEnvironment(env);
+    import.start("import", {"-window", "root", QDir::current().filePath("screenshots/" + name)});
+    import.waitForFinished(30000);
+}
+
+// Answers every message box (title "Lumetra") with Return until none has
+// come for quietMs; how many there were. The first is photographed.
+int answerBoxes(const TestXServer& x, const QString& shot, int quietMs = 6000)
+{
+    int boxes = 0;
+    while (waitForWindow(x, "^Lumetra$", quietMs)) {
+        if (boxes++ == 0) {
+            QThread::msleep(700); // mapped is not yet painted
+            screenshot(x, shot);
+        }
+        x.pressInWindow("^Lumetra$", "Return", 5000, 300);
+        QElapsedTimer timer;
+        timer.start();
+        while (visibleWindows(x, "^Lumetra$") > 0 && timer.elapsed() < 10000)
+            QThread::msleep(100);
+    }
+    return boxes;
+}
+
+QString photograph(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QProcess::execute("convert", {"-size", "320x240", "gradient:#d08040-#204080", "-quality", "92", path});
+    return path;
+}
+
+// The window's OK (Return), then Save in the Save to Folder dialog.
+bool saveThroughTheDialog(const TestXServer& x, const QString& shot)
+{
+    if (!x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 1500))
+        return false;
+    if (!waitForWindow(x, "Save To Folder", 60000))
+        return false;
+    QThread::msleep(800);
+    screenshot(x, shot);
+    return x.pressInWindow("Save To Folder", "Return", 5000, 300);
+}
+
+} // namespace
+
+// The first save of a fresh home goes to the Desktop folder the dialog
+// proposes, which many machines do not have; images that cannot be read
+// each get their box, and the progress box goes with the run.
+TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    ASSERT_FALSE(QFileInfo::exists(home.filePath("Desktop")));
+    const QString photo = photograph(home, "photo.jpg");
+    QStringList images{photo};
+    for (const char* name : {"broken1.jpg", "broken2.jpg", "broken3.jpg"}) {
+        QFile broken(home.filePath(name));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a photograph");
+        images << broken.fileName();
+    }
+    std::unique_ptr<QProcess> run = launch(home, &x, images);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with ")) << qPrintable(seen);
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-fresh-home.png"));
+
+    const int boxes = answerBoxes(x, "save-read-error-box.png");
+    const QString written = home.filePath("Desktop/photo-Lumetra.jpg");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo(written).size() && timer.elapsed() < 60000)
+        QThread::msleep(100);
+    QThread::msleep(1500);
+    screenshot(x, "save-after-read-errors.png");
+    EXPECT_EQ(boxes, 3) << "one box for each image that cannot be read";
+    EXPECT_EQ(visibleWindows(x, "^Lumetra 6$"), 0) << "the progress box stays after the run";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", written});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("320x240"))
+        << qPrintable(identify.readAllStandardError());
+    killHard(*run);
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
+
+// A folder that takes no file fails the first image; the save then stops
+// with one box instead of one for each image.
+TEST(SaveToFolder, AFolderThatTakesNoFileStopsTheSaveWithOneBox)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString locked = home.filePath("locked");
+    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
+    QStringList images;
+    for (int i = 0; i < 6; ++i)
+        images << photograph(home, QString("p%1.jpg").arg(i));
+    {
+        QDir().mkpath(home.filePath(".config/Quarrow"));
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/AnalyticsEnabled", false);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+    }
+    // Permissions do not stop root: the program then sees a read-only mount.
+    QStringList wrapper;
+    if (::geteuid() == 0)
+        wrapper = QStringList{"unshare",
+                              "--mount",
+                              "sh",
+                              "-c",
+                              "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+                              locked};
+    else
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    std::unique_ptr<QProcess> run = launch(home, &x, images, QString(), false, {}, wrapper);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with 6 images")) << qPrintable(seen);
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-locked-folder.png"));
+    const int boxes = answerBoxes(x, "save-locked-folder-box.png", 8000);
+    screenshot(x, "save-after-locked-folder.png");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(visibleWindows(x, "^Lumetra 6$"), 0) << "the progress box stays after the run";
+    EXPECT_TRUE(run->state() == QProcess::Running) << "the window stays open after the failed save";
+    killHard(*run);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
 
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {
