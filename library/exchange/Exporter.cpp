@@ -404,6 +404,12 @@ void Exporter::deliver(QVariant result, QVariant tag)
         }
     }
 
+    // A headless run reads each source once: the full-size picture the
+    // cache kept of it would only fill the cache up to its high-water mark,
+    // so a long batch would peak higher than a short one.
+    if (m_reporter && item)
+        MediaCache::instance()->ForgetImage(item->id);
+
     // Each image leaves tile-sized blocks behind in the allocator's
     // per-thread pools; hand them back so a long batch stays as small as
     // its first image.

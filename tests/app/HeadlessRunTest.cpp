@@ -325,7 +325,7 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
     }
 
     long peak[2] = {0, 0};
-    const int lengths[2] = {6, 18};
+    const int lengths[2] = {3, 18};
     for (int run = 0; run < 2; ++run) {
         const int count = lengths[run];
         const QString folder = home.filePath(QString("batch%1").arg(count));
@@ -356,10 +356,12 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
             EXPECT_TRUE(result.readAll() == expected[i % 3]) << "image " << i << " of " << count;
         }
     }
-    // Three times the images: the same images in flight, so about the same
-    // peak. Every further image kept would add 17 MB of pixels, twelve of
-    // them 200 MB; the allocator and the timing of the hand-overs move the
-    // peak by up to about one and a half images, so three are allowed.
+    // Six times the images: the same three images in flight, so about the
+    // same peak. Every further image kept would add 17 MB of pixels, fifteen
+    // of them 255 MB (the media cache kept each source until it held
+    // 112 MB: 3 images peaked at 157 MB, 18 at 245); the timing of the
+    // hand-overs and the allocator move the peak by up to about one and a
+    // half images, so three are allowed.
     EXPECT_LT(peak[1], peak[0] + 3 * 17 * 1024)
-        << "6 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
+        << "3 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
 }

@@ -18,12 +18,15 @@ struct ProgramRun
     // The program's peak resident memory, for runs through measured().
     long peakKilobytes = -1;
 
-    // The same run under GNU time, which reports the peak memory.
+    // The same run under GNU time, which reports the peak memory. The
+    // allocator keeps at most two pools, whatever the threads: with one
+    // pool per thread that has held an image, the freed blocks each pool
+    // keeps grow with the threads a run has used, not with its images.
     static ProgramRun measured(const QTemporaryDir& home, const QStringList& arguments)
     {
         const QString report = home.filePath("time-report");
-        ProgramRun result =
-            run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true, QStringLiteral("time"));
+        ProgramRun result = run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true,
+                                QStringLiteral("time"), {"MALLOC_ARENA_MAX=2"});
         QFile file(report);
         if (file.open(QIODevice::ReadOnly)) {
             bool ok = false;
@@ -35,7 +38,8 @@ struct ProgramRun
     }
 
     static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true,
-                          const QString& program = QString(LUMETRA_PROGRAM))
+                          const QString& program = QString(LUMETRA_PROGRAM),
+                          const QStringList& environment = QStringList())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,6 +49,8 @@ struct ProgramRun
         env.remove("DISPLAY");
         if (clearPlatform)
             env.remove("QT_QPA_PLATFORM");
+        for (const QString& setting : environment)
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.start(program, arguments);
         ProgramRun result;

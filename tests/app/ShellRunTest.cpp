@@ -285,6 +285,20 @@ int visibleWindows(const TestXServer& x, const std::string& pattern)
     return ids.split('\n', QString::SkipEmptyParts).size();
 }
 
+// Visible windows of the program beside its main window (the progress box
+// has no title to look for; the window shows one of its own parts as a
+// window too, so tests compare with the count before the save).
+int otherWindows(const TestXServer& x, const QProcess& program)
+{
+    const QString ids = QString::fromStdString(
+        x.xdotool("search --onlyvisible --pid " + std::to_string(program.processId()) + " --name '.*'"));
+    int others = 0;
+    for (const QString& id : ids.split('\n', QString::SkipEmptyParts))
+        if (QString::fromStdString(x.xdotool("getwindowname " + id.toStdString())).trimmed() != "Quarrow Lumetra 6")
+            ++others;
+    return others;
+}
+
 bool waitForWindow(const TestXServer& x, const std::string& pattern, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -314,7 +328,8 @@ void screenshot(const TestXServer& x, const QString& name)
 int answerBoxes(const TestXServer& x, const QString& shot, int quietMs = 6000)
 {
     int boxes = 0;
-    while (waitForWindow(x, "^Lumetra$", quietMs)) {
+    // Boxes that do not go away count until the bound, and fail the test.
+    while (boxes < 12 && waitForWindow(x, "^Lumetra$", quietMs)) {
         if (boxes++ == 0) {
             QThread::msleep(700); // mapped is not yet painted
             screenshot(x, shot);
@@ -370,6 +385,8 @@ TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
     std::unique_ptr<QProcess> run = launch(home, &x, images);
     QString seen;
     ASSERT_TRUE(waitForLine(*run, seen, "window open with ")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    const int windowsBefore = otherWindows(x, *run);
     ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-fresh-home.png"));
 
     const int boxes = answerBoxes(x, "save-read-error-box.png");
@@ -381,7 +398,7 @@ TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
     QThread::msleep(1500);
     screenshot(x, "save-after-read-errors.png");
     EXPECT_EQ(boxes, 3) << "one box for each image that cannot be read";
-    EXPECT_EQ(visibleWindows(x, "^Lumetra 6$"), 0) << "the progress box stays after the run";
+    EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
     QProcess identify;
     identify.start("identify", {"-format", "%wx%h", written});
     ASSERT_TRUE(identify.waitForFinished(30000));
@@ -425,11 +442,13 @@ TEST(SaveToFolder, AFolderThatTakesNoFileStopsTheSaveWithOneBox)
     std::unique_ptr<QProcess> run = launch(home, &x, images, QString(), false, {}, wrapper);
     QString seen;
     ASSERT_TRUE(waitForLine(*run, seen, "window open with 6 images")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    const int windowsBefore = otherWindows(x, *run);
     ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-locked-folder.png"));
     const int boxes = answerBoxes(x, "save-locked-folder-box.png", 8000);
     screenshot(x, "save-after-locked-folder.png");
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(visibleWindows(x, "^Lumetra 6$"), 0) << "the progress box stays after the run";
+    EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
     EXPECT_TRUE(run->state() == QProcess::Running) << "the window stays open after the failed save";
     killHard(*run);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
