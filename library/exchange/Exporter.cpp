@@ -261,8 +261,13 @@ bool Exporter::makeTargetFolders(const std::vector<QVariantList>& jobs)
     if (hostKind() != IHostAdapter::Standalone)
         return true;
     std::set<QString> folders;
-    for (const QVariantList& job : jobs)
-        folders.insert(QFileInfo(job.at(1).toString()).absolutePath());
+    for (const QVariantList& job : jobs) {
+        // A source's own folder is never made again: its reader says what
+        // became of it.
+        const QString folder = QFileInfo(job.at(1).toString()).absolutePath();
+        if (folder != QFileInfo(job.at(0).toString()).absolutePath())
+            folders.insert(folder);
+    }
     for (const QString& folder : folders) {
         if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
             continue;
