@@ -13,8 +13,12 @@ packages=(
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth xdotool
   python3 binutils liblcms2-utils libjpeg-turbo-progs
   # the setup tests: a sandbox that lets only the install root be written,
-  # and the desktop tools that judge and index what the installer wrote
-  bubblewrap desktop-file-utils shared-mime-info xdg-utils
+  # and the desktop tools that judge and index what the installer wrote;
+  # xdg-mime answers a file's type through gio, which a bare system lacks
+  bubblewrap desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+  # commands the test scripts run that a minimal Debian may leave out (awk;
+  # mount and unshare give root a folder that takes no file)
+  mawk mount util-linux coreutils diffutils findutils grep sed
   # the decode-and-encode floor the headless benchmark measures against
   libvips-tools
   # GNU time: the peak memory of the headless batch (its test and benchmark)

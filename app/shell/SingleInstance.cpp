@@ -1,8 +1,12 @@
 #include "app/shell/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSharedMemory>
 
 #include <cerrno>
@@ -62,9 +66,38 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QString SingleInstance::keyFor(const QString& applicationName, int hostKind)
+QString SingleInstance::keyFor(const QString& applicationName, int hostKind, const QString& session)
 {
-    return applicationName + (hostKind == 2 ? QStringLiteral("nm-6o713") : QStringLiteral("dd-rv783"));
+    const QString base = applicationName + (hostKind == 2 ? QStringLiteral("nm-6o713") : QStringLiteral("dd-rv783"));
+    if (session.isEmpty())
+        return base;
+    // A digest keeps the key (and the file name the system derives from
+    // it) short whatever the home folder's path.
+    const QByteArray digest = QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return base + QLatin1Char('-') + QString::fromLatin1(digest);
+}
+
+QString SingleInstance::sessionOf(uint userId, const QString& home, const QString& display)
+{
+    const QString canonical = QFileInfo(home).canonicalFilePath();
+    QString server = display;
+    // ":0" and ":0.0" are the same server; a window opens on its screen of
+    // the server anyway.
+    static const QRegularExpression screen(QStringLiteral("^(.*:\\d+)\\.\\d+$"));
+    const QRegularExpressionMatch match = screen.match(server);
+    if (match.hasMatch())
+        server = match.captured(1);
+    return QStringLiteral("user=%1\nhome=%2\ndisplay=%3")
+        .arg(userId)
+        .arg(canonical.isEmpty() ? QDir::cleanPath(home) : canonical, server);
+}
+
+QString SingleInstance::currentSession()
+{
+    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    if (display.isEmpty())
+        display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+    return sessionOf(uint(::getuid()), QDir::homePath(), display);
 }
 
 void SingleInstance::setIdentity(qint64 pid, quint64 startTime)

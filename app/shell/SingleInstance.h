@@ -44,8 +44,17 @@ public:
     explicit SingleInstance(const QString& key);
     ~SingleInstance();
 
-    // "dd-rv783" for host kinds other than 2, "nm-6o713" for kind 2.
-    static QString keyFor(const QString& applicationName, int hostKind);
+    // The application name, then "dd-rv783" for host kinds other than 2 or
+    // "nm-6o713" for kind 2, then a digest of the session: a start by
+    // another user, with another home folder or on another display has a
+    // block of its own and opens its own window.
+    static QString keyFor(const QString& applicationName, int hostKind, const QString& session = QString());
+    // The session a start belongs to: user id, home folder (symbolic links
+    // resolved) and X display without its screen number ("" for none).
+    static QString sessionOf(uint userId, const QString& home, const QString& display);
+    // This process's session: its user, $HOME and $DISPLAY (else
+    // $WAYLAND_DISPLAY).
+    static QString currentSession();
 
     // Finds out whether an instance runs and hands images to it, or makes
     // this process the one that polls.

@@ -262,8 +262,8 @@ void StandaloneHostApplication::startAsStandAlone()
 
 bool StandaloneHostApplication::handOverToRunningInstance()
 {
-    sharedBlock = std::make_unique<SingleInstance>(
-        SingleInstance::keyFor(QCoreApplication::applicationName(), m_adapter->hostKind()));
+    sharedBlock = std::make_unique<SingleInstance>(SingleInstance::keyFor(
+        QCoreApplication::applicationName(), m_adapter->hostKind(), SingleInstance::currentSession()));
     // The running instance has another working folder: hand over absolute paths.
     QStringList images;
     for (const QString& path : m_imageList)

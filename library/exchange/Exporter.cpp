@@ -23,7 +23,10 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <set>
 
 #include <cmath>
 
@@ -92,6 +95,33 @@ QString withReason(const QString& what, const QString& reason)
     return reason.isEmpty() ? what + "." : what + ": " + reason + ".";
 }
 
+// The box for a folder or file that cannot be written.
+QString cannotWriteBox(const QString& path)
+{
+    return Exporter::tr("Cannot write %1.\n\n Please make sure you have access to the location where the file will be "
+                        "written.")
+        .arg(path);
+}
+
+// Why a folder cannot be made: what stands in the way on its path.
+QString folderFailureReason(const QString& folder)
+{
+    QFileInfo above(folder);
+    while (!above.exists() && !above.isRoot() && above.absolutePath() != above.absoluteFilePath())
+        above = QFileInfo(above.absolutePath());
+    if (above.exists() && !above.isDir())
+        return Exporter::tr("%1 is a file, not a folder").arg(QDir::toNativeSeparators(above.absoluteFilePath()));
+    return Exporter::tr("the folder cannot be made");
+}
+
+// Whether a new file can be made in a folder: permissions alone do not tell
+// (a read-only file system, a full disk, an administrator).
+bool folderTakesFiles(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".lumetra-write-check-XXXXXX")));
+    return probe.open();
+}
+
 } // namespace
 
 Exporter::Exporter() = default;
@@ -151,6 +181,13 @@ void Exporter::Run(MediaListPtr items)
     std::vector<QVariantList> jobs = PrepareJobs(items);
     if (jobs.empty())
         return;
+    if (!makeTargetFolders(jobs)) {
+        m_written = 0;
+        m_failed = int(jobs.size());
+        // A headless run waits for this to end.
+        QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
+        return;
+    }
     m_items = items;
     m_total = items->size();
     m_done = 0;
@@ -166,7 +203,9 @@ void Exporter::Run(MediaListPtr items)
         m_usage->writeReport();
 
     for (int i = 0; i < items->size(); ++i) {
-        if (m_delegate->isAborted())
+        // A box about a skipped image runs the event loop: the run may have
+        // been cancelled or stopped meanwhile.
+        if (!m_delegate || m_delegate->isAborted())
             break;
         const MediaItemPtr& item = items->at(i);
         const QString source = m_jobs[size_t(i)].at(0).toString();
@@ -203,14 +242,53 @@ void Exporter::Run(MediaListPtr items)
         cache->AddRequest(item, request, this, QVariant(m_jobs[size_t(i)]), m_delegate);
     }
 
-    if (m_delegate && m_delegate->isAborted()) {
+    if (!m_delegate)
+        return; // the run ended while a box was open
+    if (m_delegate->isAborted()) {
         FinishExport();
-    } else if (m_total <= 0) {
-        // Everything was skipped: finish now rather than wait for results
-        // that will never come.
+    } else if (m_done >= m_total) {
+        // Everything was skipped, or the last result came in while a box
+        // about a skipped image was open and the count still held it:
+        // finish now rather than wait for results that will never come.
         FinishExport();
         QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
     }
+}
+
+bool Exporter::makeTargetFolders(const std::vector<QVariantList>& jobs)
+{
+    // Only the Save to Folder choices name folders of their own; the
+    // external editor writes over its sources.
+    if (hostKind() != IHostAdapter::Standalone)
+        return true;
+    std::set<QString> folders;
+    for (const QVariantList& job : jobs) {
+        // A source's own folder is never made again: its reader says what
+        // became of it.
+        const QString folder = QFileInfo(job.at(1).toString()).absolutePath();
+        if (folder != QFileInfo(job.at(0).toString()).absolutePath())
+            folders.insert(folder);
+    }
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+            continue;
+        const QString shown = QDir::toNativeSeparators(folder);
+        reportFailure(cannotWriteBox(shown), withReason(tr("Cannot write %1").arg(shown), folderFailureReason(folder)));
+        return false;
+    }
+    return true;
+}
+
+void Exporter::stopForFolder(const QString& folder)
+{
+    // Every later image goes to the same place and would fail the same
+    // way: one message for the folder, not one box per image.
+    m_failed += m_total - m_done;
+    m_delegate->abort();
+    FinishExport();
+    const QString shown = QDir::toNativeSeparators(folder);
+    reportFailure(cannotWriteBox(shown), tr("The save stops: nothing can be written in %1.").arg(shown));
+    QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
 }
 
 std::shared_ptr<ProgressAbortDelegate> Exporter::CreateProgressDelegate(int count)
@@ -305,6 +383,17 @@ void Exporter::deliver(QVariant result, QVariant tag)
             const QString line =
                 withReason(tr("Cannot write %1 from %2").arg(target, source),
                            writer ? describeWriteResult(written) : tr("no writer for this kind of file"));
+            const QString folder = QFileInfo(target).absolutePath();
+            if (writer && written.failReason != WriteImageFailReason::Processing &&
+                hostKind() != IHostAdapter::PluginSession && !folderTakesFiles(folder)) {
+                if (m_reporter)
+                    m_reporter->failure(line);
+                stopForFolder(folder);
+                releaseFreedMemory();
+                if (m_usage)
+                    m_usage->writeReport();
+                return;
+            }
             if (writer && written.failReason == WriteImageFailReason::Processing)
                 reportFailure(tr("Cannot process %1.\n\n Please make sure you have access to the location where "
                                  "the file will be written.")
@@ -324,6 +413,12 @@ void Exporter::deliver(QVariant result, QVariant tag)
         }
     }
 
+    // A headless run reads each source once: the full-size picture the
+    // cache kept of it would only fill the cache up to its high-water mark,
+    // so a long batch would peak higher than a short one.
+    if (m_reporter && item)
+        MediaCache::instance()->ForgetImage(item->id);
+
     // Each image leaves tile-sized blocks behind in the allocator's
     // per-thread pools; hand them back so a long batch stays as small as
     // its first image.
@@ -334,6 +429,8 @@ void Exporter::deliver(QVariant result, QVariant tag)
     if (m_usage)
         m_usage->writeReport();
 
+    if (!m_delegate)
+        return; // the run ended while this image's box was open
     if (m_done < m_total) {
         showCurrentImage();
     } else {

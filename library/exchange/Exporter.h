@@ -98,6 +98,11 @@ public slots:
 private:
     int hostKind() const;
     std::vector<QVariantList> PrepareJobs(MediaListPtr& items);
+    // Makes the folders the jobs write into; false, after telling why,
+    // when one cannot be made.
+    bool makeTargetFolders(const std::vector<QVariantList>& jobs);
+    // Ends the run once a folder it writes into takes no file.
+    void stopForFolder(const QString& folder);
     void FinishExport();
     // The box of the windowed program shows boxText; a reporter or the log
     // gets line, which names the source and the reason.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
@@ -234,10 +235,60 @@ TEST(HeadlessRun, FailuresNameTheSourceAndTheReasonAndTheCountsAgree)
     }
     const ProgramRun blocked = ProgramRun::run(home, {"-no-ui", "-s:" + look, good});
     EXPECT_NE(blocked.exitCode, 0);
-    EXPECT_TRUE(blocked.errors.contains("Cannot write " + home.filePath("blocker/out/good-Lumetra.tif") + " from " +
-                                        good + ": no access to the location, or writing the file failed."))
+    EXPECT_TRUE(blocked.errors.contains("Cannot write " + home.filePath("blocker/out") + ": " +
+                                        home.filePath("blocker") + " is a file, not a folder."))
         << blocked.errors.toStdString();
+    EXPECT_FALSE(blocked.errors.contains("Image 1 of 1")) << "nothing is rendered for a folder that cannot be made";
     EXPECT_TRUE(blocked.errors.contains("0 of 1 images written.")) << blocked.errors.toStdString();
+}
+
+// A save folder that is missing is made, with its parents.
+TEST(HeadlessRun, AMissingSaveFolderIsMade)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString photo = home.filePath("photo.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", home.filePath("Pictures/Lumetra/"));
+    }
+    const QString look = QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look, photo});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(home.filePath("Pictures/Lumetra/photo-Lumetra.jpg")).size() > 0) << run.errors.toStdString();
+}
+
+// The first image that cannot be written into a folder that takes no file
+// ends the batch: the others would fail alike.
+TEST(HeadlessRun, AFolderThatTakesNoFileStopsTheBatchOnce)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString locked = home.filePath("locked");
+    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
+    QStringList arguments{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
+    for (int i = 0; i < 4; ++i) {
+        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+        arguments << photo;
+    }
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+    }
+    const ProgramRun run = lockedFolderRun(home, locked, arguments);
+    const std::string errors = run.errors.toStdString();
+    EXPECT_NE(run.exitCode, 0) << errors;
+    EXPECT_EQ(run.errors.count("Cannot write"), 1) << errors;
+    EXPECT_TRUE(run.errors.contains("Cannot write " + locked + "/p0-Lumetra.jpg from " + home.filePath("p0.jpg")))
+        << errors;
+    EXPECT_TRUE(run.errors.contains("The save stops: nothing can be written in " + locked + ".")) << errors;
+    EXPECT_FALSE(run.errors.contains("Image 3 of 4")) << errors;
+    EXPECT_TRUE(run.errors.contains("0 of 4 images written.")) << errors;
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A batch reads the next image and writes the last while it renders one: the
@@ -274,7 +325,7 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
     }
 
     long peak[2] = {0, 0};
-    const int lengths[2] = {6, 18};
+    const int lengths[2] = {3, 18};
     for (int run = 0; run < 2; ++run) {
         const int count = lengths[run];
         const QString folder = home.filePath(QString("batch%1").arg(count));
@@ -305,10 +356,12 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
             EXPECT_TRUE(result.readAll() == expected[i % 3]) << "image " << i << " of " << count;
         }
     }
-    // Three times the images: the same images in flight, so about the same
-    // peak. Every further image kept would add 17 MB of pixels, twelve of
-    // them 200 MB; the allocator and the timing of the hand-overs move the
-    // peak by up to about one and a half images, so three are allowed.
+    // Six times the images: the same three images in flight, so about the
+    // same peak. Every further image kept would add 17 MB of pixels, fifteen
+    // of them 255 MB (the media cache kept each source until it held
+    // 112 MB: 3 images peaked at 157 MB, 18 at 245); the timing of the
+    // hand-overs and the allocator move the peak by up to about one and a
+    // half images, so three are allowed.
     EXPECT_LT(peak[1], peak[0] + 3 * 17 * 1024)
-        << "6 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
+        << "3 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 // Runs the real program as a subprocess with a fresh home folder and no
 // display, so preferences and user data of the machine are never touched.
 struct ProgramRun
@@ -16,12 +18,15 @@ struct ProgramRun
     // The program's peak resident memory, for runs through measured().
     long peakKilobytes = -1;
 
-    // The same run under GNU time, which reports the peak memory.
+    // The same run under GNU time, which reports the peak memory. The
+    // allocator keeps at most two pools, whatever the threads: with one
+    // pool per thread that has held an image, the freed blocks each pool
+    // keeps grow with the threads a run has used, not with its images.
     static ProgramRun measured(const QTemporaryDir& home, const QStringList& arguments)
     {
         const QString report = home.filePath("time-report");
-        ProgramRun result =
-            run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true, QStringLiteral("time"));
+        ProgramRun result = run(home, QStringList{"-f", "%M", "-o", report, LUMETRA_PROGRAM} + arguments, true,
+                                QStringLiteral("time"), {"MALLOC_ARENA_MAX=2"});
         QFile file(report);
         if (file.open(QIODevice::ReadOnly)) {
             bool ok = false;
@@ -33,7 +38,8 @@ struct ProgramRun
     }
 
     static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true,
-                          const QString& program = QString(LUMETRA_PROGRAM))
+                          const QString& program = QString(LUMETRA_PROGRAM),
+                          const QStringList& environment = QStringList())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,6 +49,8 @@ struct ProgramRun
         env.remove("DISPLAY");
         if (clearPlatform)
             env.remove("QT_QPA_PLATFORM");
+        for (const QString& setting : environment)
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.start(program, arguments);
         ProgramRun result;
@@ -56,6 +64,26 @@ struct ProgramRun
         return result;
     }
 };
+
+// The program run with `folder` taking no new file: read-only permissions,
+// or for root (whom permissions do not stop) a read-only mount of the folder
+// seen only by the program.
+inline ProgramRun lockedFolderRun(const QTemporaryDir& home, const QString& folder, const QStringList& arguments)
+{
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        ProgramRun result = ProgramRun::run(home, arguments);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return result;
+    }
+    return ProgramRun::run(
+        home,
+        QStringList{"--mount", "sh", "-c",
+                    "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"", folder,
+                    LUMETRA_PROGRAM} +
+            arguments,
+        true, QStringLiteral("unshare"));
+}
 
 // A small valid setting document: a black-and-white look with one value.
 inline QString writeLook(const QTemporaryDir& dir, const QString& name)

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/StandaloneHostApplication.h"
 #include "params/GeneralFilter.h"
 
@@ -25,6 +26,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // A windowed start of the real program with a fresh home and a temporary
@@ -33,7 +36,9 @@ namespace {
 // X server when the test drives it with keys; it reports what it shows on
 // stderr ("window open with N images", "library holds N images").
 std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x, const QStringList& arguments,
-                                 const QString& workingFolder = QString(), bool externalEditor = false)
+                                 const QString& workingFolder = QString(), bool externalEditor = false,
+                                 const QStringList& environment = QStringList(),
+                                 const QStringList& wrapper = QStringList())
 {
     // A first start asks whether usage reports may be collected; these runs
     // find the question answered, unless the test wrote its own store.
@@ -64,9 +69,14 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
         env.insert("LUMETRA_EXTERNAL_EDITOR", "1");
     else
         env.remove("LUMETRA_EXTERNAL_EDITOR");
+    for (const QString& setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(LUMETRA_PROGRAM, arguments);
+    if (wrapper.isEmpty())
+        process->start(LUMETRA_PROGRAM, arguments);
+    else
+        process->start(wrapper.first(), wrapper.mid(1) + QStringList{LUMETRA_PROGRAM} + arguments);
     process->waitForStarted();
     return process;
 }
@@ -129,11 +139,16 @@ QString touch(const QTemporaryDir& dir, const QString& name)
 
 // Removes the single-instance block and its lock that killed instances of
 // a run leave in the system (their names depend on the run's TMPDIR).
-void removeLeftBlock(const QTemporaryDir& home, const char* suffix = "dd-rv783")
+// A run's start without display, at home in `home` unless `profile` names
+// another home folder.
+void removeLeftBlock(const QTemporaryDir& home, int hostKind = 1, const QString& display = QString(),
+                     const QString& profile = QString())
 {
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", home.path().toLocal8Bit());
-    const QString key = BaseGraphicsApplication::applicationName() + suffix;
+    const QString key = SingleInstance::keyFor(
+        BaseGraphicsApplication::applicationName(), hostKind,
+        SingleInstance::sessionOf(uint(::getuid()), profile.isEmpty() ? home.path() : profile, display));
     {
         QSharedMemory block(key);
         if (block.attach())
@@ -191,7 +206,7 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     QString editorSeen;
     EXPECT_TRUE(waitForLine(*editor, editorSeen, "window open with 1 images")) << qPrintable(editorSeen);
     killHard(*editor);
-    removeLeftBlock(home, "nm-6o713");
+    removeLeftBlock(home, 2);
 
     killHard(*first);
 
@@ -208,6 +223,45 @@ TEST(HandOver, ALaterStartHandsItsImagesOverAndADeadInstanceNeverSwallowsStarts)
     removeLeftBlock(home);
 }
 
+// The first instance's block sits in its temporary folder; these later starts
+// find it there, but run under another display or from another profile.
+TEST(HandOver, AStartOnAnotherDisplayOrFromAnotherProfileOpensItsOwnWindow)
+{
+    QTemporaryDir home;
+    QTemporaryDir otherProfile;
+    ASSERT_TRUE(home.isValid() && otherProfile.isValid());
+    const QString a = touch(home, "a.jpg");
+    const QString b = touch(home, "b.jpg");
+
+    std::unique_ptr<QProcess> first = launch(home, nullptr, {});
+    QString firstSeen;
+    ASSERT_TRUE(waitForLine(*first, firstSeen, "window open with 0 images")) << qPrintable(firstSeen);
+
+    // The window runs offscreen either way: only the display named differs.
+    std::unique_ptr<QProcess> elsewhere = launch(home, nullptr, {a}, QString(), false, {"DISPLAY=:77"});
+    QString elsewhereSeen;
+    EXPECT_TRUE(waitForLine(*elsewhere, elsewhereSeen, "window open with 1 images")) << qPrintable(elsewhereSeen);
+
+    // The same temporary folder and display, another home: another profile.
+    std::unique_ptr<QProcess> profile = launch(otherProfile, nullptr, {b}, QString(), false, {"TMPDIR=" + home.path()});
+    QString profileSeen;
+    EXPECT_TRUE(waitForLine(*profile, profileSeen, "window open with 1 images")) << qPrintable(profileSeen);
+
+    // Neither handed anything to the first; a start of its own session does.
+    const Finished same = runToEnd(home, {a});
+    EXPECT_EQ(same.exitCode, 0) << qPrintable(same.errors);
+    EXPECT_FALSE(same.errors.contains("window open")) << qPrintable(same.errors);
+    EXPECT_TRUE(waitForLine(*first, firstSeen, "library holds 1 images (last " + a + ")")) << qPrintable(firstSeen);
+    EXPECT_FALSE(firstSeen.contains(b)) << qPrintable(firstSeen);
+
+    killHard(*elsewhere);
+    killHard(*profile);
+    killHard(*first);
+    removeLeftBlock(home, 1, ":77");
+    removeLeftBlock(home, 1, QString(), otherProfile.path());
+    removeLeftBlock(home);
+}
+
 namespace {
 
 // The centre of a button the window reported ("buttons ... exit=x,y").
@@ -220,6 +274,187 @@ QString buttonAt(const QString& seen, const QString& name)
 }
 
 } // namespace
+
+namespace {
+
+// Visible windows whose title matches the pattern (xdotool's regular
+// expression).
+int visibleWindows(const TestXServer& x, const std::string& pattern)
+{
+    const QString ids = QString::fromStdString(x.xdotool("search --onlyvisible --name '" + pattern + "'"));
+    return ids.split('\n', QString::SkipEmptyParts).size();
+}
+
+// Visible windows of the program beside its main window (the progress box
+// has no title to look for; the window shows one of its own parts as a
+// window too, so tests compare with the count before the save).
+int otherWindows(const TestXServer& x, const QProcess& program)
+{
+    const QString ids = QString::fromStdString(
+        x.xdotool("search --onlyvisible --pid " + std::to_string(program.processId()) + " --name '.*'"));
+    int others = 0;
+    for (const QString& id : ids.split('\n', QString::SkipEmptyParts))
+        if (QString::fromStdString(x.xdotool("getwindowname " + id.toStdString())).trimmed() != "Quarrow Lumetra 6")
+            ++others;
+    return others;
+}
+
+bool waitForWindow(const TestXServer& x, const std::string& pattern, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (visibleWindows(x, pattern) == 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// The whole screen, kept beside the test program for a look afterwards.
+void screenshot(const TestXServer& x, const QString& name)
+{
+    QDir().mkpath("screenshots");
+    QProcess import;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(x.display()));
+    import.setProcessEnvironment(env);
+    import.start("import", {"-window", "root", QDir::current().filePath("screenshots/" + name)});
+    import.waitForFinished(30000);
+}
+
+// Answers every message box (title "Lumetra") with Return until none has
+// come for quietMs; how many there were. The first is photographed.
+int answerBoxes(const TestXServer& x, const QString& shot, int quietMs = 6000)
+{
+    int boxes = 0;
+    // Boxes that do not go away count until the bound, and fail the test.
+    while (boxes < 12 && waitForWindow(x, "^Lumetra$", quietMs)) {
+        if (boxes++ == 0) {
+            QThread::msleep(700); // mapped is not yet painted
+            screenshot(x, shot);
+        }
+        x.pressInWindow("^Lumetra$", "Return", 5000, 300);
+        QElapsedTimer timer;
+        timer.start();
+        while (visibleWindows(x, "^Lumetra$") > 0 && timer.elapsed() < 10000)
+            QThread::msleep(100);
+    }
+    return boxes;
+}
+
+QString photograph(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QProcess::execute("convert", {"-size", "320x240", "gradient:#d08040-#204080", "-quality", "92", path});
+    return path;
+}
+
+// The window's OK (Return), then Save in the Save to Folder dialog.
+bool saveThroughTheDialog(const TestXServer& x, const QString& shot)
+{
+    if (!x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 1500))
+        return false;
+    if (!waitForWindow(x, "Save To Folder", 60000))
+        return false;
+    QThread::msleep(800);
+    screenshot(x, shot);
+    return x.pressInWindow("Save To Folder", "Return", 5000, 300);
+}
+
+} // namespace
+
+// The first save of a fresh home goes to the Desktop folder the dialog
+// proposes, which many machines do not have; images that cannot be read
+// each get their box, and the progress box goes with the run.
+TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    ASSERT_FALSE(QFileInfo::exists(home.filePath("Desktop")));
+    const QString photo = photograph(home, "photo.jpg");
+    QStringList images{photo};
+    for (const char* name : {"broken1.jpg", "broken2.jpg", "broken3.jpg"}) {
+        QFile broken(home.filePath(name));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a photograph");
+        images << broken.fileName();
+    }
+    std::unique_ptr<QProcess> run = launch(home, &x, images);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with ")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    const int windowsBefore = otherWindows(x, *run);
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-fresh-home.png"));
+
+    const int boxes = answerBoxes(x, "save-read-error-box.png");
+    const QString written = home.filePath("Desktop/photo-Lumetra.jpg");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo(written).size() && timer.elapsed() < 60000)
+        QThread::msleep(100);
+    QThread::msleep(1500);
+    screenshot(x, "save-after-read-errors.png");
+    EXPECT_EQ(boxes, 3) << "one box for each image that cannot be read";
+    EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", written});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("320x240"))
+        << qPrintable(identify.readAllStandardError());
+    killHard(*run);
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
+
+// A folder that takes no file fails the first image; the save then stops
+// with one box instead of one for each image.
+TEST(SaveToFolder, AFolderThatTakesNoFileStopsTheSaveWithOneBox)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString locked = home.filePath("locked");
+    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
+    QStringList images;
+    for (int i = 0; i < 6; ++i)
+        images << photograph(home, QString("p%1.jpg").arg(i));
+    {
+        QDir().mkpath(home.filePath(".config/Quarrow"));
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/AnalyticsEnabled", false);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+    }
+    // Permissions do not stop root: the program then sees a read-only mount.
+    QStringList wrapper;
+    if (::geteuid() == 0)
+        wrapper = QStringList{"unshare",
+                              "--mount",
+                              "sh",
+                              "-c",
+                              "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+                              locked};
+    else
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    std::unique_ptr<QProcess> run = launch(home, &x, images, QString(), false, {}, wrapper);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with 6 images")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    const int windowsBefore = otherWindows(x, *run);
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-locked-folder.png"));
+    const int boxes = answerBoxes(x, "save-locked-folder-box.png", 8000);
+    screenshot(x, "save-after-locked-folder.png");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
+    EXPECT_TRUE(run->state() == QProcess::Running) << "the window stays open after the failed save";
+    killHard(*run);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
 
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {

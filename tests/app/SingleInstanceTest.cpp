@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,43 @@ TEST(SingleInstance, KeysSeparateExternalEditorStartsFromUserStarts)
     EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 1), QString("Lumetra 6dd-rv783"));
     EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 2), QString("Lumetra 6nm-6o713"));
     EXPECT_EQ(SingleInstance::keyFor("Lumetra 6", 3), QString("Lumetra 6dd-rv783"));
+}
+
+TEST(SingleInstance, KeysSeparateUsersHomesAndDisplays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("ann"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("bob"));
+    ASSERT_TRUE(QFile::link(dir.filePath("ann"), dir.filePath("ann-link")));
+    const QString ann = dir.filePath("ann");
+    const auto key = [](uint user, const QString& home, const QString& display) {
+        return SingleInstance::keyFor("Lumetra 6", 1, SingleInstance::sessionOf(user, home, display));
+    };
+    const QString mine = key(1000, ann, ":0");
+    EXPECT_TRUE(mine.startsWith("Lumetra 6dd-rv783-")) << qPrintable(mine);
+    EXPECT_LT(mine.size(), 40) << "the home folder's path does not lengthen the key";
+    EXPECT_NE(mine, SingleInstance::keyFor("Lumetra 6", 2, SingleInstance::sessionOf(1000, ann, ":0")));
+    const struct
+    {
+        uint user;
+        QString home;
+        QString display;
+        bool same;
+    } cases[] = {
+        {1000, ann, ":0", true},
+        {1000, ann, ":0.0", true},                    // the same server, screen named
+        {1000, dir.filePath("ann-link"), ":0", true}, // the same folder through a link
+        {1000, ann + "/", ":0", true},
+        {1001, ann, ":0", false},                 // another user
+        {1000, dir.filePath("bob"), ":0", false}, // another profile
+        {1000, ann, ":1", false},                 // another display
+        {1000, ann, "", false},                   // no display at all
+        {1000, ann, "otherhost:0", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(key(c.user, c.home, c.display) == mine, c.same)
+            << c.user << " " << qPrintable(c.home) << " " << qPrintable(c.display);
 }
 
 TEST(SingleInstance, LaterStartsHandTheirImagesToTheRunningInstance)
