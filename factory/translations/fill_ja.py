@@ -716,6 +716,10 @@ JA = {
         "アプリケーションのメモリが不足しました。画像のサイズを小さくするか、メモリを増設してください。32 ビット OS をお使いの場合は 64 ビット OS にアップグレードしてください。",
     "A general error occurred while starting the application.  Reinstalling may fix the problem.":
         "アプリケーションの起動中に一般的なエラーが発生しました。再インストールすると問題が解決する場合があります。",
+    "%1 is a file, not a folder": "%1 はフォルダーではなくファイルです",
+    "the folder cannot be made": "フォルダーを作成できません",
+    "Cannot write %1": "%1 を書き込めません",
+    "The save stops: nothing can be written in %1.": "保存を中止します: %1 には何も書き込めません。",
 }
 
 

@@ -347,6 +347,22 @@ when you hover your mouse over the preset.</source>
         <source>The effect could not be rendered.</source>
         <translation>効果をレンダリングできませんでした。</translation>
     </message>
+    <message>
+        <source>%1 is a file, not a folder</source>
+        <translation>%1 はフォルダーではなくファイルです</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>フォルダーを作成できません</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>%1 を書き込めません</translation>
+    </message>
+    <message>
+        <source>The save stops: nothing can be written in %1.</source>
+        <translation>保存を中止します: %1 には何も書き込めません。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
