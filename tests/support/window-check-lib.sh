@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154  # $out and $pid belong to the caller
+# shellcheck shell=bash disable=SC2154  # $out, $pid and $wid belong to the caller
 # Sourced by the window checks that drive a program under Xvfb (bash, with
 # set -euo pipefail). The functions read the caller's $out (the output
 # folder) and $pid (the program's process id, empty while none runs).
@@ -14,6 +14,8 @@
 # wait_for PATTERN [COUNT] : prints the last line of $out/run.log matching
 #   PATTERN once there are at least COUNT (1) of them; fails when the program
 #   ends or 180 s pass first.
+# quit : presses Ctrl+Q in the program's window $wid, discards an edit the
+#   box then asks about, and fails unless the program ends within 5 s.
 # shot NAME [SECONDS] : waits SECONDS ($shot_wait, 1.2 unless set) for the
 #   repaint and takes a screenshot of the whole screen to $out/NAME.
 
@@ -51,3 +53,20 @@ wait_for()
 }
 
 shot() { sleep "${2:-${shot_wait:-1.2}}"; import -window root "$out/$1"; }
+
+quit()
+{
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key ctrl+q
+  sleep 1
+  local box
+  box="$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | head -1 || true)"
+  if [[ -n "$box" ]]; then
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+  fi
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
+  wait "$pid" || true
+  pid=""
+}

@@ -53,21 +53,6 @@ start() {
   wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
   xdotool windowfocus --sync "$wid"
 }
-quit() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key ctrl+q
-  sleep 1
-  local box
-  box="$(visible '^Lumetra$')"
-  if [[ -n "$box" ]]; then
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-  fi
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-  wait "$pid" || true
-  pid=""
-}
 
 # 1. Hovering "Classic Pan 400 Heavy Grain" (black and white, contrast 15,
 # "Yellow Filter") shows it in the preview and the control pane; moving away

@@ -52,20 +52,6 @@ start() {
   wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
   xdotool windowfocus --sync "$wid"
 }
-quit() {
-  xdotool key ctrl+q
-  sleep 1
-  # An edit is asked about: discard it.
-  box="$(xdotool search --name '^Lumetra$' | head -1 || true)"
-  if [[ -n "$box" ]]; then
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-  fi
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-  wait "$pid" || true
-  pid=""
-}
 expect_sections() {
   local want="$1" got
   got="$(titles "$2")"
