@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "tests/support/FuzzReproducers.h"
 #include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,7 @@ QString runTool(const QString& tool, const QStringList& arguments, int* exitCode
 
 QString reproducer(const QString& name)
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        int code = -1;
-        runTool("python3", {QDir(LUMETRA_SOURCE_DIR).filePath("tests/fuzz/make_reproducers.py"), dir.path()}, &code);
-        return code == 0;
-    }();
-    EXPECT_TRUE(made) << "make_reproducers.py failed";
-    return dir.filePath(name);
+    return fuzzReproducerFolder() + '/' + name;
 }
 
 QString photograph(const QTemporaryDir& home, const QString& name, int seed)

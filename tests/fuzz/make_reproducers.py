@@ -6,25 +6,18 @@ batch tests assert what the program now does with each.
 Run: make_reproducers.py OUTDIR
 """
 import os
-import shutil
 import struct
 import sys
 import zlib
+
+import corpus_files
+from corpus_files import write
 
 OUT = sys.argv[1]
 
 
 def folder(name):
-    path = os.path.join(OUT, name)
-    if os.path.isdir(path):
-        shutil.rmtree(path)
-    os.makedirs(path)
-    return path
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
+    return corpus_files.folder(OUT, name)
 
 
 # ------------------------------------------------------------------ JPEG

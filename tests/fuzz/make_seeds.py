@@ -12,22 +12,16 @@ import subprocess
 import sys
 import tempfile
 
+import corpus_files
+from corpus_files import write
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = sys.argv[1]
 
 
 def folder(name):
-    path = os.path.join(OUT, name)
-    if os.path.isdir(path):
-        shutil.rmtree(path)
-    os.makedirs(path)
-    return path
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
+    return corpus_files.folder(OUT, name)
 
 
 def convert(*args):

@@ -4,11 +4,8 @@
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/FuzzReproducers.h"
 #include "tests/support/PeakMemory.h"
-
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +18,7 @@ namespace {
 
 QString reproducer(const QString& name)
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        QProcess script;
-        script.start("python3", {QDir(LUMETRA_SOURCE_DIR).filePath("tests/fuzz/make_reproducers.py"), dir.path()});
-        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }();
-    EXPECT_TRUE(made) << "make_reproducers.py failed";
-    return dir.filePath(name);
+    return fuzzReproducerFolder() + '/' + name;
 }
 
 // The 8-bit quantisation tables of a JPEG's DQT segments, in file order.

@@ -25,14 +25,6 @@ using namespace simtest;
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 int count(const std::string& haystack, const std::string& needle)
 {
     int n = 0;
@@ -236,14 +228,7 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::int32_t modeKey = 1181306191, modeValue = 1815372407; // a black-and-white look
-    {
-        std::ofstream look(dir + "/look.f1s");
-        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
-                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
-                "    <parameters><param keyid=\""
-             << modeKey << "\">" << modeValue << "</param></parameters>\n</setting>\n";
-    }
+    writeLookDocument(dir + "/look.f1s", modeKey, modeValue);
     std::string error;
     ASSERT_TRUE(writeTiffDocument(dir + "/doc.tif", doc, error)) << error;
     ASSERT_EQ(std::system(("cd '" + dir + "' && '" + program + "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1").c_str()),

@@ -31,14 +31,6 @@ using namespace simtest;
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::string testName()
 {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -49,14 +49,6 @@ ScopedRestore temporaryEnv(const char* name, const std::string& value)
     });
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // Queue objects of the link named for process `pid` ("vxipcreq" or
 // "vxipcrsp", the session, the pid, then the object's own suffix): what a
 // killed process leaves unless the survivor removes it.
@@ -107,6 +99,21 @@ protected:
     {
         std::system(("mkdir -p '" + home + "/.config/Quarrow'").c_str());
         std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
+    }
+    // A folder for a run of the real program with a home in it that holds
+    // the answer; the caller makes it HOME.
+    static void makeRunFolder(const std::string& dir)
+    {
+        ASSERT_EQ(std::system(("mkdir -p '" + dir + "/home'").c_str()), 0);
+        answerUsageQuestion(dir + "/home");
+    }
+    // The program's headless render of `dir`/look.f1s on a copy of the loaded
+    // document, written to `dir`/doc-Lumetra.tif; the shell's status.
+    int renderHeadless(const std::string& program, const std::string& dir) const
+    {
+        return std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
+                            "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
+                               .c_str());
     }
     // The real program keeps its preferences (last-used settings among them)
     // in a home of this test's own, never the machine user's.
@@ -732,28 +739,16 @@ TEST_F(FilterRoad, RealProgramMatchesItsHeadlessRender)
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     LUMETRA_REQUIRE_TOOLS("convert", "compare");
     const std::string dir = fixtureDir() + "/headless";
-    const std::string home = dir + "/home";
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
-    answerUsageQuestion(home);
-    const ScopedRestore ownHome = temporaryEnv("HOME", home);
+    ASSERT_NO_FATAL_FAILURE(makeRunFolder(dir));
+    const ScopedRestore ownHome = temporaryEnv("HOME", dir + "/home");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     // One parameter: the filter mode key and value of a look document.
     const std::int32_t modeKey = kModeKey, modeValue = kModeValue;
-    {
-        std::ofstream look(dir + "/look.f1s");
-        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
-                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
-                "    <parameters><param keyid=\""
-             << modeKey << "\">" << modeValue << "</param></parameters>\n</setting>\n";
-    }
+    writeLookDocument(dir + "/look.f1s", modeKey, modeValue);
     load("rgb8.tif");
-    ASSERT_EQ(std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
-                           "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(renderHeadless(program, dir), 0);
 
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
     x.useForPrograms();
@@ -800,10 +795,8 @@ TEST_F(FilterRoad, RealProgramPlainRunKeepsTheOutsideOfASquareSelection)
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
     LUMETRA_REQUIRE_TOOLS("convert", "compare");
     const std::string dir = fixtureDir() + "/plain-square";
-    const std::string home = dir + "/home";
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
-    answerUsageQuestion(home);
-    const ScopedRestore ownHome = temporaryEnv("HOME", home);
+    ASSERT_NO_FATAL_FAILURE(makeRunFolder(dir));
+    const ScopedRestore ownHome = temporaryEnv("HOME", dir + "/home");
     // A fresh copy of the plug-in has not yet asked whether the automation
     // plug-in is there; in this host it is not.
     ASSERT_EQ(std::system(("cp '" + std::string(LUMETRA_FILTER_PLUGIN) + "' '" + dir + "/LumetraFilter.so'").c_str()),
@@ -811,20 +804,10 @@ TEST_F(FilterRoad, RealProgramPlainRunKeepsTheOutsideOfASquareSelection)
     host.registry().erase(automationPresentKey);
     std::string error;
     ASSERT_TRUE(host.loadPlugin(dir + "/LumetraFilter.so", error)) << error;
-    {
-        std::ofstream look(dir + "/look.f1s");
-        look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
-                "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
-                "    <parameters><param keyid=\""
-             << kModeKey << "\">" << kModeValue << "</param></parameters>\n</setting>\n";
-    }
+    writeLookDocument(dir + "/look.f1s", kModeKey, kModeValue);
     load("rgb8.tif", true, "square.tif");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_EQ(std::system(("cp '" + input + "' '" + dir + "/doc.tif' && cd '" + dir + "' && '" + program +
-                           "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(renderHeadless(program, dir), 0);
 
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";

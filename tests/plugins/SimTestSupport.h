@@ -3,8 +3,11 @@
 // Helpers shared by the simulator tests: fixtures made by the script in this
 // folder, and ImageMagick as the judge.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +23,26 @@ inline const std::string& fixtureDir()
 inline bool haveTool(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string readAll(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A look document holding one integer parameter, for the program's headless
+// render (-s:) to compare a plug-in run against.
+inline void writeLookDocument(const std::string& path, std::int32_t key, std::int32_t value)
+{
+    std::ofstream look(path);
+    look << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+            "    <languages><lang locale=\"en_us\" name=\"Test Look\" category=\"Tests\" desc=\"\"/></languages>\n"
+            "    <parameters><param keyid=\""
+         << key << "\">" << value << "</param></parameters>\n</setting>\n";
 }
 
 inline void removeFixtures()

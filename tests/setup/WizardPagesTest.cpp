@@ -1,4 +1,4 @@
-#include "SetupTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
@@ -21,28 +21,10 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "setup_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 struct LanguageGuard
 {
     ~LanguageGuard() { SetupStrings::SelectLanguage(QStringLiteral("en-us")); }
 };
-
-void click(QAbstractButton* button)
-{
-    ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
-    if (qobject_cast<QCheckBox*>(button))
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    else
-        QTest::mouseClick(button, Qt::LeftButton);
-}
 
 HeadlessOptions optionsFor(const SetupSandbox& s, const QString& payload = FixturePayload())
 {
@@ -52,34 +34,15 @@ HeadlessOptions optionsFor(const SetupSandbox& s, const QString& payload = Fixtu
     return options;
 }
 
-// A process whose program file carries the installed program's name, as
-// the running-host test looks for it; stopped when the test ends.
-struct RunningProgram
+// Shows the window and goes on from the licence, accepted, to the host
+// choice; that page's list.
+QListWidget* showHostChoice(InstallerWindow& window)
 {
-    explicit RunningProgram(const SetupSandbox& s)
-    {
-        // A name of its own: the test looks for it among every process of
-        // the machine, where other tests run theirs.
-        path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
-        QFile::copy(QStringLiteral("/bin/sleep"), path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        RegistryStore registry(s.env());
-        registry.write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), path);
-    }
-    ~RunningProgram() { stop(); }
-    void start()
-    {
-        process.start(path, {QStringLiteral("60")});
-        process.waitForStarted();
-    }
-    void stop()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    QString path;
-    QProcess process;
-};
+    window.show();
+    window.model().SetLicenseAccepted(true);
+    click(window.nextButton());
+    return static_cast<ChooseHostView*>(window.page(StateChooseHost))->list();
+}
 
 class EventCounter : public IInstallModelChangedNotify
 {
@@ -142,7 +105,7 @@ class CaptionsTest : public ::testing::TestWithParam<bool>
 
 TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
 {
-    app();
+    setupTestsApp();
     LanguageGuard guard;
     const bool japanese = GetParam();
     SetupStrings::SelectLanguage(japanese ? QStringLiteral("ja-jp") : QStringLiteral("en-us"));
@@ -258,16 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, CaptionsTest, ::testing::Values(false, true)
 
 TEST(WizardPagesTest, AClickOnAHostsNameTogglesItsBoxOnceAsTheBoxDoes)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
     QDir().mkpath(s.root() + QStringLiteral("/opt/editor2/Plug-ins"));
     s.seedHost(QStringLiteral("70.0"), s.root() + QStringLiteral("/opt/editor2/Plug-ins"));
     InstallerWindow window(optionsFor(s));
-    window.show();
-    window.model().SetLicenseAccepted(true);
-    click(window.nextButton());
-    auto* list = static_cast<ChooseHostView*>(window.page(StateChooseHost))->list();
+    QListWidget* list = showHostChoice(window);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(window.model().GetSelectedHosts().size(), 2);
     QListWidgetItem* first = list->item(0);
@@ -296,17 +256,14 @@ TEST(WizardPagesTest, AClickOnAHostsNameTogglesItsBoxOnceAsTheBoxDoes)
 
 TEST(WizardPagesTest, A32BitHostIsListedDisabledWithoutA32BitBuild)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
     const QString folder32 = s.root() + QStringLiteral("/opt/editor32/Plug-ins");
     QDir().mkpath(folder32);
     s.seedHost(QStringLiteral("60.0"), folder32, 1);
     InstallerWindow window(optionsFor(s));
-    window.show();
-    window.model().SetLicenseAccepted(true);
-    click(window.nextButton());
-    auto* list = static_cast<ChooseHostView*>(window.page(StateChooseHost))->list();
+    QListWidget* list = showHostChoice(window);
     ASSERT_EQ(list->count(), 2);
     QListWidgetItem* item32 = list->item(1); // the 64-bit ones come first
     EXPECT_FALSE(item32->flags() & Qt::ItemIsEnabled);
@@ -326,7 +283,7 @@ TEST(WizardPagesTest, A32BitHostIsListedDisabledWithoutA32BitBuild)
 
 TEST(WizardPagesTest, CustomPageOffersNo32BitFolderWithoutA32BitBuild)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     RegistryStore registry(s.env());
     // Remembered from an earlier run; the 32-bit one must not come back.
@@ -375,7 +332,7 @@ TEST(WizardPagesTest, CustomPageOffersNo32BitFolderWithoutA32BitBuild)
 
 TEST(WizardPagesTest, HostRunningPageSaysStoppedOnceOnTheChangeAndRunningAgain)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     RunningProgram program(s);
     program.start();
@@ -422,7 +379,7 @@ TEST(WizardPagesTest, HostRunningPageSaysStoppedOnceOnTheChangeAndRunningAgain)
 
 TEST(WizardPagesTest, SupportLinkOpensAsTheDesktopUserAndTheJapaneseTextHasNone)
 {
-    app();
+    setupTestsApp();
     LanguageGuard guard;
     SetupSandbox s;
     for (bool japanese : {false, true}) {

@@ -2,7 +2,7 @@
 // PNG under screenshots/<language>/ of the test folder, with checks of what
 // the frame and the pages draw. CTest runs it under LANG=C.UTF-8 and under
 // LANG=ja_JP.UTF-8.
-#include "SetupTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
@@ -51,15 +51,6 @@ QString shotFolder()
     return folder;
 }
 
-void click(QAbstractButton* button)
-{
-    ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
-    if (qobject_cast<QCheckBox*>(button))
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    else
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
 int differingPixels(const QImage& image, const QRect& area, QRgb ground)
 {
     int count = 0;
@@ -86,33 +77,6 @@ QImage shoot(QWidget& window, const QString& name)
     EXPECT_EQ(image.pixel(144, h - 40), ground) << "the separator starts at x 145";
     return image;
 }
-
-struct RunningProgram
-{
-    explicit RunningProgram(const SetupSandbox& s)
-    {
-        // A name of its own: the test looks for it among every process of
-        // the machine, where other tests run theirs.
-        path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
-        QFile::copy(QStringLiteral("/bin/sleep"), path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        RegistryStore(s.env()).write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"),
-                                     path);
-    }
-    ~RunningProgram() { stop(); }
-    void start()
-    {
-        process.start(path, {QStringLiteral("60")});
-        process.waitForStarted();
-    }
-    void stop()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    QString path;
-    QProcess process;
-};
 
 TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
 {

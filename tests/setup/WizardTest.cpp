@@ -1,4 +1,4 @@
-#include "SetupTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "setup/wizard/InstallerWindow.h"
 
@@ -15,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "setup_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 void prepare(SetupSandbox& s)
 {
@@ -43,20 +34,9 @@ QMap<QString, QString> result(const SetupSandbox& s)
     return snapshot;
 }
 
-void click(QAbstractButton* button)
-{
-    ASSERT_TRUE(button->isEnabled()) << qPrintable(button->text());
-    // On the box itself: a check box stretched across its page takes clicks
-    // only on its indicator and its text.
-    if (qobject_cast<QCheckBox*>(button))
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    else
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
 TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     prepare(s);
     HeadlessOptions options;
@@ -121,7 +101,7 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
 
 TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     prepare(s);
     HeadlessOptions options;
@@ -140,7 +120,7 @@ TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
 
 TEST(WizardTest, CustomInstallAfterAltC)
 {
-    app();
+    setupTestsApp();
     SetupSandbox s;
     prepare(s);
     HeadlessOptions options;

@@ -8,14 +8,14 @@
 # Usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../support/window-check-lib.sh
+source "$here/../support/window-check-lib.sh" # for need_tools; this check keeps its own log helpers
 
 if [[ "${1:-}" != --inside ]]; then
   setup="${1:?usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER}"
   payload="${2:?}"
   out="${3:?}"
-  for tool in Xvfb xdotool xprop import convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-  done
+  need_tools Xvfb xdotool xprop import convert
   rm -rf "$out"
   mkdir -p "$out"
   exec "$here/../support/xvfb-free.sh" -s "-screen 0 1280x800x24" "$0" --inside "$setup" "$payload" "$out"

@@ -3,12 +3,9 @@
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/pipeline/EffectMargin.h"
+#include "tests/support/FuzzReproducers.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <climits>
 #include <limits>
@@ -21,17 +18,9 @@
 
 namespace {
 
-const QString& reproducers()
+QString reproducers()
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        QProcess script;
-        script.start("python3", {QDir(LUMETRA_SOURCE_DIR).filePath("tests/fuzz/make_reproducers.py"), dir.path()});
-        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }();
-    EXPECT_TRUE(made) << "make_reproducers.py failed";
-    static const QString path = dir.path() + "/setting-document/";
-    return path;
+    return fuzzReproducerFolder() + "/setting-document/";
 }
 
 MediaParams hostileLook(const char* name)

@@ -7,14 +7,14 @@
 # Usage: window-check.sh BROWSER_WINDOW LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../../support/window-check-lib.sh
+source "$here/../../support/window-check-lib.sh" # for need_tools; this check keeps its own log helpers
 
 if [[ "${1:-}" != --inside ]]; then
   win="${1:?usage: window-check.sh BROWSER_WINDOW LUMETRA OUTPUT_FOLDER}"
   lumetra="${2:?}"
   out="${3:?}"
-  for tool in Xvfb xdotool import compare convert identify; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-  done
+  need_tools Xvfb xdotool import compare convert identify
   rm -rf "$out"
   mkdir -p "$out/photos"
   "$here/make-browser-photos.sh" "$out/photos"

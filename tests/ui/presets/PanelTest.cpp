@@ -34,6 +34,18 @@ namespace {
 
 constexpr int kFeather = fourCharCode("Lxvf");
 
+// A photograph whose own set, named "Before", holds a feather of 50: what
+// leaving the browser after a hover must give back.
+std::shared_ptr<ImageMediaItem> photoSetToBefore()
+{
+    auto photo = photoOfSize(600, 400);
+    MediaParams before;
+    before.setValue(kFeather, 50);
+    before.setValue(kKeySettingName, "Before");
+    photo->SetParams(std::make_shared<MediaParams>(before));
+    return photo;
+}
+
 // The window's side of the hover preview: every parameter set the library
 // sends becomes the window's current parameters (a copy, replacing the old
 // ones) and is handed to the photograph. Its controls, as the effect
@@ -209,11 +221,7 @@ TEST_F(PanelTest, UndoShowsTheRestoredSettingWithoutANewStepAndNewParametersOnly
 TEST_F(PanelTest, HoveringPreviewsOnTopOfTheSnapshotAndLeavingRestoresIt)
 {
     build();
-    auto photo = photoOfSize(600, 400);
-    MediaParams before;
-    before.setValue(kFeather, 50);
-    before.setValue(kKeySettingName, "Before");
-    photo->SetParams(std::make_shared<MediaParams>(before));
+    auto photo = photoSetToBefore();
     PreviewWindow window(library.get(), photo);
     widget->setCurrentImage(photo);
     const MediaParams original = photo->GetParams();
@@ -271,11 +279,7 @@ TEST_F(PanelTest, LeavingTheBrowserRestoresTheControlsOfKeysThePhotographLacks)
     const QString pan = library->FindSettingKey("BW", "Pan", false);
     ASSERT_FALSE(pan.isEmpty());
     build();
-    auto photo = photoOfSize(600, 400);
-    MediaParams before;
-    before.setValue(kFeather, 50);
-    before.setValue(kKeySettingName, "Before");
-    photo->SetParams(std::make_shared<MediaParams>(before));
+    auto photo = photoSetToBefore();
     PreviewWindow window(library.get(), photo);
     widget->setCurrentImage(photo);
     const ParameterRegistry& registry = ParameterRegistry::instance();

@@ -28,6 +28,20 @@ void trigger(FilterWindow* w, Trigger t)
     }
 }
 
+// The image's settings carry the mark of an edit not yet saved.
+bool unsaved(const MediaItemPtr& item)
+{
+    const MediaParams set = item->GetParams();
+    return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
+}
+
+// The image is the window's one selected, current image.
+bool onlySelected(TestWindow* w, const MediaItemPtr& item)
+{
+    const MediaListPtr selected = w->mainScene()->selectedItems();
+    return selected && selected->size() == 1 && selected->first() == item;
+}
+
 } // namespace
 
 TEST_F(WindowTest, CloseTableByHostKindCommandUnsavedChangesAndWarning)
@@ -102,25 +116,17 @@ TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
         const MediaList found = DBManager::instance()->GetItemsForPath(path);
         return found.isEmpty() ? MediaItemPtr() : found.first();
     };
-    auto unsaved = [](const MediaItemPtr& item) {
-        const MediaParams set = item->GetParams();
-        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
-    };
-    auto selectedIs = [w](const MediaItemPtr& item) {
-        const MediaListPtr selected = w->mainScene()->selectedItems();
-        return selected && selected->size() == 1 && selected->first() == item;
-    };
     const MediaItemPtr a = itemAt(pathA);
     const MediaItemPtr b = itemAt(pathB);
     ASSERT_TRUE(a && b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000)) << "A is current at start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, a); }, 3000)) << "A is current at start";
 
     auto* exposure = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFex")).value(0));
     ASSERT_NE(exposure, nullptr);
     exposure->SetValueAndNotify(1.0);
     EXPECT_TRUE(unsaved(a));
     w->mainScene()->nextImage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, b); }, 3000));
 
     Exporter& exporter = WindowTestApplication::instance()->exporter();
     exporter.setSaveOptionsChooser([&](MediaListPtr, MediaListPtr, SaveOptions& options) {
@@ -149,15 +155,7 @@ TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
     const MediaItemPtr a = DBManager::instance()->GetItemsForPath("/photos/a.jpg").value(0);
     const MediaItemPtr b = DBManager::instance()->GetItemsForPath("/photos/b.jpg").value(0);
     ASSERT_TRUE(a && b);
-    auto unsaved = [](const MediaItemPtr& item) {
-        const MediaParams set = item->GetParams();
-        return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
-    };
-    auto selectedIs = [w](const MediaItemPtr& item) {
-        const MediaListPtr selected = w->mainScene()->selectedItems();
-        return selected && selected->size() == 1 && selected->first() == item;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(a); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, a); }, 3000));
     auto* contrast = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
     ASSERT_NE(contrast, nullptr);
 
@@ -177,7 +175,7 @@ TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
     b->SetParam(kKeyUnsavedChanges, false);
     w->mainScene()->copySetting();
     w->mainScene()->nextImage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedIs(b); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, b); }, 3000));
     b->SetParam(kKeyUnsavedChanges, false);
     w->mainScene()->pasteSetting();
     EXPECT_EQ(b->GetParams().intValue(fourCharCode("CFbc")), 6);

@@ -7,6 +7,8 @@
 # Usage: product-window-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../../support/window-check-lib.sh
+source "$here/../../support/window-check-lib.sh"
 
 # The sections after Tone Curve (and Strips), as their builders come in.
 later_sections="|Vignette|Overlays|Focus|Grain|IR|Bokeh"
@@ -16,9 +18,7 @@ later_colour_panels=",Sharpen_Brightness_Only,Color_Variation"
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: product-window-check.sh LUMETRA OUTPUT_FOLDER}"
   out="${2:?}"
-  for tool in Xvfb xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-  done
+  need_tools Xvfb xdotool import compare convert
   rm -rf "$out"
   mkdir -p "$out/all" "$out/photos" "$out/home"
   "$here/../browser/make-browser-photos.sh" "$out/all"
@@ -27,29 +27,9 @@ if [[ "${1:-}" != --inside ]]; then
 fi
 
 lumetra="$2"; out="$3"
-export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumetra.window.debug=true"
-conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
-# The usage-report question is answered; it would cover the first start.
-mkdir -p "$(dirname "$conf")"
-printf '[FilterDialog]\nAnalyticsEnabled=false\n' > "$conf"
-pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
+private_session
 
-fail() { { echo "FAIL: $*"; echo "--- log"; tail -20 "$out/run.log"; } >&2; exit 1; }
-# The last log line matching a pattern once there are at least $2 of them.
-wait_for() {
-  local pattern="$1" wanted="${2:-1}" deadline=$((SECONDS + 180))
-  while (( SECONDS < deadline )); do
-    if (( $(grep -c -E "$pattern" "$out/run.log" || true) >= wanted )); then
-      grep -E "$pattern" "$out/run.log" | tail -1; return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    sleep 0.1
-  done
-  fail "timed out waiting for '$pattern'"
-}
-shot() { sleep "${2:-1.2}"; import -window root "$out/$1"; }
 differs() { # two screenshots differ in more than $3 pixels
   local n
   n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
@@ -71,20 +51,6 @@ start() {
   wait_for '^lumetra.window: window state ' > /dev/null
   wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
   xdotool windowfocus --sync "$wid"
-}
-quit() {
-  xdotool key ctrl+q
-  sleep 1
-  # An edit is asked about: discard it.
-  box="$(xdotool search --name '^Lumetra$' | head -1 || true)"
-  if [[ -n "$box" ]]; then
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-  fi
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-  wait "$pid" || true
-  pid=""
 }
 expect_sections() {
   local want="$1" got

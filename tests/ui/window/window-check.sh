@@ -9,13 +9,13 @@
 # Usage: window-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../../support/window-check-lib.sh
+source "$here/../../support/window-check-lib.sh"
 
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: window-check.sh LUMETRA OUTPUT_FOLDER}"
   out="${2:?}"
-  for tool in Xvfb xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-  done
+  need_tools Xvfb xdotool import compare convert
   rm -rf "$out"
   mkdir -p "$out/all" "$out/photos" "$out/home"
   "$here/../browser/make-browser-photos.sh" "$out/all"
@@ -24,16 +24,10 @@ if [[ "${1:-}" != --inside ]]; then
 fi
 
 lumetra="$2"; out="$3"
-export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" TMPDIR="$out/home"
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumetra.window.debug=true"
-conf="$XDG_CONFIG_HOME/Quarrow/Lumetra 6.conf"
-# The usage-report question is answered; it would cover the first start.
-mkdir -p "$(dirname "$conf")"
-printf '[FilterDialog]\nAnalyticsEnabled=false\n' > "$conf"
-pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true' EXIT
+private_session
 
-fail() { { echo "FAIL: $*"; echo "--- log"; tail -20 "$out/run.log"; } >&2; exit 1; }
+# The first log line matching a pattern (the shared wait_for prints the last).
 wait_for() {
   local pattern="$1" line deadline=$((SECONDS + 180))
   while (( SECONDS < deadline )); do
@@ -45,7 +39,6 @@ wait_for() {
   fail "timed out waiting for '$pattern'"
 }
 field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
-shot() { sleep "${2:-1.2}"; import -window root "$out/$1"; }
 # How many pixels two screenshots differ in.
 pixels_between() {
   local n
