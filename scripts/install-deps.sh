@@ -11,6 +11,8 @@ packages=(
   libminizip-dev libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests let judge our output
   imagemagick libimage-exiftool-perl libtiff-tools libxml2-utils xvfb xauth xdotool
+  # xprop: the setup wizard check reads the window icon the wizard sets
+  x11-utils
   python3 binutils liblcms2-utils libjpeg-turbo-progs
   # the setup tests: a sandbox that lets only the install root be written,
   # and the desktop tools that judge and index what the installer wrote;
