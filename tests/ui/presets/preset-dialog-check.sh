@@ -33,6 +33,17 @@ log_lines=30 shot_wait=1
 field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
 click() { xdotool mousemove "${1%,*}" "${1#*,}" click 1; }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+# The window a title names, once the X server shows it: the program reports a
+# dialog before the server has mapped it, which takes seconds under the
+# sanitizers.
+shown_window() {
+  local id deadline=$((SECONDS + 30))
+  while (( SECONDS < deadline )); do
+    id="$(visible "$1")"
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+}
 # Answers the message box on top (OK is its default button).
 dismiss_box() {
   local box deadline=$((SECONDS + 20))
@@ -104,7 +115,7 @@ xdotool key ctrl+s
 shown="$(wait_for "^lumetra.presets.dialog: shown title='Save Preset'")"
 [[ "$shown" == *"label='Preset Name:'"* ]] || fail "the dialog's name label: $shown"
 [[ "$shown" == *"new='My Presets'"* ]] || fail "the dialog does not propose My Presets as a new category: $shown"
-dialog="$(visible '^Save Preset$')"
+dialog="$(shown_window '^Save Preset$')"
 [[ -n "$dialog" ]] || fail "no window titled Save Preset"
 shot 01-save-dialog.png
 
@@ -114,7 +125,7 @@ xdotool key ctrl+a BackSpace Return
 wait_for "^lumetra.presets.dialog: refused: The Name cannot be empty$" > /dev/null
 shot 02-empty-name-refused.png
 dismiss_box
-[[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing an empty name"
+[[ -n "$(shown_window '^Save Preset$')" ]] || fail "the dialog closed after refusing an empty name"
 
 # 4. "Recently Used" as a new category, in any letter case, is refused too.
 click "$(field nameField "$shown")"
@@ -126,7 +137,7 @@ xdotool key Return
 wait_for '^lumetra.presets.dialog: refused: "Recently Used" is a protected category and cannot be used.$' > /dev/null
 shot 03-protected-category-refused.png
 dismiss_box
-[[ -n "$(visible '^Save Preset$')" ]] || fail "the dialog closed after refusing the protected category"
+[[ -n "$(shown_window '^Save Preset$')" ]] || fail "the dialog closed after refusing the protected category"
 
 # 5. The name typed before the refusals is still there; the proposed
 # category, typed back, saves the look under it.
