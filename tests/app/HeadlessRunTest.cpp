@@ -362,6 +362,11 @@ TEST(HeadlessRun, ABatchKeepsItsOrderAndItsMemoryWhateverItsLength)
     // 112 MB: 3 images peaked at 157 MB, 18 at 245); the timing of the
     // hand-overs and the allocator move the peak by up to about one and a
     // half images, so three are allowed.
+    // Under AddressSanitizer freed blocks wait in its quarantine (up to
+    // 256 MB) before they are reused, so the peak follows the allocation
+    // history rather than what the program holds; the plain build checks it.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peak[1], peak[0] + 3 * 17 * 1024)
         << "3 images: " << peak[0] / 1024 << " MB, 18 images: " << peak[1] / 1024 << " MB";
+#endif
 }
