@@ -152,12 +152,20 @@ for _ in $(seq 50); do [[ -z "$(visible '^Save Preset$')" ]] && break; sleep 0.1
 saved="$(find "$HOME" -name 'My Presets__Dusk Walk.f1s' | head -1)"
 [[ -n "$saved" ]] || fail "no file My Presets__Dusk Walk.f1s under the home folder"
 root="$(dirname "$saved")"
-manifest="$root/manifest.xml"
-[[ -f "$manifest" ]] || manifest="$(dirname "$root")/manifest.xml"
-[[ -f "$manifest" ]] || fail "no manifest.xml beside the user presets"
-# The manifest is written in the browser's display order from its scene:
+# The manifest is written in the browser's display order from its scene, once
+# the browser has taken in the new look (seconds later under the sanitizers):
 # the look is one of the browser's items, under its category.
-cat="$(xmllint --xpath "string(//s[@set='Dusk Walk']/@cat)" "$manifest")"
+cat=
+for ((deadline = SECONDS + 30; SECONDS < deadline; )); do
+  manifest="$root/manifest.xml"
+  [[ -f "$manifest" ]] || manifest="$(dirname "$root")/manifest.xml"
+  if [[ -f "$manifest" ]]; then
+    cat="$(xmllint --xpath "string(//s[@set='Dusk Walk']/@cat)" "$manifest" 2>/dev/null || true)"
+    [[ "$cat" == "My Presets" ]] && break
+  fi
+  sleep 0.2
+done
+[[ -f "$manifest" ]] || fail "no manifest.xml beside the user presets"
 [[ "$cat" == "My Presets" ]] || fail "the browser holds Dusk Walk under '$cat'"
 [[ "$(xmllint --xpath "string(//s[@set='Dusk Walk']/@user)" "$manifest")" == YES ]] || fail "Dusk Walk is not a user preset"
 # What the pane showed after the hover, colour film, is what was saved.
