@@ -95,6 +95,7 @@ tsan_run() (
   LUMETRA_BUILD_DIR="$root/build-tsan" LUMETRA_BUILD_TARGETS="params_tests library_tests $render_tests" \
     "$root/scripts/build.sh" -DLUMETRA_TSAN=ON -DLUMETRA_BUILD_BENCH=OFF
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp"
-  (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'params|library|render')
+  # The readers' fuzz replays run under AddressSanitizer; this build has none.
+  (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'params|library|render' -LE fuzz)
 )
 timed "ThreadSanitizer (params, library, render)" tsan_run

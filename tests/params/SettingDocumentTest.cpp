@@ -513,7 +513,10 @@ TEST_F(SettingDocumentTest, NestingIsBoundedAndCostsLittle)
     EXPECT_FALSE(read);
     EXPECT_FALSE(set.isValid());
     // The bytes and the reader's text of them (two bytes a character) are
-    // all it takes.
+    // all it takes. A sanitizer's own bookkeeping of every allocation counts
+    // in its builds' peak, so the plain build holds this bound.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(growth, 4 * documentKilobytes)
         << growth / 1024 << " MB for a document of " << documentKilobytes / 1024 << " MB";
+#endif
 }
