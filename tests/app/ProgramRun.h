@@ -9,6 +9,28 @@
 
 #include <unistd.h>
 
+// The environment of a program run in a fresh home: its preferences and
+// user data live there, never in the machine's own.
+inline QProcessEnvironment homeEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    return env;
+}
+
+// Starts the program, or `wrapper` (a sandbox, a measuring tool) with the
+// program and its arguments after the wrapper's own words.
+inline void startProgram(QProcess& process, const QStringList& arguments, const QStringList& wrapper = QStringList())
+{
+    if (wrapper.isEmpty())
+        process.start(LUMETRA_PROGRAM, arguments);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{LUMETRA_PROGRAM} + arguments);
+    process.waitForStarted();
+}
+
 // Runs the real program as a subprocess with a fresh home folder and no
 // display, so preferences and user data of the machine are never touched.
 struct ProgramRun
@@ -42,10 +64,7 @@ struct ProgramRun
                           const QStringList& environment = QStringList())
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        QProcessEnvironment env = homeEnvironment(home.path());
         env.remove("DISPLAY");
         if (clearPlatform)
             env.remove("QT_QPA_PLATFORM");

@@ -52,10 +52,7 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
     auto process = std::make_unique<QProcess>();
     if (!workingFolder.isEmpty())
         process->setWorkingDirectory(workingFolder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    QProcessEnvironment env = homeEnvironment(home.path());
     env.insert("TMPDIR", home.path());
     if (x) {
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -73,11 +70,7 @@ std::unique_ptr<QProcess> launch(const QTemporaryDir& home, const TestXServer* x
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    if (wrapper.isEmpty())
-        process->start(LUMETRA_PROGRAM, arguments);
-    else
-        process->start(wrapper.first(), wrapper.mid(1) + QStringList{LUMETRA_PROGRAM} + arguments);
-    process->waitForStarted();
+    startProgram(*process, arguments, wrapper);
     return process;
 }
 

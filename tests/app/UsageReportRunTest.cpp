@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "UsageReportServer.h"
 #include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
@@ -53,11 +54,7 @@ protected:
                                      const QStringList& wrapper = QStringList())
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = root.path() + "/home";
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        QProcessEnvironment env = homeEnvironment(root.path() + "/home");
         env.insert("TMPDIR", root.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(x.display()));
@@ -65,11 +62,7 @@ protected:
         env.insert("QT_LOGGING_RULES", "lumetra.window.debug=true");
         env.remove("LUMETRA_EXTERNAL_EDITOR");
         process->setProcessEnvironment(env);
-        if (wrapper.isEmpty())
-            process->start(LUMETRA_PROGRAM, arguments);
-        else
-            process->start(wrapper.first(), wrapper.mid(1) + QStringList{LUMETRA_PROGRAM} + arguments);
-        process->waitForStarted();
+        startProgram(*process, arguments, wrapper);
         return process;
     }
     // Reads the program's stderr until a line matches; the first match's
