@@ -134,6 +134,8 @@ protected:
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
 
 private:
+    bool placePreviewForZoom(qreal scale, bool relative);
+    void zoomGridOrPreview(void (BrowserItem::*thumbnailStep)(), qreal previewFactor);
     void startTransition();
     void stepGridToPreview(qreal t);
     void stepPreviewToGrid(qreal t);

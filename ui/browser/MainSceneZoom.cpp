@@ -85,20 +85,30 @@ void MainScene::startZoomAnimation(bool connectDone, bool connectFit, bool conne
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void MainScene::stepZoom(qreal factor, bool animated)
+// Puts the preview at the new scale around the centre of what shows, kept
+// in the view; where it started stays in zoomFromPos and fromScale. False
+// when no preview shows.
+bool MainScene::placePreviewForZoom(qreal scale, bool relative)
 {
     if (state != Preview || !preview)
-        return;
+        return false;
     zoomFromPos = preview->pos();
     fromScale = preview->scale();
     fitMode = false;
     const QPointF anchor = preview->mapRectToScene(preview->boundingRect()).intersected(sceneRect()).center();
     const QPointF a = preview->mapFromScene(anchor);
-    const qreal newScale = factor * preview->scale();
+    const qreal newScale = relative ? scale * fromScale : scale;
     preview->setScale(newScale);
     const QPointF b = preview->mapFromScene(anchor);
     preview->setPosAndScale(preview->pos() + (b - a) * newScale, newScale);
     BoundPreviewToView();
+    return true;
+}
+
+void MainScene::stepZoom(qreal factor, bool animated)
+{
+    if (!placePreviewForZoom(factor, true))
+        return;
     zoomToPos = preview->pos();
     toScale = preview->scale();
     preview->setPosAndScale(zoomFromPos, fromScale);
@@ -114,17 +124,8 @@ void MainScene::stepZoom(qreal factor, bool animated)
 
 void MainScene::zoomToLevel(qreal level, bool animated)
 {
-    if (state != Preview || !preview)
+    if (!placePreviewForZoom(level, false))
         return;
-    zoomFromPos = preview->pos();
-    fromScale = preview->scale();
-    fitMode = false;
-    const QPointF anchor = preview->mapRectToScene(preview->boundingRect()).intersected(sceneRect()).center();
-    const QPointF a = preview->mapFromScene(anchor);
-    preview->setScale(level);
-    const QPointF b = preview->mapFromScene(anchor);
-    preview->setPosAndScale(preview->pos() + (b - a) * level, level);
-    BoundPreviewToView();
     if (!endPosPreset)
         zoomToPos = preview->pos();
     endPosPreset = false;
@@ -197,21 +198,22 @@ void MainScene::zoomOneToOne()
 
 void MainScene::zoomIn()
 {
-    if (state == Grid) {
-        browser->zoomInThumbnails();
-        layoutScene();
-    } else if (state == Preview) {
-        stepZoom(2, true);
-    }
+    zoomGridOrPreview(&BrowserItem::zoomInThumbnails, 2);
 }
 
 void MainScene::zoomOut()
 {
+    zoomGridOrPreview(&BrowserItem::zoomOutThumbnails, 0.5);
+}
+
+// The grid steps its thumbnail size, the preview its scale.
+void MainScene::zoomGridOrPreview(void (BrowserItem::*thumbnailStep)(), qreal previewFactor)
+{
     if (state == Grid) {
-        browser->zoomOutThumbnails();
+        (browser->*thumbnailStep)();
         layoutScene();
     } else if (state == Preview) {
-        stepZoom(0.5, true);
+        stepZoom(previewFactor, true);
     }
 }
 
