@@ -6,11 +6,32 @@
 #include "ipc/core/LinkProtocol.h"
 #include "ipc/core/LinkResult.h"
 #include "ipc/core/ProxyBase.h"
+#include "ipc/host/LinkLogging.h"
+#include "ipc/host/MessageGuard.h"
+#include "ipc/host/RemoteSession.h"
+
+#include <QMutexLocker>
 
 #include <cstring>
 #include <limits>
 
 namespace {
+
+// Severity of a render result, so results fold the same in any order.
+int severity(std::int32_t code)
+{
+    switch (code) {
+    case LinkResult::ok: return 0;
+    case LinkResult::stopped: return 1;
+    case LinkResult::memoryFull: return 3;
+    default: return 2;
+    }
+}
+
+std::int32_t fold(std::int32_t a, std::int32_t b)
+{
+    return severity(b) > severity(a) ? b : a;
+}
 
 void zeroFill(VxImageBuffer& buffer)
 {
@@ -44,9 +65,17 @@ std::unique_ptr<IPCMemoryBuffer> bandBlock(const char* prefix, const std::string
 
 } // namespace
 
-HostBandTransfer::HostBandTransfer(ProxyBase& link, const std::string& sessionName)
+HostBandTransfer::HostBandTransfer(ProxyBase& link, MessageGuard& guard, const std::string& sessionName,
+                                   const RemoteSession& session, RemoteHostTimings timings, std::atomic<bool>& cancel,
+                                   std::function<PixelFormat()> documentFormat, std::function<void()> cancelledInHost)
     : m_link(link)
+    , m_guard(guard)
     , m_sessionName(sessionName)
+    , m_session(session)
+    , m_timings(timings)
+    , m_cancel(cancel)
+    , m_documentFormat(std::move(documentFormat))
+    , m_cancelledInHost(std::move(cancelledInHost))
     , m_outputBlock(std::make_unique<IPCMemoryBuffer>(LinkConstants::outputBlockPrefix, sessionName,
                                                       LinkConstants::outputBlockInitialSize, true))
 {
@@ -171,4 +200,141 @@ bool HostBandTransfer::packOutput(msgWriteOutputPixels& request, const VxImageBu
         to += rowBytes;
     }
     return true;
+}
+
+// --- the document, read once ----------------------------------------------
+
+std::shared_ptr<VxImageBuffer> HostBandTransfer::document()
+{
+    QMutexLocker lock(&m_imageLock);
+    if (!m_hostImage) {
+        m_hostReadFailed = false;
+        const int bytes = m_session.current().bytesPerChannel;
+        if (bytes == 0) {
+            // No session: there is no document to read.
+            m_hostReadFailed = true;
+            return nullptr;
+        }
+        auto image = std::make_shared<VxImageBuffer>(m_documentFormat(), m_session.current().imageRect, bytes);
+        m_hostImage = image;
+        const int result = readInput(*image, 1);
+        // The user cancelled in the host: the session ends as a cancel.
+        if (result == LinkResult::stopped)
+            m_cancelledInHost();
+        if (result != 0)
+            m_hostReadFailed = true;
+    }
+    return m_hostImage;
+}
+
+std::shared_ptr<VxImageBuffer> HostBandTransfer::mask()
+{
+    QMutexLocker lock(&m_imageLock);
+    if (!m_session.current().maskRead) {
+        m_hostMask.reset();
+        return m_hostMask;
+    }
+    if (m_hostMask)
+        return m_hostMask;
+    auto mask = std::make_shared<VxImageBuffer>(selectionMaskFormat(), m_session.current().selectionBounds,
+                                                m_session.current().bytesPerChannel);
+    m_hostMask = mask;
+    readMask(*mask);
+    return m_hostMask;
+}
+
+void HostBandTransfer::forgetDocument()
+{
+    QMutexLocker lock(&m_imageLock);
+    m_hostImage.reset();
+    m_hostMask.reset();
+    m_hostReadFailed = false;
+}
+
+// --- the output and its acknowledgments -----------------------------------
+
+bool HostBandTransfer::awaitAcknowledgment()
+{
+    return m_guard.awaitCleared(m_outputPending, m_timings.ackWaitStepMs, m_timings.ackTimeoutMs);
+}
+
+int HostBandTransfer::writeOutput(std::shared_ptr<VxImageBuffer> buffer)
+{
+    if (m_cancel)
+        return LinkResult::ok;
+    try {
+        if (!awaitAcknowledgment()) {
+            m_writeFailed = true;
+            return LinkResult::failed;
+        }
+        // The previous band's acknowledgment may have cancelled the run.
+        if (m_cancel)
+            return LinkResult::ok;
+        const RemoteSession::Record session = m_session.current();
+        const PixelFormat host = session.pixelFormat();
+        if (!buffer || !buffer->data || buffer->rect.isEmpty() ||
+            !LinkBand::validBytesPerSample(buffer->bytesPerSample) ||
+            buffer->bytesPerSample != session.bytesPerChannel ||
+            buffer->format.samplesPerPixel != host.samplesPerPixel ||
+            !LinkBand::insideImage(buffer->rect, session.imageRect)) {
+            qCWarning(lcLink, "the rendered band does not match the host document");
+            m_writeFailed = true;
+            return LinkResult::failed;
+        }
+        msgWriteOutputPixels announcement;
+        if (!packOutput(announcement, *buffer, host)) {
+            m_writeFailed = true;
+            return LinkResult::failed;
+        }
+        m_outputPending = true;
+        m_link.sendMessage(announcement.write());
+        return LinkResult::ok;
+    } catch (const std::exception& e) {
+        qCWarning(lcLink, "cannot send the rendered band to the plug-in: %s", e.what());
+        m_writeFailed = true;
+        return LinkResult::failed;
+    }
+}
+
+void HostBandTransfer::onWriteOutputPixelsResult(const msgBase* m)
+{
+    msgIntValue result;
+    if (msgIntValue::read(*m, LinkSelector::WriteOutputPixelsResult, result)) {
+        if (result.value != 0) {
+            m_lastAck = result.value;
+            m_cancel = true;
+        }
+    } else {
+        MessageGuard::refuse("write result");
+    }
+    m_outputPending = false;
+}
+
+void HostBandTransfer::beginRender()
+{
+    m_writeFailed = false;
+    m_lastAck = 0;
+}
+
+std::int32_t HostBandTransfer::finishRender(std::int32_t result)
+{
+    std::int32_t folded = result;
+    try {
+        // The last band's acknowledgment decides whether the host really
+        // has the result.
+        if (m_outputPending && !awaitAcknowledgment())
+            m_writeFailed = true;
+    } catch (const std::exception&) {
+        m_writeFailed = true;
+    }
+    const std::int32_t ack = m_lastAck;
+    if (ack == LinkResult::userCancelled)
+        folded = fold(folded, LinkResult::stopped);
+    else if (ack != LinkResult::ok)
+        folded = fold(folded, LinkResult::failed);
+    if (m_writeFailed)
+        folded = fold(folded, LinkResult::failed);
+    m_writeFailed = false;
+    m_lastAck = 0;
+    return folded;
 }

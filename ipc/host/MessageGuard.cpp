@@ -28,6 +28,12 @@ void MessageGuard::refuse(const char* what)
     qCWarning(lcLink, "refused a malformed %s message from the plug-in", what);
 }
 
+bool MessageGuard::isPeerBlock(const std::string& blockName, const char* prefix, std::int32_t peerProcessId)
+{
+    const std::string expected = std::string(prefix) + std::to_string(peerProcessId);
+    return blockName.size() >= expected.size() && blockName.compare(0, expected.size(), expected) == 0;
+}
+
 bool MessageGuard::handleGuarded(const msgBase& message)
 {
     try {

@@ -3,7 +3,9 @@
 #include "ipc/core/ProxyBase.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <string>
 
 // How the program takes the plug-in's requests: one at a time, a request
 // without a handler refused while the session goes on, and the requests
@@ -29,6 +31,11 @@ public:
 
     // Logs a malformed or unknown request of the plug-in.
     static void refuse(const char* what);
+    // Whether a block a request names is the plug-in's: its name starts with
+    // `prefix` and the plug-in's process id. Checked here, with the other
+    // checks of what the plug-in sends, so that no request makes this side
+    // open another process's blocks.
+    static bool isPeerBlock(const std::string& blockName, const char* prefix, std::int32_t peerProcessId);
 
 private:
     bool handleGuarded(const msgBase& message);

@@ -1,7 +1,6 @@
 #include "ipc/host/RemoteHostAdapter.h"
 
 #include "base/core/PreferenceKeys.h"
-#include "ipc/core/BandPixels.h"
 #include "ipc/core/IPCMemoryBuffer.h"
 #include "ipc/core/InterProcessException.h"
 #include "ipc/core/IpcPlatform.h"
@@ -11,7 +10,6 @@
 #include "ipc/host/LinkLogging.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -22,45 +20,6 @@
 namespace {
 
 constexpr int kNewLayerKey = ('N' << 24) | ('L' << 16) | ('n' << 8) | 'l';
-// Largest profile the program takes from the plug-in; real ones are a few
-// hundred kilobytes at most.
-constexpr std::int32_t kMaxProfileBytes = 64 << 20;
-std::uint16_t get16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-
-// An RGB colour of the host information at `offset` (into the copy of its
-// bytes 4 to 33); without host information the arguments stay as they are.
-void readHostColor(const std::array<std::uint8_t, 30>* hostInfo, int offset, int32_t& model, uint16_t components[4])
-{
-    if (!hostInfo)
-        return;
-    model = 0;
-    for (int i = 0; i < 4; ++i)
-        components[i] = get16(hostInfo->data() + offset + 2 * i);
-}
-
-// Severity of a render result, so results fold the same in any order.
-int severity(std::int32_t code)
-{
-    switch (code) {
-    case LinkResult::ok: return 0;
-    case LinkResult::stopped: return 1;
-    case LinkResult::memoryFull: return 3;
-    default: return 2;
-    }
-}
-
-std::int32_t fold(std::int32_t a, std::int32_t b)
-{
-    return severity(b) > severity(a) ? b : a;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 } // namespace
 
@@ -74,7 +33,11 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, 
     , m_services(std::move(services))
     , m_timings(timings)
     , m_guard(*this)
-    , m_transfer(*this, sessionName.toStdString())
+    , m_transfer(
+          *this, m_guard, sessionName.toStdString(), m_session, m_timings, m_cancel,
+          [this] { return getPixelFormat(); },
+          // The session ends as a cancel, on the GUI thread.
+          [this] { QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel); })
 {
     // Exit, keep-alive, a new session or render wait for a delivery in
     // progress to return.
@@ -95,7 +58,8 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, 
     registerHandler(LinkSelector::GetParameters, [this](const msgBase* m) { onGetParameters(m); });
     registerHandler(LinkSelector::GetParametersSize, [this](const msgBase* m) { onGetParametersSize(m); });
     registerHandler(LinkSelector::GetNewLayerParameters, [this](const msgBase* m) { onGetNewLayerParameters(m); });
-    registerHandler(LinkSelector::WriteOutputPixelsResult, [this](const msgBase* m) { onWriteOutputPixelsResult(m); });
+    registerHandler(LinkSelector::WriteOutputPixelsResult,
+                    [this](const msgBase* m) { m_transfer.onWriteOutputPixelsResult(m); });
     registerHandler(LinkSelector::Progress, [this](const msgBase* m) { onProgress(m); });
 
     connect(&m_pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
@@ -168,19 +132,14 @@ void RemoteHostAdapter::exitForKeepAlive()
 
 // --- host queries ----------------------------------------------------------
 
-bool RemoteHostAdapter::hostFlag(int offset) const
-{
-    return m_hostInfo && (*m_hostInfo)[std::size_t(offset - 4)] != 0;
-}
-
 void RemoteHostAdapter::getBackgroundColor(int32_t& model, uint16_t components[4])
 {
-    readHostColor(m_hostInfo.get(), 14, model, components);
+    m_session.hostColor(14, model, components);
 }
 
 void RemoteHostAdapter::getForegroundColor(int32_t& model, uint16_t components[4])
 {
-    readHostColor(m_hostInfo.get(), 22, model, components);
+    m_session.hostColor(22, model, components);
 }
 
 QString RemoteHostAdapter::hostVersionString()
@@ -260,38 +219,15 @@ void RemoteHostAdapter::requestCancel()
     onCancel();
 }
 
-bool RemoteHostAdapter::awaitAcknowledgment()
-{
-    return m_guard.awaitCleared(m_outputPending, m_timings.ackWaitStepMs, m_timings.ackTimeoutMs);
-}
-
 void RemoteHostAdapter::onFinishedRendering(int32_t imageId, int32_t result)
 {
     // A render stopped because the plug-in died has nobody to report to,
     // and waiting for its acknowledgment would only hold up the exit.
     if (m_clientGone)
         return;
-    std::int32_t folded = result;
-    try {
-        // The last band's acknowledgment decides whether the host really
-        // has the result.
-        if (m_outputPending && !awaitAcknowledgment())
-            m_writeFailed = true;
-    } catch (const std::exception&) {
-        m_writeFailed = true;
-    }
-    const std::int32_t ack = m_lastAck;
-    if (ack == LinkResult::userCancelled)
-        folded = fold(folded, LinkResult::stopped);
-    else if (ack != LinkResult::ok)
-        folded = fold(folded, LinkResult::failed);
-    if (m_writeFailed)
-        folded = fold(folded, LinkResult::failed);
-    m_writeFailed = false;
-    m_lastAck = 0;
     msgFinishedRendering finished;
     finished.imageId = imageId;
-    finished.result = folded;
+    finished.result = m_transfer.finishRender(result);
     m_finishedSent = true;
     sendMessage(finished.write());
 }
@@ -340,16 +276,14 @@ void RemoteHostAdapter::onHostInfo(const msgBase* m)
         MessageGuard::refuse("host information");
         return;
     }
-    auto copy = std::make_unique<std::array<std::uint8_t, 30>>();
-    std::memcpy(copy->data(), m->data() + 4, copy->size());
-    m_hostInfo = std::move(copy);
+    m_session.setHostInfo(*m);
 }
 
 void RemoteHostAdapter::onShowUI(const msgBase*)
 {
     m_sessionActive = true;
     m_pollTimer.setInterval(m_timings.slowPollMs);
-    if (!m_hostReadFailed)
+    if (!m_transfer.documentReadFailed())
         emit showUI();
 }
 
@@ -399,34 +333,14 @@ void RemoteHostAdapter::onSessionStart(const msgBase* m)
         return;
     }
     IccProfileBytes profile;
-    if (!info.profileBlockName.empty()) {
-        // The profile block is the plug-in's, named by its process id.
-        if (!startsWith(info.profileBlockName, std::to_string(peerProcessId()))) {
-            MessageGuard::refuse("session information (profile block name)");
-            return;
-        }
-        try {
-            IPCMemoryBuffer block(false);
-            block.open(info.profileBlockName);
-            if (block.size() > kMaxProfileBytes) {
-                MessageGuard::refuse("session information (profile size)");
-                return;
-            }
-            profile.assign(block.data(), block.data() + block.size());
-        } catch (const InterProcessException&) {
-            MessageGuard::refuse("session information (profile block)");
-            return;
-        }
+    if (const char* refusal = RemoteSession::readProfile(info, peerProcessId(), profile)) {
+        MessageGuard::refuse(refusal);
+        return;
     }
     // A repeated start replaces the profile; it never grows by copies.
     m_session.start(RemoteSession::fromMessage(info, std::move(profile)));
-    {
-        // Pixels of an earlier start belong to that document.
-        QMutexLocker lock(&m_imageLock);
-        m_hostImage.reset();
-        m_hostMask.reset();
-        m_hostReadFailed = false;
-    }
+    // Pixels of an earlier start belong to that document.
+    m_transfer.forgetDocument();
     if (m_services.importHostImage)
         m_services.importHostImage(*this);
 }
@@ -442,12 +356,7 @@ void RemoteHostAdapter::onSessionUpdate(const msgBase* m)
     // modes 1 and 2) take anything from an update; this one reports 4. The
     // update still starts a replay onto the layer the host has made: its
     // pixels are read afresh, never taken from the first run.
-    {
-        QMutexLocker lock(&m_imageLock);
-        m_hostImage.reset();
-        m_hostMask.reset();
-        m_hostReadFailed = false;
-    }
+    m_transfer.forgetDocument();
     if (m_services.hostDocumentReplaced)
         m_services.hostDocumentReplaced();
 }
@@ -455,8 +364,7 @@ void RemoteHostAdapter::onSessionUpdate(const msgBase* m)
 void RemoteHostAdapter::onRender(const msgBase*)
 {
     m_pollTimer.setInterval(m_timings.slowPollMs);
-    m_writeFailed = false;
-    m_lastAck = 0;
+    m_transfer.beginRender();
     m_finishedSent = false;
     const bool started = sessionValid() && m_services.runFinalRender && m_services.runFinalRender();
     m_sessionActive = true;
@@ -485,8 +393,8 @@ void RemoteHostAdapter::onSetParameters(const msgBase* m)
     reply.selector = LinkSelector::SetParametersResponse;
     reply.value = 1;
     msgParameterBlock request;
-    const std::string expected = std::string(LinkConstants::setParamsBlockPrefix) + std::to_string(peerProcessId());
-    if (!msgParameterBlock::read(*m, request) || !startsWith(request.blockName, expected)) {
+    if (!msgParameterBlock::read(*m, request) ||
+        !MessageGuard::isPeerBlock(request.blockName, LinkConstants::setParamsBlockPrefix, peerProcessId())) {
         MessageGuard::refuse("set-parameters");
         sendResponse(reply.write());
         return;
@@ -538,9 +446,8 @@ void RemoteHostAdapter::onGetParameters(const msgBase* m)
     reply.selector = LinkSelector::GetParametersResponse;
     reply.value = 1;
     msgParameterBlock request;
-    const std::string expected = std::string(LinkConstants::getParamsBlockPrefix) + std::to_string(peerProcessId());
     if (!msgParameterBlock::read(*m, request) || request.selector != LinkSelector::GetParameters ||
-        !startsWith(request.blockName, expected)) {
+        !MessageGuard::isPeerBlock(request.blockName, LinkConstants::getParamsBlockPrefix, peerProcessId())) {
         MessageGuard::refuse("get-parameters");
         sendResponse(reply.write());
         return;
@@ -577,113 +484,27 @@ void RemoteHostAdapter::onGetNewLayerParameters(const msgBase*)
     sendResponse(reply.write());
 }
 
-void RemoteHostAdapter::onWriteOutputPixelsResult(const msgBase* m)
-{
-    msgIntValue result;
-    if (msgIntValue::read(*m, LinkSelector::WriteOutputPixelsResult, result)) {
-        if (result.value != 0) {
-            m_lastAck = result.value;
-            m_cancel = true;
-        }
-    } else {
-        MessageGuard::refuse("write result");
-    }
-    m_outputPending = false;
-}
-
 void RemoteHostAdapter::onProgress(const msgBase*)
 {
     m_cancel = true;
     emit cancelled();
 }
 
-// --- host image transfer ---------------------------------------------------
+// --- host document (HostDocumentAccess) -----------------------------------
 
 std::shared_ptr<VxImageBuffer> RemoteHostAdapter::getHostImage()
 {
-    QMutexLocker lock(&m_imageLock);
-    if (!m_hostImage) {
-        m_hostReadFailed = false;
-        const int bytes = bytesPerSample();
-        if (bytes == 0) {
-            // No session: there is no document to read.
-            m_hostReadFailed = true;
-            return nullptr;
-        }
-        auto image = std::make_shared<VxImageBuffer>(getPixelFormat(), getHostImageRect(), bytes);
-        m_hostImage = image;
-        if (readScaledInputPixels(*image, 1) != 0)
-            m_hostReadFailed = true;
-    }
-    return m_hostImage;
-}
-
-int RemoteHostAdapter::readScaledInputPixels(VxImageBuffer& destination, int samplingRate)
-{
-    const int result = m_transfer.readInput(destination, samplingRate);
-    // The user cancelled in the host: the session ends as a cancel, on the
-    // GUI thread.
-    if (result == LinkResult::stopped)
-        QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
-    return result;
+    return m_transfer.document();
 }
 
 std::shared_ptr<VxImageBuffer> RemoteHostAdapter::getHostMask()
 {
-    QMutexLocker lock(&m_imageLock);
-    readScaledMaskPixels();
-    return m_hostMask;
-}
-
-void RemoteHostAdapter::readScaledMaskPixels()
-{
-    if (!hasHostMask()) {
-        m_hostMask.reset();
-        return;
-    }
-    if (m_hostMask)
-        return;
-    auto mask = std::make_shared<VxImageBuffer>(selectionMaskFormat(), selectionRect(), bytesPerSample());
-    m_hostMask = mask;
-    m_transfer.readMask(*mask);
+    return m_transfer.mask();
 }
 
 int RemoteHostAdapter::writeOutputPixels(std::shared_ptr<VxImageBuffer> buffer)
 {
-    if (m_cancel)
-        return LinkResult::ok;
-    try {
-        if (!awaitAcknowledgment()) {
-            m_writeFailed = true;
-            return LinkResult::failed;
-        }
-        // The previous band's acknowledgment may have cancelled the run.
-        if (m_cancel)
-            return LinkResult::ok;
-        const RemoteSession::Record session = m_session.current();
-        const PixelFormat host = session.pixelFormat();
-        if (!buffer || !buffer->data || buffer->rect.isEmpty() ||
-            !LinkBand::validBytesPerSample(buffer->bytesPerSample) ||
-            buffer->bytesPerSample != session.bytesPerChannel ||
-            buffer->format.samplesPerPixel != host.samplesPerPixel ||
-            !LinkBand::insideImage(buffer->rect, session.imageRect)) {
-            qCWarning(lcLink, "the rendered band does not match the host document");
-            m_writeFailed = true;
-            return LinkResult::failed;
-        }
-        msgWriteOutputPixels announcement;
-        if (!m_transfer.packOutput(announcement, *buffer, host)) {
-            m_writeFailed = true;
-            return LinkResult::failed;
-        }
-        m_outputPending = true;
-        sendMessage(announcement.write());
-        return LinkResult::ok;
-    } catch (const std::exception& e) {
-        qCWarning(lcLink, "cannot send the rendered band to the plug-in: %s", e.what());
-        m_writeFailed = true;
-        return LinkResult::failed;
-    }
+    return m_transfer.writeOutput(std::move(buffer));
 }
 
 // --- factory ---------------------------------------------------------------

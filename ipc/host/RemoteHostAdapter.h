@@ -11,17 +11,17 @@
 #include "ipc/host/RemoteSession.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <atomic>
 #include <memory>
 
 // The program's side of one run of the filter plug-in: its host adapter,
-// its end of the link, the host document's pixels and the guard that ends
-// the program when the plug-in's process goes.
+// its end of the link and the guard that ends the program when the
+// plug-in's process goes. What the plug-in announced is kept by the
+// session, the pixels travel through the band transfer, and requests pass
+// the message guard.
 class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public HostDocumentAccess
 {
     Q_OBJECT
@@ -35,17 +35,17 @@ public:
     // IHostAdapter
     void getForegroundColor(int32_t& model, uint16_t components[4]) override;
     void getBackgroundColor(int32_t& model, uint16_t components[4]) override;
-    bool canOutputToNewLayer() override { return hostFlag(8); }
-    bool isTransparencyMask() override { return hostFlag(12); }
-    bool isWholeImageSelected() override { return hostFlag(13); }
+    bool canOutputToNewLayer() override { return m_session.hostFlag(8); }
+    bool isTransparencyMask() override { return m_session.hostFlag(12); }
+    bool isWholeImageSelected() override { return m_session.hostFlag(13); }
     bool isStandalone() override { return false; }
     // The host program that loaded the plug-in, seen through its process
     // ("PS 25.1"; the name alone when its file has no version record).
     QString hostVersionString() override;
     static QString describeHost(const HostProgram& host);
-    bool hasScriptParameters() override { return hostFlag(14); }
-    bool isInSmartLayer() override { return hostFlag(15); }
-    bool isPlayedBackInAction() override { return hostFlag(16); }
+    bool hasScriptParameters() override { return m_session.hostFlag(14); }
+    bool isInSmartLayer() override { return m_session.hostFlag(15); }
+    bool isPlayedBackInAction() override { return m_session.hostFlag(16); }
     bool hasSelection() override;
     bool isApplyDirectly() override { return m_applyDirectly; }
     bool isSessionActive() override { return m_sessionActive; }
@@ -59,15 +59,10 @@ public:
 
     // Host document (HostDocumentAccess)
     std::shared_ptr<VxImageBuffer> getHostImage() override;
-    bool hostImageReadFailed() override { return m_hostReadFailed; }
+    bool hostImageReadFailed() override { return m_transfer.documentReadFailed(); }
     std::shared_ptr<VxImageBuffer> getHostMask() override;
     bool hasHostMask() override;
     int writeOutputPixels(std::shared_ptr<VxImageBuffer> buffer) override;
-
-    // 0 done, 1 cancelled in the host, -1 failed; the destination is all
-    // zero after anything but 0.
-    int readScaledInputPixels(VxImageBuffer& destination, int samplingRate);
-    void readScaledMaskPixels();
 
     // Progress and abort of a render for the host; safe on render threads.
     bool isAborted() override;
@@ -90,9 +85,6 @@ public slots:
     void requestCancel();
 
 private:
-    bool hostFlag(int offset) const;
-    // Waits for the plug-in's answer to the band sent last.
-    bool awaitAcknowledgment();
     void endAfterClientDeath();
     void exitForKeepAlive();
 
@@ -110,39 +102,29 @@ private:
     void onGetParameters(const msgBase* m);
     void onGetParametersSize(const msgBase* m);
     void onGetNewLayerParameters(const msgBase* m);
-    void onWriteOutputPixelsResult(const msgBase* m);
     void onProgress(const msgBase* m);
 
     QByteArray blobForPlugin();
 
     std::atomic<bool> m_cancel{false};
-    std::unique_ptr<std::array<std::uint8_t, 30>> m_hostInfo; // bytes 4 to 33 of msgHostInfo
     QTimer m_pollTimer;
     QElapsedTimer m_activity;
     QString m_sessionName;
     int m_clientPid;
-    std::shared_ptr<VxImageBuffer> m_hostImage;
-    std::shared_ptr<VxImageBuffer> m_hostMask;
     bool m_keepAliveSet = false;
     QElapsedTimer m_keepAliveClock;
     std::int64_t m_keepAliveMs = 0;
-    std::atomic<bool> m_hostReadFailed{false};
     bool m_applyDirectly = false;
-    std::atomic<bool> m_outputPending{false};
     bool m_sessionActive = false;
-    QMutex m_imageLock;
     RemoteSession m_session;
 
     RemoteHostServices m_services;
     RemoteHostTimings m_timings;
     MessageGuard m_guard;
     HostBandTransfer m_transfer;
-    // Folded into the finished-rendering result.
-    bool m_writeFailed = false;
     bool m_finishedSent = false;
     // The plug-in's process has ended: nobody waits for anything any more.
     bool m_clientGone = false;
-    std::atomic<std::int32_t> m_lastAck{0};
 };
 
 // The factory the application's server start calls: null, with the reason

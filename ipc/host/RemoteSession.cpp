@@ -1,15 +1,28 @@
 #include "ipc/host/RemoteSession.h"
 
 #include "ipc/core/BandPixels.h"
+#include "ipc/core/IPCMemoryBuffer.h"
+#include "ipc/core/InterProcessException.h"
 #include "ipc/core/LinkProtocol.h"
+#include "ipc/host/MessageGuard.h"
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
 // Documents larger than this are refused before anything is allocated.
 constexpr std::int64_t kMaxDocumentPixels = std::int64_t(1) << 30;
 constexpr std::int64_t kMaxDocumentBytes = std::int64_t(1) << 33;
+// Largest profile the program takes from the plug-in; real ones are a few
+// hundred kilobytes at most.
+constexpr std::int32_t kMaxProfileBytes = 64 << 20;
+
+std::uint16_t get16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 } // namespace
 
@@ -49,6 +62,25 @@ const char* RemoteSession::refusalOf(const msgSessionInfo& info)
     return nullptr;
 }
 
+const char* RemoteSession::readProfile(const msgSessionInfo& info, std::int32_t peerProcessId, IccProfileBytes& profile)
+{
+    if (info.profileBlockName.empty())
+        return nullptr;
+    // The profile block is the plug-in's, named by its process id.
+    if (!MessageGuard::isPeerBlock(info.profileBlockName, "", peerProcessId))
+        return "session information (profile block name)";
+    try {
+        IPCMemoryBuffer block(false);
+        block.open(info.profileBlockName);
+        if (block.size() > kMaxProfileBytes)
+            return "session information (profile size)";
+        profile.assign(block.data(), block.data() + block.size());
+    } catch (const InterProcessException&) {
+        return "session information (profile block)";
+    }
+    return nullptr;
+}
+
 RemoteSession::Record RemoteSession::fromMessage(const msgSessionInfo& info, IccProfileBytes profile)
 {
     Record record;
@@ -75,4 +107,28 @@ RemoteSession::Record RemoteSession::current() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_record.valid() ? m_record : Record();
+}
+
+void RemoteSession::setHostInfo(const msgBase& message)
+{
+    auto copy = std::make_unique<std::array<std::uint8_t, 30>>();
+    std::memcpy(copy->data(), message.data() + 4, copy->size());
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_hostInfo = std::move(copy);
+}
+
+bool RemoteSession::hostFlag(int offset) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_hostInfo && (*m_hostInfo)[std::size_t(offset - 4)] != 0;
+}
+
+void RemoteSession::hostColor(int offset, std::int32_t& model, std::uint16_t components[4]) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_hostInfo)
+        return;
+    model = 0;
+    for (int i = 0; i < 4; ++i)
+        components[i] = get16(m_hostInfo->data() + offset + 2 * i);
 }
