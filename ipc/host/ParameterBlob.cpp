@@ -1,11 +1,10 @@
 #include "ipc/host/ParameterBlob.h"
 
+#include "params/ParameterKeys.h"
+
 #include <cstring>
 
 namespace {
-
-// 'FUsC': the set carries changes nobody has saved yet.
-constexpr int kUnsavedChangesKey = ('F' << 24) | ('U' << 16) | ('s' << 8) | 'C';
 
 void put32(QByteArray& out, std::uint32_t v)
 {
@@ -123,7 +122,7 @@ bool ParameterBlob::read(const QByteArray& blob, ParameterValues& out)
         }
         pos += length;
     }
-    values.insert(kUnsavedChangesKey, true);
+    values.insert(kKeyUnsavedChanges, true);
     out = values;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "ipc/core/LinkResult.h"
 #include "ipc/core/ProxyChannel.h"
 #include "ipc/host/LinkLogging.h"
+#include "params/SettingKeys.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,12 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-namespace {
-
-constexpr int kNewLayerKey = ('N' << 24) | ('L' << 16) | ('n' << 8) | 'l';
-
-} // namespace
 
 RemoteHostAdapter::RemoteHostAdapter(const QString& sessionName, int clientPid, RemoteHostServices services,
                                      RemoteHostTimings timings, QObject* parent)
@@ -428,7 +423,7 @@ QByteArray RemoteHostAdapter::blobForPlugin()
         values = m_services.parametersForPlugin();
     const QString newLayerKey = QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') +
                                 QLatin1String(Preferences::kOutputOnNewLayer);
-    values.insert(kNewLayerKey, QSettings().value(newLayerKey, 1).toInt());
+    values.insert(kKeyCreateNewLayer, QSettings().value(newLayerKey, 1).toInt());
     return ParameterBlob::write(values);
 }
 
