@@ -17,7 +17,7 @@
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
 #include "library/media/MediaCollection.h"
-#include "params/FourCharCode.h"
+#include "params/ParameterValues.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr int kIndexKey = fourCharCode("inLs");
-constexpr int kFolderKey = fourCharCode("pFOL");
+constexpr int kIndexKey = kBrowserDataIndex;
+constexpr int kFolderKey = kBrowserDataFolder;
 constexpr int kSettleMs = 50;
 constexpr int kFolderRow = 30;
 constexpr int kButtonHeight = 18;
