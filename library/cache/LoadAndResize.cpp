@@ -8,6 +8,7 @@
 
 #include "imageio/ImageIO2Factory.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "render/lensblur/LensBlurSettings.h"
 #include "render/pipeline/BlockDriver.h"
 #include "render/pipeline/OutputRenderPipeline.h"
@@ -23,7 +24,7 @@ bool showsSelection(const MediaCacheRequest& request, const MediaParams& params,
 {
     if (!mask || request.kind == MediaCacheRequest::Export)
         return false;
-    return !(lensBlurWanted(params) && params.intValue(kKeyBokehPreviewDisplayMode) == fourCharCode("BKpd"));
+    return !(lensBlurWanted(params) && params.intValue(kKeyBokehPreviewDisplayMode) == kPreviewDisplayModeDepth);
 }
 
 int tileCountForKind(int kind)

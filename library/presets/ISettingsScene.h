@@ -4,13 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "params/FourCharCode.h"
-
-// The data keys the library passes to setSettingData besides the setting
-// document's own keys (kKeyUserSetting, kKeyFilterMode).
-constexpr int kSettingDataKey = fourCharCode("seID");
-constexpr int kSettingDataFavourite = fourCharCode("favs");
-constexpr int kSettingDataRecent = fourCharCode("recs");
+#include "params/ParameterValues.h"
 
 // What the preset library needs of the preset browser's scene. The browser
 // sits above this folder and implements it; the library keeps the attached
@@ -23,6 +17,8 @@ public:
     virtual void clearSettings() = 0;
     virtual void addSetting(const QString& key, const QString& category, const QString& name,
                             const QString& tooltip) = 0;
+    // dataKey is one of the setting item data keys (kSettingDataKey, …) or a
+    // key of the setting document (kKeyUserSetting, kKeyFilterMode).
     virtual void setSettingData(const QString& key, int dataKey, const QVariant& value) = 0;
     virtual void removeSetting(const QString& key) = 0;
     virtual void selectSetting(const QString& key) = 0;

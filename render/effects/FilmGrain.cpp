@@ -4,9 +4,9 @@
 #include "base/core/IntRect.h"
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/VxImageBuffer.h"
-#include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
 #include "render/film/ScalarMaths.h"
@@ -22,9 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kFilm120 = fourCharCode("fiF2");
-constexpr int32_t kFilm4x5 = fourCharCode("fiF3");
 
 inline float step(float K, float lo)
 {
@@ -188,7 +185,7 @@ double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
     if (params.boolValue(kKeyGrainSizeAutomatic)) {
         // Film widths in millimetres: 35 mm, 120 and 4 x 5 inch sheets.
         const int format = params.intValue(kKeyGrainFilmFormat);
-        const double film = format == kFilm120 ? 56.0 : (format == kFilm4x5 ? 101.6 : 24.0);
+        const double film = format == kGrainFilmFormat120 ? 56.0 : (format == kGrainFilmFormat4x5 ? 101.6 : 24.0);
         const double relative = finiteOr(params.doubleValue(kKeyGrainSizeRelative), 1.0);
         const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
         return std::max(1.5, s);

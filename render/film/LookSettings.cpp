@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "params/SettingKeys.h"
 #include "render/pipeline/EffectMargin.h"
 #include "render/pipeline/RenderContext.h"
@@ -15,7 +16,7 @@ LookSettings LookSettings::fromParams(const MediaParams& params, const RenderCon
     LookSettings s;
     s.filterMode = params.intValue(kKeyFilterMode);
     s.colourFilm = s.filterMode == kModeColorFilm;
-    s.finalRender = inputs.displayMode == fourCharCode("BKpp");
+    s.finalRender = inputs.displayMode == kPreviewDisplayModeFinal;
     s.margin = effectMargin(params, context.requestRect);
 
     s.basic = BasicAdjustmentSettings::fromParams(params);

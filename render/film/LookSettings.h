@@ -42,7 +42,7 @@ struct LookSettings
         bool grainDisabled = false;
         // The lens-blur stages fill the work image instead of the block input.
         bool lensBlurActive = false;
-        // The pipeline's display mode: BKpp renders the look.
+        // The pipeline's display mode: kPreviewDisplayModeFinal renders the look.
         int32_t displayMode = 0;
         // The request's strip budget; 0 renders every tile whole.
         size_t stripBytes = 0;
@@ -52,8 +52,8 @@ struct LookSettings
 
     int32_t filterMode = 0;
     bool colourFilm = true;
-    // Final render (BKpp): the passes run; a preview of the blur regions
-    // shows the image as it comes in.
+    // Final render (kPreviewDisplayModeFinal): the passes run; a preview of
+    // the blur regions shows the image as it comes in.
     bool finalRender = true;
     // Input pixels the spatial passes read around a tile.
     int margin = 0;

@@ -1,8 +1,8 @@
 #include "render/lensblur/BlurRenderStageTask.h"
 
 #include "base/core/SingleChannelImage.h"
-#include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterValues.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/ApertureShapeFactory.h"
 #include "render/lensblur/BokehGrain.h"
@@ -53,7 +53,7 @@ void BlurRenderStageTask::run()
     const int channels = ctx.output ? ctx.output->format.channels : planeCount;
 
     // Depth display: the depth map in the colour planes, opaque alpha.
-    if (pipeline->displayMode == fourCharCode("BKpd")) {
+    if (pipeline->displayMode == kPreviewDisplayModeDepth) {
         for (int i = 0; i < planeCount; ++i) {
             if (i < channels) {
                 if (pipeline->depthMap)

@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "render/film/HueBands.h"
 #include "render/film/VxColor.h"
 #include "render/passes/WorkImageRows.h"
@@ -33,7 +34,7 @@ DyeModelSettings DyeModelSettings::fromParams(const MediaParams& p)
         }
         colourFromText(p.getString(fourCharCode(dyeKey)), s.dyes[k]);
     }
-    s.additive = p.intValue(kKeyGrainColorSystem) == fourCharCode("CGad");
+    s.additive = p.intValue(kKeyGrainColorSystem) == kGrainColorSystemAdditive;
     if (!s.additive) {
         for (auto& dye : s.dyes)
             for (float& c : dye)

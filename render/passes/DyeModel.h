@@ -16,7 +16,7 @@ struct DyeModelSettings
     float filters[3][6] = {{100, 100, 0, 0, 0, 100}, {0, 100, 100, 100, 0, 0}, {0, 0, 0, 100, 100, 100}};
     // Dye colours 0..1; in the subtractive system their absorptions.
     float dyes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    bool additive = true; // CGcs == CGad
+    bool additive = true; // kKeyGrainColorSystem is kGrainColorSystemAdditive
 
     static DyeModelSettings fromParams(const MediaParams& params);
     bool isActive() const { return strips[0] || strips[1] || strips[2]; }

@@ -2,8 +2,8 @@
 
 #include "base/core/VxImageBuffer.h"
 #include "imageio/ImageIO2.h"
-#include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/SettingKeys.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/BlockDriver.h"
 #include "base/core/ProgressAbortDelegate.h"
@@ -267,7 +267,7 @@ void InputRenderPipeline::buildStages(const MediaParams&)
 void InputRenderPipeline::sourceRect(const IntRect& scaledRegion, const IntRect& requestRect, double scale,
                                      const MediaParams& params, IntRect& out)
 {
-    const int orientation = params.intValue(fourCharCode("InOr"));
+    const int orientation = params.intValue(kKeyInputOrientation);
     const IntRect frame = requestRect.scaled(1.0 / scale);
     out = orientRect(orientation, frame, scaledRegion);
 }

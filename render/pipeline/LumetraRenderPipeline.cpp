@@ -2,8 +2,8 @@
 
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
-#include "params/FourCharCode.h"
 #include "params/MediaParams.h"
+#include "params/ParameterValues.h"
 #include "params/SettingKeys.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
@@ -64,7 +64,7 @@ int32_t clockMillisecond()
 } // namespace
 
 LumetraRenderPipeline::LumetraRenderPipeline()
-    : displayMode(fourCharCode("BKpp"))
+    : displayMode(kPreviewDisplayModeFinal)
     , seed(clockMillisecond())
 {
 }

@@ -51,7 +51,8 @@ public:
         return it == m_states.end() ? nullptr : static_cast<const T*>(it->second.get());
     }
 
-    // Preview display mode: 'BKpp' for final renders, else BKpm.
+    // kPreviewDisplayModeFinal for final renders, else the value of
+    // kKeyBokehPreviewDisplayMode.
     int32_t displayMode;
     bool lensBlurActive = false;
     bool sourceHasAlpha = false;

@@ -1,7 +1,7 @@
 #include "render/pipeline/RenderRequest.h"
 
 #include "base/core/VxImageBuffer.h"
-#include "params/FourCharCode.h"
+#include "params/SettingKeys.h"
 #include "base/core/ProgressAbortDelegate.h"
 
 RenderRequest::RenderRequest(std::shared_ptr<ProgressAbortDelegate> delegate, int32_t orientation, int32_t tileCount,
@@ -24,7 +24,7 @@ RenderRequest::RenderRequest(std::shared_ptr<ProgressAbortDelegate> delegate, in
     , output(std::move(output))
     , mask(std::move(mask))
 {
-    this->params.setValue(fourCharCode("InOr"), orientation);
+    this->params.setValue(kKeyInputOrientation, orientation);
 }
 
 RenderRequest::~RenderRequest()

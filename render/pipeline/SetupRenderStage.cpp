@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "params/SettingKeys.h"
 #include "render/film/CurveLut.h"
 #include "render/film/LookSettings.h"
@@ -109,7 +110,7 @@ void SetupRenderStageTask::run()
     // Without the lens-blur stages nobody would fill the channel images, so
     // the main stages keep reading the block input.
     pipeline.lensBlurActive = lensBlurWanted(params) && LumetraRenderPipeline::lensBlurStagesAvailable();
-    pipeline.displayMode = ctx.jobKind == 0 ? fourCharCode("BKpp") : params.intValue(kKeyBokehPreviewDisplayMode);
+    pipeline.displayMode = ctx.jobKind == 0 ? kPreviewDisplayModeFinal : params.intValue(kKeyBokehPreviewDisplayMode);
 
     if (pipeline.lensBlurActive && ctx.input && ctx.output) {
         pipeline.sourceHasAlpha = ctx.input->format.hasAlpha;

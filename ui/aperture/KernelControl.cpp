@@ -1,6 +1,5 @@
 #include "ui/aperture/KernelControl.h"
 
-#include "params/FourCharCode.h"
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
 #include "render/lensblur/ApertureKernel.h"
@@ -53,16 +52,14 @@ std::shared_ptr<SingleChannelImage<float>> KernelControl::imageFor(QString id)
     if (!isInternalKernelId(id))
         return nullptr;
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    auto defaultInt = [&registry](const char(&code)[5]) {
-        return registry.defaultValue(fourCharCodeFrom(code)).toInt();
-    };
+    auto defaultInt = [&registry](int key) { return registry.defaultValue(key).toInt(); };
     float radius = float(std::min(previewSize.width(), previewSize.height()) / 2 - 2);
-    const int creamy = defaultInt("BKcr");
+    const int creamy = defaultInt(kKeyBokehCreaminess);
     if (creamy * 0.01 >= 0)
         radius = radius - float(creamy * 0.01 * radius * 0.3);
     ApertureKernel kernel;
-    createApertureKernel(id, radius, defaultInt("BKbc"), defaultInt("BKro"), creamy, defaultInt("BKsf"),
-                         registry.defaultValue(kKeyBokehOrbiskKernels).toBool(), kernel);
+    createApertureKernel(id, radius, defaultInt(kKeyApertureCurvature), defaultInt(kKeyApertureRotation), creamy,
+                         defaultInt(kKeyBokehZoom), registry.defaultValue(kKeyBokehOrbiskKernels).toBool(), kernel);
     auto image = std::make_shared<SingleChannelImage<float>>(IntRect(0, 0, previewSize.width(), previewSize.height()));
     // The drawing leaves the image as it is when no shape could be made.
     for (int y = 0; y < previewSize.height(); ++y)

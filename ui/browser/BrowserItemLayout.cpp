@@ -327,25 +327,25 @@ void BrowserItem::FillPage(int n)
             if (j != 0)
                 y = int(y + c + spacing);
             label->setPos(0, y);
-            label->setData(kIndexKey, k);
+            label->setData(kBrowserDataIndex, k);
             items[k] = label;
             j = 0;
             y = int(y + spacing + kFolderRow);
             continue;
         }
         BrowserImageItem* t = thumbnailsById.value(e->id);
-        if (t && t->media == e && tagPointer(t->data(kFolderKey)) == folderContext) {
+        if (t && t->media == e && tagPointer(t->data(kBrowserDataFolder)) == folderContext) {
             t->show();
             t->setCellSize(QSize(c, c));
         } else {
             t = new BrowserImageItem(e, this);
             t->setCellSize(QSize(c, c));
-            t->setData(kFolderKey, pointerTag(folderContext));
+            t->setData(kBrowserDataFolder, pointerTag(folderContext));
             t->setToolTip(e->displayName);
             thumbnailsById.insert(e->id, t);
             liveThumbnails.insert(t);
         }
-        t->setData(kIndexKey, k);
+        t->setData(kBrowserDataIndex, k);
         items[k] = t;
         if (stripMode) {
             t->setPos(j * (stripHeight + spacing), page.top);
@@ -364,7 +364,7 @@ void BrowserItem::FillPage(int n)
 
 int BrowserItem::indexOf(const QGraphicsItem* item) const
 {
-    return item ? item->data(kIndexKey).toInt() : -1;
+    return item ? item->data(kBrowserDataIndex).toInt() : -1;
 }
 
 BrowserImageItem* BrowserItem::thumbnailAt(int index) const

@@ -1,17 +1,14 @@
 #pragma once
 
-// Shared by the sources of BrowserItem only: the keys under which each cell
-// carries its place in the flat list and its folder, the pause that lets
+// Shared by the sources of BrowserItem only: the pause that lets
 // scrolling settle before thumbnails are asked for, the dock button's
 // height, and the settings group the strip's height and docking live in.
 
 #include "app/shell/Preferences.h"
-#include "params/FourCharCode.h"
+#include "params/ParameterValues.h"
 
 #include <QSettings>
 
-constexpr int kIndexKey = fourCharCode("inLs");
-constexpr int kFolderKey = fourCharCode("pFOL");
 constexpr int kSettleMs = 50;
 constexpr int kButtonHeight = 18;
 

@@ -17,7 +17,7 @@ constexpr int kDataFavorite = kSettingDataFavourite;
 constexpr int kDataUser = kKeyUserSetting;
 constexpr int kDataRecent = kSettingDataRecent;
 constexpr int kDataFilterMode = kKeyFilterMode;
-constexpr int kDataColumn = fourCharCode("kccl"); // the column the layout put it in
+constexpr int kDataColumn = kSettingDataColumn;
 
 // A pixmap of fixed logical size, scaled into its rectangle when painted.
 class MyPixmapItem : public QGraphicsItem

@@ -3,8 +3,8 @@
 #include "ui/window/LumetraWindow.h"
 
 #include "ipc/host/IHostAdapter.h"
-#include "params/FourCharCode.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "ui/aperture/KernelControl.h"
 #include "ui/controls/CheckboxControl.h"
 #include "ui/controls/DoubleSliderControl.h"
@@ -180,9 +180,9 @@ void LumetraWindow::buildGrainSection()
     const int g3 = labelColumnWidth({relative, pixel});
     auto* format = new ListBoxControl(kKeyGrainFilmFormat, tr("Film Format:"),
                                       tr("Size of the film being simulated (larger format results in smaller grain)"));
-    format->AddItem(fourCharCode("fiF1"), tr("135 (24x36mm)"));
-    format->AddItem(fourCharCode("fiF2"), tr("120 (56mm tall)"));
-    format->AddItem(fourCharCode("fiF3"), tr("4x5 inches"));
+    format->AddItem(kGrainFilmFormat135, tr("135 (24x36mm)"));
+    format->AddItem(kGrainFilmFormat120, tr("120 (56mm tall)"));
+    format->AddItem(kGrainFilmFormat4x5, tr("4x5 inches"));
     addToGroupBox(format, m_grainSizeBox, m_grainPresets);
     m_grainRelativeSize = new DoubleSliderControl(kKeyGrainSizeRelative, relative,
                                                   tr("Nudges the grain size that is determined from film format and "
@@ -232,7 +232,7 @@ void LumetraWindow::buildBokehSection()
     registerControl(m_invertSelection, true);
     m_regionsControl =
         new InPreviewRegionsControl(kKeyBokehRegions, QColor(255, 255, 255, 255), m_invertSelection,
-                                    kKeyBokehPreviewDisplayMode, fourCharCode("BKpp"), fourCharCode("BKpd"));
+                                    kKeyBokehPreviewDisplayMode, kPreviewDisplayModeFinal, kPreviewDisplayModeDepth);
     // Only the image editor's host image can carry a selection mask.
     m_invertSelection->setVisible(hostKind() == IHostAdapter::PluginSession);
     addInPreviewControl(m_regionsControl, m_regionsControl, region);

@@ -8,6 +8,7 @@
 #include "app/shell/Preferences.h"
 #include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterValues.h"
 #include "ui/color/ColorControl.h"
 #include "ui/color/DynamicColorControl.h"
 #include "ui/controls/CheckboxControl.h"
@@ -36,10 +37,10 @@
 namespace {
 
 // The id under which preset groups keep their disclosure state.
-constexpr int kPresetDisclosureId = fourCharCode("PRds");
+constexpr int kPresetDisclosureId = kPresetGroupDisclosureId;
 // Values of the Strips section's colour system list.
-constexpr int kColorSystemAdditive = fourCharCode("CGad");
-constexpr int kColorSystemSubtractive = fourCharCode("CGsu");
+constexpr int kColorSystemAdditive = kGrainColorSystemAdditive;
+constexpr int kColorSystemSubtractive = kGrainColorSystemSubtractive;
 
 bool endsWithGroupBox(VxRollUpControl* rollUp)
 {

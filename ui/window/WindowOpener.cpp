@@ -167,7 +167,7 @@ void installFilterWindow()
                     qCDebug(lumetraWindowLog, "presets search=%s",
                             qPrintable(centreOf(window->m_settingsWidget->searchButton)));
                 // The Cooling/Warming slider's track, for a pointer edit.
-                for (ParameterControl* c : window->m_controlListsByKey.value(fourCharCode("CFwa")))
+                for (ParameterControl* c : window->m_controlListsByKey.value(kKeyCoolingWarming))
                     if (auto* slider = qobject_cast<SliderControl*>(c)) {
                         QWidget* track = slider->Slider();
                         const QPoint p = track->mapToGlobal(QPoint(0, 0));
