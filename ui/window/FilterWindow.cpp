@@ -110,10 +110,19 @@ bool isReturnKey(const QKeyEvent* event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-QString filterGroup()
+// The preference store opened at the window's group ("FilterDialog"), or at
+// the group of the filter it edits inside it ("FilterDialog/<filter name>").
+class WindowSettings : public QSettings
 {
-    return QLatin1String(Preferences::kGroupFilterDialog) + QLatin1Char('/') + filterName();
-}
+public:
+    enum Group { Window, Filter };
+    explicit WindowSettings(Group group = Window)
+    {
+        beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+        if (group == Filter)
+            beginGroup(filterName());
+    }
+};
 
 int averageCharWidth()
 {
@@ -180,10 +189,7 @@ private:
 FilterWindow::FilterWindow(QWidget* parent)
     : QMainWindow(parent, application() ? application()->mainWindowFlags() : Qt::WindowFlags())
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    m_tooltipsEnabled = settings.value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
-    settings.endGroup();
+    m_tooltipsEnabled = WindowSettings().value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
     m_currentParams = std::make_shared<MediaParams>();
     setObjectName(QStringLiteral("FilterWindow"));
     setWindowIcon(BaseGraphicsApplication::applicationIcon());
@@ -324,12 +330,8 @@ void FilterWindow::buildUi()
     m_rightPaneWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     rightLayout->addLayout(m_rightPaneLayout, 0);
 
-    {
-        QSettings settings;
-        settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-        if (!settings.value(QLatin1String(Preferences::kUserSettingsImported), false).toBool())
-            QTimer::singleShot(200, this, &FilterWindow::runUserSettingsImport);
-    }
+    if (!WindowSettings().value(QLatin1String(Preferences::kUserSettingsImported), false).toBool())
+        QTimer::singleShot(200, this, &FilterWindow::runUserSettingsImport);
     connect(this, &FilterWindow::SaveCurrentSettings, SettingsManager::instance(),
             static_cast<void (SettingsManager::*)()>(&SettingsManager::SaveCurrent));
 
@@ -571,9 +573,7 @@ VxRollUpControl* FilterWindow::createNavigatorSection()
         header->setMinimumWidth(header->sizeHint().width());
 
     // The zoom-level chooser: built for the Z toggle's remembered level.
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    const double choice = settings.value(QStringLiteral("zoom_choice"), 0.5).toDouble();
+    const double choice = WindowSettings().value(QLatin1String(Preferences::kZoomChoice), 0.5).toDouble();
     auto* zoomMenu = new QMenu(tr("Zoom"), this);
     connect(zoomMenu, &QMenu::triggered, this, QOverload<QAction*>::of(&FilterWindow::newZoomChosen));
     const std::pair<const char*, double> levels[] = {{"1:16", 0.0625}, {"1:8", 0.125}, {"1:4", 0.25}, {"1:2", 0.5},
@@ -972,10 +972,7 @@ void FilterWindow::LoadNeutralSettings(bool addUndo)
 
 void FilterWindow::LoadLastSettings()
 {
-    QSettings settings;
-    settings.beginGroup(filterGroup());
-    const QString text = settings.value(QStringLiteral("last used")).toString();
-    settings.endGroup();
+    const QString text = WindowSettings(WindowSettings::Filter).value(QLatin1String(Preferences::kLastUsed)).toString();
     if (!text.isEmpty()) {
         MediaParams::parse(text.toUtf8(), MediaParams::FormatXml, *m_currentParams, false);
         m_currentParams->completedWithDefaults();
@@ -1122,10 +1119,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         m_closeRetryTimer->stop();
     m_closeRetryPending = false;
 
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    const bool warn = settings.value(QLatin1String(Preferences::kUnsavedWarningEnabled), true).toBool();
-    settings.endGroup();
+    const bool warn = WindowSettings().value(QLatin1String(Preferences::kUnsavedWarningEnabled), true).toBool();
     // The standalone program keeps working after a save, so edits made
     // since then are asked about too.
     const bool mayAsk = hostKind() == IHostAdapter::Standalone || m_cancelled == 1;
@@ -1286,21 +1280,19 @@ bool FilterWindow::screensStillFit(const QByteArray& blob)
 
 void FilterWindow::saveState(bool accepted)
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
+    WindowSettings settings;
     if (accepted)
-        settings.setValue(QStringLiteral("Last Mode"), QString());
-    settings.setValue(QStringLiteral("screens"), screensBlob());
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+        settings.setValue(QLatin1String(Preferences::kLastMode), QString());
+    settings.setValue(QLatin1String(Preferences::kWindowScreens), screensBlob());
+    settings.setValue(QLatin1String(Preferences::kWindowGeometry), saveGeometry());
     settings.beginGroup(filterName());
     if (m_controlLayout)
-        settings.setValue(QStringLiteral("last tab"),
+        settings.setValue(QLatin1String(Preferences::kLastTab),
                           m_controlLayout->isColumn() ? 0 : m_controlLayout->m_tabs->currentIndex());
-    settings.setValue(QStringLiteral("split mode"), m_splitMode);
+    settings.setValue(QLatin1String(Preferences::kSplitMode), m_splitMode);
     if (accepted)
-        settings.setValue(QStringLiteral("last used"),
+        settings.setValue(QLatin1String(Preferences::kLastUsed),
                           m_currentParams->toText(MediaParams::FormatXml, false, filterName(), false));
-    settings.endGroup();
     settings.endGroup();
     settings.sync();
     if (accepted)
@@ -1310,11 +1302,10 @@ void FilterWindow::saveState(bool accepted)
 void FilterWindow::restoreState()
 {
     setMinimumSize(minimumWindowSize());
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    const QByteArray screens = settings.value(QStringLiteral("screens")).toByteArray();
-    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
-    const bool restored = settings.contains(QStringLiteral("screens")) && screensStillFit(screens) &&
+    WindowSettings settings;
+    const QByteArray screens = settings.value(QLatin1String(Preferences::kWindowScreens)).toByteArray();
+    const QByteArray geometry = settings.value(QLatin1String(Preferences::kWindowGeometry)).toByteArray();
+    const bool restored = settings.contains(QLatin1String(Preferences::kWindowScreens)) && screensStillFit(screens) &&
                           !geometry.isEmpty() && restoreGeometry(geometry);
     if (!restored || isMaximized()) {
         // Without a window manager nobody maximizes: take the free area of
@@ -1327,11 +1318,10 @@ void FilterWindow::restoreState()
         showMaximized();
     }
     settings.beginGroup(filterName());
-    const int tab = settings.value(QStringLiteral("last tab"), 0).toInt();
+    const int tab = settings.value(QLatin1String(Preferences::kLastTab), 0).toInt();
     if (m_controlLayout && !m_controlLayout->isColumn())
         m_controlLayout->m_tabs->setCurrentIndex(tab);
-    m_splitMode = settings.value(QStringLiteral("split mode"), 0).toInt();
-    settings.endGroup();
+    m_splitMode = settings.value(QLatin1String(Preferences::kSplitMode), 0).toInt();
     settings.endGroup();
     HandleSplitModeChange();
     if (isScriptlessPluginRun())
@@ -1374,9 +1364,8 @@ void FilterWindow::showRejectedFiles(const QString& message)
 
 void FilterWindow::showFileOpen()
 {
-    QSettings settings;
-    settings.beginGroup(filterGroup());
-    const QString folder = settings.value(QStringLiteral("Default File Open"), QDir::homePath()).toString();
+    WindowSettings settings(WindowSettings::Filter);
+    const QString folder = settings.value(QLatin1String(Preferences::kDefaultFileOpen), QDir::homePath()).toString();
     const QStringList files = QFileDialog::getOpenFileNames(
         this, tr("Open"), folder, tr("Images ") + QStringLiteral("(*.jpg *.jpeg *.tif *.tiff)"));
     if (files.isEmpty())
@@ -1386,7 +1375,7 @@ void FilterWindow::showFileOpen()
         app->importer().ImportFileList(files, &rejected);
     if (rejected.rejected)
         showRejectedFiles(Importer::rejectedFilesMessage(rejected));
-    settings.setValue(QStringLiteral("Default File Open"), QFileInfo(files.first()).absolutePath());
+    settings.setValue(QLatin1String(Preferences::kDefaultFileOpen), QFileInfo(files.first()).absolutePath());
 }
 
 void FilterWindow::showFileSave()
@@ -1513,9 +1502,7 @@ void FilterWindow::newZoomChosen(QAction* action)
         }
         level->setChecked(true);
     }
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-    settings.setValue(QStringLiteral("zoom_choice"), action->data().toDouble());
+    WindowSettings().setValue(QLatin1String(Preferences::kZoomChoice), action->data().toDouble());
     m_lastZoomKind = 1;
 }
 
@@ -1756,11 +1743,7 @@ void FilterWindow::ShowPreferences()
     connectImportRescans(dialog.get());
     connect(dialog.get(), &PreferencesDialog::UserFolderPathChanged, this, &FilterWindow::UserFolderPathChanged);
     const bool accepted = dialog->exec() == QDialog::Accepted;
-    {
-        QSettings settings;
-        settings.beginGroup(QLatin1String(Preferences::kGroupFilterDialog));
-        m_tooltipsEnabled = settings.value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
-    }
+    m_tooltipsEnabled = WindowSettings().value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
     if (accepted)
         applyPreferences();
     dialog.reset();
