@@ -154,19 +154,22 @@ public:
     FilterWindow* window;
 };
 
-const char* const kSplitTexts[5] = {QT_TRANSLATE_NOOP("FilterWindow", "No Split"),
-                                    QT_TRANSLATE_NOOP("FilterWindow", "Before/After Top/Bottom"),
-                                    QT_TRANSLATE_NOOP("FilterWindow", "Before/After Left/Right"),
-                                    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Top/Bottom"),
-                                    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Left/Right")};
-const char* const kSplitEvents[5] = {"SplitMode-NO_SPLIT", "SplitMode-HORIZONTAL", "SplitMode-VERTICAL",
-                                     "SplitMode-HORIZONTAL_BA", "SplitMode-VERTICAL_BA"};
-const char* const kSplitIcons[5] = {":/icons/split_none_24_normal.png", ":/icons/split_horizontal_BA_24_normal.png",
-                                    ":/icons/split_vertical_AB_24_normal.png",
-                                    ":/icons/split_horizontal_AB_24_normal.png",
-                                    ":/icons/split_vertical_BA_24_normal.png"};
+const char* const kSplitTexts[FilterWindow::kSplitModeCount] = {
+    QT_TRANSLATE_NOOP("FilterWindow", "No Split"), QT_TRANSLATE_NOOP("FilterWindow", "Before/After Top/Bottom"),
+    QT_TRANSLATE_NOOP("FilterWindow", "Before/After Left/Right"),
+    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Top/Bottom"),
+    QT_TRANSLATE_NOOP("FilterWindow", "After/Before Left/Right")};
+const char* const kSplitEvents[FilterWindow::kSplitModeCount] = {"SplitMode-NO_SPLIT", "SplitMode-HORIZONTAL",
+                                                                 "SplitMode-VERTICAL", "SplitMode-HORIZONTAL_BA",
+                                                                 "SplitMode-VERTICAL_BA"};
+const char* const kSplitIcons[FilterWindow::kSplitModeCount] = {
+    ":/icons/split_none_24_normal.png", ":/icons/split_horizontal_BA_24_normal.png",
+    ":/icons/split_vertical_AB_24_normal.png", ":/icons/split_horizontal_AB_24_normal.png",
+    ":/icons/split_vertical_BA_24_normal.png"};
 // The menu order of the split modes.
-const int kSplitMenuOrder[5] = {0, 2, 4, 1, 3};
+const FilterWindow::SplitMode kSplitMenuOrder[FilterWindow::kSplitModeCount] = {
+    FilterWindow::NO_SPLIT, FilterWindow::VERTICAL, FilterWindow::VERTICAL_BA, FilterWindow::HORIZONTAL,
+    FilterWindow::HORIZONTAL_BA};
 
 // What the preset browser asks of the window it sits in.
 class WindowPresetHost : public IPresetBrowserHost
@@ -336,7 +339,7 @@ void FilterWindow::buildUi()
             static_cast<void (SettingsManager::*)()>(&SettingsManager::SaveCurrent));
 
     buildControlLayout();
-    if (controlLayoutMode() == 2) {
+    if (controlLayoutMode() == ControlLayoutWidget::NavigatorColumn) {
         VxRollUpControl* navigatorSection = createNavigatorSection();
         navigatorSection->setFixedWidth(int(rightPaneWidth() + 0.75 * paneMargin()));
         m_controlLayout->addPinnedWidget(navigatorSection);
@@ -1321,7 +1324,7 @@ void FilterWindow::restoreState()
     const int tab = settings.value(QLatin1String(Preferences::kLastTab), 0).toInt();
     if (m_controlLayout && !m_controlLayout->isColumn())
         m_controlLayout->m_tabs->setCurrentIndex(tab);
-    m_splitMode = settings.value(QLatin1String(Preferences::kSplitMode), 0).toInt();
+    m_splitMode = settings.value(QLatin1String(Preferences::kSplitMode), NO_SPLIT).toInt();
     settings.endGroup();
     HandleSplitModeChange();
     if (isScriptlessPluginRun())
@@ -1460,7 +1463,7 @@ void FilterWindow::UserFolderPathChanged()
 
 void FilterWindow::ZoomOneToOneInView()
 {
-    m_lastZoomKind = 0;
+    m_lastZoomKind = ZoomOneToOne;
     m_zoomOneToOneAction->setChecked(true);
 }
 
@@ -1503,7 +1506,7 @@ void FilterWindow::newZoomChosen(QAction* action)
         level->setChecked(true);
     }
     WindowSettings().setValue(QLatin1String(Preferences::kZoomChoice), action->data().toDouble());
-    m_lastZoomKind = 1;
+    m_lastZoomKind = ZoomChosenLevel;
 }
 
 void FilterWindow::ZoomMenuButtonClicked(bool)
@@ -1516,7 +1519,7 @@ void FilterWindow::toggleZoom()
 {
     MainView* view = m_mainWidget ? m_mainWidget->view() : nullptr;
     if (m_zoomedToFit) {
-        if (m_lastZoomKind == 0) {
+        if (m_lastZoomKind == ZoomOneToOne) {
             if (view)
                 view->ZoomOneToOne();
             m_zoomOneToOneAction->setChecked(true);
@@ -1553,12 +1556,12 @@ void FilterWindow::originalReleased()
 void FilterWindow::HandleSplitModeChange()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = NO_SPLIT; mode < kSplitModeCount; ++mode)
         if (action && action == m_splitModeActions[mode])
             m_splitMode = mode;
     MainScene* scene = mainScene();
-    const bool known = m_splitMode >= 0 && m_splitMode <= 4;
-    const int shown = known ? m_splitMode : 0;
+    const bool known = m_splitMode >= NO_SPLIT && m_splitMode < kSplitModeCount;
+    const int shown = known ? m_splitMode : NO_SPLIT;
     if (scene)
         scene->setSplitMode(shown);
     if (known)
@@ -1776,9 +1779,8 @@ void FilterWindow::RollUpToggled(bool visible, VxRollUpControl* rollUp)
 {
     if (!visible || !rollUp || !m_controlLayout)
         return;
-    const int mode = m_controlLayout->m_mode;
     QScrollArea* area = m_controlLayout->m_scrollArea;
-    if ((mode != 1 && mode != 2) || !area || !area->widget())
+    if (!m_controlLayout->isColumn() || !area || !area->widget())
         return;
     // The content has just been shown: place it before asking where it is.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

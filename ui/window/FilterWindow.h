@@ -5,6 +5,7 @@
 #include "params/MediaParams.h"
 #include "ui/browser/IBrowserWindow.h"
 #include "ui/controls/ControlWindow.h"
+#include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/NotificationPanel.h"
 
 #include <QList>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class ControlLayoutWidget;
 class QGraphicsItem;
 class MainScene;
 class MainWidget;
@@ -58,6 +58,7 @@ class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettings
     Q_PROPERTY(int cancelResult READ cancelResult)
 public:
     enum SplitMode { NO_SPLIT = 0, HORIZONTAL = 1, VERTICAL = 2, HORIZONTAL_BA = 3, VERTICAL_BA = 4 };
+    static constexpr int kSplitModeCount = VERTICAL_BA + 1;
 
     // The settings group of the filter the window edits ("Lumetra" before
     // one is chosen).
@@ -86,7 +87,7 @@ public:
 
     // Widths in pixels, from the interface font.
     virtual QSize minimumWindowSize() const { return QSize(1000, 650); }
-    virtual int controlLayoutMode() const { return 2; }
+    virtual ControlLayoutWidget::Mode controlLayoutMode() const { return ControlLayoutWidget::NavigatorColumn; }
     virtual int paneMargin() const;
     virtual int rightPaneWidth() const;
     virtual int groupControlWidth() const { return controlWidth(); }
@@ -149,11 +150,15 @@ public:
     QToolButton* m_zoomButton = nullptr;
     QActionGroup* m_zoomActionGroup = nullptr;
     bool m_zoomedToFit = true;
-    int m_lastZoomKind = 0;
+    // What the Z key zooms to from fit: actual pixels or the level last
+    // chosen from the zoom menu.
+    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
+    ZoomKind m_lastZoomKind = ZoomOneToOne;
     std::unique_ptr<IPresetBrowserHost> m_presetHost;
     SettingsWidget* m_settingsWidget = nullptr;
     QMultiMap<int, ParameterControl*> m_controlsByKey;
-    int m_splitMode = 0;
+    // A SplitMode; int, as stored (an unknown value shows as no split).
+    int m_splitMode = NO_SPLIT;
     QAction* m_zoomOneToOneAction = nullptr;
     QAction* m_zoomFitAction = nullptr;
     QAction* m_zoomInAction = nullptr;
@@ -162,7 +167,7 @@ public:
     QAction* m_pasteSettingAction = nullptr;
     QAction* m_removeAction = nullptr;
     QMenu* m_splitModeMenu = nullptr;
-    QAction* m_splitModeActions[5] = {};
+    QAction* m_splitModeActions[kSplitModeCount] = {};
     QToolButton* m_splitModeButton = nullptr;
     QAbstractButton* m_originalButton = nullptr;
     QWidget* m_centralPanelWidget = nullptr;

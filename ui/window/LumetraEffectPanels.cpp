@@ -323,7 +323,7 @@ void LumetraWindow::buildOverallIntensity()
 
 void LumetraWindow::addDecoration()
 {
-    if (controlLayoutMode() != 2)
+    if (controlLayoutMode() != ControlLayoutWidget::NavigatorColumn)
         return;
     auto* decoration = new QLabel;
     // The stretch keeps it below the last section and gives it the column's
