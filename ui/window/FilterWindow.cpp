@@ -6,6 +6,7 @@
 #include "ui/controls/ParameterControl.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
+#include "ui/panels/SectionRules.h"
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/product/PreferencesDialog.h"
 #include "ui/product/UsageConsent.h"
@@ -761,30 +762,10 @@ QString FilterWindow::currentFilterName()
     return GeneralFilter::current ? GeneralFilter::current->filterName() : QStringLiteral("Lumetra");
 }
 
-QWidget* FilterWindow::makeSeparatorLine()
-{
-    auto* separator = new QWidget;
-    auto* layout = new QVBoxLayout(separator);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("hrLine"));
-    layout->addWidget(line);
-    layout->addSpacing(7);
-    return separator;
-}
-
 QGroupBox* FilterWindow::addGroupBox(const QString& title, VxRollUpControl* rollUp)
 {
-    QVBoxLayout* content = rollUp->ContentLayout();
-    if (content->count() > 0) {
-        QLayoutItem* last = content->itemAt(content->count() - 1);
-        if (last && last->widget() &&
-            QString::fromLatin1(last->widget()->metaObject()->className())
-                .contains(QLatin1String("groupbox"), Qt::CaseInsensitive)) {
-            rollUp->AddWidget(makeSeparatorLine());
-        }
-    }
+    if (endsWithGroupBox(rollUp))
+        rollUp->AddWidget(makeSeparatorLine());
     auto* box = new QGroupBox(title);
     box->setMinimumWidth(controlWidth());
     box->setMaximumWidth(controlWidth());

@@ -305,8 +305,6 @@ public:
     static bool screensStillFit(const QByteArray& blob);
 
 protected:
-    // The line between two consecutive group boxes of a section.
-    static QWidget* makeSeparatorLine();
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,7 @@
 #include "ui/curves/ToneCurveControl.h"
 #include "ui/panels/DisclosureLayout.h"
 #include "ui/panels/PresetGroupbox.h"
+#include "ui/panels/SectionRules.h"
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/toning/SplitToning.h"
 #include "ui/window/ControlLayoutWidget.h"
@@ -40,17 +41,6 @@ constexpr int kPresetDisclosureId = fourCharCode("PRds");
 // Values of the Strips section's colour system list.
 constexpr int kColorSystemAdditive = fourCharCode("CGad");
 constexpr int kColorSystemSubtractive = fourCharCode("CGsu");
-
-bool endsWithGroupBox(VxRollUpControl* rollUp)
-{
-    QVBoxLayout* content = rollUp->ContentLayout();
-    if (content->count() == 0)
-        return false;
-    QLayoutItem* last = content->itemAt(content->count() - 1);
-    return last && !last->isEmpty() && last->widget() &&
-           QString::fromLatin1(last->widget()->metaObject()->className())
-               .contains(QLatin1String("groupbox"), Qt::CaseInsensitive);
-}
 
 bool showStripSection()
 {
