@@ -237,7 +237,9 @@ MainScene* FilterWindow::mainScene() const
 
 void FilterWindow::prepareToShow()
 {
+    createUserSettingsFolder();
     buildUi();
+    scheduleUserSettingsImport();
     restoreState();
     updateWindowTitle();
     menuBar()->setVisible(true);
@@ -247,20 +249,57 @@ void FilterWindow::prepareToShow()
         m_mainWidget->view()->setFocus();
 }
 
+// ---------------------------------------------------------------- start-up
+
+void FilterWindow::createUserSettingsFolder()
+{
+    // The preset browser and the panel presets read and write in it.
+    if (GeneralFilter::current)
+        BaseGraphicsApplication::makePath(GeneralFilter::current->userSettingsFolder());
+}
+
+void FilterWindow::scheduleUserSettingsImport()
+{
+    // Once, shortly after the window opens.
+    if (!WindowSettings().value(QLatin1String(Preferences::kUserSettingsImported), false).toBool())
+        QTimer::singleShot(200, this, &FilterWindow::runUserSettingsImport);
+}
+
 // ---------------------------------------------------------------- building
 
 void FilterWindow::buildUi()
 {
-    const int kind = hostKind();
     createActions();
     m_toolBar = createToolBar();
-    if (kind == IHostAdapter::PluginSession)
+    addWindowShortcuts();
+    QHBoxLayout* centreRow = buildCentre();
+    connectParameterFlow();
+    connectZoom();
+    QVBoxLayout* rightLayout = buildRightPane();
+    buildControlPane();
+    buildOkCancelButtons();
+    buildSidePanes(centreRow);
+    buildToolBarHolder();
+    buildCentralWidget();
+    // The buttons go under the control pane once the panes are placed.
+    rightLayout->addWidget(m_bottomRightWidget);
+    connectNavigator();
+    createMenu();
+    showMenu(true);
+}
+
+void FilterWindow::addWindowShortcuts()
+{
+    if (hostKind() == IHostAdapter::PluginSession)
         connect(shortcut(this, QKeySequence(QStringLiteral("Escape"))), &QShortcut::activated, this,
                 &FilterWindow::OnCancel);
     for (const char* key : {"Enter", "Return"})
         connect(shortcut(this, QKeySequence(QLatin1String(key))), &QShortcut::activated, this,
                 &FilterWindow::OnEnterKey);
+}
 
+QHBoxLayout* FilterWindow::buildCentre()
+{
     m_centralPanelWidget = new QWidget;
     m_centralPanelWidget->setObjectName(QStringLiteral("centralPanelWidget"));
     auto* centreRow = new QHBoxLayout(m_centralPanelWidget);
@@ -275,9 +314,6 @@ void FilterWindow::buildUi()
     notificationGrid->addWidget(m_notificationPanel, 0, 0);
     m_notificationPanel->setMaximumWidth(800);
 
-    if (GeneralFilter::current)
-        BaseGraphicsApplication::makePath(GeneralFilter::current->userSettingsFolder());
-
     auto* browserColumn = new QVBoxLayout;
     centreRow->addLayout(browserColumn, 1);
     browserColumn->addWidget(notifications);
@@ -287,6 +323,11 @@ void FilterWindow::buildUi()
 
     m_mainWidget = new MainWidget;
     browserColumn->addWidget(m_mainWidget, 1);
+    return centreRow;
+}
+
+void FilterWindow::connectParameterFlow()
+{
     MainScene* scene = mainScene();
     connect(scene, &MainScene::currentImageChanged, this,
             [this](MediaItemPtr item, QPixmap) { currentImageChanged(item); });
@@ -302,7 +343,13 @@ void FilterWindow::buildUi()
         connect(scene, &MainScene::newParametersFromBrowser, library, &SettingsManager::onNewParameters);
         m_sceneConnected = true;
     }
+    connect(this, &FilterWindow::SaveCurrentSettings, SettingsManager::instance(),
+            static_cast<void (SettingsManager::*)()>(&SettingsManager::SaveCurrent));
+}
 
+void FilterWindow::connectZoom()
+{
+    MainScene* scene = mainScene();
     MainView* view = m_mainWidget->view();
     connect(shortcut(this, QKeySequence(Qt::CTRL + Qt::Key_Equal)), &QShortcut::activated, view, &MainView::ZoomIn);
     connect(shortcut(this, QKeySequence::ZoomIn), &QShortcut::activated, view, &MainView::ZoomIn);
@@ -319,11 +366,10 @@ void FilterWindow::buildUi()
     // The scene starts with the size the slider shows: its clamped position,
     // not the stored value (which may lie outside 0..100).
     emit m_thumbnailSizeSlider->valueChanged(NewThumbnailSizeSlide::sizeForPosition(m_thumbnailSizeSlider->position()));
+}
 
-    m_toolBarLayout = new QHBoxLayout;
-    m_toolBarLayout->addStretch();
-    m_toolBarLayout->addWidget(m_toolBar);
-    m_toolBarLayout->addStretch();
+QVBoxLayout* FilterWindow::buildRightPane()
+{
     m_rightPaneLayout = new QVBoxLayout;
     m_rightPaneLayout->setSpacing(0);
     m_rightPaneWidget = new QWidget(this);
@@ -333,12 +379,11 @@ void FilterWindow::buildUi()
     rightLayout->setContentsMargins(1, 0, 0, 0);
     m_rightPaneWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     rightLayout->addLayout(m_rightPaneLayout, 0);
+    return rightLayout;
+}
 
-    if (!WindowSettings().value(QLatin1String(Preferences::kUserSettingsImported), false).toBool())
-        QTimer::singleShot(200, this, &FilterWindow::runUserSettingsImport);
-    connect(this, &FilterWindow::SaveCurrentSettings, SettingsManager::instance(),
-            static_cast<void (SettingsManager::*)()>(&SettingsManager::SaveCurrent));
-
+void FilterWindow::buildControlPane()
+{
     buildControlLayout();
     if (controlLayoutMode() == ControlLayoutWidget::NavigatorColumn) {
         VxRollUpControl* navigatorSection = createNavigatorSection();
@@ -351,7 +396,10 @@ void FilterWindow::buildUi()
     m_currentParams->completedWithDefaults();
     CopyCurrentParametersToControls();
     m_rightPaneLayout->addWidget(m_controlLayout);
+}
 
+void FilterWindow::buildOkCancelButtons()
+{
     m_bottomRightWidget = new QWidget;
     m_bottomRightWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     m_bottomRightWidget->setObjectName(QStringLiteral("bottomRightWidget"));
@@ -374,12 +422,15 @@ void FilterWindow::buildUi()
     }
     buttonRow->addWidget(m_okButton);
     m_okButton->setDefault(true);
-    if (kind != IHostAdapter::Standalone)
+    if (hostKind() != IHostAdapter::Standalone)
         buttonRow->addWidget(m_exitButton);
     else
         m_exitButton->setParent(m_bottomRightWidget), m_exitButton->hide();
     updateOkCancelButtons();
+}
 
+void FilterWindow::buildSidePanes(QHBoxLayout* centreRow)
+{
     m_mainGrid = new QGridLayout;
     m_mainGrid->setSpacing(0);
     m_mainGrid->setContentsMargins(0, 0, 0, 0);
@@ -393,31 +444,42 @@ void FilterWindow::buildUi()
     m_mainGrid->addWidget(m_centralPanelWidget, 0, 1, 1, 2);
     m_rightPane = new PaneAutoHide(this, PaneAutoHide::Right, m_rightPaneWidget, QStringLiteral("rightPane"), false);
     centreRow->addWidget(m_rightPane);
+}
 
+void FilterWindow::buildToolBarHolder()
+{
+    m_toolBarLayout = new QHBoxLayout;
+    m_toolBarLayout->addStretch();
+    m_toolBarLayout->addWidget(m_toolBar);
+    m_toolBarLayout->addStretch();
     auto* toolBarHolder = new QWidget;
     toolBarHolder->setObjectName(QStringLiteral("mainToolBar"));
     toolBarHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     toolBarHolder->setLayout(m_toolBarLayout);
-    scene->setToolBar(toolBarHolder);
+    mainScene()->setToolBar(toolBarHolder);
+}
 
+void FilterWindow::buildCentralWidget()
+{
     auto* central = new QWidget;
     setCentralWidget(central);
     central->setLayout(m_mainGrid);
-
-    if (m_navigator) {
-        connect(scene, &MainScene::CurrentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
-        connect(scene, &MainScene::NewRenderedImageOfSelectedItem, m_navigator,
-                &ThumbnailWidget::NewRenderedImageOfSelectedItem);
-        connect(m_navigator, &ThumbnailWidget::viewRecentered, scene, &MainScene::recenterView);
-    }
-    rightLayout->addWidget(m_bottomRightWidget);
     m_mainGrid->setColumnStretch(0, 0);
     m_mainGrid->setColumnStretch(1, 10);
     m_mainGrid->setColumnStretch(2, 0);
     m_mainGrid->setRowStretch(0, 10);
     m_mainGrid->setRowStretch(1, 0);
-    createMenu();
-    showMenu(true);
+}
+
+void FilterWindow::connectNavigator()
+{
+    if (!m_navigator)
+        return;
+    MainScene* scene = mainScene();
+    connect(scene, &MainScene::CurrentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
+    connect(scene, &MainScene::NewRenderedImageOfSelectedItem, m_navigator,
+            &ThumbnailWidget::NewRenderedImageOfSelectedItem);
+    connect(m_navigator, &ThumbnailWidget::viewRecentered, scene, &MainScene::recenterView);
 }
 
 void FilterWindow::buildControlLayout()

@@ -314,6 +314,22 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Start-up steps around buildUi (prepareToShow).
+    void createUserSettingsFolder();
+    void scheduleUserSettingsImport();
+    // The builders buildUi runs, in their order.
+    void addWindowShortcuts();
+    QHBoxLayout* buildCentre();
+    void connectParameterFlow();
+    void connectZoom();
+    QVBoxLayout* buildRightPane();
+    void buildControlPane();
+    void buildOkCancelButtons();
+    void buildSidePanes(QHBoxLayout* centreRow);
+    void buildToolBarHolder();
+    void buildCentralWidget();
+    void connectNavigator();
+
     // What the preferences' import adds is listed at once: the preset
     // library rescans first, the panel presets after it.
     void connectImportRescans(PreferencesDialog* dialog);
