@@ -1424,6 +1424,13 @@ void FilterWindow::showFileOpen()
     settings.setValue(QLatin1String(Preferences::kDefaultFileOpen), QFileInfo(files.first()).absolutePath());
 }
 
+void FilterWindow::openFilesFromDialog()
+{
+    m_openingHelp = true;
+    showFileOpen();
+    m_openingHelp = false;
+}
+
 void FilterWindow::showFileSave()
 {
     QFileDialog::getSaveFileName(nullptr, tr("Save As"), tr(""),

@@ -131,74 +131,25 @@ public:
     // The widest the preset browser may grow beside the control pane.
     int presetPaneSpareWidth() const;
 
-    // Public for the tests and the application; see the members below.
-    QMenuBar* m_menuBar = nullptr;
-    ThumbnailWidget* m_navigator = nullptr;
-    QAction* m_reloadStyleAction = nullptr;
-    QAction* m_clearStyleAction = nullptr;
-    QAction* m_hiDpiAction = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_editMenu = nullptr;
-    QMenu* m_helpMenu = nullptr;
-    ControlLayoutWidget* m_controlLayout = nullptr;
-    QGridLayout* m_mainGrid = nullptr;
-    QHBoxLayout* m_toolBarLayout = nullptr;
-    QVBoxLayout* m_rightPaneLayout = nullptr;
-    QWidget* m_bottomRightWidget = nullptr;
-    QWidget* m_rightPaneWidget = nullptr;
-    NotificationPanel* m_notificationPanel = nullptr;
-    QToolButton* m_zoomButton = nullptr;
-    QActionGroup* m_zoomActionGroup = nullptr;
-    bool m_zoomedToFit = true;
-    // What the Z key zooms to from fit: actual pixels or the level last
-    // chosen from the zoom menu.
-    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
-    ZoomKind m_lastZoomKind = ZoomOneToOne;
-    std::unique_ptr<IPresetBrowserHost> m_presetHost;
-    SettingsWidget* m_settingsWidget = nullptr;
-    QMultiMap<int, ParameterControl*> m_controlsByKey;
-    // A SplitMode; int, as stored (an unknown value shows as no split).
-    int m_splitMode = NO_SPLIT;
-    QAction* m_zoomOneToOneAction = nullptr;
-    QAction* m_zoomFitAction = nullptr;
-    QAction* m_zoomInAction = nullptr;
-    QAction* m_zoomOutAction = nullptr;
-    QAction* m_copySettingAction = nullptr;
-    QAction* m_pasteSettingAction = nullptr;
-    QAction* m_removeAction = nullptr;
-    QMenu* m_splitModeMenu = nullptr;
-    QAction* m_splitModeActions[kSplitModeCount] = {};
-    QToolButton* m_splitModeButton = nullptr;
-    QAbstractButton* m_originalButton = nullptr;
-    QWidget* m_centralPanelWidget = nullptr;
-    bool m_updatingControls = false;
-    QList<MediaParams> m_undoList;
-    int m_undoIndex = -1;
-    bool m_applyingUndo = false;
-    QPushButton* m_revertButton = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_exitButton = nullptr;
-    bool m_openingHelp = false;
-    int m_cancelled = 1;
-    bool m_tooltipsEnabled = true;
-    int m_oldFileIndex = -1;
-    int m_newFileIndex = -1;
-    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
-    bool m_modified = false;
-    bool m_sceneConnected = false;
-    MediaParamsPtr m_currentParams;
-    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
-    QAction* m_thumbnailSizeSliderAction = nullptr;
-    QAction* m_gridAction = nullptr;
-    bool m_outOfMemoryShown = false;
-    QTimer* m_closeRetryTimer = nullptr;
-    bool m_rejecting = false;
-    MainWidget* m_mainWidget = nullptr;
-    PaneAutoHide* m_leftPane = nullptr;
-    PaneAutoHide* m_rightPane = nullptr;
-    QToolBar* m_toolBar = nullptr;
-    // A close was refused while renders ran and is being retried.
-    bool m_closeRetryPending = false;
+    // Parts of the built window that the program's window log, the
+    // benchmarks and the panel builders read.
+    ControlLayoutWidget* controlLayout() const { return m_controlLayout; }
+    // The control that last registered for a key, or null.
+    ParameterControl* registeredControl(int key) const { return m_controlsByKey.value(key); }
+    QList<int> registeredKeys() const { return m_controlsByKey.uniqueKeys(); }
+    // Every control that registered for a key, in their order.
+    QList<ParameterControl*> controlsOfKey(int key) const { return m_controlListsByKey.value(key); }
+    QPushButton* revertButton() const { return m_revertButton; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* exitButton() const { return m_exitButton; }
+    QToolButton* splitModeButton() const { return m_splitModeButton; }
+    QAbstractButton* originalButton() const { return m_originalButton; }
+    QAction* gridAction() const { return m_gridAction; }
+    SettingsWidget* settingsWidget() const { return m_settingsWidget; }
+    int splitMode() const { return m_splitMode; }
+    // The program's File Open command: the open dialog, with OK, Enter,
+    // cancel and closing waiting while it is up.
+    void openFilesFromDialog();
 
 signals:
     void SaveCurrentSettings();
@@ -305,6 +256,7 @@ public:
     static bool screensStillFit(const QByteArray& blob);
 
 protected:
+    QWidget* rightPaneWidget() const { return m_rightPaneWidget; }
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -337,6 +289,77 @@ private:
     void applyUndoEntry();
     void showOriginal(bool on);
 
+    // The tests read and set these through FilterWindowTestPeer
+    // (tests/ui/window/FilterWindowTestPeer.h).
+    friend class FilterWindowTestPeer;
+
+    QMenuBar* m_menuBar = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
+    QAction* m_reloadStyleAction = nullptr;
+    QAction* m_clearStyleAction = nullptr;
+    QAction* m_hiDpiAction = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    ControlLayoutWidget* m_controlLayout = nullptr;
+    QGridLayout* m_mainGrid = nullptr;
+    QHBoxLayout* m_toolBarLayout = nullptr;
+    QVBoxLayout* m_rightPaneLayout = nullptr;
+    QWidget* m_bottomRightWidget = nullptr;
+    QWidget* m_rightPaneWidget = nullptr;
+    NotificationPanel* m_notificationPanel = nullptr;
+    QToolButton* m_zoomButton = nullptr;
+    QActionGroup* m_zoomActionGroup = nullptr;
+    bool m_zoomedToFit = true;
+    // What the Z key zooms to from fit: actual pixels or the level last
+    // chosen from the zoom menu.
+    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
+    ZoomKind m_lastZoomKind = ZoomOneToOne;
+    std::unique_ptr<IPresetBrowserHost> m_presetHost;
+    SettingsWidget* m_settingsWidget = nullptr;
+    QMultiMap<int, ParameterControl*> m_controlsByKey;
+    // A SplitMode; int, as stored (an unknown value shows as no split).
+    int m_splitMode = NO_SPLIT;
+    QAction* m_zoomOneToOneAction = nullptr;
+    QAction* m_zoomFitAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_copySettingAction = nullptr;
+    QAction* m_pasteSettingAction = nullptr;
+    QAction* m_removeAction = nullptr;
+    QMenu* m_splitModeMenu = nullptr;
+    QAction* m_splitModeActions[kSplitModeCount] = {};
+    QToolButton* m_splitModeButton = nullptr;
+    QAbstractButton* m_originalButton = nullptr;
+    QWidget* m_centralPanelWidget = nullptr;
+    bool m_updatingControls = false;
+    QList<MediaParams> m_undoList;
+    int m_undoIndex = -1;
+    bool m_applyingUndo = false;
+    QPushButton* m_revertButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    bool m_openingHelp = false;
+    int m_cancelled = 1;
+    bool m_tooltipsEnabled = true;
+    int m_oldFileIndex = -1;
+    int m_newFileIndex = -1;
+    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
+    bool m_modified = false;
+    bool m_sceneConnected = false;
+    MediaParamsPtr m_currentParams;
+    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
+    QAction* m_thumbnailSizeSliderAction = nullptr;
+    QAction* m_gridAction = nullptr;
+    bool m_outOfMemoryShown = false;
+    QTimer* m_closeRetryTimer = nullptr;
+    bool m_rejecting = false;
+    MainWidget* m_mainWidget = nullptr;
+    PaneAutoHide* m_leftPane = nullptr;
+    PaneAutoHide* m_rightPane = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    // A close was refused while renders ran and is being retried.
+    bool m_closeRetryPending = false;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
     std::unique_ptr<IControlWindow> m_controlSeam;
 };

@@ -318,7 +318,7 @@ void LumetraWindow::buildOverallIntensity()
     layout->addWidget(slider);
     QFrame* frame = wrapLayoutInFrame(QStringLiteral("RollUpFrame"), layout);
     frame->setFixedWidth(rightPaneWidth() + paneMargin());
-    m_controlLayout->addPinnedWidget(frame);
+    controlLayout()->addPinnedWidget(frame);
 }
 
 void LumetraWindow::addDecoration()
@@ -328,7 +328,7 @@ void LumetraWindow::addDecoration()
     auto* decoration = new QLabel;
     // The stretch keeps it below the last section and gives it the column's
     // spare height.
-    m_controlLayout->sectionLayout()->addWidget(decoration, 10, Qt::AlignHCenter | Qt::AlignVCenter);
+    controlLayout()->sectionLayout()->addWidget(decoration, 10, Qt::AlignHCenter | Qt::AlignVCenter);
     decoration->setPixmap(QPixmap(QStringLiteral(":/decoration")));
     decoration->setContentsMargins(0, 3, 0, 7);
 }
