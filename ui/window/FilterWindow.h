@@ -50,6 +50,8 @@ struct RollUpOptions;
 // control in step with the set, and ends with OK or cancel for the host.
 // The interface is built by the virtual buildUi (from prepareToShow), so a
 // product window's overrides take part.
+// The class is defined over FilterWindow*.cpp, one concern a file (each
+// says at its top what it holds), with FilterWindow_p.h for their helpers.
 class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettingsWindow
 {
     Q_OBJECT
