@@ -134,20 +134,24 @@ public:
     int presetPaneSpareWidth() const;
 
     // Parts of the built window that the program's window log, the
-    // benchmarks and the panel builders read.
+    // benchmarks and the panel builders read. The control pane, and the
+    // control that last registered for a key (or null):
     ControlLayoutWidget* controlLayout() const { return m_controlLayout; }
-    // The control that last registered for a key, or null.
     ParameterControl* registeredControl(int key) const { return m_controlsByKey.value(key); }
     QList<int> registeredKeys() const { return m_controlsByKey.uniqueKeys(); }
     // Every control that registered for a key, in their order.
     QList<ParameterControl*> controlsOfKey(int key) const { return m_controlListsByKey.value(key); }
+    // The buttons under the control pane.
     QPushButton* revertButton() const { return m_revertButton; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* exitButton() const { return m_exitButton; }
+    // The tool bar's split and before buttons, the navigator's grid action.
     QToolButton* splitModeButton() const { return m_splitModeButton; }
     QAbstractButton* originalButton() const { return m_originalButton; }
     QAction* gridAction() const { return m_gridAction; }
+    // The preset browser in the left pane.
     SettingsWidget* settingsWidget() const { return m_settingsWidget; }
+    // A SplitMode, or the stored value outside them that shows as no split.
     int splitMode() const { return m_splitMode; }
     // The program's File Open command: the open dialog, with OK, Enter,
     // cancel and closing waiting while it is up.
@@ -322,6 +326,7 @@ private:
     QMultiMap<int, ParameterControl*> m_controlsByKey;
     // A SplitMode; int, as stored (an unknown value shows as no split).
     int m_splitMode = NO_SPLIT;
+    // The zoom, edit and file actions, the split mode menu and its actions.
     QAction* m_zoomOneToOneAction = nullptr;
     QAction* m_zoomFitAction = nullptr;
     QAction* m_zoomInAction = nullptr;
