@@ -10,8 +10,8 @@
 // QSettings; there is no shared instance or cache.
 //
 // Group and key names that several modules share are defined once, in
-// base/core/PreferenceKeys.h; keys used by a single module stay literals of
-// that module.
+// base/core/PreferenceKeys.h, with the effect window's own keys; keys used by
+// a single small module stay literals of that module.
 namespace Preferences {
 
 // Defaults that are not plain constants.

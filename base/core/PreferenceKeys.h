@@ -4,9 +4,10 @@
 // ~/.config/Quarrow/Lumetra 6.conf) that more than one folder reads or
 // writes. Plain text constants without Qt, so every folder may include
 // them, the filter plug-in too; app/shell/Preferences.h adds the program's
-// helpers around them. Keys used by a single module stay literals of that
-// module. The stored spellings are what existing stores hold: never change
-// one.
+// helpers around them. The effect window's own keys are named here as well,
+// so its many readers and writers share one spelling. Keys used by a single
+// small module stay literals of that module. The stored spellings are what
+// existing stores hold: never change one.
 namespace Preferences {
 
 // Groups. The filter group is the filter's name ("Lumetra") inside FilterDialog.
@@ -41,6 +42,12 @@ inline constexpr const char* kBrowserThumbnailSize = "Browser Thumbnail Size";  
 // How often a run found the stored usage reports full; the next recorded
 // session reports the count and clears it.
 inline constexpr const char* kReportCountLimitReached = "ReportCountLimitReached"; // int, 0
+// The effect window's own: its place on the screens and the zoom level of
+// the Z key.
+inline constexpr const char* kWindowGeometry = "geometry"; // QWidget::saveGeometry()
+inline constexpr const char* kWindowScreens = "screens";   // the screens' layout when it was saved
+inline constexpr const char* kLastMode = "Last Mode";      // string, cleared by OK
+inline constexpr const char* kZoomChoice = "zoom_choice";  // double, 0.5
 // Filter group.
 inline constexpr const char* kUseProgressivePreview = "Use Progressive Preview"; // bool, true
 inline constexpr const char* kDisableGrain = "Disable Grain";                    // bool, false
@@ -49,6 +56,11 @@ inline constexpr const char* kExportFolder = "Export Folder";                   
 inline constexpr const char* kSaveToOriginalFolder = "Save To Original Folder"; // bool, false
 inline constexpr const char* kSaveFolder = "Save Folder";                       // string, the desktop
 inline constexpr const char* kSaveFileSuffix = "Save File Suffix";              // string, "-Lumetra"
+// The effect window's own.
+inline constexpr const char* kLastTab = "last tab";                  // int, 0
+inline constexpr const char* kSplitMode = "split mode";              // int, 0 (no split)
+inline constexpr const char* kLastUsed = "last used";                // setting document of the last OK
+inline constexpr const char* kDefaultFileOpen = "Default File Open"; // string, the home folder
 
 // General group: the program the filter plug-in starts when no link to it
 // lies next to the plug-in.

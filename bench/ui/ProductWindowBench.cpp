@@ -67,7 +67,7 @@ void BM_ChooseLook(benchmark::State& state)
         // What the preset browser does when a look is clicked.
         emit w.window->newParameters(std::make_shared<MediaParams>(*w.looks[turn++ % 2]));
     }
-    state.counters["controlled keys"] = double(w.window->m_controlsByKey.uniqueKeys().size());
+    state.counters["controlled keys"] = double(w.window->registeredKeys().size());
 }
 BENCHMARK(BM_ChooseLook)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +80,7 @@ void BM_CopyCurrentParametersToControls(benchmark::State& state)
     }
     size_t turn = 0;
     for (auto _ : state) {
-        *w.window->m_currentParams = *w.looks[turn++ % 2];
+        *w.window->currentParameters() = *w.looks[turn++ % 2];
         w.window->CopyCurrentParametersToControls();
     }
     state.counters["keys"] = double(w.looks[0]->count());

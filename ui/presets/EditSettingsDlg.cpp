@@ -22,20 +22,13 @@
 #include <algorithm>
 
 #include "app/shell/BaseGraphicsApplication.h"
+#include "ui/panels/SectionRules.h"
 #include "ui/presets/PresetBrowserFonts.h"
 
 // What the dialog shows and refuses, for checks of the running program.
 Q_LOGGING_CATEGORY(lcEditDialog, "lumetra.presets.dialog", QtWarningMsg)
 
 namespace {
-
-QFrame* horizontalLine()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("hrLine"));
-    return line;
-}
 
 void critical(QWidget* parent, const QString& text)
 {
@@ -63,7 +56,7 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
     nameEdit->setToolTip(tr("You can edit the preset name here."));
     grid->addWidget(nameLabel, 0, 0, 1, 1);
     grid->addWidget(nameEdit, 0, 1, 1, 4);
-    grid->addWidget(horizontalLine(), 1, 0, 1, 5);
+    grid->addWidget(makeRuleLine(), 1, 0, 1, 5);
 
     auto* box = new QGroupBox(tr("Category"), this);
     box->setFont(uiFontForPixelSize(1));
@@ -79,7 +72,7 @@ EditSettingsDlg::EditSettingsDlg(QWidget* parent, const QString& name, const QSt
     boxGrid->addWidget(newRadio, 2, 0);
     boxGrid->addWidget(newCategoryEdit, 2, 1, 1, 3);
     grid->addWidget(box, 2, 0, 1, 5);
-    grid->addWidget(horizontalLine(), 3, 0, 1, 5);
+    grid->addWidget(makeRuleLine(), 3, 0, 1, 5);
 
     auto* descriptionLabel = new QLabel(tr("Description:"));
     descriptionLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);

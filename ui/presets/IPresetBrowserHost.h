@@ -10,7 +10,8 @@ class IPresetBrowserHost
 public:
     virtual ~IPresetBrowserHost() = default;
 
-    // 1 standalone, 2 standalone as an external editor, 3 serving the plug-in.
+    // An IHostAdapter::HostKind: standalone, standalone as an external
+    // editor, or serving the plug-in.
     virtual int hostKind() const = 0;
     // Imports dropped files and folders as a drop on the window does.
     virtual void urlsDropped(const QList<QUrl>& urls) = 0;

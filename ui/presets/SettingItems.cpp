@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ipc/host/IHostAdapter.h"
 #include "library/presets/SettingsManager.h"
 #include "ui/presets/CategoryObject.h"
 #include "ui/presets/IPresetBrowserHost.h"
@@ -53,7 +54,7 @@ bool acceptsDroppedUrls(QGraphicsItem* item, QGraphicsSceneDragDropEvent* event)
 {
     SettingsScene* scene = settingsSceneOf(item);
     return event->mimeData() && event->mimeData()->hasUrls() && scene && scene->host() &&
-           scene->host()->hostKind() == 1;
+           scene->host()->hostKind() == IHostAdapter::Standalone;
 }
 
 void dropUrls(QGraphicsItem* item, QGraphicsSceneDragDropEvent* event)

@@ -10,6 +10,7 @@
 #include "params/GeneralFilter.h"
 #include "ui/color/ColorControl.h"
 #include "ui/controls/SliderEditBox.h"
+#include "ui/panels/SectionRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,14 +43,6 @@ QString filterGroupName()
     if (GeneralFilter::current && GeneralFilter::current->filter())
         return GeneralFilter::current->filter()->filterName();
     return QStringLiteral("Lumetra");
-}
-
-QFrame* horizontalLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("hrLine"));
-    return line;
 }
 
 QString buttonStyle()
@@ -120,7 +113,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     performanceRow->addWidget(speedSlider);
     performanceRow->addWidget(new QLabel(tr("Speed"), performance));
     sectionsLayout->addWidget(performance);
-    sectionsLayout->addWidget(horizontalLine(this));
+    sectionsLayout->addWidget(makeRuleLine(this));
 
     auto* folderBox = new QGroupBox(tr("User Folder"), this);
     auto* folderColumn = new QVBoxLayout(folderBox);
@@ -155,7 +148,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     }
     folderColumn->addLayout(folderButtons);
     sectionsLayout->addWidget(folderBox);
-    sectionsLayout->addWidget(horizontalLine(this));
+    sectionsLayout->addWidget(makeRuleLine(this));
 
     auto* misc = new QGroupBox(tr("Miscellaneous"), this);
     auto* miscColumn = new QVBoxLayout(misc);

@@ -5,6 +5,7 @@
 #include "params/ParameterRegistry.h"
 #include "ui/controls/DoubleSliderControl.h"
 #include "ui/controls/IntSliderControl.h"
+#include "ui/panels/SectionRules.h"
 #include "ui/textures/ITextureBrowserWindow.h"
 #include "ui/textures/TextureSwitchControl.h"
 
@@ -23,19 +24,6 @@ QIcon twoStateIcon(const QString& active, const QString& disabled)
     icon.addFile(active, QSize(), QIcon::Normal);
     icon.addFile(disabled, QSize(), QIcon::Disabled);
     return icon;
-}
-
-QWidget* makeHorizontalRule()
-{
-    auto* rule = new QWidget;
-    auto* layout = new QVBoxLayout(rule);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QFrame(rule);
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("hrLine"));
-    layout->addWidget(line);
-    layout->addSpacing(7);
-    return rule;
 }
 
 } // namespace
@@ -74,7 +62,7 @@ void TextureBrowser::buildUi()
                     tr("Randomly choose a similar effect"), labelWidth);
     for (const LayerUi& ui : layers) {
         layout->addWidget(ui.group);
-        layout->addWidget(makeHorizontalRule());
+        layout->addWidget(makeSeparatorLine());
     }
 
     for (const LayerUi& ui : layers) {

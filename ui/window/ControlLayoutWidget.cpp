@@ -17,7 +17,7 @@ void TabWidget::wheelEvent(QWheelEvent* event)
     QScrollArea::wheelEvent(event);
 }
 
-ControlLayoutWidget::ControlLayoutWidget(int mode)
+ControlLayoutWidget::ControlLayoutWidget(Mode mode)
     : m_mode(mode)
 {
     if (isColumn()) {

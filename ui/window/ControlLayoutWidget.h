@@ -26,19 +26,28 @@ public:
     using QTabWidget::QTabWidget;
 };
 
-// The control pane of the window's right side: modes 1 and 2 give one
+// The control pane of the window's right side: the column modes give one
 // scrolling column of sections with pinned widgets above it, any other mode
 // gives tabs.
 class ControlLayoutWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ControlLayoutWidget(int mode);
+    enum Mode {
+        Tabs = 0,
+        Column = 1,
+        // The column with the navigator pinned above it and the decoration
+        // closing it.
+        NavigatorColumn = 2
+    };
+
+    explicit ControlLayoutWidget(Mode mode);
 
     QWidget* addPinnedWidget(QWidget* widget);
     QVBoxLayout* sectionLayout() const { return m_sectionLayout; }
-    bool isColumn() const { return m_mode == 1 || m_mode == 2; }
+    bool isColumn() const { return m_mode == Column || m_mode == NavigatorColumn; }
 
+    // A Mode; int, so that a pane of another kind can be told apart too.
     int m_mode;
     ButtonTabWidget* m_tabs = nullptr;
     QVBoxLayout* m_sectionLayout = nullptr;

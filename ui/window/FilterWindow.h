@@ -5,6 +5,7 @@
 #include "params/MediaParams.h"
 #include "ui/browser/IBrowserWindow.h"
 #include "ui/controls/ControlWindow.h"
+#include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/NotificationPanel.h"
 
 #include <QList>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class ControlLayoutWidget;
 class QGraphicsItem;
 class MainScene;
 class MainWidget;
@@ -50,6 +50,8 @@ struct RollUpOptions;
 // control in step with the set, and ends with OK or cancel for the host.
 // The interface is built by the virtual buildUi (from prepareToShow), so a
 // product window's overrides take part.
+// The class is defined over FilterWindow*.cpp, one concern a file (each
+// says at its top what it holds), with FilterWindow_p.h for their helpers.
 class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettingsWindow
 {
     Q_OBJECT
@@ -58,6 +60,7 @@ class FilterWindow : public QMainWindow, public IBrowserWindow, public ISettings
     Q_PROPERTY(int cancelResult READ cancelResult)
 public:
     enum SplitMode { NO_SPLIT = 0, HORIZONTAL = 1, VERTICAL = 2, HORIZONTAL_BA = 3, VERTICAL_BA = 4 };
+    static constexpr int kSplitModeCount = VERTICAL_BA + 1;
 
     // The settings group of the filter the window edits ("Lumetra" before
     // one is chosen).
@@ -86,7 +89,7 @@ public:
 
     // Widths in pixels, from the interface font.
     virtual QSize minimumWindowSize() const { return QSize(1000, 650); }
-    virtual int controlLayoutMode() const { return 2; }
+    virtual ControlLayoutWidget::Mode controlLayoutMode() const { return ControlLayoutWidget::NavigatorColumn; }
     virtual int paneMargin() const;
     virtual int rightPaneWidth() const;
     virtual int groupControlWidth() const { return controlWidth(); }
@@ -130,70 +133,29 @@ public:
     // The widest the preset browser may grow beside the control pane.
     int presetPaneSpareWidth() const;
 
-    // Public for the tests and the application; see the members below.
-    QMenuBar* m_menuBar = nullptr;
-    ThumbnailWidget* m_navigator = nullptr;
-    QAction* m_reloadStyleAction = nullptr;
-    QAction* m_clearStyleAction = nullptr;
-    QAction* m_hiDpiAction = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_editMenu = nullptr;
-    QMenu* m_helpMenu = nullptr;
-    ControlLayoutWidget* m_controlLayout = nullptr;
-    QGridLayout* m_mainGrid = nullptr;
-    QHBoxLayout* m_toolBarLayout = nullptr;
-    QVBoxLayout* m_rightPaneLayout = nullptr;
-    QWidget* m_bottomRightWidget = nullptr;
-    QWidget* m_rightPaneWidget = nullptr;
-    NotificationPanel* m_notificationPanel = nullptr;
-    QToolButton* m_zoomButton = nullptr;
-    QActionGroup* m_zoomActionGroup = nullptr;
-    bool m_zoomedToFit = true;
-    int m_lastZoomKind = 0;
-    std::unique_ptr<IPresetBrowserHost> m_presetHost;
-    SettingsWidget* m_settingsWidget = nullptr;
-    QMultiMap<int, ParameterControl*> m_controlsByKey;
-    int m_splitMode = 0;
-    QAction* m_zoomOneToOneAction = nullptr;
-    QAction* m_zoomFitAction = nullptr;
-    QAction* m_zoomInAction = nullptr;
-    QAction* m_zoomOutAction = nullptr;
-    QAction* m_copySettingAction = nullptr;
-    QAction* m_pasteSettingAction = nullptr;
-    QAction* m_removeAction = nullptr;
-    QMenu* m_splitModeMenu = nullptr;
-    QAction* m_splitModeActions[5] = {};
-    QToolButton* m_splitModeButton = nullptr;
-    QAbstractButton* m_originalButton = nullptr;
-    QWidget* m_centralPanelWidget = nullptr;
-    bool m_updatingControls = false;
-    QList<MediaParams> m_undoList;
-    int m_undoIndex = -1;
-    bool m_applyingUndo = false;
-    QPushButton* m_revertButton = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_exitButton = nullptr;
-    bool m_openingHelp = false;
-    int m_cancelled = 1;
-    bool m_tooltipsEnabled = true;
-    int m_oldFileIndex = -1;
-    int m_newFileIndex = -1;
-    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
-    bool m_modified = false;
-    bool m_sceneConnected = false;
-    MediaParamsPtr m_currentParams;
-    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
-    QAction* m_thumbnailSizeSliderAction = nullptr;
-    QAction* m_gridAction = nullptr;
-    bool m_outOfMemoryShown = false;
-    QTimer* m_closeRetryTimer = nullptr;
-    bool m_rejecting = false;
-    MainWidget* m_mainWidget = nullptr;
-    PaneAutoHide* m_leftPane = nullptr;
-    PaneAutoHide* m_rightPane = nullptr;
-    QToolBar* m_toolBar = nullptr;
-    // A close was refused while renders ran and is being retried.
-    bool m_closeRetryPending = false;
+    // Parts of the built window that the program's window log, the
+    // benchmarks and the panel builders read. The control pane, and the
+    // control that last registered for a key (or null):
+    ControlLayoutWidget* controlLayout() const { return m_controlLayout; }
+    ParameterControl* registeredControl(int key) const { return m_controlsByKey.value(key); }
+    QList<int> registeredKeys() const { return m_controlsByKey.uniqueKeys(); }
+    // Every control that registered for a key, in their order.
+    QList<ParameterControl*> controlsOfKey(int key) const { return m_controlListsByKey.value(key); }
+    // The buttons under the control pane.
+    QPushButton* revertButton() const { return m_revertButton; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* exitButton() const { return m_exitButton; }
+    // The tool bar's split and before buttons, the navigator's grid action.
+    QToolButton* splitModeButton() const { return m_splitModeButton; }
+    QAbstractButton* originalButton() const { return m_originalButton; }
+    QAction* gridAction() const { return m_gridAction; }
+    // The preset browser in the left pane.
+    SettingsWidget* settingsWidget() const { return m_settingsWidget; }
+    // A SplitMode, or the stored value outside them that shows as no split.
+    int splitMode() const { return m_splitMode; }
+    // The program's File Open command: the open dialog, with OK, Enter,
+    // cancel and closing waiting while it is up.
+    void openFilesFromDialog();
 
 signals:
     void SaveCurrentSettings();
@@ -300,8 +262,7 @@ public:
     static bool screensStillFit(const QByteArray& blob);
 
 protected:
-    // The line between two consecutive group boxes of a section.
-    static QWidget* makeSeparatorLine();
+    QWidget* rightPaneWidget() const { return m_rightPaneWidget; }
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -311,6 +272,22 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Start-up steps around buildUi (prepareToShow).
+    void createUserSettingsFolder();
+    void scheduleUserSettingsImport();
+    // The builders buildUi runs, in their order.
+    void addWindowShortcuts();
+    QHBoxLayout* buildCentre();
+    void connectParameterFlow();
+    void connectZoom();
+    QVBoxLayout* buildRightPane();
+    void buildControlPane();
+    void buildOkCancelButtons();
+    void buildSidePanes(QHBoxLayout* centreRow);
+    void buildToolBarHolder();
+    void buildCentralWidget();
+    void connectNavigator();
+
     // What the preferences' import adds is listed at once: the preset
     // library rescans first, the panel presets after it.
     void connectImportRescans(PreferencesDialog* dialog);
@@ -318,6 +295,78 @@ private:
     void applyUndoEntry();
     void showOriginal(bool on);
 
+    // The tests read and set these through FilterWindowTestPeer
+    // (tests/ui/window/FilterWindowTestPeer.h).
+    friend class FilterWindowTestPeer;
+
+    QMenuBar* m_menuBar = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
+    QAction* m_reloadStyleAction = nullptr;
+    QAction* m_clearStyleAction = nullptr;
+    QAction* m_hiDpiAction = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    ControlLayoutWidget* m_controlLayout = nullptr;
+    QGridLayout* m_mainGrid = nullptr;
+    QHBoxLayout* m_toolBarLayout = nullptr;
+    QVBoxLayout* m_rightPaneLayout = nullptr;
+    QWidget* m_bottomRightWidget = nullptr;
+    QWidget* m_rightPaneWidget = nullptr;
+    NotificationPanel* m_notificationPanel = nullptr;
+    QToolButton* m_zoomButton = nullptr;
+    QActionGroup* m_zoomActionGroup = nullptr;
+    bool m_zoomedToFit = true;
+    // What the Z key zooms to from fit: actual pixels or the level last
+    // chosen from the zoom menu.
+    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
+    ZoomKind m_lastZoomKind = ZoomOneToOne;
+    std::unique_ptr<IPresetBrowserHost> m_presetHost;
+    SettingsWidget* m_settingsWidget = nullptr;
+    QMultiMap<int, ParameterControl*> m_controlsByKey;
+    // A SplitMode; int, as stored (an unknown value shows as no split).
+    int m_splitMode = NO_SPLIT;
+    // The zoom, edit and file actions, the split mode menu and its actions.
+    QAction* m_zoomOneToOneAction = nullptr;
+    QAction* m_zoomFitAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_copySettingAction = nullptr;
+    QAction* m_pasteSettingAction = nullptr;
+    QAction* m_removeAction = nullptr;
+    QMenu* m_splitModeMenu = nullptr;
+    QAction* m_splitModeActions[kSplitModeCount] = {};
+    QToolButton* m_splitModeButton = nullptr;
+    QAbstractButton* m_originalButton = nullptr;
+    QWidget* m_centralPanelWidget = nullptr;
+    bool m_updatingControls = false;
+    QList<MediaParams> m_undoList;
+    int m_undoIndex = -1;
+    bool m_applyingUndo = false;
+    QPushButton* m_revertButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    bool m_openingHelp = false;
+    int m_cancelled = 1;
+    bool m_tooltipsEnabled = true;
+    int m_oldFileIndex = -1;
+    int m_newFileIndex = -1;
+    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
+    bool m_modified = false;
+    bool m_sceneConnected = false;
+    MediaParamsPtr m_currentParams;
+    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
+    QAction* m_thumbnailSizeSliderAction = nullptr;
+    QAction* m_gridAction = nullptr;
+    bool m_outOfMemoryShown = false;
+    QTimer* m_closeRetryTimer = nullptr;
+    bool m_rejecting = false;
+    MainWidget* m_mainWidget = nullptr;
+    PaneAutoHide* m_leftPane = nullptr;
+    PaneAutoHide* m_rightPane = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    // A close was refused while renders ran and is being retried.
+    bool m_closeRetryPending = false;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
     std::unique_ptr<IControlWindow> m_controlSeam;
 };

@@ -318,17 +318,17 @@ void LumetraWindow::buildOverallIntensity()
     layout->addWidget(slider);
     QFrame* frame = wrapLayoutInFrame(QStringLiteral("RollUpFrame"), layout);
     frame->setFixedWidth(rightPaneWidth() + paneMargin());
-    m_controlLayout->addPinnedWidget(frame);
+    controlLayout()->addPinnedWidget(frame);
 }
 
 void LumetraWindow::addDecoration()
 {
-    if (controlLayoutMode() != 2)
+    if (controlLayoutMode() != ControlLayoutWidget::NavigatorColumn)
         return;
     auto* decoration = new QLabel;
     // The stretch keeps it below the last section and gives it the column's
     // spare height.
-    m_controlLayout->sectionLayout()->addWidget(decoration, 10, Qt::AlignHCenter | Qt::AlignVCenter);
+    controlLayout()->sectionLayout()->addWidget(decoration, 10, Qt::AlignHCenter | Qt::AlignVCenter);
     decoration->setPixmap(QPixmap(QStringLiteral(":/decoration")));
     decoration->setContentsMargins(0, 3, 0, 7);
 }

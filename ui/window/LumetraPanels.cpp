@@ -20,6 +20,7 @@
 #include "ui/curves/ToneCurveControl.h"
 #include "ui/panels/DisclosureLayout.h"
 #include "ui/panels/PresetGroupbox.h"
+#include "ui/panels/SectionRules.h"
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/toning/SplitToning.h"
 #include "ui/window/ControlLayoutWidget.h"
@@ -35,23 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The id under which preset groups keep their disclosure state.
-constexpr int kPresetDisclosureId = kPresetGroupDisclosureId;
-// Values of the Strips section's colour system list.
-constexpr int kColorSystemAdditive = kGrainColorSystemAdditive;
-constexpr int kColorSystemSubtractive = kGrainColorSystemSubtractive;
-
-bool endsWithGroupBox(VxRollUpControl* rollUp)
-{
-    QVBoxLayout* content = rollUp->ContentLayout();
-    if (content->count() == 0)
-        return false;
-    QLayoutItem* last = content->itemAt(content->count() - 1);
-    return last && !last->isEmpty() && last->widget() &&
-           QString::fromLatin1(last->widget()->metaObject()->className())
-               .contains(QLatin1String("groupbox"), Qt::CaseInsensitive);
-}
 
 bool showStripSection()
 {
@@ -101,7 +85,7 @@ void LumetraWindow::addPresetGroupToRollUp(PresetGroupbox* group, VxRollUpContro
 PresetGroupbox* LumetraWindow::makePresetGroup(int presetKey, const QString& title, const QString& comboToolTip,
                                                const QString& folder)
 {
-    return new PresetGroupbox(presetKey, kPresetDisclosureId, this, title, comboToolTip, folder, true);
+    return new PresetGroupbox(presetKey, kPresetGroupDisclosureId, this, title, comboToolTip, folder, true);
 }
 
 // ---------------------------------------------------------------- the pane
@@ -289,8 +273,8 @@ void LumetraWindow::buildStripsSection()
     VxRollUpControl* strips = addRollUp(tr("Strips"), QStringLiteral("Strips"), RollUpOptions(false));
 
     auto* colorSystem = new ListBoxControl(kKeyGrainColorSystem, tr("Color System:"), tr("Color System Help"));
-    colorSystem->AddItem(kColorSystemAdditive, tr("Additive"));
-    colorSystem->AddItem(kColorSystemSubtractive, tr("Subtractive"));
+    colorSystem->AddItem(kGrainColorSystemAdditive, tr("Additive"));
+    colorSystem->AddItem(kGrainColorSystemSubtractive, tr("Subtractive"));
     addToRollUp(colorSystem, strips);
 
     const int t = labelColumnWidth({QStringLiteral("Magentas"), QStringLiteral("Yellows")});

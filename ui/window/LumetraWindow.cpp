@@ -110,11 +110,12 @@ void LumetraWindow::setControlValue(int key, QVariant value)
     // Only registered controls are touched: a section that is not built
     // leaves its dependents alone.
     auto enable = [this](int dependent, bool on) {
-        if (ParameterControl* control = m_controlsByKey.value(dependent))
+        if (ParameterControl* control = registeredControl(dependent))
             control->setEnabled(on);
     };
     auto current = [this](int k) {
-        return m_currentParams->contains(k) ? m_currentParams->value(k) : ParameterRegistry::instance().defaultValue(k);
+        const MediaParamsPtr params = currentParameters();
+        return params->contains(k) ? params->value(k) : ParameterRegistry::instance().defaultValue(k);
     };
 
     switch (key) {
@@ -138,8 +139,8 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         if (m_splitToning)
             m_splitToning->UpdateGradient();
         updateGeometry();
-        if (m_rightPaneWidget)
-            m_rightPaneWidget->updateGeometry();
+        if (QWidget* rightPane = rightPaneWidget())
+            rightPane->updateGeometry();
         break;
     }
     case kKeyFilterDensity: enable(kKeyFilterColor, value.toInt() > 0); break;
@@ -168,8 +169,8 @@ void LumetraWindow::setControlValue(int key, QVariant value)
         const double strength = current(kKeyGrainStrength).toDouble();
         const bool automatic = value.toBool();
         enable(kKeyGrainFilmFormat, strength > 0 && automatic);
-        ParameterControl* relative = m_controlsByKey.value(kKeyGrainSizeRelative);
-        ParameterControl* absolute = m_controlsByKey.value(kKeyGrainSizeAbsolute);
+        ParameterControl* relative = registeredControl(kKeyGrainSizeRelative);
+        ParameterControl* absolute = registeredControl(kKeyGrainSizeAbsolute);
         if (relative && absolute) {
             relative->setVisible(automatic);
             absolute->setVisible(!automatic);
@@ -224,19 +225,20 @@ void LumetraWindow::setControlValue(int key, QVariant value)
 bool LumetraWindow::isSavedInCurrentMode(int key) const
 {
     const ParameterRegistry& registry = ParameterRegistry::instance();
-    return m_currentParams->contains(kKeyFilterMode)
-               ? registry.isSavedInMode(key, m_currentParams->intValue(kKeyFilterMode))
-               : registry.isSaved(key);
+    const MediaParamsPtr params = currentParameters();
+    return params->contains(kKeyFilterMode) ? registry.isSavedInMode(key, params->intValue(kKeyFilterMode))
+                                            : registry.isSaved(key);
 }
 
 QVariant LumetraWindow::savedValue(int key) const
 {
-    return m_currentParams->contains(key) && isSavedInCurrentMode(key) ? m_currentParams->value(key) : QVariant();
+    const MediaParamsPtr params = currentParameters();
+    return params->contains(key) && isSavedInCurrentMode(key) ? params->value(key) : QVariant();
 }
 
 void LumetraWindow::currentParametersForSave(MediaParams& out) const
 {
-    out = *m_currentParams;
+    out = *currentParameters();
     const MediaParams::ValueMap values = out.values();
     out.clear();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)

@@ -55,7 +55,7 @@ QString centreOf(QWidget* w)
 QString sectionsOf(FilterWindow* window)
 {
     QStringList sections;
-    QVBoxLayout* column = window->m_controlLayout ? window->m_controlLayout->sectionLayout() : nullptr;
+    QVBoxLayout* column = window->controlLayout() ? window->controlLayout()->sectionLayout() : nullptr;
     for (int i = 0; column && i < column->count(); ++i)
         if (auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget()))
             if (!section->isHidden())
@@ -85,7 +85,7 @@ QString filmModePanels(LumetraWindow* window)
 void logPane(LumetraWindow* window)
 {
     qCDebug(lumetraWindowLog, "sections %s", qPrintable(sectionsOf(window)));
-    auto* filmMode = qobject_cast<ToolButtonControl*>(window->m_controlsByKey.value(kKeyFilterMode));
+    auto* filmMode = qobject_cast<ToolButtonControl*>(window->registeredControl(kKeyFilterMode));
     if (!filmMode)
         return;
     qCDebug(lumetraWindowLog, "film mode buttons color=%s bw=%s",
@@ -157,17 +157,17 @@ void installFilterWindow()
             // Where the buttons are once the window has its final size.
             QTimer::singleShot(1500, window, [window] {
                 QWidget* grid = nullptr;
-                if (window->m_gridAction && !window->m_gridAction->associatedWidgets().isEmpty())
-                    grid = window->m_gridAction->associatedWidgets().constLast();
+                if (window->gridAction() && !window->gridAction()->associatedWidgets().isEmpty())
+                    grid = window->gridAction()->associatedWidgets().constLast();
                 qCDebug(lumetraWindowLog, "buttons revert=%s ok=%s exit=%s split=%s before=%s grid=%s",
-                        qPrintable(centreOf(window->m_revertButton)), qPrintable(centreOf(window->m_okButton)),
-                        qPrintable(centreOf(window->m_exitButton)), qPrintable(centreOf(window->m_splitModeButton)),
-                        qPrintable(centreOf(window->m_originalButton)), qPrintable(centreOf(grid)));
-                if (window->m_settingsWidget)
+                        qPrintable(centreOf(window->revertButton())), qPrintable(centreOf(window->okButton())),
+                        qPrintable(centreOf(window->exitButton())), qPrintable(centreOf(window->splitModeButton())),
+                        qPrintable(centreOf(window->originalButton())), qPrintable(centreOf(grid)));
+                if (window->settingsWidget())
                     qCDebug(lumetraWindowLog, "presets search=%s",
-                            qPrintable(centreOf(window->m_settingsWidget->searchButton)));
+                            qPrintable(centreOf(window->settingsWidget()->searchButton)));
                 // The Cooling/Warming slider's track, for a pointer edit.
-                for (ParameterControl* c : window->m_controlListsByKey.value(kKeyCoolingWarming))
+                for (ParameterControl* c : window->controlsOfKey(kKeyCoolingWarming))
                     if (auto* slider = qobject_cast<SliderControl*>(c)) {
                         QWidget* track = slider->Slider();
                         const QPoint p = track->mapToGlobal(QPoint(0, 0));
@@ -177,7 +177,7 @@ void installFilterWindow()
                 if (auto* product = qobject_cast<LumetraWindow*>(window))
                     logPane(product);
                 qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d pos=%d,%d title=%s",
-                        window->isMaximized() ? 1 : 0, window->m_splitMode, window->width(), window->height(),
+                        window->isMaximized() ? 1 : 0, window->splitMode(), window->width(), window->height(),
                         window->geometry().x(), window->geometry().y(), qPrintable(window->windowTitle()));
                 logBrowser(window);
             });
@@ -193,8 +193,6 @@ void installFilterWindow()
         auto* filterWindow = qobject_cast<FilterWindow*>(window);
         if (!filterWindow)
             return;
-        filterWindow->m_openingHelp = true;
-        filterWindow->showFileOpen();
-        filterWindow->m_openingHelp = false;
+        filterWindow->openFilesFromDialog();
     });
 }

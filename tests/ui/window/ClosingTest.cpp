@@ -121,7 +121,7 @@ TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, a); }, 3000)) << "A is current at start";
 
-    auto* exposure = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFex")).value(0));
+    auto* exposure = qobject_cast<SliderControl*>(peer(w).controlListsByKey().value(fourCharCode("CFex")).value(0));
     ASSERT_NE(exposure, nullptr);
     exposure->SetValueAndNotify(1.0);
     EXPECT_TRUE(unsaved(a));
@@ -156,7 +156,7 @@ TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
     const MediaItemPtr b = DBManager::instance()->GetItemsForPath("/photos/b.jpg").value(0);
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onlySelected(w, a); }, 3000));
-    auto* contrast = qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
+    auto* contrast = qobject_cast<SliderControl*>(peer(w).controlListsByKey().value(fourCharCode("CFbc")).value(0));
     ASSERT_NE(contrast, nullptr);
 
     // A is edited and saved (the exporter clears the mark of what it wrote),
@@ -194,8 +194,8 @@ TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->questions, 1);
     EXPECT_EQ(w->resumeCalls, 1);
-    EXPECT_FALSE(w->m_navigator->stopped);
-    EXPECT_FALSE(w->m_rejecting) << "a second cancel asks again";
+    EXPECT_FALSE(peer(w).navigator()->stopped);
+    EXPECT_FALSE(peer(w).rejecting()) << "a second cancel asks again";
     w->OnCancel();
     EXPECT_EQ(w->questions, 2);
 }
@@ -218,19 +218,19 @@ TEST_F(WindowTest, ACloseWhileHelpOpensIsRefusedAndARetryingOkIsNotLost)
 {
     TestWindow* w = open(3);
     QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
-    w->m_openingHelp = true;
+    peer(w).openingHelp() = true;
     w->close();
     EXPECT_TRUE(w->isVisible()) << "refused, not silently accepted";
     EXPECT_EQ(closedSpy.count(), 0);
-    w->m_openingHelp = false;
+    peer(w).openingHelp() = false;
 
     // An OK whose close waits for renders, then help opens meanwhile.
     w->busyPolls = 1;
     w->OnOk();
-    w->m_openingHelp = true;
+    peer(w).openingHelp() = true;
     QTest::qWait(30);
     EXPECT_EQ(closedSpy.count(), 0);
-    w->m_openingHelp = false;
+    peer(w).openingHelp() = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return closedSpy.count() == 1; }, 2000)) << "the OK went on retrying";
     EXPECT_EQ(w->cancelResult(), 0);
 }
@@ -242,21 +242,21 @@ TEST_F(WindowTest, EnterFollowsTheOkButton)
     QApplication::setActiveWindow(w);
     EXPECT_FALSE(qobject_cast<LineEditWithButton*>(QApplication::focusWidget()))
         << "the search field waits for a click";
-    EXPECT_EQ(w->m_okButton->text(), QStringLiteral("Save"));
-    EXPECT_FALSE(w->m_okButton->isEnabled());
+    EXPECT_EQ(peer(w).okButton()->text(), QStringLiteral("Save"));
+    EXPECT_FALSE(peer(w).okButton()->isEnabled());
     w->OnEnterKey();
     EXPECT_EQ(w->exports, 0);
     EXPECT_EQ(w->cancelResult(), 1);
     // Help re-enables the buttons; Enter then saves.
-    w->m_okButton->setEnabled(true);
+    peer(w).okButton()->setEnabled(true);
     w->OnEnterKey();
     EXPECT_EQ(w->exports, 1);
     // In the search field Enter only ends the search.
     w = open(3);
     QApplication::setActiveWindow(w);
-    w->m_settingsWidget->searchField->setFocus();
-    QTest::qWaitFor([&] { return QApplication::focusWidget() == w->m_settingsWidget->searchField; }, 500);
-    ASSERT_EQ(QApplication::focusWidget(), w->m_settingsWidget->searchField);
+    peer(w).settingsWidget()->searchField->setFocus();
+    QTest::qWaitFor([&] { return QApplication::focusWidget() == peer(w).settingsWidget()->searchField; }, 500);
+    ASSERT_EQ(QApplication::focusWidget(), peer(w).settingsWidget()->searchField);
     w->OnEnterKey();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->cancelResult(), 1);
@@ -281,19 +281,19 @@ TEST_F(WindowTest, ButtonsMenusAndTitleFollowTheHostKind)
     for (const Case& c : cases) {
         FilterWindow* w = open(c.kind);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Quarrow Lumetra 6"));
-        EXPECT_EQ(w->m_okButton->text(), QLatin1String(c.ok));
-        EXPECT_EQ(w->m_exitButton->isVisible(), c.exitShown) << c.kind;
-        EXPECT_EQ(w->m_revertButton->objectName(), w->m_exitButton->objectName());
+        EXPECT_EQ(peer(w).okButton()->text(), QLatin1String(c.ok));
+        EXPECT_EQ(peer(w).exitButton()->isVisible(), c.exitShown) << c.kind;
+        EXPECT_EQ(peer(w).revertButton()->objectName(), peer(w).exitButton()->objectName());
         QStringList menus;
-        for (QAction* a : w->m_menuBar->actions())
+        for (QAction* a : peer(w).menuBar()->actions())
             menus.append(a->text());
         EXPECT_EQ(menus, c.menus) << c.kind;
         int entries = 0;
-        for (QAction* a : w->m_editMenu->actions())
+        for (QAction* a : peer(w).editMenu()->actions())
             entries += a->isSeparator() ? 0 : 1;
         EXPECT_EQ(entries, c.editEntries) << c.kind;
-        EXPECT_EQ(w->m_thumbnailSizeSliderAction->isVisible(), c.slider) << c.kind;
-        EXPECT_EQ(w->m_gridAction != nullptr, c.kind != 3);
-        EXPECT_EQ(w->m_zoomFitAction->isChecked(), c.kind == 3) << "Fit starts checked only for the plug-in";
+        EXPECT_EQ(peer(w).thumbnailSizeSliderAction()->isVisible(), c.slider) << c.kind;
+        EXPECT_EQ(peer(w).gridAction() != nullptr, c.kind != 3);
+        EXPECT_EQ(peer(w).zoomFitAction()->isChecked(), c.kind == 3) << "Fit starts checked only for the plug-in";
     }
 }

@@ -49,8 +49,8 @@ QString place(QWidget* w)
 // in layout order, with its visibility and its place on the screen.
 void printPane(LumetraWindow* w)
 {
-    QWidget* intensity = w->m_controlsByKey.value(kKeyOutputIntensity);
-    for (VxRollUpControl* pinned : w->m_controlLayout->findChildren<VxRollUpControl*>()) {
+    QWidget* intensity = peer(w).controlsByKey().value(kKeyOutputIntensity);
+    for (VxRollUpControl* pinned : peer(w).controlLayout()->findChildren<VxRollUpControl*>()) {
         if (pinned->TitleButton() && pinned->TitleButton()->text() == QLatin1String("Navigator"))
             print(QStringLiteral("pinned Navigator %1").arg(place(pinned)));
     }
@@ -58,8 +58,8 @@ void printPane(LumetraWindow* w)
         print(QStringLiteral("pinned Intensity %1").arg(place(intensity)));
     print(QStringLiteral("center %1 undo %2")
               .arg(w->currentParameters()->getString(kKeyVignetteCenter))
-              .arg(w->m_undoList.size()));
-    if (auto* center = qobject_cast<VignetteCenterControl*>(w->m_controlsByKey.value(kKeyVignetteCenter)))
+              .arg(peer(w).undoList().size()));
+    if (auto* center = qobject_cast<VignetteCenterControl*>(peer(w).controlsByKey().value(kKeyVignetteCenter)))
         if (center->isVisible())
             print(QStringLiteral("pick button %1").arg(place(center->button())));
     MainScene* scene = w->mainScene();
@@ -71,7 +71,7 @@ void printPane(LumetraWindow* w)
         const QPoint at = view->viewport()->mapToGlobal(image.topLeft());
         print(QStringLiteral("pick image %1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(image.width()).arg(image.height()));
     }
-    QVBoxLayout* column = w->m_controlLayout->sectionLayout();
+    QVBoxLayout* column = peer(w).controlLayout()->sectionLayout();
     for (int i = 0; i < column->count(); ++i) {
         auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget());
         if (!section)
@@ -87,7 +87,7 @@ void printPane(LumetraWindow* w)
 
 VxRollUpControl* sectionTitled(LumetraWindow* w, const QString& title)
 {
-    for (VxRollUpControl* s : w->m_controlLayout->findChildren<VxRollUpControl*>())
+    for (VxRollUpControl* s : peer(w).controlLayout()->findChildren<VxRollUpControl*>())
         if (s->TitleButton() && s->TitleButton()->text() == title)
             return s;
     return nullptr;
@@ -104,7 +104,7 @@ void expand(LumetraWindow* w, const QString& title, bool open)
 // take it; the control then shows the value.
 void editThroughControl(LumetraWindow* w, int key, const QVariant& value)
 {
-    ParameterControl* control = w->m_controlsByKey.value(key);
+    ParameterControl* control = peer(w).controlsByKey().value(key);
     if (!control)
         return;
     emit control->ValueChanged(key, value);
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
             expand(window.get(), QStringLiteral("Grain"), false);
             expand(window.get(), QStringLiteral("IR"), false);
             expand(window.get(), QStringLiteral("Bokeh"), true);
-            if (auto* scroll = window->m_controlLayout->findChild<QScrollArea*>())
+            if (auto* scroll = peer(window).controlLayout()->findChild<QScrollArea*>())
                 scroll->ensureWidgetVisible(sectionTitled(window.get(), QStringLiteral("Bokeh")), 0, 600);
         },
         [&] {
@@ -186,7 +186,7 @@ int main(int argc, char** argv)
             editThroughControl(window.get(), kKeyVignetteAmount, 60);
             editThroughControl(window.get(), kKeyVignetteCenter, QStringLiteral("0.2 0.8"));
             window->AddStepToUndoStack();
-            if (auto* scroll = window->m_controlLayout->findChild<QScrollArea*>())
+            if (auto* scroll = peer(window).controlLayout()->findChild<QScrollArea*>())
                 scroll->ensureWidgetVisible(sectionTitled(window.get(), QStringLiteral("Vignette")), 0, 400);
         },
         [] {},

@@ -52,7 +52,7 @@ class EffectPanelsTest : public WindowTest
 protected:
     ParameterControl* control(int key) const
     {
-        ParameterControl* c = window->m_controlsByKey.value(key);
+        ParameterControl* c = peer(window).controlsByKey().value(key);
         EXPECT_TRUE(c) << "no control for " << key;
         return c;
     }
@@ -287,7 +287,7 @@ TEST_F(EffectPanelsTest, InvertSelectionShowsOnlyWhileServingTheImageEditor)
         open(kind);
         ASSERT_TRUE(window->m_invertSelection);
         EXPECT_EQ(!window->m_invertSelection->isHidden(), kind == IHostAdapter::PluginSession) << kind;
-        EXPECT_EQ(window->m_controlsByKey.value(kKeyBokehSelectionInverted), window->m_invertSelection);
+        EXPECT_EQ(peer(window).controlsByKey().value(kKeyBokehSelectionInverted), window->m_invertSelection);
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(EffectPanelsTest, WithGrainSwitchedOffTheGrainSectionIsBuiltHiddenAndDimm
     open(IHostAdapter::Standalone, {}, {{grainSwitchKey(), true}});
     ASSERT_TRUE(window->m_grainRollUp);
     EXPECT_TRUE(window->m_grainRollUp->isHidden());
-    EXPECT_TRUE(window->m_controlsByKey.contains(kKeyGrainStrength)) << "its controls exist all the same";
+    EXPECT_TRUE(peer(window).controlsByKey().contains(kKeyGrainStrength)) << "its controls exist all the same";
     EXPECT_FALSE(window->m_grainPresets->isEnabled());
     EXPECT_TRUE(window->m_bokehRollUp->isVisible());
 
@@ -318,10 +318,10 @@ TEST_F(EffectPanelsTest, TheOverlayPanelsProtectedPointIsACentreControlOfTheWind
     edit(kKeyTextureCenter, QStringLiteral("0.2 0.3"));
     place->saveLastValue();
     EXPECT_EQ(place->lastValue(), QLatin1String("0.2 0.3"));
-    const int undoBefore = window->m_undoList.size();
+    const int undoBefore = peer(window).undoList().size();
     place->setDefaultPosition(true);
     EXPECT_EQ(window->currentParameters()->getString(kKeyTextureCenter), QLatin1String("0.5 0.5"));
-    EXPECT_EQ(window->m_undoList.size(), undoBefore + 1);
+    EXPECT_EQ(peer(window).undoList().size(), undoBefore + 1);
     place->restoreLastValue();
     EXPECT_EQ(window->currentParameters()->getString(kKeyTextureCenter), QLatin1String("0.2 0.3"));
 }
@@ -393,7 +393,7 @@ TEST_F(EffectPanelsTest, LinesDivideConsecutiveGroupsAndIntensityIsPinnedAboveTh
     EXPECT_EQ(intensity->ValueMax(), 100);
     for (QWidget* up = intensity->parentWidget(); up; up = up->parentWidget())
         EXPECT_FALSE(qobject_cast<VxRollUpControl*>(up)) << "Overall Intensity sits in no section";
-    EXPECT_FALSE(window->m_controlLayout->sectionLayout()->parentWidget()->isAncestorOf(intensity))
+    EXPECT_FALSE(peer(window).controlLayout()->sectionLayout()->parentWidget()->isAncestorOf(intensity))
         << "it does not scroll with the column";
     QWidget* frame = intensity->parentWidget();
     while (frame && frame->objectName() != QLatin1String("RollUpFrame"))
@@ -402,7 +402,7 @@ TEST_F(EffectPanelsTest, LinesDivideConsecutiveGroupsAndIntensityIsPinnedAboveTh
     EXPECT_EQ(frame->width(), window->rightPaneWidth() + window->paneMargin());
 
     // The decoration closes the column and takes its spare height.
-    QVBoxLayout* column = window->m_controlLayout->sectionLayout();
+    QVBoxLayout* column = peer(window).controlLayout()->sectionLayout();
     auto* decoration = qobject_cast<QLabel*>(column->itemAt(column->count() - 1)->widget());
     ASSERT_TRUE(decoration);
     EXPECT_EQ(column->stretch(column->count() - 1), 10);

@@ -69,8 +69,8 @@ public slots:
     void open(const QUrl& url)
     {
         opened.append(url);
-        busyWhileOpening = window->m_openingHelp;
-        buttonsDisabledWhileOpening = !window->m_okButton->isEnabled() && !window->m_exitButton->isEnabled();
+        busyWhileOpening = peer(window).openingHelp();
+        buttonsDisabledWhileOpening = !peer(window).okButton()->isEnabled() && !peer(window).exitButton()->isEnabled();
     }
 
 private:
@@ -200,9 +200,9 @@ TEST_F(HelpPreferencesTest, HelpOpensTheAddressWhileOkAndExitWait)
     EXPECT_EQ(browser.opened.first(), QUrl(BaseGraphicsApplication::helpUrl()));
     EXPECT_TRUE(browser.busyWhileOpening);
     EXPECT_TRUE(browser.buttonsDisabledWhileOpening);
-    EXPECT_FALSE(w->m_openingHelp);
-    EXPECT_TRUE(w->m_okButton->isEnabled());
-    EXPECT_TRUE(w->m_exitButton->isEnabled());
+    EXPECT_FALSE(peer(w).openingHelp());
+    EXPECT_TRUE(peer(w).okButton()->isEnabled());
+    EXPECT_TRUE(peer(w).exitButton()->isEnabled());
     EXPECT_EQ(count("HelpInvoked"), 1);
 }
 
@@ -224,9 +224,9 @@ TEST_F(HelpPreferencesTest, ABrowserThatCannotStartIsReportedAndTheWindowGoesOn)
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(caption, QStringLiteral("Lumetra"));
     EXPECT_EQ(text, QStringLiteral("Unable to open '%1'.").arg(BaseGraphicsApplication::helpUrl()));
-    EXPECT_FALSE(w->m_openingHelp);
-    EXPECT_TRUE(w->m_okButton->isEnabled());
-    EXPECT_TRUE(w->m_exitButton->isEnabled());
+    EXPECT_FALSE(peer(w).openingHelp());
+    EXPECT_TRUE(peer(w).okButton()->isEnabled());
+    EXPECT_TRUE(peer(w).exitButton()->isEnabled());
 }
 
 TEST_F(HelpPreferencesTest, AboutRunsTheAboutBoxOverTheWindow)
@@ -250,8 +250,8 @@ TEST_F(HelpPreferencesTest, PresetsImportedInsideThePreferencesStayListedWhether
         PreferencesWindow* w = openWindow<PreferencesWindow>(1);
         w->acceptDialog = accepted;
         ASSERT_FALSE(PreferencesWindow::importedLookListed(accepted));
-        ASSERT_TRUE(w->m_tooltipsEnabled);
-        ASSERT_TRUE(w->m_settingsWidget->hoverPreviewEnabled);
+        ASSERT_TRUE(peer(w).tooltipsEnabled());
+        ASSERT_TRUE(peer(w).settingsWidget()->hoverPreviewEnabled);
         w->ShowPreferences();
         const char* what = accepted ? "accepted" : "cancelled";
         EXPECT_TRUE(PreferencesWindow::importedLookListed(accepted)) << what;
@@ -260,8 +260,8 @@ TEST_F(HelpPreferencesTest, PresetsImportedInsideThePreferencesStayListedWhether
         EXPECT_TRUE(w->lookListedAtPartialScan) << what;
         EXPECT_EQ(w->applied, accepted ? 1 : 0) << what;
         EXPECT_EQ(w->folderChanges, accepted ? 1 : 0) << what;
-        EXPECT_FALSE(w->m_tooltipsEnabled) << what;
-        EXPECT_FALSE(w->m_settingsWidget->hoverPreviewEnabled) << what;
+        EXPECT_FALSE(peer(w).tooltipsEnabled()) << what;
+        EXPECT_FALSE(peer(w).settingsWidget()->hoverPreviewEnabled) << what;
         EXPECT_EQ(count("PreferencesInvoked"), 1) << what;
     }
 }
@@ -279,7 +279,7 @@ TEST_F(HelpPreferencesTest, TheRealPreferencesDialogIsAWindowDialogAndItsOkAppli
     w->ShowPreferences();
     EXPECT_EQ(seen, QStringLiteral("PreferencesDialog"));
     EXPECT_EQ(w->applied, 1);
-    EXPECT_TRUE(w->m_tooltipsEnabled);
+    EXPECT_TRUE(peer(w).tooltipsEnabled());
 }
 
 TEST_F(HelpPreferencesTest, AnOpenedSectionIsScrolledIntoView)
@@ -304,7 +304,7 @@ TEST_F(HelpPreferencesTest, AnOpenedSectionIsScrolledIntoView)
     tall->setFixedHeight(600);
     tail->AddWidget(tall);
     QTest::qWait(50);
-    QScrollArea* area = w->m_controlLayout->m_scrollArea;
+    QScrollArea* area = peer(w).controlLayout()->m_scrollArea;
     QScrollBar* bar = area->verticalScrollBar();
     const int viewHeight = area->viewport()->height();
     ASSERT_GT(viewHeight, 150 + 2 * 50);
@@ -342,12 +342,12 @@ TEST_F(HelpPreferencesTest, AnOpenedSectionIsScrolledIntoView)
     EXPECT_GT(bar->value() + viewHeight, contentRect(sections[1]).top());
 
     // A pane of another kind never scrolls, even with a scroll area.
-    w->m_controlLayout->m_mode = 3;
+    peer(w).controlLayout()->m_mode = 3;
     bar->setValue(bar->maximum());
     const int kept = bar->value();
     sections[0]->ShowHideChildren();
     EXPECT_EQ(bar->value(), kept);
-    w->m_controlLayout->m_mode = 2;
+    peer(w).controlLayout()->m_mode = 2;
 }
 
 TEST_F(HelpPreferencesTest, FeedbackIsRecordedOnlyWhenConfirmedAndStaysValidJson)
@@ -410,25 +410,25 @@ TEST_F(HelpPreferencesTest, StyleCommandsClearReloadAndToggleHighDpi)
 {
     TestWindow* w = openWindow<TestWindow>(1);
     auto* app = WindowTestApplication::instance();
-    w->m_clearStyleAction->trigger();
+    peer(w).clearStyleAction()->trigger();
     EXPECT_TRUE(app->styleSheet().isEmpty());
-    w->m_reloadStyleAction->trigger();
+    peer(w).reloadStyleAction()->trigger();
     EXPECT_TRUE(app->styleSheet().contains(QStringLiteral("QMainWindow"))) << "the built-in style sheet";
     EXPECT_FALSE(app->styleSheet().contains(QStringLiteral("%COLOR"))) << "every placeholder filled";
 
     ASSERT_FALSE(app->isHighDpiEnabled());
-    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@1X"));
-    w->m_hiDpiAction->trigger();
+    EXPECT_EQ(peer(w).hiDpiAction()->text(), QStringLiteral("@1X"));
+    peer(w).hiDpiAction()->trigger();
     EXPECT_TRUE(app->isHighDpiEnabled());
-    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@2X"));
+    EXPECT_EQ(peer(w).hiDpiAction()->text(), QStringLiteral("@2X"));
     EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/Enable High DPI")).toBool());
-    w->m_hiDpiAction->trigger();
+    peer(w).hiDpiAction()->trigger();
     EXPECT_FALSE(app->isHighDpiEnabled());
-    EXPECT_EQ(w->m_hiDpiAction->text(), QStringLiteral("@1X"));
+    EXPECT_EQ(peer(w).hiDpiAction()->text(), QStringLiteral("@1X"));
     EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/Enable High DPI")).toBool());
-    for (QAction* action : {w->m_reloadStyleAction, w->m_clearStyleAction, w->m_hiDpiAction})
+    for (QAction* action : {peer(w).reloadStyleAction(), peer(w).clearStyleAction(), peer(w).hiDpiAction()})
         EXPECT_TRUE(action->shortcut().isEmpty());
-    w->m_clearStyleAction->trigger();
+    peer(w).clearStyleAction()->trigger();
 }
 
 TEST_F(HelpPreferencesTest, WithTheDarkStyleTheWholeControlPaneIsDarkAndItsTitlesReadable)
@@ -438,16 +438,16 @@ TEST_F(HelpPreferencesTest, WithTheDarkStyleTheWholeControlPaneIsDarkAndItsTitle
     app->initApplicationStyle();
     w->resize(1400, 900);
     QImage pane;
-    QScrollArea* area = w->m_controlLayout->m_scrollArea;
+    QScrollArea* area = peer(w).controlLayout()->m_scrollArea;
     auto grey = [&pane, w](QWidget* widget, QPoint at) {
-        return qGray(pane.pixel(widget->mapTo(w->m_rightPaneWidget, at)));
+        return qGray(pane.pixel(widget->mapTo(peer(w).rightPaneWidget(), at)));
     };
     // Below the last section, and behind the Basic section's header. On a
     // loaded machine the sections are laid out for the new size some time
     // after the resize: until then a section covers the point.
     (void)QTest::qWaitFor(
         [&] {
-            pane = w->m_rightPaneWidget->grab().toImage();
+            pane = peer(w).rightPaneWidget()->grab().toImage();
             return grey(area->viewport(), QPoint(20, area->viewport()->height() - 20)) < 0x40;
         },
         3000);

@@ -18,7 +18,7 @@ namespace {
 
 SliderControl* contrastSlider(FilterWindow* w)
 {
-    return qobject_cast<SliderControl*>(w->m_controlListsByKey.value(fourCharCode("CFbc")).value(0));
+    return qobject_cast<SliderControl*>(peer(w).controlListsByKey().value(fourCharCode("CFbc")).value(0));
 }
 
 bool focusOn(QWidget* widget)
@@ -44,12 +44,12 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
 {
     TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
     auto* app = WindowTestApplication::instance();
-    auto* text = new QLineEdit(w->m_settingsWidget);
-    auto* edit = new QTextEdit(w->m_settingsWidget);
+    auto* text = new QLineEdit(peer(w).settingsWidget());
+    auto* edit = new QTextEdit(peer(w).settingsWidget());
     text->show();
     edit->show();
     SliderEditBox* box = contrastSlider(w)->EditBox();
-    QWidget* plain = w->m_revertButton;
+    QWidget* plain = peer(w).revertButton();
 
     struct Case
     {
@@ -78,12 +78,12 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
     };
     for (const Case& c : cases) {
         // One step to undo for the Ctrl+Z row.
-        contrastSlider(w)->SetValueAndNotify(w->m_currentParams->intValue(fourCharCode("CFbc")) + 1);
+        contrastSlider(w)->SetValueAndNotify(peer(w).currentParams()->intValue(fourCharCode("CFbc")) + 1);
         ASSERT_TRUE(focusOn(c.focus)) << c.name;
         const int before = c.counter ? count(c.counter) : 0;
         const int steps = w->settingSteps;
-        const bool zoomed = w->m_zoomedToFit;
-        const int index = w->m_undoIndex;
+        const bool zoomed = peer(w).zoomedToFit();
+        const int index = peer(w).undoIndex();
         QTest::keyPress(c.focus, c.key, c.modifiers);
         if (c.key == Qt::Key_Space || c.key == Qt::Key_Backslash)
             EXPECT_EQ(app->originalShown, c.counter != nullptr) << c.name;
@@ -92,8 +92,8 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
         if (c.counter)
             EXPECT_EQ(count(c.counter), before + 1) << c.name;
         EXPECT_EQ(w->settingSteps - steps, c.settingSteps) << c.name;
-        EXPECT_EQ(w->m_zoomedToFit != zoomed, c.zoomToggled) << c.name;
-        EXPECT_EQ(w->m_undoIndex - index, c.undoIndexChange) << c.name;
+        EXPECT_EQ(peer(w).zoomedToFit() != zoomed, c.zoomToggled) << c.name;
+        EXPECT_EQ(peer(w).undoIndex() - index, c.undoIndexChange) << c.name;
     }
     EXPECT_EQ(text->text(), QStringLiteral(" z"));
     EXPECT_EQ(edit->toPlainText(), QStringLiteral(" "));
@@ -102,7 +102,7 @@ TEST_F(WindowTest, TheEventFilterTurnsKeysIntoViewCommandsOutsideTextFields)
 TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
 {
     TestWindow* w = open(1);
-    QWidget* plain = w->m_revertButton;
+    QWidget* plain = peer(w).revertButton();
     ASSERT_TRUE(focusOn(plain));
     // Holding space shows the original once.
     QTest::keyPress(plain, Qt::Key_Space);
@@ -128,7 +128,7 @@ TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
     EXPECT_EQ(recorder.keys, QList<int>({Qt::Key_Return}));
 
     // The wheel over a combo box does not change it.
-    auto* combo = new QComboBox(w->m_settingsWidget);
+    auto* combo = new QComboBox(peer(w).settingsWidget());
     combo->addItems({"a", "b", "c"});
     combo->show();
     QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -137,21 +137,21 @@ TEST_F(WindowTest, AutoRepeatsKeypadEnterAndWheelsAreSwallowed)
     EXPECT_EQ(combo->currentIndex(), 0);
 
     // Tool tips stay away while they are switched off.
-    w->m_tooltipsEnabled = false;
-    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), w->m_okButton->mapToGlobal(QPoint(1, 1)));
-    EXPECT_TRUE(w->eventFilter(w->m_okButton, &tip));
-    w->m_tooltipsEnabled = true;
-    EXPECT_FALSE(w->eventFilter(w->m_okButton, &tip));
+    peer(w).tooltipsEnabled() = false;
+    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), peer(w).okButton()->mapToGlobal(QPoint(1, 1)));
+    EXPECT_TRUE(w->eventFilter(peer(w).okButton(), &tip));
+    peer(w).tooltipsEnabled() = true;
+    EXPECT_FALSE(w->eventFilter(peer(w).okButton(), &tip));
 }
 
 TEST_F(WindowTest, ReturnInAnEditFieldCommitsTheFieldOnlyAndElsewhereSaves)
 {
     TestWindow* w = open(1, {"/photos/a.jpg"});
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->m_okButton->isEnabled(); }, 2000)) << "nothing selected to save";
+    ASSERT_TRUE(QTest::qWaitFor([w] { return peer(w).okButton()->isEnabled(); }, 2000)) << "nothing selected to save";
     SliderControl* contrast = contrastSlider(w);
     SliderEditBox* box = contrast->EditBox();
-    auto* text = new QLineEdit(w->m_settingsWidget);
-    auto* spin = new QSpinBox(w->m_settingsWidget);
+    auto* text = new QLineEdit(peer(w).settingsWidget());
+    auto* spin = new QSpinBox(peer(w).settingsWidget());
     text->show();
     spin->show();
     QSignalSpy textReturns(text, &QLineEdit::returnPressed);
@@ -170,12 +170,12 @@ TEST_F(WindowTest, ReturnInAnEditFieldCommitsTheFieldOnlyAndElsewhereSaves)
         {"keypad Enter in a slider's box takes the number", box, "-7", Qt::Key_Enter, -7, 0},
         {"Return in a text field", text, "x", Qt::Key_Return, -7, 0},
         {"Return in a spin box", spin, "3", Qt::Key_Return, -7, 0},
-        {"Return on a button saves", w->m_revertButton, "", Qt::Key_Return, -7, 1},
+        {"Return on a button saves", peer(w).revertButton(), "", Qt::Key_Return, -7, 1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(focusOn(c.focus)) << c.name;
         const int exports = w->exports;
-        const int steps = w->m_undoList.size();
+        const int steps = peer(w).undoList().size();
         // The typing replaces what the field showed.
         if (auto* line = qobject_cast<QLineEdit*>(c.focus))
             line->selectAll();
@@ -184,10 +184,10 @@ TEST_F(WindowTest, ReturnInAnEditFieldCommitsTheFieldOnlyAndElsewhereSaves)
         QTest::keyClicks(c.focus, QLatin1String(c.typed));
         QTest::keyClick(c.focus, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_EQ(w->exports - exports, c.exports) << c.name;
-        EXPECT_EQ(w->m_currentParams->intValue(fourCharCode("CFbc")), c.contrast) << c.name;
+        EXPECT_EQ(peer(w).currentParams()->intValue(fourCharCode("CFbc")), c.contrast) << c.name;
         if (c.focus == box) {
             EXPECT_EQ(box->text(), QString::number(c.contrast)) << c.name;
-            EXPECT_EQ(w->m_undoList.size(), steps + 1) << c.name << ": one undo step for the commit";
+            EXPECT_EQ(peer(w).undoList().size(), steps + 1) << c.name << ": one undo step for the commit";
         }
         EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.name << ": the field keeps the keys";
     }
@@ -199,12 +199,12 @@ TEST_F(WindowTest, EscapeCancelsOnlyForThePlugin)
 {
     for (int kind : {1, 2, 3}) {
         TestWindow* w = open(kind);
-        ASSERT_TRUE(focusOn(w->m_revertButton));
-        QTest::keyClick(w->m_revertButton, Qt::Key_Escape);
+        ASSERT_TRUE(focusOn(peer(w).revertButton()));
+        QTest::keyClick(peer(w).revertButton(), Qt::Key_Escape);
         EXPECT_EQ(w->isVisible(), kind != 3) << kind;
         // Return is OK in every kind (standalone: Save needs a selection).
         if (kind == 2) {
-            QTest::keyClick(w->m_revertButton, Qt::Key_Return);
+            QTest::keyClick(peer(w).revertButton(), Qt::Key_Return);
             EXPECT_FALSE(w->isVisible());
             EXPECT_EQ(w->cancelResult(), 0);
         }
@@ -214,17 +214,17 @@ TEST_F(WindowTest, EscapeCancelsOnlyForThePlugin)
 TEST_F(WindowTest, TheZToggleAlternatesActualPixelsAndFit)
 {
     TestWindow* w = open(3);
-    EXPECT_TRUE(w->m_zoomedToFit);
+    EXPECT_TRUE(peer(w).zoomedToFit());
     w->toggleZoom();
-    EXPECT_TRUE(w->m_zoomOneToOneAction->isChecked());
-    w->m_zoomFitAction->trigger(); // the Fit button leaves the toggle alone
+    EXPECT_TRUE(peer(w).zoomOneToOneAction()->isChecked());
+    peer(w).zoomFitAction()->trigger(); // the Fit button leaves the toggle alone
     w->toggleZoom();
-    EXPECT_TRUE(w->m_zoomFitAction->isChecked());
-    EXPECT_TRUE(w->m_zoomedToFit);
+    EXPECT_TRUE(peer(w).zoomFitAction()->isChecked());
+    EXPECT_TRUE(peer(w).zoomedToFit());
     // A step landing on 1.0 checks 1:1, any other step none.
     w->ZoomStepped(1.0);
-    EXPECT_TRUE(w->m_zoomOneToOneAction->isChecked());
+    EXPECT_TRUE(peer(w).zoomOneToOneAction()->isChecked());
     w->ZoomStepped(1.7);
-    EXPECT_FALSE(w->m_zoomOneToOneAction->isChecked());
-    EXPECT_FALSE(w->m_zoomFitAction->isChecked());
+    EXPECT_FALSE(peer(w).zoomOneToOneAction()->isChecked());
+    EXPECT_FALSE(peer(w).zoomFitAction()->isChecked());
 }

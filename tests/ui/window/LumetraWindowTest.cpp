@@ -87,7 +87,7 @@ constexpr bool kLaterSectionsBuilt = true;
 std::set<QString> keyTexts(const FilterWindow* w)
 {
     std::set<QString> keys;
-    for (int key : w->m_controlsByKey.uniqueKeys())
+    for (int key : peer(w).controlsByKey().uniqueKeys())
         keys.insert(fourCharCodeText(key));
     return keys;
 }
@@ -95,7 +95,7 @@ std::set<QString> keyTexts(const FilterWindow* w)
 QStringList sectionTitles(const FilterWindow* w)
 {
     QStringList titles;
-    QVBoxLayout* column = w->m_controlLayout->sectionLayout();
+    QVBoxLayout* column = peer(w).controlLayout()->sectionLayout();
     for (int i = 0; i < column->count(); ++i)
         if (auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget()))
             titles << section->TitleButton()->text();
@@ -104,7 +104,7 @@ QStringList sectionTitles(const FilterWindow* w)
 
 VxRollUpControl* section(const FilterWindow* w, const QString& title)
 {
-    QVBoxLayout* column = w->m_controlLayout->sectionLayout();
+    QVBoxLayout* column = peer(w).controlLayout()->sectionLayout();
     for (int i = 0; i < column->count(); ++i)
         if (auto* s = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget()))
             if (s->TitleButton()->text() == title)
@@ -129,7 +129,7 @@ QString rgbCurve(ToneCurveControl* editor)
 
 void chooseFilmMode(FilterWindow* w, int mode)
 {
-    auto* buttons = qobject_cast<ToolButtonControl*>(w->m_controlsByKey.value(kKeyFilterMode));
+    auto* buttons = qobject_cast<ToolButtonControl*>(peer(w).controlsByKey().value(kKeyFilterMode));
     ASSERT_NE(buttons, nullptr);
     buttons->button(mode)->click();
     QCoreApplication::processEvents();
@@ -190,17 +190,17 @@ TEST_F(LumetraWindowTest, BothToneCurveEditorsKeepTheSharedCurveKeysAndShowALoad
 {
     LumetraWindow* w = open(1);
     for (int key : {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue}) {
-        const QList<ParameterControl*> controls = w->m_controlsByKey.values(key);
+        const QList<ParameterControl*> controls = peer(w).controlsByKey().values(key);
         EXPECT_EQ(controls.size(), 2) << fourCharCodeText(key).toStdString();
         EXPECT_TRUE(controls.contains(w->m_grayToneCurve));
         EXPECT_TRUE(controls.contains(w->m_colorToneCurve));
     }
-    EXPECT_EQ(w->m_controlListsByKey.value(kKeyCurveRgb).size(), 2);
+    EXPECT_EQ(peer(w).controlListsByKey().value(kKeyCurveRgb).size(), 2);
 
     // A loaded document's curve reaches both, whichever film mode is on.
     const QString lifted = QStringLiteral("RGBCurve: 3 0 0.1 0.5 0.6 1 1 0 0 0");
     for (int mode : {kModeBlackAndWhite, kModeColorFilm}) {
-        auto loaded = std::make_shared<MediaParams>(*w->m_currentParams);
+        auto loaded = std::make_shared<MediaParams>(*peer(w).currentParams());
         loaded->setValue(kKeyFilterMode, mode);
         loaded->setValue(kKeyCurveRgb, lifted);
         w->onNewParameters(loaded);
@@ -225,7 +225,7 @@ TEST_F(LumetraWindowTest, StripsAppearOnlyWithTheSettingAndRightAfterToneCurve)
         EXPECT_EQ(sectionTitles(w), expected) << "strips " << strips;
         EXPECT_EQ(w->m_parameterRangeSlider != nullptr, strips);
         EXPECT_EQ(w->m_parameterRangeLabel != nullptr, strips);
-        EXPECT_EQ(w->m_controlsByKey.contains(kKeyDyeColor3), strips);
+        EXPECT_EQ(peer(w).controlsByKey().contains(kKeyDyeColor3), strips);
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
     const Case cases[] = {{kModeBlackAndWhite, true}, {kModeColorFilm, false}, {kModeBlackAndWhite, true}};
     for (const Case& c : cases) {
         chooseFilmMode(w, c.mode);
-        EXPECT_EQ(w->m_currentParams->intValue(kKeyFilterMode), c.mode);
+        EXPECT_EQ(peer(w).currentParams()->intValue(kKeyFilterMode), c.mode);
         EXPECT_EQ(w->m_colorSensitivityPresets->isHidden(), !c.blackAndWhite);
         EXPECT_EQ(w->m_grayToneCurve->isHidden(), !c.blackAndWhite);
         EXPECT_EQ(w->m_colorSaturationPresets->isHidden(), c.blackAndWhite);
@@ -284,7 +284,7 @@ TEST_F(LumetraWindowTest, BlackAndWhiteShowsOnlyItsMembersAndTheirSeparators)
         EXPECT_EQ(saturationLine->isVisible(), !c.blackAndWhite) << "mode " << c.blackAndWhite;
     }
     // The button reads "Black & White": the text escapes the ampersand once.
-    auto* buttons = qobject_cast<ToolButtonControl*>(w->m_controlsByKey.value(kKeyFilterMode));
+    auto* buttons = qobject_cast<ToolButtonControl*>(peer(w).controlsByKey().value(kKeyFilterMode));
     EXPECT_EQ(buttons->button(kModeBlackAndWhite)->defaultAction()->iconText(), QStringLiteral("Black & White"));
     EXPECT_EQ(buttons->button(kModeColorFilm)->defaultAction()->iconText(), QStringLiteral("Color"));
 
@@ -300,11 +300,11 @@ TEST_F(LumetraWindowTest, TheBasicResetLeavesTheFilmModeAlone)
     chooseFilmMode(w, kModeBlackAndWhite);
     w->m_contrastSlider->SetValueAndNotify(40);
     w->m_exposureSlider->SetValueAndNotify(1.5);
-    ASSERT_EQ(w->m_currentParams->intValue(kKeyContrast), 40);
+    ASSERT_EQ(peer(w).currentParams()->intValue(kKeyContrast), 40);
     section(w, QStringLiteral("Basic"))->Reset();
-    EXPECT_EQ(w->m_currentParams->intValue(kKeyContrast), 0);
-    EXPECT_DOUBLE_EQ(w->m_currentParams->doubleValue(kKeyExposure), 0.0);
-    EXPECT_EQ(w->m_currentParams->intValue(kKeyFilterMode), kModeBlackAndWhite);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kKeyContrast), 0);
+    EXPECT_DOUBLE_EQ(peer(w).currentParams()->doubleValue(kKeyExposure), 0.0);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kKeyFilterMode), kModeBlackAndWhite);
 }
 
 TEST_F(LumetraWindowTest, ParameterRangeRescalesSixBasicSlidersAndResetsThem)
@@ -326,10 +326,10 @@ TEST_F(LumetraWindowTest, ParameterRangeRescalesSixBasicSlidersAndResetsThem)
         EXPECT_DOUBLE_EQ(s->ValueMin(), -20.0) << s->Label()->text().toStdString();
         EXPECT_DOUBLE_EQ(s->ValueMax(), 20.0) << s->Label()->text().toStdString();
     }
-    EXPECT_EQ(w->m_currentParams->intValue(kKeyContrast), 0);
-    EXPECT_DOUBLE_EQ(w->m_currentParams->doubleValue(kKeyExposure), 0.0);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kKeyContrast), 0);
+    EXPECT_DOUBLE_EQ(peer(w).currentParams()->doubleValue(kKeyExposure), 0.0);
     EXPECT_DOUBLE_EQ(w->m_saturationSlider->ValueMax(), 100.0);
-    EXPECT_EQ(w->m_currentParams->intValue(kKeyBasicSaturation), 30);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kKeyBasicSaturation), 30);
 }
 
 TEST_F(LumetraWindowTest, TheSaveCopyKeepsOnlyWhatTheFilmModeSaves)
@@ -349,11 +349,11 @@ TEST_F(LumetraWindowTest, TheSaveCopyKeepsOnlyWhatTheFilmModeSaves)
     }
     ASSERT_NE(std::find(colourOnly.begin(), colourOnly.end(), kKeyBasicSaturation), colourOnly.end());
 
-    w->m_currentParams->setValue(kKeyBasicSaturation, 25);
-    w->m_currentParams->setValue(kKeyUnsavedChanges, true);
-    w->m_currentParams->setSetName(QStringLiteral("Film"));
+    peer(w).currentParams()->setValue(kKeyBasicSaturation, 25);
+    peer(w).currentParams()->setValue(kKeyUnsavedChanges, true);
+    peer(w).currentParams()->setSetName(QStringLiteral("Film"));
     for (int mode : {kModeBlackAndWhite, kModeColorFilm}) {
-        w->m_currentParams->setValue(kKeyFilterMode, mode);
+        peer(w).currentParams()->setValue(kKeyFilterMode, mode);
         MediaParams saved;
         w->currentParametersForSave(saved);
         EXPECT_EQ(saved.setName(), QStringLiteral("Film"));
@@ -429,7 +429,7 @@ protected:
             w->registerControl(control);
         }
     }
-    bool enabled(int key) const { return w->m_controlsByKey.value(key)->isEnabled(); }
+    bool enabled(int key) const { return peer(w).controlsByKey().value(key)->isEnabled(); }
 
     LumetraWindow* w = nullptr;
 };
@@ -463,8 +463,8 @@ TEST_F(DependentControls, VignetteAmountAndDistortion)
         bool others, lumpSize;
     } cases[] = {{0, 0, false, false}, {0, 40, false, false}, {-30, 0, true, false}, {50, 40, true, true}};
     for (const auto& c : cases) {
-        w->m_currentParams->setValue(kKeyVignetteDistortionAmount, c.distortion);
-        w->m_currentParams->setValue(kKeyVignetteAmount, c.amount);
+        peer(w).currentParams()->setValue(kKeyVignetteDistortionAmount, c.distortion);
+        peer(w).currentParams()->setValue(kKeyVignetteAmount, c.amount);
         w->setControlValue(kKeyVignetteAmount, c.amount);
         for (int key : others)
             EXPECT_EQ(enabled(key), c.others) << c.amount << " " << fourCharCodeText(key).toStdString();
@@ -493,7 +493,7 @@ TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
     };
     for (const auto& c : cases) {
         QSettings().setValue(kDisableGrain, c.disabledGlobally);
-        w->m_currentParams->setValue(kKeyGrainSizeAutomatic, c.automatic);
+        peer(w).currentParams()->setValue(kKeyGrainSizeAutomatic, c.automatic);
         w->setControlValue(kKeyGrainStrength, c.strength);
         for (int key : details)
             EXPECT_EQ(enabled(key), c.on) << c.strength << " " << fourCharCodeText(key).toStdString();
@@ -502,11 +502,11 @@ TEST_F(DependentControls, GrainStrengthAutomaticSizeAndTheGlobalSwitch)
     QSettings().setValue(kDisableGrain, false);
 
     // Automatic size shows the relative size, manual size the pixel size.
-    w->m_currentParams->setValue(kKeyGrainStrength, 10.0);
+    peer(w).currentParams()->setValue(kKeyGrainStrength, 10.0);
     for (bool automatic : {false, true}) {
         w->setControlValue(kKeyGrainSizeAutomatic, automatic);
-        EXPECT_EQ(w->m_controlsByKey.value(kKeyGrainSizeRelative)->isHidden(), !automatic);
-        EXPECT_EQ(w->m_controlsByKey.value(kKeyGrainSizeAbsolute)->isHidden(), automatic);
+        EXPECT_EQ(peer(w).controlsByKey().value(kKeyGrainSizeRelative)->isHidden(), !automatic);
+        EXPECT_EQ(peer(w).controlsByKey().value(kKeyGrainSizeAbsolute)->isHidden(), automatic);
         EXPECT_EQ(enabled(kKeyGrainFilmFormat), automatic);
     }
 }
@@ -535,7 +535,7 @@ TEST_F(DependentControls, AmountsThatEnableTheirDetails)
                     << fourCharCodeText(dependent).toStdString();
         }
     // The filter colour follows its density also through a loaded set.
-    w->m_currentParams->setValue(kKeyFilterDensity, 0);
+    peer(w).currentParams()->setValue(kKeyFilterDensity, 0);
     w->CopyCurrentParametersToControls();
     EXPECT_FALSE(enabled(kKeyFilterColor));
 }
@@ -668,7 +668,7 @@ TEST_F(LumetraWindowTest, PresetGroupsAreListedInTheOrderTheyArePlaced)
     // Controls in a group are at least 95 % of the group's width.
     const int least = int(0.95 * w->groupControlWidth());
     for (ParameterControl* c :
-         w->m_controlsByKey.values(kKeyFilterDensity) + w->m_controlsByKey.values(kKeyColorConverter))
+         peer(w).controlsByKey().values(kKeyFilterDensity) + peer(w).controlsByKey().values(kKeyColorConverter))
         EXPECT_EQ(c->minimumWidth(), least);
 }
 
@@ -699,7 +699,7 @@ TEST_F(LumetraWindowTest, BlurRegionsShowOnlyWhileTheBokehSectionIsOpenAndOn)
         {true, true, false, false},  // closed while on
     };
     for (const auto& s : steps) {
-        w->m_currentParams->setValue(kKeyBokehEnable, s.on);
+        peer(w).currentParams()->setValue(kKeyBokehEnable, s.on);
         if (s.toggle)
             bokeh->ShowHideChildren();
         else
@@ -722,7 +722,7 @@ TEST_F(LumetraWindowTest, ControlKeysChooseTheColourCurveChannelsAlsoWhileItIsHi
         int channel;
     } cases[] = {{Qt::Key_4, 2}, {Qt::Key_3, 1}, {Qt::Key_5, 3}, {Qt::Key_2, 0}};
     for (const auto& c : cases) {
-        QTest::keyClick(w->m_revertButton, c.key, Qt::ControlModifier);
+        QTest::keyClick(peer(w).revertButton(), c.key, Qt::ControlModifier);
         EXPECT_EQ(w->m_colorToneCurve->channel(), c.channel) << "Ctrl+" << (c.key - Qt::Key_0);
         EXPECT_EQ(w->m_grayToneCurve->channel(), 0);
     }

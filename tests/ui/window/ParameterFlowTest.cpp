@@ -18,7 +18,7 @@ const int kVibrance = fourCharCode("CFvb");
 
 SliderControl* slider(FilterWindow* w, int key)
 {
-    return qobject_cast<SliderControl*>(w->m_controlListsByKey.value(key).value(0));
+    return qobject_cast<SliderControl*>(peer(w).controlListsByKey().value(key).value(0));
 }
 
 // Runs a script of edits: "c<v>" commits contrast v, "d<v>" drags contrast
@@ -31,7 +31,7 @@ void run(FilterWindow* w, const QString& script)
         switch (op.at(0).toLatin1()) {
         case 'c': contrast->SetValueAndNotify(op.mid(1).toDouble()); break;
         case 'd': {
-            const QVariant before = w->m_currentParams->value(kContrast);
+            const QVariant before = peer(w).currentParams()->value(kContrast);
             emit contrast->ValueChanged(kContrast, op.mid(1).toInt());
             emit contrast->ValueChanged(kContrast, before);
             contrast->EmitUndoStep();
@@ -40,7 +40,7 @@ void run(FilterWindow* w, const QString& script)
         case 'u': w->Undo(); break;
         case 'r': w->Redo(); break;
         case 'p': w->AddStepToUndoStack(); break;
-        case 'n': w->m_revertButton->click(); break;
+        case 'n': peer(w).revertButton()->click(); break;
         }
     }
 }
@@ -84,9 +84,9 @@ TEST_F(WindowTest, UndoAndRedoFollowThePushAndTruncationRules)
         FilterWindow* w = open(c.kind);
         run(w, QString::fromLatin1(c.script));
         const QString what = QStringLiteral("kind %1 '%2'").arg(c.kind).arg(QLatin1String(c.script));
-        EXPECT_EQ(w->m_undoList.size(), c.entries) << qPrintable(what);
-        EXPECT_EQ(w->m_undoIndex, c.index) << qPrintable(what);
-        EXPECT_EQ(w->m_currentParams->intValue(kContrast), c.contrast) << qPrintable(what);
+        EXPECT_EQ(peer(w).undoList().size(), c.entries) << qPrintable(what);
+        EXPECT_EQ(peer(w).undoIndex(), c.index) << qPrintable(what);
+        EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), c.contrast) << qPrintable(what);
         EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), c.contrast) << qPrintable(what);
         EXPECT_EQ(count("UnDo"), c.undos) << qPrintable(what);
     }
@@ -98,25 +98,25 @@ TEST_F(WindowTest, EntriesAreWholeIndependentCopies)
     run(w, "c10");
     slider(w, kVibrance)->SetValueAndNotify(30);
     run(w, "u u");
-    EXPECT_EQ(w->m_currentParams->intValue(kContrast), 0);
-    EXPECT_EQ(w->m_currentParams->intValue(kVibrance), 0);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 0);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kVibrance), 0);
     run(w, "r");
-    EXPECT_EQ(w->m_currentParams->intValue(kContrast), 10);
-    EXPECT_EQ(w->m_currentParams->intValue(kVibrance), 0) << "redo restores the set as pushed, not the newest";
-    EXPECT_EQ(w->m_undoList.at(0).intValue(kContrast), 0) << "applying a set does not write into the history";
+    EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 10);
+    EXPECT_EQ(peer(w).currentParams()->intValue(kVibrance), 0) << "redo restores the set as pushed, not the newest";
+    EXPECT_EQ(peer(w).undoList().at(0).intValue(kContrast), 0) << "applying a set does not write into the history";
 }
 
 TEST_F(WindowTest, TheModifiedMarkAndItsUsageEventsFollowTheFirstChanges)
 {
     FilterWindow* w = open(1, {"/photos/a.jpg"});
-    EXPECT_FALSE(w->m_currentParams->boolValue(kKeyModified));
+    EXPECT_FALSE(peer(w).currentParams()->boolValue(kKeyModified));
     SliderControl* contrast = slider(w, kContrast);
     emit contrast->ValueChanged(kContrast, 5);
     emit contrast->ValueChanged(kContrast, 6);
     EXPECT_EQ(count("ParamModified"), 1);
     EXPECT_EQ(count("ParamModified:Contrast"), 1);
-    EXPECT_TRUE(w->m_modified);
-    EXPECT_TRUE(w->m_currentParams->boolValue(kKeyModified));
+    EXPECT_TRUE(peer(w).modified());
+    EXPECT_TRUE(peer(w).currentParams()->boolValue(kKeyModified));
     contrast->EmitUndoStep();
     emit contrast->ValueChanged(kContrast, 7);
     EXPECT_EQ(count("ParamModified:Contrast"), 2) << "the first change after a push records its key again";
@@ -124,7 +124,7 @@ TEST_F(WindowTest, TheModifiedMarkAndItsUsageEventsFollowTheFirstChanges)
     contrast->EmitUndoStep();
     // Back to the neutral set, which is not marked modified.
     run(w, "u u");
-    EXPECT_FALSE(w->m_modified);
+    EXPECT_FALSE(peer(w).modified());
     emit contrast->ValueChanged(kContrast, 8);
     EXPECT_EQ(count("ParamModified"), 2);
     // setModifiedFlag(false) then an edit counts again.
@@ -140,11 +140,11 @@ TEST_F(WindowTest, ANewSetReplacesTheCurrentOneAndLeavesControlsOfMissingKeysAlo
     auto set = std::make_shared<MediaParams>();
     set->setValue(kContrast, 33);
     w->onNewParameters(set);
-    EXPECT_EQ(w->m_currentParams->intValue(kContrast), 33);
-    EXPECT_FALSE(w->m_currentParams->contains(kVibrance)) << "keys absent from the new set are gone";
+    EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 33);
+    EXPECT_FALSE(peer(w).currentParams()->contains(kVibrance)) << "keys absent from the new set are gone";
     EXPECT_EQ(slider(w, kVibrance)->EditBox()->text().toInt(), 25) << "its control keeps what it showed";
     EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 33);
-    EXPECT_EQ(w->m_undoList.size(), 2) << "a new set pushes no step of its own";
+    EXPECT_EQ(peer(w).undoList().size(), 2) << "a new set pushes no step of its own";
 }
 
 TEST_F(WindowTest, ControlsSharingAKeyAreKeptTogetherOnlyWhenRegisteredSideBySide)
@@ -205,10 +205,10 @@ TEST_F(WindowTest, StartParametersDependOnTheHostKind)
         // prepareToShow clears the preferences through open(): restore by hand.
         made->buildUi();
         made->restoreState();
-        EXPECT_EQ(made->m_currentParams->intValue(kContrast), c.contrast) << c.kind << " " << c.stored;
+        EXPECT_EQ(peer(made).currentParams()->intValue(kContrast), c.contrast) << c.kind << " " << c.stored;
         EXPECT_EQ(slider(made.get(), kContrast)->EditBox()->text().toInt(), c.contrast);
-        EXPECT_EQ(made->m_undoList.size(), c.entries);
-        EXPECT_TRUE(made->m_currentParams->contains(kVibrance)) << "every registered key is present";
+        EXPECT_EQ(peer(made).undoList().size(), c.entries);
+        EXPECT_TRUE(peer(made).currentParams()->contains(kVibrance)) << "every registered key is present";
     }
     WindowTestApplication::instance()->host.scripted = false;
 }
@@ -218,11 +218,11 @@ TEST_F(WindowTest, ACancelledPresetSaveKeepsTheModifiedMark)
     for (bool saved : {false, true}) {
         TestWindow* w = open(1);
         slider(w, kContrast)->SetValueAndNotify(12);
-        ASSERT_TRUE(w->m_currentParams->boolValue(kKeyModified));
+        ASSERT_TRUE(peer(w).currentParams()->boolValue(kKeyModified));
         w->presetSaved = saved;
         w->Save();
         EXPECT_EQ(w->presetDialogs, 1);
-        EXPECT_EQ(w->m_currentParams->boolValue(kKeyModified), !saved) << "saved " << saved;
+        EXPECT_EQ(peer(w).currentParams()->boolValue(kKeyModified), !saved) << "saved " << saved;
     }
 }
 
@@ -236,9 +236,9 @@ TEST_F(WindowTest, RevertShowsDefaultsAndEmptiesTheSelectedImages)
     for (int i = 0; i < 50 && w->mainScene()->selectedItems()->isEmpty(); ++i)
         QTest::qWait(10);
     ASSERT_FALSE(w->mainScene()->selectedItems()->isEmpty());
-    w->m_revertButton->click();
+    peer(w).revertButton()->click();
     EXPECT_EQ(count("RevertPressed"), 1);
-    EXPECT_EQ(w->m_currentParams->intValue(kContrast), 0);
-    EXPECT_TRUE(w->m_currentParams->contains(kVibrance));
+    EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 0);
+    EXPECT_TRUE(peer(w).currentParams()->contains(kVibrance));
     EXPECT_FALSE(image->GetParams().contains(kContrast)) << "a selected image holds no values after a revert";
 }

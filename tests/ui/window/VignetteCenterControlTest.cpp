@@ -168,7 +168,7 @@ protected:
 
 TEST_F(CenterPickTest, MovesPreviewWithoutUndoAndAReleaseOverThePreviewCommitsOnce)
 {
-    const int undoBefore = window->m_undoList.size();
+    const int undoBefore = peer(window).undoList().size();
     click(control->button());
     ASSERT_TRUE(control->button()->picking());
     EXPECT_EQ(recorder->events, QStringList{QStringLiteral("V %1 0.5 0.5").arg(kKeyVignetteCenter)})
@@ -201,8 +201,8 @@ TEST_F(CenterPickTest, MovesPreviewWithoutUndoAndAReleaseOverThePreviewCommitsOn
     EXPECT_NEAR(committed.y, -0.1, 0.01);
     EXPECT_EQ(recorder->undoSteps(), 1);
     EXPECT_EQ(recorder->events.last(), QLatin1String("U"));
-    EXPECT_EQ(window->m_undoList.size(), undoBefore + 1);
-    EXPECT_EQ(window->m_undoList.last().getString(kKeyVignetteCenter), current());
+    EXPECT_EQ(peer(window).undoList().size(), undoBefore + 1);
+    EXPECT_EQ(peer(window).undoList().last().getString(kKeyVignetteCenter), current());
 
     // The pick is over: the application's events pass untouched again.
     recorder->events.clear();
@@ -249,7 +249,7 @@ TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
     ASSERT_EQ(under(otherView->viewport()), otherView->viewport());
     for (const Case& c : {Case{"label", "0.2 0.8"}, Case{"outside", "0.75 0.125"}, Case{"other view", "0.4 0.6"}}) {
         setCurrent(QLatin1String(c.before));
-        const int undoBefore = window->m_undoList.size();
+        const int undoBefore = peer(window).undoList().size();
         recorder->events.clear();
         click(control->button());
         sendMouse(view->viewport(), QEvent::MouseMove, onImage(0.9, 0.9));
@@ -267,7 +267,7 @@ TEST_F(CenterPickTest, AReleaseElsewhereRestoresTheValueFromBeforeThePick)
         EXPECT_EQ(current(), QLatin1String(c.before)) << c.where;
         EXPECT_EQ(recorder->lastValue(), QLatin1String(c.before)) << c.where;
         EXPECT_EQ(recorder->undoSteps(), 0) << c.where;
-        EXPECT_EQ(window->m_undoList.size(), undoBefore) << c.where;
+        EXPECT_EQ(peer(window).undoList().size(), undoBefore) << c.where;
     }
 }
 

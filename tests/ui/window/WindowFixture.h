@@ -5,6 +5,8 @@
 #include "ui/window/LumetraWindow.h"
 #include "ui/window/ThumbnailWidget.h"
 
+#include "FilterWindowTestPeer.h"
+
 #include "app/shell/UsageCounters.h"
 #include "library/exchange/Importer.h"
 #include "library/media/DBManager.h"
@@ -108,7 +110,7 @@ protected:
     {
         if (!window)
             return;
-        window->m_openingHelp = false;
+        peer(window).openingHelp() = false;
         window->busyPolls = 0;
         window->discard = true;
         window->hide();

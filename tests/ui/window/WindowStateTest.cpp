@@ -35,7 +35,7 @@ TEST_F(WindowTest, GeometryScreensAndSplitModeSurviveARestart)
     FilterWindow* w = open(2);
     EXPECT_TRUE(w->isMaximized()) << "the first start opens maximized";
     EXPECT_EQ(w->minimumSize(), QSize(1000, 650));
-    w->m_splitModeActions[FilterWindow::HORIZONTAL_BA]->trigger();
+    peer(w).splitModeActions()[FilterWindow::HORIZONTAL_BA]->trigger();
     EXPECT_EQ(count("SplitMode-HORIZONTAL_BA"), 1);
     EXPECT_EQ(w->mainScene()->currentSplitMode(), 3);
     w->showNormal();
@@ -56,9 +56,9 @@ TEST_F(WindowTest, GeometryScreensAndSplitModeSurviveARestart)
     made->prepareToShow();
     EXPECT_FALSE(made->isMaximized());
     EXPECT_EQ(made->geometry().size(), QSize(1100, 700));
-    EXPECT_EQ(made->m_splitMode, 3);
+    EXPECT_EQ(peer(made).splitMode(), 3);
     EXPECT_EQ(made->mainScene()->currentSplitMode(), 3) << "the restored mode reaches the previews";
-    EXPECT_EQ(made->m_splitModeButton->toolTip(), QStringLiteral("After/Before Top/Bottom"));
+    EXPECT_EQ(peer(made).splitModeButton()->toolTip(), QStringLiteral("After/Before Top/Bottom"));
     ASSERT_FALSE(geometry.isEmpty());
 }
 
@@ -101,8 +101,8 @@ TEST_F(WindowTest, AStoredSplitModeOutsideTheTableShowsNoSplitAndIsKept)
     WindowTestApplication::instance()->window = made;
     window = made.get();
     made->prepareToShow();
-    EXPECT_EQ(made->m_splitMode, 9);
-    EXPECT_EQ(made->m_splitModeButton->toolTip(), QStringLiteral("No Split"));
+    EXPECT_EQ(peer(made).splitMode(), 9);
+    EXPECT_EQ(peer(made).splitModeButton()->toolTip(), QStringLiteral("No Split"));
     made->OnCancel();
     EXPECT_EQ(QSettings().value("FilterDialog/Lumetra/split mode").toInt(), 9);
 }
@@ -170,7 +170,7 @@ TEST_F(WindowTest, TheFirstThumbnailSizeUsesTheSliderPosition)
 TEST_F(WindowTest, NoticesShowHideAndStayDismissed)
 {
     FilterWindow* w = open(2);
-    NotificationPanel* panel = w->m_notificationPanel;
+    NotificationPanel* panel = peer(w).notificationPanel();
     EXPECT_FALSE(panel->isVisible());
     // The panel's controls exist before any notice was loaded.
     w->updateAvailable({QStringLiteral("6.0"), QStringLiteral("6.1")});
@@ -198,22 +198,22 @@ TEST_F(WindowTest, NoticesShowHideAndStayDismissed)
 TEST_F(WindowTest, PanesDockAndFloatAndRememberIt)
 {
     FilterWindow* w = open(2);
-    PaneAutoHide* right = w->m_rightPane;
+    PaneAutoHide* right = peer(w).rightPane();
     EXPECT_TRUE(right->isDocked());
-    EXPECT_TRUE(w->m_rightPaneWidget->isVisible());
+    EXPECT_TRUE(peer(w).rightPaneWidget()->isVisible());
     QTest::mousePress(right->handleButton(), Qt::LeftButton);
     EXPECT_FALSE(right->isDocked());
-    EXPECT_FALSE(w->m_rightPaneWidget->isVisible()) << "undocking hides the content at once";
+    EXPECT_FALSE(peer(w).rightPaneWidget()->isVisible()) << "undocking hides the content at once";
     EXPECT_EQ(QSettings().value("FilterDialog/PaneAutoHide-rightPane").toBool(), false);
     EXPECT_EQ(right->handleButton()->property("arrowIcon").toString(), QStringLiteral(":/icons/L-Arrow-Side-Passive"));
     // The pointer still on the handle shows nothing until the pane was left.
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(right->handleButton(), &move);
-    EXPECT_FALSE(w->m_rightPaneWidget->isVisible());
+    EXPECT_FALSE(peer(w).rightPaneWidget()->isVisible());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(right, &leave);
     QApplication::sendEvent(right->handleButton(), &move);
-    EXPECT_TRUE(w->m_rightPaneWidget->isVisible()) << "hovering the handle brings the controls";
+    EXPECT_TRUE(peer(w).rightPaneWidget()->isVisible()) << "hovering the handle brings the controls";
     const QRect floating = right->floatingGeometry();
     const QPoint handleLeft = w->mapFromGlobal(right->handleButton()->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(floating.right() + 1, handleLeft.x()) << "the floating payload touches the handle";
@@ -227,10 +227,10 @@ TEST_F(WindowTest, PanesDockAndFloatAndRememberIt)
     window = made.get();
     made->prepareToShow();
     made->show();
-    EXPECT_FALSE(made->m_rightPane->isDocked());
-    EXPECT_FALSE(made->m_rightPaneWidget->isVisible());
+    EXPECT_FALSE(peer(made).rightPane()->isDocked());
+    EXPECT_FALSE(peer(made).rightPaneWidget()->isVisible());
     EXPECT_EQ(uiStateValues().value("rightPane"), QStringLiteral("Floating"));
-    QTest::mousePress(made->m_rightPane->handleButton(), Qt::LeftButton);
-    EXPECT_TRUE(made->m_rightPane->isDocked());
+    QTest::mousePress(peer(made).rightPane()->handleButton(), Qt::LeftButton);
+    EXPECT_TRUE(peer(made).rightPane()->isDocked());
     EXPECT_TRUE(QSettings().value("FilterDialog/PaneAutoHide-rightPane").toBool());
 }

@@ -1,0 +1,202 @@
+// How the effect window ends: OK, cancel and closing, the wait for renders,
+// the unsaved-changes question, and the OK and Exit buttons' texts.
+
+#include "ui/window/FilterWindow.h"
+#include "ui/window/FilterWindow_p.h"
+
+#include "ui/browser/MainScene.h"
+#include "ui/window/ThumbnailWidget.h"
+
+#include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
+#include "ipc/host/IHostAdapter.h"
+#include "library/cache/MediaCache.h"
+#include "library/exchange/InterfaceFont.h"
+#include "params/GeneralFilter.h"
+#include "params/SettingKeys.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace FilterWindowPrivate;
+
+// ---------------------------------------------------------------- OK and cancel
+
+void FilterWindow::OnOk()
+{
+    if (m_openingHelp)
+        return;
+    BaseGraphicsApplication* app = application();
+    IHostAdapter* adapter = app ? app->hostAdapter() : nullptr;
+    if (adapter && adapter->isStandalone() && hostKind() == IHostAdapter::Standalone) {
+        MainScene* scene = mainScene();
+        exportSelection(scene ? scene->selectedItems() : MediaListPtr());
+    }
+    aboutToAccept();
+    m_currentParams->setValue(kKeyUnsavedChanges, false);
+    m_cancelled = 0;
+    if (hostKind() != IHostAdapter::Standalone)
+        close();
+}
+
+void FilterWindow::OnCancel()
+{
+    if (m_openingHelp)
+        return;
+    reject();
+}
+
+void FilterWindow::reject()
+{
+    if (m_rejecting)
+        return;
+    m_rejecting = true;
+    m_cancelled = 1;
+    close();
+}
+
+// ---------------------------------------------------------------- closing
+
+bool FilterWindow::renderBusy()
+{
+    return MediaCache::instance()->IsBusy();
+}
+
+void FilterWindow::cancelAllRenders()
+{
+    MediaCache::instance()->CancelAll();
+}
+
+void FilterWindow::resumeRenders()
+{
+    MediaCache::instance()->Resume();
+}
+
+bool FilterWindow::hasUnsavedChanges() const
+{
+    return GeneralFilter::current && GeneralFilter::current->hasUnsavedChanges();
+}
+
+bool FilterWindow::askDiscardUnsavedChanges()
+{
+    QMessageBox box(QMessageBox::Warning, BaseGraphicsApplication::productName(),
+                    tr("There are unsaved changes. Are you sure you want to exit? (You can turn off this warning in "
+                       "the Preferences panel.)"));
+    QPushButton* keep = box.addButton(tr("Continue Working"), QMessageBox::RejectRole);
+    QPushButton* discard = box.addButton(tr("Discard Changes"), QMessageBox::AcceptRole);
+    for (QPushButton* b : {keep, discard})
+        b->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QPushButton"), 2, QString()));
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == discard;
+}
+
+void FilterWindow::exportSelection(MediaListPtr items)
+{
+    if (BaseGraphicsApplication* app = application())
+        app->exportMedia(items);
+}
+
+void FilterWindow::closeEvent(QCloseEvent* event)
+{
+    auto retry = [this] {
+        if (!m_closeRetryTimer) {
+            m_closeRetryTimer = new QTimer(this);
+            m_closeRetryTimer->setSingleShot(true);
+            m_closeRetryTimer->setInterval(5);
+            connect(m_closeRetryTimer, &QTimer::timeout, this, &QWidget::close);
+        }
+        m_closeRetryTimer->start();
+    };
+    if (m_openingHelp) {
+        // Refused, so the plug-in always hears OK or cancel; a close that
+        // was waiting for renders keeps retrying.
+        event->ignore();
+        if (m_closeRetryPending)
+            retry();
+        return;
+    }
+    const bool navigatorBusy = m_navigator && m_navigator->stopRequests();
+    if (navigatorBusy || renderBusy()) {
+        cancelAllRenders();
+        m_closeRetryPending = true;
+        retry();
+        event->ignore();
+        return;
+    }
+    if (m_closeRetryTimer)
+        m_closeRetryTimer->stop();
+    m_closeRetryPending = false;
+
+    const bool warn = WindowSettings().value(QLatin1String(Preferences::kUnsavedWarningEnabled), true).toBool();
+    // The standalone program keeps working after a save, so edits made
+    // since then are asked about too.
+    const bool mayAsk = hostKind() == IHostAdapter::Standalone || m_cancelled == 1;
+    if (warn && mayAsk && hasUnsavedChanges() && !askDiscardUnsavedChanges()) {
+        m_rejecting = false;
+        if (m_navigator)
+            m_navigator->stopped = false;
+        resumeRenders();
+        event->ignore();
+        return;
+    }
+    saveState(m_cancelled == 0);
+    emit mainWindowClosed();
+    uiUsageCounts()[QStringLiteral("UndoStackSize")] = m_undoList.size();
+    const QString folder = BaseGraphicsApplication::userFolder();
+    QString kind = QStringLiteral("Changed");
+    if (folder == BaseGraphicsApplication::roamingAppDataPath())
+        kind = QStringLiteral("Default");
+    else if (folder.contains(QLatin1String("Dropbox"), Qt::CaseInsensitive))
+        kind = QStringLiteral("Dropbox");
+    else if (folder.contains(QLatin1String("Google Drive"), Qt::CaseInsensitive))
+        kind = QStringLiteral("Google Drive");
+    uiStateValues()[QStringLiteral("UserFolder")] = kind;
+    event->accept();
+    if (hostKind() == IHostAdapter::Standalone)
+        reject();
+}
+
+void FilterWindow::cancelAllProcessingNoWait()
+{
+    cancelAllRenders();
+}
+
+// ---------------------------------------------------------------- the OK and Exit buttons
+
+void FilterWindow::updateOkCancelButtons()
+{
+    if (!m_okButton || !m_exitButton)
+        return;
+    const QString exitTip =
+        tr("Cancels the filter and closes the preview window. All previous work will be lost. (Esc)");
+    MainScene* scene = mainScene();
+    switch (hostKind()) {
+    case IHostAdapter::Standalone:
+        m_okButton->setText(tr("Save"));
+        m_okButton->setToolTip(tr("Save changes (Enter)"));
+        m_exitButton->setToolTip(exitTip);
+        break;
+    case IHostAdapter::ExternalEditor: {
+        const int selected = scene ? scene->QGraphicsScene::selectedItems().size() : 0;
+        m_okButton->setText(tr("Apply"));
+        m_okButton->setToolTip(selected >= 2 ? tr("Finish the batch session. The current setting will be applied to "
+                                                  "any unmodified images in the batch list. (Enter)")
+                                             : tr("Apply the filter with the current setting (Enter)"));
+        m_exitButton->setToolTip(exitTip);
+        break;
+    }
+    default:
+        m_okButton->setText(tr("Apply"));
+        m_okButton->setToolTip(tr("Applies the filter with the current setting (Enter)"));
+        m_exitButton->setToolTip(tr("Cancels the filter and closes the preview window (Esc)"));
+        break;
+    }
+    if (hostKind() == IHostAdapter::Standalone) {
+        const MediaListPtr selected = scene ? scene->selectedItems() : MediaListPtr();
+        m_okButton->setEnabled(selected && !selected->isEmpty());
+    }
+}

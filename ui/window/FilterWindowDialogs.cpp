@@ -1,0 +1,231 @@
+// The effect window's notices and dialogs: notices above the preview, help
+// and about, preferences and the user-settings import, feedback, the usage
+// consent, and the preset library's questions.
+
+#include "ui/window/FilterWindow.h"
+#include "ui/window/FilterWindow_p.h"
+
+#include "ui/presets/EditSettingsDlg.h"
+#include "ui/presets/SettingsWidget.h"
+#include "ui/product/PreferencesDialog.h"
+#include "ui/product/UsageConsent.h"
+#include "ui/window/BetaFeedbackDialog.h"
+
+#include "app/shell/AboutBox.h"
+#include "app/shell/Analytics.h"
+#include "app/shell/BaseGraphicsApplication.h"
+#include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
+#include "library/presets/SettingsManager.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrlQuery>
+
+using namespace FilterWindowPrivate;
+
+// ---------------------------------------------------------------- notices
+
+void FilterWindow::ShowNotifyPanel(NotifyType type, QString message, NotifyInfoType infoType, QString infoUrl)
+{
+    m_notificationPanel->SetNotification(type, message, infoType, infoUrl);
+    m_notificationPanel->ShowNotification();
+}
+
+void FilterWindow::ShowNotifyPanel(NotifyType type, QString message, NotifyInfoType infoType)
+{
+    ShowNotifyPanel(type, message, infoType, QString());
+}
+
+void FilterWindow::ShowNotifyPanel(NotifyType type, QString message)
+{
+    ShowNotifyPanel(type, message, 0, QString());
+}
+
+void FilterWindow::HideNotifyPanel()
+{
+    m_notificationPanel->HideNotification();
+}
+
+void FilterWindow::updateAvailable(VxUpdateDetails details)
+{
+    const QString text = QStringLiteral("New Update Available!\r\nCurrentVersion: %1\r\nNew Version: %2")
+                             .arg(details.currentVersion, details.newVersion);
+    m_notificationPanel->SetNotification(3, text, 0, QString());
+    m_notificationPanel->ShowNotification();
+}
+
+void FilterWindow::showOutOfMemoryMessage()
+{
+    if (m_outOfMemoryShown)
+        return;
+    m_outOfMemoryShown = true;
+    BaseGraphicsApplication* app = application();
+    QMessageBox::critical(app ? app->mainWindow() : nullptr, tr("Out of memory"),
+                          tr("The program ran out of memory while opening a file. Some images will not be displayed "
+                             "properly."),
+                          QMessageBox::Ok);
+}
+
+// ---------------------------------------------------------------- help and preferences
+
+void FilterWindow::OnHelpMenuAbout()
+{
+    countUiUsage(QStringLiteral("AboutBoxShown"));
+    AboutBox box(this);
+    box.exec();
+}
+
+void FilterWindow::Help()
+{
+    countUiUsage(QStringLiteral("HelpInvoked"));
+    const QUrl address(BaseGraphicsApplication::helpUrl());
+    // While the browser starts, OK, Enter, cancel and closing wait.
+    if (m_okButton)
+        m_okButton->setEnabled(false);
+    if (m_exitButton)
+        m_exitButton->setEnabled(false);
+    m_openingHelp = true;
+    if (!QDesktopServices::openUrl(address))
+        QMessageBox::warning(this, BaseGraphicsApplication::productName(),
+                             tr("Unable to open '%1'.").arg(address.toString()), QMessageBox::Ok);
+    if (m_okButton)
+        m_okButton->setEnabled(true);
+    if (m_exitButton)
+        m_exitButton->setEnabled(true);
+    m_openingHelp = false;
+}
+
+PreferencesDialog* FilterWindow::createPreferencesDialog()
+{
+    return new PreferencesDialog(this);
+}
+
+void FilterWindow::ShowPreferences()
+{
+    countUiUsage(QStringLiteral("PreferencesInvoked"));
+    std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
+    connectImportRescans(dialog.get());
+    connect(dialog.get(), &PreferencesDialog::UserFolderPathChanged, this, &FilterWindow::UserFolderPathChanged);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    m_tooltipsEnabled = WindowSettings().value(QLatin1String(Preferences::kTooltipsEnabled), true).toBool();
+    if (accepted)
+        applyPreferences();
+    dialog.reset();
+    if (m_settingsWidget)
+        m_settingsWidget->readHoverPreviewPreference();
+}
+
+void FilterWindow::runUserSettingsImport()
+{
+    // The dialog's import, without showing the dialog; what it adds is
+    // listed at once, the looks first and the panel presets after them.
+    PreferencesDialog importer(nullptr);
+    connectImportRescans(&importer);
+    importer.doUpdate();
+}
+
+void FilterWindow::connectImportRescans(PreferencesDialog* dialog)
+{
+    connect(dialog, &PreferencesDialog::newUserSettingsAdded, SettingsManager::instance(),
+            &SettingsManager::scanForImportedSettings);
+    connect(dialog, &PreferencesDialog::newUserSettingsAdded, this, &FilterWindow::scanForImportedPartialPresets);
+}
+
+void FilterWindow::UserFolderPathChanged()
+{
+    SettingsManager::instance()->OnUserFolderChanged();
+}
+
+// ---------------------------------------------------------------- feedback and usage consent
+
+void FilterWindow::mailFeedback()
+{
+    BetaFeedbackDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Analytics::instance().recordEvent(QStringLiteral("Feedback"), QStringLiteral("Feedback"), dialog.usageValue());
+}
+
+QUrl FilterWindow::getBetaEmailUrl()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(QStringLiteral("feedback@") + BaseGraphicsApplication::organizationDomain());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"),
+                       BaseGraphicsApplication::applicationName() + QStringLiteral(" Beta Feedback"));
+    query.addQueryItem(QStringLiteral("body"), QStringLiteral("OS is Linux"));
+    url.setQuery(query);
+    return url;
+}
+
+void FilterWindow::RequestPermisionForAnalytics()
+{
+    UsageConsent::RequestPermisionForAnalytics(this);
+}
+
+void FilterWindow::SendMachineSpecs()
+{
+    UsageConsent::SendMachineSpecs();
+}
+
+// ---------------------------------------------------------------- the preset library's dialogs
+
+bool FilterWindow::runEditDialog(SettingEditRequest& request)
+{
+    EditSettingsDlg dialog(this, request.name, request.category, request.categories, request.description);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    // Names that make no file are refused while the dialog is still open.
+    dialog.setInputCheck(&SettingsManager::FileNameProblem);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.name = dialog.name();
+    request.category = dialog.category();
+    request.description = dialog.description();
+    return true;
+}
+
+bool FilterWindow::confirmReplace(const QString& path, const QString& displayName)
+{
+    return EditSettingsDlg::confirmReplace(this, path, displayName);
+}
+
+bool FilterWindow::askQuestion(const QString& text)
+{
+    return QMessageBox::question(this, BaseGraphicsApplication::productName(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void FilterWindow::showCritical(const QString& text)
+{
+    QMessageBox::critical(this, BaseGraphicsApplication::productName(), text);
+}
+
+void FilterWindow::showWarning(const QString& text)
+{
+    QMessageBox::warning(this, BaseGraphicsApplication::productName(), text);
+}
+
+void FilterWindow::showInformation(const QString& text)
+{
+    QMessageBox::information(this, BaseGraphicsApplication::productName(), text);
+}
+
+QString FilterWindow::chooseFolder(const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(this, tr("Choose Folder"), startFolder);
+}
+
+QString FilterWindow::askText(const QString& title, const QString& label, const QString& proposed)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, title, label, QLineEdit::Normal, proposed, &ok);
+    return ok ? text : QString();
+}

@@ -1,0 +1,147 @@
+// The keys the effect window handles for the whole application: Enter,
+// the before view, the next and previous image, Z, undo, the next and
+// previous look, and what edit fields keep for themselves.
+
+#include "ui/window/FilterWindow.h"
+#include "ui/window/FilterWindow_p.h"
+
+#include "ui/browser/MainScene.h"
+#include "ui/controls/SliderControl.h"
+#include "ui/controls/SliderEditBox.h"
+#include "ui/presets/SettingsView.h"
+#include "ui/presets/SettingsWidget.h"
+
+#include "app/shell/BaseGraphicsApplication.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace FilterWindowPrivate;
+
+namespace {
+
+// Fields that take typed text, the preset search and the sliders' number
+// boxes among them: Return there ends the typing, never a save.
+bool isEditField(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+bool isReturnKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+void FilterWindow::OnEnterKey()
+{
+    if (isEditField(QApplication::focusWidget()))
+        return;
+    // Enter is the OK button's key: nothing while the button is disabled
+    // (a standalone run with nothing selected has nothing to save).
+    if (m_okButton && !m_okButton->isEnabled())
+        return;
+    OnOk();
+}
+
+bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationStateChange)
+        m_applicationState = QGuiApplication::applicationState();
+    const bool textTarget = qobject_cast<QLineEdit*>(watched) || qobject_cast<QTextEdit*>(watched) ||
+                            qobject_cast<QPlainTextEdit*>(watched);
+    auto isBeforeAfterKey = [](int key) { return key == Qt::Key_Space || key == Qt::Key_Backslash; };
+    if (type == QEvent::ShortcutOverride && isReturnKey(static_cast<QKeyEvent*>(event)) &&
+        isEditField(QApplication::focusWidget())) {
+        // The field gets the key press and commits what was typed; the
+        // window's Enter command is for a focus outside edit fields.
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (key->isAutoRepeat()) {
+            if ((isBeforeAfterKey(k) || k == Qt::Key_Comma || k == Qt::Key_Period) && !textTarget)
+                return true;
+        } else {
+            if (m_originalButton)
+                m_originalButton->setDown(false);
+            QWidget* focus = QApplication::focusWidget();
+            auto* combo = qobject_cast<QComboBox*>(focus);
+            const bool textEntry = (qobject_cast<QLineEdit*>(focus) && !qobject_cast<SliderEditBox*>(focus)) ||
+                                   (combo && combo->isEditable()) || qobject_cast<QTextEdit*>(focus) ||
+                                   qobject_cast<QPlainTextEdit*>(focus);
+            if (!textEntry) {
+                const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+                if (isBeforeAfterKey(k)) {
+                    originalPressed();
+                    if (BaseGraphicsApplication* app = application())
+                        app->originalShown = true;
+                    return true;
+                }
+                if (modifiers == Qt::NoModifier && (k == Qt::Key_Left || k == Qt::Key_Right) &&
+                    !qobject_cast<SliderEditBox*>(focus) && !qobject_cast<SliderControl*>(focus) &&
+                    !qobject_cast<SettingsView*>(focus)) {
+                    if (MainScene* scene = mainScene())
+                        k == Qt::Key_Left ? scene->previousImage() : scene->nextImage();
+                    return true;
+                }
+                if (k == Qt::Key_H && modifiers == Qt::NoModifier)
+                    return true;
+                if (k == Qt::Key_Z && modifiers == Qt::ControlModifier) {
+                    Undo();
+                    return true;
+                }
+                if (k == Qt::Key_Z && modifiers == Qt::NoModifier) {
+                    toggleZoom();
+                    return true;
+                }
+                if (k == Qt::Key_Period || k == Qt::Key_Comma) {
+                    if (!qobject_cast<QComboBox*>(watched) && !qobject_cast<QAbstractSpinBox*>(watched) &&
+                        !qobject_cast<QLineEdit*>(focus) && m_settingsWidget) {
+                        stepSetting(k == Qt::Key_Period ? 1 : -1);
+                    }
+                    return true;
+                }
+                if (k == Qt::Key_D && modifiers == Qt::ControlModifier)
+                    return true;
+                if (k == Qt::Key_Enter && !isEditField(focus)) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+    } else if (type == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isBeforeAfterKey(key->key()) && !textTarget) {
+            if (!key->isAutoRepeat()) {
+                if (BaseGraphicsApplication* app = application())
+                    app->originalShown = false;
+                originalReleased();
+            }
+            return true;
+        }
+    }
+    if (type == QEvent::Wheel && (qobject_cast<QComboBox*>(watched) || qobject_cast<QCheckBox*>(watched) ||
+                                  qobject_cast<QToolButton*>(watched) || qobject_cast<QPushButton*>(watched))) {
+        event->ignore();
+        return true;
+    }
+    if (type == QEvent::ToolTip && !m_tooltipsEnabled)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}

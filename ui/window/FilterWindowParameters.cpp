@@ -1,0 +1,275 @@
+// The effect window's parameter flow: the current set and the controls that
+// show it, the undo list of whole sets, the neutral and the last used
+// settings, and saving the current set as a preset.
+
+#include "ui/window/FilterWindow.h"
+#include "ui/window/FilterWindow_p.h"
+
+#include "ui/browser/MainScene.h"
+#include "ui/controls/ParameterControl.h"
+#include "ui/presets/SettingsWidget.h"
+
+#include "app/shell/Preferences.h"
+#include "app/shell/UsageCounters.h"
+#include "ipc/host/IHostAdapter.h"
+#include "library/media/DBManager.h"
+#include "library/presets/SettingsManager.h"
+#include "params/ParameterRegistry.h"
+#include "params/SettingKeys.h"
+
+#include <QApplication>
+
+using namespace FilterWindowPrivate;
+
+namespace {
+
+// Set by every push of an undo step: the next stored change records the
+// usage event of its key.
+bool recordNextParamChange = true;
+
+bool sameValues(const MediaParams& a, const MediaParams& b)
+{
+    return a.values() == b.values();
+}
+
+} // namespace
+
+void FilterWindow::OnUIParameterChanged(int key, QVariant value)
+{
+    if (MainScene* scene = mainScene())
+        if (MediaListPtr selected = scene->selectedItems())
+            for (const MediaItemPtr& item : *selected)
+                item->SetParam(kKeyUnsavedChanges, true);
+    if (!m_currentParams->boolValue(kKeyModified)) {
+        if (!m_updatingControls) {
+            countUiUsage(QStringLiteral("ParamModified"));
+            m_modified = true;
+            m_currentParams->setValue(kKeyModified, true);
+            if (m_settingsWidget)
+                m_settingsWidget->clearSelection();
+        }
+        updateWindowTitle();
+    }
+    if (!m_updatingControls) {
+        if (recordNextParamChange) {
+            countUiUsage(QStringLiteral("ParamModified:") + ParameterRegistry::instance().name(key));
+            recordNextParamChange = false;
+        }
+        m_currentParams->setValue(key, value);
+    }
+    setControlValue(key, value);
+}
+
+void FilterWindow::pushUndoStep()
+{
+    if (m_undoIndex < 0) {
+        m_undoIndex = 0;
+        m_undoList.append(*m_currentParams);
+        recordNextParamChange = true;
+        return;
+    }
+    const int position = m_undoList.size() - 1 - m_undoIndex;
+    if (position >= 0 && position < m_undoList.size() && sameValues(m_undoList.at(position), *m_currentParams))
+        return;
+    while (m_undoIndex > 0 && m_undoList.size() > 1) {
+        m_undoList.removeLast();
+        --m_undoIndex;
+    }
+    m_undoIndex = 0;
+    m_undoList.append(*m_currentParams);
+    recordNextParamChange = true;
+}
+
+void FilterWindow::AddStepToUndoStack()
+{
+    if (m_applyingUndo || m_updatingControls)
+        return;
+    pushUndoStep();
+}
+
+void FilterWindow::applyUndoEntry()
+{
+    m_applyingUndo = true;
+    // The step changes the selected images; it never carries the saved mark
+    // that a save left in the sets pushed after it.
+    auto step = std::make_shared<MediaParams>(m_undoList.at(m_undoList.size() - 1 - m_undoIndex));
+    step->setValue(kKeyUnsavedChanges, true);
+    emit newParameters(step);
+    m_applyingUndo = false;
+    if (m_settingsWidget)
+        m_settingsWidget->selectSetting(m_currentParams->getString(kKeySettingCategory),
+                                        m_currentParams->getString(kKeySettingName),
+                                        m_currentParams->boolValue(kKeyUserSetting));
+}
+
+void FilterWindow::Undo()
+{
+    if (m_undoIndex + 1 >= m_undoList.size()) {
+        QApplication::beep();
+        return;
+    }
+    countUiUsage(QStringLiteral("UnDo"));
+    ++m_undoIndex;
+    applyUndoEntry();
+    emit UndoOccured();
+}
+
+void FilterWindow::Redo()
+{
+    if (m_undoIndex < 1) {
+        QApplication::beep();
+        return;
+    }
+    countUiUsage(QStringLiteral("ReDo"));
+    --m_undoIndex;
+    applyUndoEntry();
+    emit RedoOccured();
+}
+
+void FilterWindow::onNewParameters(MediaParamsPtr params)
+{
+    if (!params)
+        return;
+    MainScene* scene = mainScene();
+    if (scene)
+        scene->ForceAbortRenderingForSelectedImages();
+    if (params != m_currentParams)
+        *m_currentParams = *params;
+    CopyCurrentParametersToControls();
+    m_modified = params->boolValue(kKeyModified);
+    m_currentParams->setValue(kKeyModified, m_modified);
+    updateWindowTitle();
+    const QString key = SettingsManager::instance()->FindSettingKey(m_currentParams->getString(kKeySettingCategory),
+                                                                    m_currentParams->getString(kKeySettingName),
+                                                                    m_currentParams->boolValue(kKeyUserSetting));
+    if ((m_modified || key.isEmpty()) && m_settingsWidget)
+        m_settingsWidget->clearSelection();
+    if (scene) {
+        scene->update(QRectF());
+        updateWindowTitle();
+        scene->refreshLayout();
+    }
+}
+
+void FilterWindow::CopyCurrentParametersToControls()
+{
+    m_updatingControls = true;
+    const MediaParams snapshot = *m_currentParams;
+    for (int key : snapshot.keys()) {
+        const QVariant value = snapshot.value(key);
+        for (ParameterControl* control : m_controlListsByKey[key]) {
+            const bool blocked = control->blockSignals(true);
+            control->SetValueWithKey(key, value);
+            control->blockSignals(blocked);
+        }
+        setControlValue(key, value);
+    }
+    m_updatingControls = false;
+}
+
+void FilterWindow::setControlValue(int key, QVariant value)
+{
+    const QList<ParameterControl*> controls = m_controlsByKey.values(key);
+    if (controls.size() < 2)
+        return;
+    for (ParameterControl* control : controls)
+        control->SetValueWithKey(key, value);
+}
+
+void FilterWindow::setModifiedFlag(bool val)
+{
+    m_modified = val;
+    m_currentParams->setValue(kKeyModified, val);
+    updateWindowTitle();
+}
+
+void FilterWindow::copyParameters(const MediaParams& from, MediaParams& to)
+{
+    to = from;
+    // A pasted look changes the image it lands on, even when it was copied
+    // from one that was saved since.
+    to.setValue(kKeyUnsavedChanges, true);
+}
+
+void FilterWindow::currentParametersForSave(MediaParams& out) const
+{
+    out = *m_currentParams;
+}
+
+// ---------------------------------------------------------------- neutral and last used
+
+void FilterWindow::LoadNeutralSettings(bool addUndo)
+{
+    m_currentParams->clear();
+    emit newParameters(m_currentParams);
+    m_currentParams->completedWithDefaults();
+    CopyCurrentParametersToControls();
+    if (addUndo && !m_applyingUndo && !m_updatingControls)
+        pushUndoStep();
+    if (MainScene* scene = mainScene())
+        scene->update(QRectF());
+}
+
+void FilterWindow::LoadLastSettings()
+{
+    const QString text = WindowSettings(WindowSettings::Filter).value(QLatin1String(Preferences::kLastUsed)).toString();
+    if (!text.isEmpty()) {
+        MediaParams::parse(text.toUtf8(), MediaParams::FormatXml, *m_currentParams, false);
+        m_currentParams->completedWithDefaults();
+        CopyCurrentParametersToControls();
+        if (hostKind() == IHostAdapter::PluginSession) {
+            const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+            if (items && !items->isEmpty()) {
+                items->first()->SetParams(m_currentParams);
+                items->first()->SetParam(kKeyUnsavedChanges, true);
+            }
+        }
+    }
+    if (MainScene* scene = mainScene())
+        scene->update(QRectF());
+}
+
+void FilterWindow::ResetWasPressed()
+{
+    if (MainScene* scene = mainScene()) {
+        scene->ForceAbortRenderingForSelectedImages();
+        scene->update(QRectF());
+    }
+}
+
+void FilterWindow::RevertButtonPressed()
+{
+    countUiUsage(QStringLiteral("RevertPressed"));
+}
+
+// ---------------------------------------------------------------- presets
+
+bool FilterWindow::saveCurrentPreset()
+{
+    return SettingsManager::instance()->SaveCurrent(false);
+}
+
+void FilterWindow::Save()
+{
+    // A cancelled save keeps the modified mark: the set still differs from
+    // every saved preset.
+    if (saveCurrentPreset())
+        m_currentParams->setValue(kKeyModified, false);
+    updateWindowTitle();
+}
+
+void FilterWindow::onSaveCurrentSettings()
+{
+    emit SaveCurrentSettings();
+    updateWindowTitle();
+}
+
+void FilterWindow::stepSetting(int direction)
+{
+    if (!m_settingsWidget)
+        return;
+    if (direction > 0)
+        m_settingsWidget->selectNextSetting();
+    else
+        m_settingsWidget->selectPreviousSetting();
+}
