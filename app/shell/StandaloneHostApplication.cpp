@@ -9,6 +9,7 @@
 #include "app/shell/SingleInstance.h"
 
 #include "base/qt/AssertionManager.h"
+#include "base/qt/RetryTimer.h"
 #include "base/qt/VxThreadPool.h"
 #include "imageio/ColorManager.h"
 #include "imageio/ImageIO2Factory.h"
@@ -381,13 +382,7 @@ void StandaloneHostApplication::onMainWindowClose()
     // The window reports its close from inside its close handling; the
     // outcome follows once it is really hidden.
     if (window->isVisible()) {
-        if (!closeCheckTimer) {
-            closeCheckTimer = new QTimer(this);
-            closeCheckTimer->setSingleShot(true);
-            closeCheckTimer->setInterval(5);
-            connect(closeCheckTimer, &QTimer::timeout, this, &StandaloneHostApplication::onMainWindowClose);
-        }
-        closeCheckTimer->start();
+        retryLater(closeCheckTimer, this, 5, &StandaloneHostApplication::onMainWindowClose);
         return;
     }
     if (closeCheckTimer)

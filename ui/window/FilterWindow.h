@@ -299,74 +299,84 @@ private:
     // (tests/ui/window/FilterWindowTestPeer.h).
     friend class FilterWindowTestPeer;
 
+    // The menus and the actions they share with the tool bar and keys.
     QMenuBar* m_menuBar = nullptr;
-    ThumbnailWidget* m_navigator = nullptr;
-    QAction* m_reloadStyleAction = nullptr;
-    QAction* m_clearStyleAction = nullptr;
-    QAction* m_hiDpiAction = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
-    ControlLayoutWidget* m_controlLayout = nullptr;
+    QAction* m_reloadStyleAction = nullptr;
+    QAction* m_clearStyleAction = nullptr;
+    QAction* m_hiDpiAction = nullptr;
+    QAction* m_copySettingAction = nullptr;
+    QAction* m_pasteSettingAction = nullptr;
+    QAction* m_removeAction = nullptr;
+    QAction* m_gridAction = nullptr;
+    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
+    QAction* m_thumbnailSizeSliderAction = nullptr;
+
+    // The panes and their layouts.
     QGridLayout* m_mainGrid = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QHBoxLayout* m_toolBarLayout = nullptr;
-    QVBoxLayout* m_rightPaneLayout = nullptr;
-    QWidget* m_bottomRightWidget = nullptr;
-    QWidget* m_rightPaneWidget = nullptr;
+    QWidget* m_centralPanelWidget = nullptr;
+    MainWidget* m_mainWidget = nullptr;
     NotificationPanel* m_notificationPanel = nullptr;
+    PaneAutoHide* m_leftPane = nullptr;
+    PaneAutoHide* m_rightPane = nullptr;
+    QWidget* m_rightPaneWidget = nullptr;
+    QVBoxLayout* m_rightPaneLayout = nullptr;
+    ControlLayoutWidget* m_controlLayout = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
+    QWidget* m_bottomRightWidget = nullptr;
+
+    // Zoom, the split modes and the before view.
     QToolButton* m_zoomButton = nullptr;
     QActionGroup* m_zoomActionGroup = nullptr;
     bool m_zoomedToFit = true;
-    // What the Z key zooms to from fit: actual pixels or the level last
-    // chosen from the zoom menu.
-    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
-    ZoomKind m_lastZoomKind = ZoomOneToOne;
-    std::unique_ptr<IPresetBrowserHost> m_presetHost;
-    SettingsWidget* m_settingsWidget = nullptr;
-    QMultiMap<int, ParameterControl*> m_controlsByKey;
-    // A SplitMode; int, as stored (an unknown value shows as no split).
-    int m_splitMode = NO_SPLIT;
-    // The zoom, edit and file actions, the split mode menu and its actions.
     QAction* m_zoomOneToOneAction = nullptr;
     QAction* m_zoomFitAction = nullptr;
     QAction* m_zoomInAction = nullptr;
     QAction* m_zoomOutAction = nullptr;
-    QAction* m_copySettingAction = nullptr;
-    QAction* m_pasteSettingAction = nullptr;
-    QAction* m_removeAction = nullptr;
+    // What the Z key zooms to from fit: actual pixels or the level last
+    // chosen from the zoom menu.
+    enum ZoomKind { ZoomOneToOne = 0, ZoomChosenLevel = 1 };
+    ZoomKind m_lastZoomKind = ZoomOneToOne;
+    // A SplitMode; int, as stored (an unknown value shows as no split).
+    int m_splitMode = NO_SPLIT;
     QMenu* m_splitModeMenu = nullptr;
     QAction* m_splitModeActions[kSplitModeCount] = {};
     QToolButton* m_splitModeButton = nullptr;
     QAbstractButton* m_originalButton = nullptr;
-    QWidget* m_centralPanelWidget = nullptr;
+
+    // The preset browser, the registered controls, the parameter set and
+    // its undo list (the owning members keep their order of destruction).
+    std::unique_ptr<IPresetBrowserHost> m_presetHost;
+    SettingsWidget* m_settingsWidget = nullptr;
+    QMultiMap<int, ParameterControl*> m_controlsByKey;
     bool m_updatingControls = false;
     QList<MediaParams> m_undoList;
     int m_undoIndex = -1;
     bool m_applyingUndo = false;
+    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
+    MediaParamsPtr m_currentParams;
+    bool m_modified = false;
+    bool m_sceneConnected = false;
+    int m_oldFileIndex = -1;
+    int m_newFileIndex = -1;
+
+    // OK, cancel and closing.
     QPushButton* m_revertButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_exitButton = nullptr;
-    bool m_openingHelp = false;
     int m_cancelled = 1;
-    bool m_tooltipsEnabled = true;
-    int m_oldFileIndex = -1;
-    int m_newFileIndex = -1;
-    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
-    bool m_modified = false;
-    bool m_sceneConnected = false;
-    MediaParamsPtr m_currentParams;
-    NewThumbnailSizeSlide* m_thumbnailSizeSlider = nullptr;
-    QAction* m_thumbnailSizeSliderAction = nullptr;
-    QAction* m_gridAction = nullptr;
-    bool m_outOfMemoryShown = false;
-    QTimer* m_closeRetryTimer = nullptr;
     bool m_rejecting = false;
-    MainWidget* m_mainWidget = nullptr;
-    PaneAutoHide* m_leftPane = nullptr;
-    PaneAutoHide* m_rightPane = nullptr;
-    QToolBar* m_toolBar = nullptr;
+    QTimer* m_closeRetryTimer = nullptr;
     // A close was refused while renders ran and is being retried.
     bool m_closeRetryPending = false;
+    bool m_openingHelp = false;
+
+    bool m_tooltipsEnabled = true;
+    bool m_outOfMemoryShown = false;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
     std::unique_ptr<IControlWindow> m_controlSeam;
 };

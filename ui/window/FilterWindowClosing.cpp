@@ -10,6 +10,7 @@
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/UsageCounters.h"
+#include "base/qt/RetryTimer.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/cache/MediaCache.h"
 #include "library/exchange/InterfaceFont.h"
@@ -102,15 +103,7 @@ void FilterWindow::exportSelection(MediaListPtr items)
 
 void FilterWindow::closeEvent(QCloseEvent* event)
 {
-    auto retry = [this] {
-        if (!m_closeRetryTimer) {
-            m_closeRetryTimer = new QTimer(this);
-            m_closeRetryTimer->setSingleShot(true);
-            m_closeRetryTimer->setInterval(5);
-            connect(m_closeRetryTimer, &QTimer::timeout, this, &QWidget::close);
-        }
-        m_closeRetryTimer->start();
-    };
+    auto retry = [this] { retryLater(m_closeRetryTimer, this, 5, &QWidget::close); };
     if (m_openingHelp) {
         // Refused, so the plug-in always hears OK or cancel; a close that
         // was waiting for renders keeps retrying.
