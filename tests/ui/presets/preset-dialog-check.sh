@@ -149,7 +149,14 @@ xdotool key Return
 wait_for "^lumetra.presets.dialog: accepted name='Dusk Walk' category='My Presets'$" > /dev/null
 for _ in $(seq 50); do [[ -z "$(visible '^Save Preset$')" ]] && break; sleep 0.1; done
 [[ -z "$(visible '^Save Preset$')" ]] || fail "the dialog stayed open after OK"
-saved="$(find "$HOME" -name 'My Presets__Dusk Walk.f1s' | head -1)"
+# The library writes the look once the dialog has returned (seconds later
+# under the sanitizers).
+saved=
+for ((deadline = SECONDS + 30; SECONDS < deadline; )); do
+  saved="$(find "$HOME" -name 'My Presets__Dusk Walk.f1s' | head -1)"
+  [[ -n "$saved" ]] && break
+  sleep 0.2
+done
 [[ -n "$saved" ]] || fail "no file My Presets__Dusk Walk.f1s under the home folder"
 root="$(dirname "$saved")"
 # The manifest is written in the browser's display order from its scene, once
