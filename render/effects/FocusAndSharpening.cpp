@@ -54,6 +54,18 @@ double sharpenRadiusOf(const MediaParams& params)
     return std::clamp(finiteOr(params.doubleValue(kKeySharpenRadius), 25.0), 0.0, 100.0);
 }
 
+// The halation spread as the margin and the pass both use it, within the
+// Spread control's range.
+double halationSpreadOf(const MediaParams& params)
+{
+    return inControlRange(params.doubleValue(kKeyInfraredHalationSpread), 1.0, 100.0, 20.0);
+}
+
+double pushOf(const MediaParams& params)
+{
+    return inControlRange(params.doubleValue(kKeyPushProcessing), 0.0, 3.0, 0.0);
+}
+
 } // namespace
 
 float focusBlurRadius(const MediaParams& params, const IntRect& rect)
@@ -62,12 +74,12 @@ float focusBlurRadius(const MediaParams& params, const IntRect& rect)
         return 0.0f;
     const int w = rect.width();
     const int h = rect.height();
-    const int o = params.intValue(kKeyBlurOpacity);
-    const double p = params.doubleValue(kKeyPushProcessing);
+    const int o = inControlRange(params.intValue(kKeyBlurOpacity), 0, 100);
+    const double p = pushOf(params);
     const float amount = std::clamp(float(o) * 0.01f + float(p / 3.0) * 0.6f, 0.0f, 1.0f);
     if (!(amount > 0.0f))
         return 0.0f;
-    const double r = params.doubleValue(kKeyBlurRadius);
+    const double r = inControlRange(params.doubleValue(kKeyBlurRadius), 1.0, 100.0, 5.0);
     double q = 0.44444444444444453 / (1.0 - r * 0.01 + 0.33333333333333337) - 0.33333333333333337;
     q = std::clamp(q, 0.0, 1.0);
     const float B = float(q * 0.05 * (double(w + h) * 0.5));
@@ -90,25 +102,25 @@ float halationMargin(const MediaParams& params, const IntRect& rect)
     if (params.intValue(kKeyInfraredHalationOpacity) <= 0)
         return 0.0f;
     const float half = float(rect.width() + rect.height()) * 0.5f;
-    return std::max(1.0f, float(params.doubleValue(kKeyInfraredHalationSpread) * 0.01 * 0.02 * double(half)));
+    return std::max(1.0f, float(halationSpreadOf(params) * 0.01 * 0.02 * double(half)));
 }
 
 FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect& requestRect)
 {
     FocusSettings s;
     s.focusEnabled = params.boolValue(kKeyFocusEnable);
-    const float opacity = float(params.intValue(kKeyBlurOpacity) * 0.01) +
-                          float(finiteOr(params.doubleValue(kKeyPushProcessing), 0.0) / 3.0) * 0.6f;
+    const float opacity =
+        float(inControlRange(params.intValue(kKeyBlurOpacity), 0, 100) * 0.01) + float(pushOf(params) / 3.0) * 0.6f;
     s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
-    s.lensAmount = float(params.intValue(kKeyBlurLens)) * 0.01f;
+    s.lensAmount = float(inControlRange(params.intValue(kKeyBlurLens), 0, 100)) * 0.01f;
     s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
-    s.sharpenAmount = finiteOr(params.doubleValue(kKeySharpenAmount), 0.0);
+    s.sharpenAmount = inControlRange(params.doubleValue(kKeySharpenAmount), 0.0, 100.0, 0.0);
     s.sharpenRadius = sharpenRadiusOf(params);
-    s.sharpenThreshold = finiteOr(params.doubleValue(kKeySharpenThreshold), 0.0);
+    s.sharpenThreshold = inControlRange(params.doubleValue(kKeySharpenThreshold), 0.0, 100.0, 0.0);
     s.sharpenLuminanceOnly = params.boolValue(kKeySharpenBrightnessOnly);
     s.infraredEnabled = params.boolValue(kKeyInfraredEnable);
-    s.halationOpacity = params.intValue(kKeyInfraredHalationOpacity);
-    s.halationSpread = finiteOr(params.doubleValue(kKeyInfraredHalationSpread), 20.0);
+    s.halationOpacity = inControlRange(params.intValue(kKeyInfraredHalationOpacity), 0, 100);
+    s.halationSpread = halationSpreadOf(params);
     return s;
 }
 

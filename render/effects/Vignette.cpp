@@ -184,8 +184,15 @@ bool VignetteSettings::isActive() const
 VignetteShape vignetteShape(const VignetteSettings& settings, const IntRect& W)
 {
     VignetteShape shape;
-    shape.centerX = int(std::floor(float(W.width()) * settings.centerX + 0.5f)) + W.left;
-    shape.centerY = int(std::floor(float(W.height()) * settings.centerY + 0.5f)) + W.top;
+    // A document's centre may lie any distance outside the image; held to a
+    // coordinate a float still counts exactly (far beyond any image), so the
+    // conversion to int cannot overflow.
+    constexpr float kFar = 16777216.0f;
+    const auto centre = [kFar](int extent, float fraction, int origin) {
+        return int(std::clamp(std::floor(float(extent) * fraction + 0.5f), -kFar, kFar)) + origin;
+    };
+    shape.centerX = centre(W.width(), settings.centerX, W.left);
+    shape.centerY = centre(W.height(), settings.centerY, W.top);
     shape.feather = float(settings.feather) * 0.01f * 0.99f + 0.01f;
     const float k = settings.size > 0 ? 0.008f : 0.005f;
     const float s = float(settings.size) * k + 1.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // The smooth ramp t^2 (3 - 2t), 0 at t = 0 and 1 at t = 1 with flat ends.
@@ -28,4 +29,18 @@ inline double finiteOr(double v, double fallback)
 inline float finiteOr(float v, float fallback)
 {
     return std::isfinite(v) ? v : fallback;
+}
+
+// A value read from a document or a record, brought into the range of the
+// control that sets it (the fallback where it is NaN or infinite). A finite
+// 1e300 would otherwise become an infinite float further on and black out
+// the picture; no control can set a value beyond its range.
+inline double inControlRange(double v, double lo, double hi, double fallback)
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+inline int inControlRange(int v, int lo, int hi)
+{
+    return std::clamp(v, lo, hi);
 }

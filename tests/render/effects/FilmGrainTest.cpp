@@ -212,3 +212,35 @@ TEST(FilmGrain, ValuesStayInRangeAndGreyPixelsTakeHuesOnlyWithColourVariation)
         ASSERT_FALSE(sink.values.empty());
     }
 }
+
+TEST(FilmGrain, ValuesBeyondTheSlidersActAsTheSlidersEnds)
+{
+    // A document or a plug-in record may carry any finite double: one beyond
+    // float became infinite in the pass and blacked out the picture.
+    const struct
+    {
+        char key[5];
+        double hostile;
+        double end;
+    } cases[] = {
+        {"CGst", 1e300, 200.0}, {"CGst", -1e300, 0.0}, {"CGsh", 1e300, 100.0}, {"CGmi", 1e39, 100.0},
+        {"BWpu", 1e300, 3.0},   {"CGsr", 1e300, 5.0},  {"CGsr", -1e300, 0.2},
+    };
+    const IntRect rect(0, 0, 3000, 2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        MediaParams hostile = neutralParams();
+        MediaParams end = neutralParams();
+        hostile.setValue(key("CGst"), 50.0);
+        end.setValue(key("CGst"), 50.0);
+        hostile.setValue(key(c.key), c.hostile);
+        end.setValue(key(c.key), c.end);
+        const GrainSettings a = GrainSettings::fromParams(hostile, 1.0, rect, 0);
+        const GrainSettings b = GrainSettings::fromParams(end, 1.0, rect, 0);
+        EXPECT_TRUE(std::isfinite(a.shadow) && std::isfinite(a.midtone) && std::isfinite(a.highlight));
+        EXPECT_EQ(a.shadow, b.shadow);
+        EXPECT_EQ(a.midtone, b.midtone);
+        EXPECT_EQ(a.highlight, b.highlight);
+        EXPECT_EQ(a.cellSize, b.cellSize);
+    }
+}

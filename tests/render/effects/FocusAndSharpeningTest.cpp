@@ -216,3 +216,37 @@ TEST(Infrared, TransparentPixelsKeepABlackInfraredGrey)
     }
     EXPECT_GT(at(*work, 15, 5, 0), 0.5f);
 }
+
+TEST(FocusAndSharpening, ValuesBeyondTheSlidersActAsTheSlidersEnds)
+{
+    const struct
+    {
+        char key[5];
+        double hostile;
+        double end;
+    } cases[] = {
+        {"CFsa", 1e300, 100.0}, {"CFsa", -1e300, 0.0}, {"CFst", 1e300, 100.0},
+        {"IRhg", 1e300, 100.0}, {"BWpu", 1e300, 3.0},  {"CFbr", 1e300, 100.0},
+    };
+    const IntRect rect(0, 0, 3000, 2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        MediaParams hostile = neutralParams();
+        MediaParams end = neutralParams();
+        for (MediaParams* p : {&hostile, &end}) {
+            p->setValue(key("CFsa"), 40.0);
+            p->setValue(key("IRho"), 50);
+            p->setValue(key("CFbo"), 50);
+        }
+        hostile.setValue(key(c.key), c.hostile);
+        end.setValue(key(c.key), c.end);
+        const FocusSettings a = FocusSettings::fromParams(hostile, rect);
+        const FocusSettings b = FocusSettings::fromParams(end, rect);
+        EXPECT_EQ(a.sharpenAmount, b.sharpenAmount);
+        EXPECT_EQ(a.sharpenThreshold, b.sharpenThreshold);
+        EXPECT_EQ(a.halationSpread, b.halationSpread);
+        EXPECT_EQ(a.focusOpacity, b.focusOpacity);
+        EXPECT_EQ(a.focusRadius, b.focusRadius);
+        EXPECT_EQ(halationMargin(hostile, rect), halationMargin(end, rect));
+    }
+}
