@@ -118,9 +118,8 @@ QString valueText(const QVariant& value)
     }
 }
 
-// Strict UTF-8: a document that is not valid UTF-8 is refused, not repaired.
-// Checked a piece at a time, so the text of a large document is never held
-// beside its bytes.
+// True when the bytes are valid UTF-8. Checked a piece at a time, so the
+// text of a large document is never held beside its bytes.
 bool isUtf8(const QByteArray& bytes)
 {
     QTextCodec* codec = QTextCodec::codecForMib(106);
@@ -131,24 +130,35 @@ bool isUtf8(const QByteArray& bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-constexpr int kMaxElementDepth = 256;
+using Failure = MediaParams::ReadFailure;
+using Problem = MediaParams::DocumentProblem;
+
+bool fail(Failure* failure, Problem problem, qint64 line = 0, const QString& detail = QString())
+{
+    if (failure)
+        *failure = Failure{problem, line, detail};
+    return false;
+}
 
 // Parses the document into the set; false on malformed XML, a DTD, a bad
-// keyid, text that is not UTF-8 or elements nested deeper than any document
-// of ours.
-bool readDocument(const QByteArray& bytes, MediaParams& set)
+// keyid or elements nested deeper than any document of ours.
+bool readDocument(const QByteArray& bytes, MediaParams& set, Failure* failure)
 {
     if (bytes.size() > MediaParams::kMaxDocumentBytes)
-        return false;
-    if (!isUtf8(bytes))
-        return false;
+        return fail(failure, Problem::TooLarge);
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
     // Text handed over first fixes the reader's encoding to UTF-8 whatever
     // the declaration names; the bytes are then shared, not copied.
     QXmlStreamReader reader;
-    reader.addData(QString());
-    reader.addData(bytes);
+    if (isUtf8(bytes)) {
+        reader.addData(QString());
+        reader.addData(bytes);
+    } else {
+        // A byte of another encoding (a name typed in Latin-1 by hand) reads
+        // as U+FFFD; the rest of the document, its parameters, as written.
+        reader.addData(QString::fromUtf8(bytes));
+    }
     // The stream reader keeps every open element on a stack of its own, some
     // 130 bytes each: five million unclosed elements (15 MB) would take 700
     // MB before the end of the text shows the document broken. Real
@@ -156,7 +166,7 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
     int depth = 0;
     const auto tooDeep = [&reader, &depth] {
         if (reader.tokenType() == QXmlStreamReader::StartElement)
-            return ++depth > kMaxElementDepth;
+            return ++depth > MediaParams::kMaxElementDepth;
         if (reader.tokenType() == QXmlStreamReader::EndElement)
             --depth;
         return false;
@@ -168,13 +178,13 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
         const bool counted = pending; // a token read ahead was counted when it was read
         pending = false;
         if (reader.hasError())
-            return false;
+            return fail(failure, Problem::NotXml, reader.lineNumber(), reader.errorString());
         if (!counted && tooDeep())
-            return false;
+            return fail(failure, Problem::TooDeep);
         // Setting documents never carry a DTD; refusing one keeps entity
         // expansion out of the reader.
         if (reader.tokenType() == QXmlStreamReader::DTD)
-            return false;
+            return fail(failure, Problem::HasDtd);
         if (reader.tokenType() != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
@@ -190,13 +200,13 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
         } else if (name == QLatin1String("param")) {
             int32_t keyid = 0;
             if (!parseKeyidText(attributes.value(QLatin1String("keyid")), &keyid))
-                return false;
+                return fail(failure, Problem::BadKeyid, reader.lineNumber());
             reader.readNext();
             if (reader.tokenType() != QXmlStreamReader::Characters) {
                 // Not character data: nothing is stored and the token is not
                 // looked at further (the loop reads on).
                 if (tooDeep())
-                    return false;
+                    return fail(failure, Problem::TooDeep);
                 continue;
             }
             // The reader may hand one text over in several tokens.
@@ -208,7 +218,7 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
                 content += reader.text();
             }
             if (tooDeep())
-                return false;
+                return fail(failure, Problem::TooDeep);
             pending = true;
             switch (registry.type(keyid)) {
             case kTypeText: set.setValue(keyid, content); break;
@@ -236,7 +246,9 @@ bool readDocument(const QByteArray& bytes, MediaParams& set)
             }
         }
     }
-    return !reader.hasError();
+    if (reader.hasError())
+        return fail(failure, Problem::NotXml, reader.lineNumber(), reader.errorString());
+    return true;
 }
 
 } // namespace
@@ -485,12 +497,12 @@ bool MediaParams::save(const MediaParams& set, int format, const QString& path, 
     return set.save(path, format, filter, compress);
 }
 
-bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set)
+bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set, ReadFailure* failure)
 {
     // Read into a copy, so that a document that fails half-way leaves the
     // caller's values untouched; language maps still merge with the set's own.
     MediaParams work(set);
-    if (!readDocument(bytes, work)) {
+    if (!readDocument(bytes, work, failure)) {
         set.m_valid = false;
         return false;
     }
@@ -498,13 +510,13 @@ bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set)
     return true;
 }
 
-bool MediaParams::parse(const QByteArray& bytes, MediaParams& set)
+bool MediaParams::parse(const QByteArray& bytes, MediaParams& set, ReadFailure* failure)
 {
-    if (!fromXml(bytes, set))
+    if (!fromXml(bytes, set, failure))
         return false;
     if (!set.selectLanguage()) {
         set.m_valid = false;
-        return false;
+        return fail(failure, Problem::NoName);
     }
     return true;
 }
@@ -516,16 +528,29 @@ bool MediaParams::parse(const QByteArray& bytes, int format, MediaParams& set, b
     return parse(bytes, set);
 }
 
-bool MediaParams::load(const QString& path, MediaParams& set)
+bool MediaParams::load(const QString& path, MediaParams& set, ReadFailure* failure)
 {
+    // Only a regular file: a device or a pipe named like a document would be
+    // read without end (a link to /dev/zero never reports its size).
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(failure, Problem::NotAFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > kMaxDocumentBytes) {
+        return fail(failure, Problem::Unreadable, 0, file.errorString());
+    // One byte more than the limit tells a larger file from one just at it,
+    // whatever size the file system reports.
+    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
+    if (bytes.size() > kMaxDocumentBytes) {
         set.m_valid = false;
-        return false;
+        return fail(failure, Problem::TooLarge);
     }
-    return parse(file.readAll(), set);
+    return parse(bytes, set, failure);
+}
+
+bool MediaParams::load(const QString& path, MediaParams& set)
+{
+    return load(path, set, nullptr);
 }
 
 bool MediaParams::load(const QString& path, int format, MediaParams& set, bool compressed)

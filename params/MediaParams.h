@@ -75,17 +75,41 @@ public:
     bool save(const QString& path, const QString& filter) const;
     bool save(const QString& path, int format, const QString& filter, bool compress) const;
     static bool save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress);
+    // Why a setting document was refused; the caller words it for the user.
+    enum class DocumentProblem {
+        None,
+        Unreadable, // cannot be opened (the detail holds the system's reason)
+        NotAFile,   // a folder, a device or a pipe
+        TooLarge,   // over kMaxDocumentBytes
+        NotXml,     // not well-formed XML (empty and cut-short files too)
+        HasDtd,     // a document type declaration, whose entities are never read
+        TooDeep,    // elements nested deeper than kMaxElementDepth
+        BadKeyid,   // a parameter whose keyid is not a 32-bit number
+        NoName,     // no language entry that names the setting
+    };
+    struct ReadFailure
+    {
+        DocumentProblem problem = DocumentProblem::None;
+        qint64 line = 0; // where the XML reader stopped (NotXml, BadKeyid)
+        QString detail;  // the XML reader's or the system's own words
+    };
+
     // Reads into a copy of the set and keeps it only when the whole document
     // read; a failed read leaves the values as they were and marks the set invalid.
-    static bool fromXml(const QByteArray& bytes, MediaParams& set);
+    // Bytes that are not UTF-8 read as replacement characters: a name written
+    // in another encoding must not cost the look its parameters.
+    static bool fromXml(const QByteArray& bytes, MediaParams& set, ReadFailure* failure = nullptr);
+    static bool load(const QString& path, MediaParams& set, ReadFailure* failure);
     static bool load(const QString& path, MediaParams& set);
     static bool load(const QString& path, int format, MediaParams& set, bool compressed);
-    static bool parse(const QByteArray& bytes, MediaParams& set);
+    static bool parse(const QByteArray& bytes, MediaParams& set, ReadFailure* failure = nullptr);
     static bool parse(const QByteArray& bytes, int format, MediaParams& set, bool compressed);
     bool selectLanguage();
 
     // Documents larger than this are refused unread: real ones are a few kB.
     static constexpr qint64 kMaxDocumentBytes = 16 * 1024 * 1024;
+    // Real documents are three levels deep.
+    static constexpr int kMaxElementDepth = 256;
 
 private:
     ValueMap m_values;

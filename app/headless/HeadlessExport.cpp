@@ -2,6 +2,7 @@
 
 #include "app/shell/RenderPreferenceReader.h"
 #include "base/core/PreferenceKeys.h"
+#include "base/qt/FileNameCodec.h"
 
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
@@ -19,9 +20,15 @@ QString HeadlessExport::oneLine(const QString& text)
     // escape sequence in one would split or rewrite the line that names it.
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const ushort u = c.unicode();
-        if (u == '\\') {
+        const bool pairedLow = i > 0 && text.at(i - 1).isHighSurrogate();
+        if (FileNameCodec::isRawByte(c) && !pairedLow) {
+            // A byte of a name that is not UTF-8: written as its value, so
+            // the terminal gets text and the user can still tell the file.
+            out += QStringLiteral("\\x%1").arg(u - 0xDC00, 2, 16, QLatin1Char('0'));
+        } else if (u == '\\') {
             out += QLatin1String("\\\\");
         } else if (u == '\n') {
             out += QLatin1String("\\n");
@@ -36,6 +43,27 @@ QString HeadlessExport::oneLine(const QString& text)
         }
     }
     return out;
+}
+
+QString HeadlessExport::documentProblemText(const MediaParams::ReadFailure& failure)
+{
+    using Problem = MediaParams::DocumentProblem;
+    switch (failure.problem) {
+    case Problem::Unreadable: return oneLine(failure.detail);
+    case Problem::NotAFile: return tr("it is not a regular file");
+    case Problem::TooLarge:
+        return tr("it is larger than %1 MB, far more than any setting")
+            .arg(MediaParams::kMaxDocumentBytes / (1024 * 1024));
+    case Problem::NotXml:
+        return tr("it is not well-formed XML (line %1: %2)").arg(failure.line).arg(oneLine(failure.detail));
+    case Problem::HasDtd: return tr("it holds a document type declaration, which no setting carries");
+    case Problem::TooDeep:
+        return tr("its elements are nested deeper than %1 levels").arg(MediaParams::kMaxElementDepth);
+    case Problem::BadKeyid: return tr("line %1 holds a parameter whose keyid is not a number").arg(failure.line);
+    case Problem::NoName: return tr("it names no setting (it has no language entry)");
+    case Problem::None: break;
+    }
+    return tr("unknown reason");
 }
 
 HeadlessExport::HeadlessExport(Exporter& exporter)
@@ -87,8 +115,9 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
     QList<MediaParamsPtr> looks;
     for (const QString& document : documents) {
         auto look = std::make_shared<MediaParams>();
-        if (!MediaParams::load(document, *look)) {
-            error = tr("Cannot read the setting document %1.").arg(oneLine(document));
+        MediaParams::ReadFailure failure;
+        if (!MediaParams::load(document, *look, &failure)) {
+            error = tr("Cannot read the setting document %1: %2.").arg(oneLine(document), documentProblemText(failure));
             return false;
         }
         looks.append(look);

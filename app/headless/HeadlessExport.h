@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/exchange/Exporter.h"
+#include "params/MediaParams.h"
 
 #include <QObject>
 #include <QStringList>
@@ -27,6 +28,10 @@ public:
     // and other control characters written as escapes (a line feed as \n,
     // ESC as \u001b), so one image gets one line whatever its name holds.
     static QString oneLine(const QString& text);
+
+    // Why a setting document was refused, as the end of the sentence
+    // "Cannot read the setting document X: ...".
+    static QString documentProblemText(const MediaParams::ReadFailure& failure);
 
     void currentImage(int index, int count, const QString& target) override;
     void failure(const QString& message) override;

@@ -700,7 +700,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Cannot read the setting document %1.</source>
-        <translation>設定ファイル %1 を読み込めません。</translation>
+        <translation type="vanished">設定ファイル %1 を読み込めません。</translation>
     </message>
     <message>
         <source>An empty file suffix would replace the originals; set "Save File Suffix" or a save folder.</source>
@@ -709,6 +709,42 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>%1 of %2 images written.</source>
         <translation>%2 枚中 %1 枚の画像を書き込みました。</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB, far more than any setting</source>
+        <translation>%1 MB を超えており、設定ファイルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>it is not well-formed XML (line %1: %2)</source>
+        <translation>正しい XML ではありません（%1 行目: %2）</translation>
+    </message>
+    <message>
+        <source>it holds a document type declaration, which no setting carries</source>
+        <translation>設定ファイルにはない文書型宣言が含まれています</translation>
+    </message>
+    <message>
+        <source>its elements are nested deeper than %1 levels</source>
+        <translation>要素の入れ子が %1 段を超えています</translation>
+    </message>
+    <message>
+        <source>line %1 holds a parameter whose keyid is not a number</source>
+        <translation>%1 行目のパラメーターの keyid が数値ではありません</translation>
+    </message>
+    <message>
+        <source>it names no setting (it has no language entry)</source>
+        <translation>設定の名前がありません（言語の項目がありません）</translation>
+    </message>
+    <message>
+        <source>unknown reason</source>
+        <translation>原因不明</translation>
+    </message>
+    <message>
+        <source>Cannot read the setting document %1: %2.</source>
+        <translation>設定ファイル %1 を読み込めません: %2。</translation>
     </message>
 </context>
 <context>

@@ -112,7 +112,8 @@ TEST(HostileBatch, OutOfRangeLooksGiveProperPicturesOrAReason)
     const QImage original(source);
     ASSERT_FALSE(original.isNull());
     for (const char* name : {"sharpen-radius-1e308", "random-seed-int-max", "clarity-formula-int-min",
-                             "every-double-nan", "every-double-infinite", "int-beyond-32-bits"}) {
+                             "every-double-nan", "every-double-infinite", "int-beyond-32-bits", "grain-strength-1e300",
+                             "sharpen-amount-1e300", "vignette-centre-beyond-int"}) {
         SCOPED_TRACE(name);
         const QString input = home.filePath(QString(name) + ".jpg");
         ASSERT_TRUE(QFile::copy(source, input));
@@ -142,8 +143,73 @@ TEST(HostileBatch, OutOfRangeLooksGiveProperPicturesOrAReason)
     const QString unclosed = reproducer("setting-document/five-million-unclosed.f1s");
     const ProgramRun refused = ProgramRun::run(home, {"-no-ui", "-s:" + unclosed, source});
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_TRUE(refused.errors.contains("Cannot read the setting document " + unclosed + "."))
+    EXPECT_TRUE(refused.errors.contains("Cannot read the setting document " + unclosed +
+                                        ": its elements are nested deeper than 256 levels."))
         << refused.errors.toStdString();
+}
+
+TEST(HostileBatch, RefusedSettingDocumentsSayWhyAndOnesInAnotherEncodingRender)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString source = photograph(home, "photo.jpg", 6);
+    const auto write = [&home](const QString& name, const QByteArray& bytes) {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray lang = "<languages><lang locale=\"en_us\" name=\"N\"/></languages>";
+    struct Case
+    {
+        QString document;
+        const char* reason;
+    };
+    ASSERT_TRUE(QFile::link("/dev/zero", home.filePath("zero.f1s")));
+    const Case cases[] = {
+        {write("dtd.f1s", "<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY a \"b\">]><setting/>"),
+         "it holds a document type declaration, which no setting carries"},
+        {write("cut.f1s", "<?xml version=\"1.0\"?>\n<setting>\n" + lang + "\n<parameters>"),
+         "it is not well-formed XML (line 4: "},
+        {write("keyid.f1s", "<setting>" + lang + "\n<parameters>\n<param keyid=\"CGst\">1</param>"),
+         "line 3 holds a parameter whose keyid is not a number"},
+        {write("nameless.f1s", "<setting><parameters/></setting>"), "it names no setting (it has no language entry)"},
+        {write("large.f1s", QByteArray(17 * 1024 * 1024, ' ')), "it is larger than 16 MB"},
+        {home.filePath("zero.f1s"), "it is not a regular file"},
+        {home.filePath("missing.f1s"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + c.document, source});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains("Cannot read the setting document " + c.document + ": " + c.reason))
+            << run.errors.toStdString();
+    }
+
+    // A name and a description typed in Latin-1: the look is still the look.
+    QByteArray look;
+    {
+        QFile example(QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/warm-colour-film.f1s"));
+        ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+        look = example.readAll();
+    }
+    const int name = look.indexOf("name=\"");
+    ASSERT_GT(name, 0);
+    QByteArray latin1 = look;
+    latin1.insert(name + 6, "Caf\xe9 ");
+    const QString utf8Look = write("utf8.f1s", look);
+    const QString latin1Look = write("latin1.f1s", latin1);
+    ASSERT_TRUE(QFile::copy(source, home.filePath("a.jpg")));
+    ASSERT_TRUE(QFile::copy(source, home.filePath("b.jpg")));
+    const ProgramRun a = ProgramRun::run(home, {"-no-ui", "-s:" + utf8Look, home.filePath("a.jpg")});
+    const ProgramRun b = ProgramRun::run(home, {"-no-ui", "-s:" + latin1Look, home.filePath("b.jpg")});
+    ASSERT_EQ(a.exitCode, 0) << a.errors.toStdString();
+    ASSERT_EQ(b.exitCode, 0) << b.errors.toStdString();
+    // Every parameter held: the two renders are the same picture.
+    const QImage fromUtf8(home.filePath("a-Lumetra.jpg"));
+    const QImage fromLatin1(home.filePath("b-Lumetra.jpg"));
+    ASSERT_FALSE(fromUtf8.isNull());
+    EXPECT_EQ(fromUtf8, fromLatin1);
 }
 
 TEST(HostileBatch, OneLinePerImageWhateverItsNameHolds)

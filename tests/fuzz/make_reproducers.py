@@ -167,6 +167,15 @@ write(os.path.join(documents, "clarity-formula-int-min.f1s"),
       look("Clarity low", [(fourcc("CFcl"), "50"), (fourcc("CCf1"), "-2147483648")]))
 write(os.path.join(documents, "int-beyond-32-bits.f1s"),
       look("Wide ints", [(fourcc("RndS"), "1e300"), (fourcc("CFcl"), "-9e18")]))
+# Finite but far beyond their sliders: each became an infinite float inside
+# its pass and the picture came out black.
+write(os.path.join(documents, "grain-strength-1e300.f1s"),
+      look("Huge grain", [(fourcc("CGeg"), "true"), (fourcc("CGst"), "1e300")]))
+write(os.path.join(documents, "sharpen-amount-1e300.f1s"),
+      look("Huge sharpening", [(fourcc("CFsa"), "1e300")]))
+# A vignette centre whose pixel position lies beyond the int range.
+write(os.path.join(documents, "vignette-centre-beyond-int.f1s"),
+      look("Far centre", [(fourcc("VGen"), "true"), (fourcc("Lxva"), "20"), (fourcc("Lxce"), "3e9 -3e9")]))
 
 # Every double of the product's parameter table as NaN, and as infinity.
 TABLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),

@@ -202,7 +202,6 @@ TEST_F(SettingDocumentTest, FailedReadKeepsValuesAndMarksInvalid)
         wrapParams("<param keyid=\" 12\">1</param>"),
         wrapParams("<param>1</param>"),
         QByteArray("<?xml version=\"1.0\"?><!DOCTYPE setting [<!ENTITY a \"b\">]><setting/>"),
-        QByteArray("<setting><languages><lang locale=\"en\" name=\"\xff\xfe\"/></languages></setting>"),
     };
     for (const QByteArray& document : bad) {
         MediaParams set;
@@ -216,6 +215,104 @@ TEST_F(SettingDocumentTest, FailedReadKeepsValuesAndMarksInvalid)
         EXPECT_FALSE(MediaParams::parse(document, parsed));
         EXPECT_EQ(parsed.keys(), QList<int>{fourCharCode("Lxvf")});
     }
+}
+
+TEST_F(SettingDocumentTest, TextThatIsNotUtf8ReadsWithReplacementCharactersAndKeepsEveryParameter)
+{
+    // A look whose name was typed in Latin-1 by hand, or written by another
+    // tool: its parameters are the look, and none of them may be lost.
+    const QByteArray document =
+        wrapParams("<param keyid=\"" + QByteArray::number(fourCharCodeFrom("CGsa")) + "\">0.5</param>" +
+                       "<param keyid=\"" + QByteArray::number(fourCharCodeFrom("RndS")) + "\">7</param>",
+                   "<lang locale=\"en_us\" name=\"Caf\xe9 Noir\" category=\"Mine\" desc=\"\xe9t\xe9 \xff\xfe\"/>");
+    MediaParams set;
+    ASSERT_TRUE(MediaParams::parse(document, set));
+    EXPECT_TRUE(set.isValid());
+    EXPECT_EQ(set.getString(kKeySettingName), QString::fromUtf8("Caf\xef\xbf\xbd Noir"));
+    EXPECT_EQ(set.getString(kKeySettingDescription),
+              QString::fromUtf8("\xef\xbf\xbdt\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd"));
+    EXPECT_EQ(set.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+    EXPECT_EQ(set.value(fourCharCodeFrom("RndS")), QVariant(7));
+
+    // Through the file reader as the preset library and a headless run use it.
+    const QString file = path("latin1.f1s");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(document);
+    }
+    MediaParams loaded;
+    MediaParams::ReadFailure failure;
+    ASSERT_TRUE(MediaParams::load(file, loaded, &failure));
+    EXPECT_EQ(loaded.getString(kKeySettingName), QString::fromUtf8("Caf\xef\xbf\xbd Noir"));
+    EXPECT_EQ(loaded.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+    QString name, category, description;
+    EXPECT_TRUE(loaded.settingInfo(QStringLiteral("Lumetra"), name, category, description));
+}
+
+TEST_F(SettingDocumentTest, EveryRefusalNamesItsReason)
+{
+    using Problem = MediaParams::DocumentProblem;
+    const QByteArray cgsa = QByteArray::number(fourCharCodeFrom("CGsa"));
+    const QByteArray deep = wrapParams(QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300));
+    struct Case
+    {
+        const char* what;
+        QByteArray document;
+        Problem problem;
+        qint64 line;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), Problem::NotXml, 1},
+        {"cut short", "<?xml version=\"1.0\"?>\n<setting>\n<languages>", Problem::NotXml, 3},
+        {"a DTD with an entity", "<?xml version=\"1.0\"?><!DOCTYPE setting [<!ENTITY a \"b\">]><setting/>",
+         Problem::HasDtd, 0},
+        {"nested 300 levels", deep, Problem::TooDeep, 0},
+        {"a keyid that is no number", "<setting>\n<parameters>\n<param keyid=\"abc\">1</param>", Problem::BadKeyid, 3},
+        {"no language entry", "<setting><parameters><param keyid=\"" + cgsa + "\">0.5</param></parameters></setting>",
+         Problem::NoName, 0},
+        {"over 16 MB", QByteArray(int(MediaParams::kMaxDocumentBytes) + 1, ' '), Problem::TooLarge, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaParams set;
+        MediaParams::ReadFailure failure;
+        EXPECT_FALSE(MediaParams::parse(c.document, set, &failure));
+        EXPECT_EQ(int(failure.problem), int(c.problem));
+        if (c.line > 0) {
+            EXPECT_EQ(failure.line, c.line);
+        }
+        if (c.problem == Problem::NotXml) {
+            EXPECT_FALSE(failure.detail.isEmpty());
+        }
+    }
+
+    // Files: none there, a folder, and a device that never ends (refused
+    // before a byte of it is read, or this test would not finish).
+    struct FileCase
+    {
+        const char* what;
+        QString path;
+        Problem problem;
+    };
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.f1s")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.f1s")));
+    const FileCase files[] = {
+        {"missing", path("missing.f1s"), Problem::Unreadable},
+        {"a folder", path("folder.f1s"), Problem::NotAFile},
+        {"a link to /dev/zero", path("zero.f1s"), Problem::NotAFile},
+    };
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.what);
+        MediaParams set;
+        MediaParams::ReadFailure failure;
+        EXPECT_FALSE(MediaParams::load(c.path, set, &failure));
+        EXPECT_EQ(int(failure.problem), int(c.problem));
+    }
+    MediaParams set;
+    MediaParams::ReadFailure failure;
+    MediaParams::load(path("missing.f1s"), set, &failure);
+    EXPECT_TRUE(failure.detail.contains(QStringLiteral("No such file"))) << failure.detail.toStdString();
 }
 
 TEST_F(SettingDocumentTest, KeyidForms)

@@ -22,8 +22,9 @@ CASES = {
     "truncated.f1s": doc(b'        <param keyid="1282963046">90</param>\n')[:-30],
     "empty.f1s": b"",
     "only-declaration.f1s": b'<?xml version="1.0" encoding="UTF-8"?>\n',
-    "invalid-utf8.f1s": doc(b'        <param keyid="1129461362">\xc3\x28</param>\n'),
-    "latin1-name.f1s": HEAD + b'    <languages>\n        <lang locale="de_de" name="Gr\xfcn"/>\n    </languages>\n</setting>\n',
+    # Bytes that are not UTF-8 read as replacement characters.
+    "ok-invalid-utf8.f1s": doc(b'        <param keyid="1129461362">\xc3\x28</param>\n'),
+    "ok-latin1-name.f1s": HEAD + b'    <languages>\n        <lang locale="de_de" name="Gr\xfcn"/>\n    </languages>\n</setting>\n',
     "keyid-letters.f1s": doc(b'        <param keyid="CGeg">true</param>\n'),
     "keyid-33-bits.f1s": doc(b'        <param keyid="4294967296">1</param>\n'),
     "keyid-huge.f1s": doc(b'        <param keyid="' + b"9" * 400 + b'">1</param>\n'),
