@@ -5,6 +5,7 @@
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "base/qt/AssertionManager.h"
+#include "base/qt/FileNameCodec.h"
 #include "library/exchange/InterfaceFont.h"
 #include "ui/window/FilterWindow.h"
 
@@ -75,6 +76,8 @@ void stderrAssertionHandler(const char* file, uint32_t line, const char* functio
 
 int main(int argc, char** argv)
 {
+    // Before anything turns an argument or a file name into text.
+    FileNameCodec::install();
     // A run without interface must work where there is no display: choose
     // the offscreen platform unless the user chose one.
     const bool noUI = argumentsRequestNoUI(argc, argv);

@@ -12,6 +12,17 @@ QString tr(const char* text)
     return QCoreApplication::translate("StandaloneHostApplication", text);
 }
 
+// Takes a plain path in; false with the error set when nothing is there.
+bool takePath(const QString& argument, Importer& importer, CommandLine& line)
+{
+    if (!QFileInfo::exists(argument)) {
+        line.error = tr("No such file or folder: %1").arg(argument);
+        return false;
+    }
+    importer.ImportPath(argument, line.imageList, &line.rejected);
+    return true;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
@@ -19,12 +30,20 @@ CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
     CommandLine line;
     bool sawServer = false;
     bool sawClientPid = false;
+    bool options = true;
     for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("-f:"))) {
+        // "--" ends the options: what follows are paths, even "-no-ui.jpg".
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+        } else if (!options) {
+            if (!takePath(argument, importer, line))
+                return line;
+        } else if (argument.startsWith(QLatin1String("-f:"))) {
             importer.ImportPath(argument.mid(3), line.imageList, &line.rejected);
         } else if (argument.startsWith(QLatin1String("-s:"))) {
             line.settingList.append(argument.mid(3));
-        } else if (argument.startsWith(QLatin1String("-no-ui"))) {
+        } else if (argument == QLatin1String("-no-ui")) {
+            // The whole word only: a photograph named "-no-ui.jpg" is a path.
             line.showUI = false;
         } else if (argument.startsWith(QLatin1String("-server:"))) {
             line.serverName = argument.mid(8);
@@ -45,10 +64,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
                 line.error = tr("The option -clientpid: needs a process id, not \"%1\".").arg(argument.mid(11));
                 return line;
             }
-        } else if (QFileInfo::exists(argument)) {
-            importer.ImportPath(argument, line.imageList, &line.rejected);
-        } else {
-            line.error = tr("No such file or folder: %1").arg(argument);
+        } else if (!takePath(argument, importer, line)) {
             return line;
         }
     }
@@ -69,7 +85,9 @@ CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
 bool argumentsRequestNoUI(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-no-ui", 6) == 0)
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "-no-ui") == 0)
             return true;
     }
     return false;

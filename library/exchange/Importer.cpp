@@ -5,7 +5,39 @@
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+
+#include <dirent.h>
+
+namespace {
+
+// The files and the folders in `folder`. Read with readdir, not QDir: Qt
+// leaves out every name that is not valid UTF-8, so a photograph named in
+// Latin-1 by an older camera or program would vanish from the folder
+// without a word. The local codec keeps such a name's bytes.
+void listFolder(const QDir& folder, QFileInfoList& files, QFileInfoList& folders)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder.absolutePath()).constData()),
+                                                  &::closedir);
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        // Hidden names stay out, as they always did: "." and "..", and the
+        // "._photo.jpg" companions other systems leave beside photographs.
+        if (entry->d_name[0] == '.')
+            continue;
+        const QFileInfo info(folder, QFile::decodeName(entry->d_name));
+        if (info.isDir())
+            folders.append(info);
+        else if (info.isFile())
+            files.append(info);
+    }
+}
+
+} // namespace
 
 QStringList Importer::SupportedExtensions()
 {
@@ -59,14 +91,14 @@ void Importer::importFolder(const QDir& folder, QStringList& imported, RejectedF
         return;
     visiting.insert(canonical);
 
-    QStringList patterns;
-    for (const QString& extension : SupportedExtensions())
-        patterns << QStringLiteral("*.") + extension;
-    const QFileInfoList files = folder.entryInfoList(patterns, QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& file : files)
-        ImportPath(file.absoluteFilePath(), imported, rejected);
-
-    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QFileInfoList files;
+    QFileInfoList folders;
+    listFolder(folder, files, folders);
+    const QStringList extensions = SupportedExtensions();
+    for (const QFileInfo& file : files) {
+        if (extensions.contains(file.suffix().toLower()))
+            ImportPath(file.absoluteFilePath(), imported, rejected);
+    }
     for (const QFileInfo& sub : folders)
         importFolder(QDir(sub.absoluteFilePath()), imported, rejected, visiting);
 }

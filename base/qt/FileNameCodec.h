@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTextCodec>
+
+// The local encoding of file names and arguments: UTF-8, where every byte
+// that is not part of valid UTF-8 (a name written in Latin-1 by an older
+// program or a camera) becomes the lone code unit U+DC00 + byte and turns
+// back into that byte on the way out. With Qt's own UTF-8 such a name reads
+// as U+FFFD, so the file can never be opened again, and a folder listing
+// leaves it out altogether; with this one the name goes round unchanged.
+class FileNameCodec : public QTextCodec
+{
+public:
+    QByteArray name() const override;
+    int mibEnum() const override;
+
+    // Makes it the codec of QString::fromLocal8Bit/toLocal8Bit, through
+    // which Qt passes every file name and QCoreApplication::arguments().
+    // Call once, before the application object reads its arguments.
+    static void install();
+
+    // True for the code units that stand for a raw byte.
+    static bool isRawByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
+
+protected:
+    QString convertToUnicode(const char* in, int length, ConverterState* state) const override;
+    QByteArray convertFromUnicode(const QChar* in, int length, ConverterState* state) const override;
+};
