@@ -17,6 +17,7 @@
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/SettingsManager.h"
 #include "params/FourCharCode.h"
+#include "params/MediaParams.h"
 #include "params/SettingKeys.h"
 
 namespace {
@@ -450,3 +451,23 @@ TEST_F(SettingsLibraryTest, CacheWorkersReadSettingsWhileTheLibraryChanges)
 }
 
 } // namespace
+
+TEST_F(SettingsLibraryTest, ALookWrittenInLatin1AppearsWithItsParameters)
+{
+    // A preset edited by hand in an editor that saved Latin-1: the browser
+    // lists it, its name holding the replacement character.
+    writeLook(f.userRoot + "/Mine__Cafe.f1s", "Cafe", "Mine", QString(), QStringLiteral("Lumetra"),
+              QStringLiteral("<param keyid=\"%1\">0.5</param>").arg(fourCharCodeFrom("CGsa")));
+    QByteArray bytes = fileBytes(f.userRoot + "/Mine__Cafe.f1s");
+    ASSERT_TRUE(bytes.contains("name=\"Cafe\""));
+    bytes.replace("name=\"Cafe\"", "name=\"Caf\xe9\"");
+    writeBytes(f.userRoot + "/Mine__Cafe.f1s", bytes);
+    RecordingScene scene;
+    auto manager = start(scene);
+    settle();
+    EXPECT_TRUE(scene.calls.contains(QString::fromUtf8("add </Mine__Cafe.f1s Mine|Caf\xef\xbf\xbd")))
+        << scene.calls.join('\n').toStdString();
+    MediaParams params;
+    ASSERT_TRUE(MediaParams::load(f.userRoot + "/Mine__Cafe.f1s", params));
+    EXPECT_EQ(params.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+}
