@@ -217,11 +217,13 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "program not built at " << program;
     ASSERT_TRUE(haveTool("convert")) << "ImageMagick is needed";
-    const std::string dir = fixtureDir() + "/automation-real";
+    // A folder of the test's own: the program never overwrites a render it
+    // finds there, and a home used before would hold that run's last look.
+    const std::string dir = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string home = dir + "/home";
     // The window's first start asks whether usage reports may be collected:
     // this home holds the answer (declined).
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/.config/Quarrow'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + home + "/.config/Quarrow'").c_str()), 0);
     std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
