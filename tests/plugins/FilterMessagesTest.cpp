@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -438,68 +439,79 @@ TEST_F(FilterMessages, RealProgramTellsOfTheHostsDeathAndEndsWhenAnswered)
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
-    const std::string home = fixtureDir() + "/" + testName() + "-home";
-    const std::string tmp = fixtureDir() + "/" + testName() + "-tmp";
-    ASSERT_EQ(
-        std::system(
-            ("rm -rf '" + home + "' '" + tmp + "' && mkdir -p '" + home + "/.config/Quarrow' '" + tmp + "'").c_str()),
-        0);
-    std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
-    TestXServer x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    const std::set<std::string> before = linkObjects();
-    SimulatorProcess sim(simulatorArgs(),
-                         {{"DISPLAY", x.display()},
-                          {"QT_QPA_PLATFORM", "xcb"},
-                          {"HOME", home},
-                          {"TMPDIR", tmp},
-                          {"LUMETRA_SERVER_PATH", program},
-                          {"LANGUAGE", "en_US"}},
-                         {"XDG_CONFIG_HOME"});
-    ASSERT_GT(sim.pid(), 0);
-    const pid_t prog = programServing(sim.pid(), 60000);
-    ASSERT_GT(prog, 0) << "the program did not start; stderr: " << sim.err();
-    const std::string window = windowOf(x, prog, "Quarrow Lumetra 6", 180000);
-    ASSERT_FALSE(window.empty()) << "the program's window never appeared; stderr: " << sim.err();
-    // The session's objects: those that came with this run.
-    std::set<std::string> session;
-    for (const std::string& name : linkObjects())
-        if (!before.count(name) && (name.find(std::to_string(sim.pid())) != std::string::npos ||
-                                    name.find(std::to_string(prog)) != std::string::npos))
-            session.insert(name);
-    EXPECT_FALSE(session.empty()) << "no link objects of the run were seen";
+    const struct
+    {
+        const char* language;
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"en_US", "en", "An unexpected error has occurred.  The filter will now exit."},
+        {"ja_JP.UTF-8", "ja", "予期しないエラーが発生しました。フィルターを終了します。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::string run = fixtureDir() + "/" + testName() + "-" + c.name;
+        const std::string home = run + "/home", tmp = run + "/tmp";
+        ASSERT_EQ(
+            std::system(("rm -rf '" + run + "' && mkdir -p '" + home + "/.config/Quarrow' '" + tmp + "'").c_str()), 0);
+        std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        const std::set<std::string> before = linkObjects();
+        SimulatorProcess sim(simulatorArgs(),
+                             {{"DISPLAY", x.display()},
+                              {"QT_QPA_PLATFORM", "xcb"},
+                              {"HOME", home},
+                              {"TMPDIR", tmp},
+                              {"LUMETRA_SERVER_PATH", program},
+                              {"LANGUAGE", c.language}},
+                             {"XDG_CONFIG_HOME"});
+        ASSERT_GT(sim.pid(), 0);
+        const pid_t prog = programServing(sim.pid(), 60000);
+        ASSERT_GT(prog, 0) << "the program did not start; stderr: " << sim.err();
+        // The program outlives its host here: it must not outlive the test.
+        const std::shared_ptr<void> reap(nullptr, [prog](void*) { ::kill(prog, SIGKILL); });
+        const std::string window = windowOf(x, prog, "Quarrow Lumetra 6", 180000);
+        ASSERT_FALSE(window.empty()) << "the program's window never appeared; stderr: " << sim.err();
+        // The session's objects: those that came with this run.
+        std::set<std::string> session;
+        for (const std::string& name : linkObjects())
+            if (!before.count(name) && (name.find(std::to_string(sim.pid())) != std::string::npos ||
+                                        name.find(std::to_string(prog)) != std::string::npos))
+                session.insert(name);
+        EXPECT_FALSE(session.empty()) << "no link objects of the run were seen";
 
-    ::kill(sim.pid(), SIGKILL);
-    EXPECT_EQ(sim.finish(5000), -1); // killed, no exit code
-    const std::string box = windowOf(x, prog, "Lumetra", 20000);
-    ASSERT_FALSE(box.empty()) << "no box told why the program ends; its output: " << sim.err();
-    const std::string png = fixtureDir() + "/host-killed-box.png";
-    EXPECT_GT(darkPixels(x, box, png), 300) << "no text drawn in " << png;
-    EXPECT_NE(sim.err().find("lumetra: An unexpected error has occurred.  The filter will now exit."),
-              std::string::npos)
-        << sim.err();
-    // The box waits for the user, the program with it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-    EXPECT_EQ(::kill(prog, 0), 0) << "the program ended before the user answered";
-    EXPECT_FALSE(windowOf(x, prog, "Lumetra", 100).empty()) << "the box went by itself";
-    // The shot after the wait shows the box in front of the window.
-    const std::string screen = fixtureDir() + "/host-killed-screen.png";
-    std::system(("DISPLAY=" + x.display() + " import -window root '" + screen + "' 2>/dev/null").c_str());
+        ::kill(sim.pid(), SIGKILL);
+        EXPECT_EQ(sim.finish(5000), -1); // killed, no exit code
+        const std::string box = windowOf(x, prog, "Lumetra", 20000);
+        ASSERT_FALSE(box.empty()) << "no box told why the program ends; its output: " << sim.err();
+        const std::string png = fixtureDir() + "/host-killed-box-" + c.name + ".png";
+        EXPECT_GT(darkPixels(x, box, png), 300) << "no text drawn in " << png;
+        // The program's log line carries the box's text.
+        EXPECT_NE(sim.err().find(std::string("lumetra: ") + c.said), std::string::npos) << sim.err();
+        // The box waits for the user, the program with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+        EXPECT_EQ(::kill(prog, 0), 0) << "the program ended before the user answered";
+        EXPECT_FALSE(windowOf(x, prog, "Lumetra", 100).empty()) << "the box went by itself";
+        // The shot after the wait shows the box in front of the window.
+        const std::string screen = fixtureDir() + "/host-killed-screen-" + c.name + ".png";
+        std::system(("DISPLAY=" + x.display() + " import -window root '" + screen + "' 2>/dev/null").c_str());
 
-    x.xdotool("windowfocus --sync " + box);
-    x.xdotool("key --clearmodifiers Return");
-    bool gone = false;
-    for (int waited = 0; waited <= 20000 && !gone; waited += 50) {
-        gone = ::kill(prog, 0) != 0;
-        if (!gone)
-            ::usleep(50000);
+        x.xdotool("windowfocus --sync " + box);
+        x.xdotool("key --clearmodifiers Return");
+        bool gone = false;
+        for (int waited = 0; waited <= 20000 && !gone; waited += 50) {
+            gone = ::kill(prog, 0) != 0;
+            if (!gone)
+                ::usleep(50000);
+        }
+        EXPECT_TRUE(gone) << "the program did not end once the box was answered";
+        std::vector<std::string> left;
+        const std::set<std::string> after = linkObjects();
+        for (const std::string& name : session)
+            if (after.count(name))
+                left.push_back(name);
+        EXPECT_EQ(left, std::vector<std::string>()) << "link objects left behind";
     }
-    EXPECT_TRUE(gone) << "the program did not end once the box was answered";
-    std::vector<std::string> left;
-    const std::set<std::string> after = linkObjects();
-    for (const std::string& name : session)
-        if (after.count(name))
-            left.push_back(name);
-    EXPECT_EQ(left, std::vector<std::string>()) << "link objects left behind";
 }
 #endif
