@@ -500,7 +500,8 @@ TEST_F(FilterMessages, RealProgramTellsOfTheHostsDeathAndEndsWhenAnswered)
         x.xdotool("windowfocus --sync " + box);
         x.xdotool("key --clearmodifiers Return");
         bool gone = false;
-        for (int waited = 0; waited <= 20000 && !gone; waited += 50) {
+        // Generous: under AddressSanitizer the window's teardown is slow.
+        for (int waited = 0; waited <= 60000 && !gone; waited += 50) {
             gone = ::kill(prog, 0) != 0;
             if (!gone)
                 ::usleep(50000);
