@@ -27,6 +27,7 @@
 
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
@@ -177,14 +178,14 @@ void StandaloneHostApplication::startAsServer()
     };
     services.tellUser = [](const QString& text) {
         std::fprintf(stderr, "lumetra: %s\n", qPrintable(text));
-        // Shown without blocking: the program quits right after, and a
-        // modal box would keep a process whose host has gone.
-        auto* box =
-            new QMessageBox(QMessageBox::Critical, productName(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-        QTimer::singleShot(3000, box, &QWidget::close);
+        // The program quits once this returns, and the window's work with
+        // it: the user must have read why. Without a screen nobody can
+        // answer a box, and the log line above is all there is.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return;
+        QMessageBox box(QMessageBox::Critical, productName(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
     };
     services.quit = [this](int code) {
         m_exitCode = code;

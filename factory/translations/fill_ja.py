@@ -728,6 +728,12 @@ JA = {
     "the folder cannot be made": "フォルダーを作成できません",
     "Cannot write %1": "%1 を書き込めません",
     "The save stops: nothing can be written in %1.": "保存を中止します: %1 には何も書き込めません。",
+    "An unexpected error has occurred.  The filter will now exit.":
+        "予期しないエラーが発生しました。フィルターを終了します。",
+    "The connection to the image editor has failed (%1).  The filter will now exit.":
+        "画像編集ソフトとの接続が失われました (%1)。フィルターを終了します。",
+    "The filter did not receive the document to render.":
+        "フィルターはレンダリングする書類を受け取りませんでした。",
 }
 
 

@@ -2112,6 +2112,21 @@ when you hover your mouse over the preset.</source>
     </message>
 </context>
 <context>
+    <name>RemoteHostAdapter</name>
+    <message>
+        <source>The connection to the image editor has failed (%1).  The filter will now exit.</source>
+        <translation>画像編集ソフトとの接続が失われました (%1)。フィルターを終了します。</translation>
+    </message>
+    <message>
+        <source>An unexpected error has occurred.  The filter will now exit.</source>
+        <translation>予期しないエラーが発生しました。フィルターを終了します。</translation>
+    </message>
+    <message>
+        <source>The filter did not receive the document to render.</source>
+        <translation>フィルターはレンダリングする書類を受け取りませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>SaveDialog</name>
     <message>
         <source>-</source>

@@ -43,7 +43,8 @@ struct RemoteHostServices
     std::function<NewLayerInfo()> newLayerInfo;
     // Activates the filter window if there is one.
     std::function<void()> bringToFront;
-    // Tells the user something went wrong; must not block.
+    // Tells the user why the session ends and returns once they have
+    // answered (at once where nobody can); the quit follows.
     std::function<void(const QString&)> tellUser;
     // Leaves the event loop (the application's quit path).
     std::function<void(int exitCode)> quit;

@@ -1,6 +1,5 @@
 #include "ipc/host/StandaloneHostAdapter.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -10,7 +9,7 @@ StandaloneHostAdapter::StandaloneHostAdapter(QObject* parent)
     , m_parent(hostProgramOf(::getppid()))
 {
     m_hostKind = detectHostKind(m_parent.path, qgetenv("LUMETRA_EXTERNAL_EDITOR"));
-    m_hostString = hostString(m_parent, ownProgramString());
+    m_hostString = hostString(m_parent);
 }
 
 int32_t StandaloneHostAdapter::detectHostKind(const QString& parentPath, const QByteArray& explicitFlag)
@@ -32,19 +31,14 @@ int32_t StandaloneHostAdapter::detectHostKind(const QString& parentPath, const Q
     return kind;
 }
 
-QString StandaloneHostAdapter::hostString(const HostProgram& parent, const QString& ownProgram)
+QString StandaloneHostAdapter::hostString(const HostProgram& parent)
 {
+    // A parent without a version record (every native program) leaves the
+    // host unnamed: a name without its version tells the reports nothing.
     if (!parent.known() || !parent.hasVersion())
-        return ownProgram;
+        return QString();
     const QString base = QFileInfo(parent.path).baseName();
     return parent.describe(base.toLower().contains(QLatin1String("lightroom")) ? QStringLiteral("LR") : base);
-}
-
-QString StandaloneHostAdapter::ownProgramString()
-{
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString name = self.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(self).baseName();
-    return QStringLiteral("%1 %2.%3").arg(name).arg(LUMETRA_VERSION_MAJOR).arg(LUMETRA_VERSION_MINOR);
 }
 
 // The fourth component is the caller's: only the colour's three are ours.

@@ -36,11 +36,8 @@ public:
     // /usr/bin, and a wrong 2 would overwrite the user's originals.
     static int32_t detectHostKind(const QString& parentPath, const QByteArray& explicitFlag);
     // The parent's name and version when it has a version record (the photo
-    // manager as "LR"); otherwise, for a native parent, which tells nothing
-    // of its version, this program's own name and version.
-    static QString hostString(const HostProgram& parent, const QString& ownProgram);
-    // "lumetra 6.0": this program's executable and version.
-    static QString ownProgramString();
+    // manager as "LR"); empty for a parent without one.
+    static QString hostString(const HostProgram& parent);
 
     HostProgram parentProgram() const { return m_parent; }
 

@@ -51,6 +51,22 @@ bool processGone(pid_t pid, int ms)
     return false;
 }
 
+// `text` as a value of the settings file: quoted, with its quotes,
+// backslashes and line ends escaped.
+std::string settingsText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
 const std::string REPLAY = "play \"Lumetra 6 Quarrow\" {'NLap': true}";
 std::string rename(const std::string& name)
 {
@@ -118,9 +134,15 @@ protected:
         return out;
     }
 
+    // How the look reaches the program's window.
+    enum class LookFrom {
+        Host,    // the parameters the plug-in kept from the last run
+        LastUsed // none from the host: the window keeps the last-used look
+    };
     // The real program's new-layer road, its look checked on the duplicate
-    // and on the flattened document (selection: none, or the user's).
-    void renderLookOntoTheDuplicate(const SimMask* selection);
+    // and on the flattened document (selection: none, or the user's), the
+    // new layer named after the look.
+    void renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from = LookFrom::Host);
 
     std::unique_ptr<HostSimulator> host;
     std::unique_ptr<SimActionHost> actions;
@@ -211,24 +233,34 @@ TEST_F(AutomationRoad, SmartObjectKeepsOneSmartFilterWithTheRender)
 // The real program, its window applied with Enter: it asks for a
 // duplicate of the target; the duplicate ends up holding exactly the
 // program's own headless render of the look, the background untouched.
-void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
+void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from)
 {
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "program not built at " << program;
     ASSERT_TRUE(haveTool("convert")) << "ImageMagick is needed";
-    const std::string dir = fixtureDir() + "/automation-real";
+    // A folder of the test's own: the program never overwrites a render it
+    // finds there, and a home used before would hold that run's last look.
+    const std::string dir = fixtureDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string home = dir + "/home";
     // The window's first start asks whether usage reports may be collected:
     // this home holds the answer (declined).
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/.config/Quarrow'").c_str()), 0);
-    std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + home + "/.config/Quarrow'").c_str()), 0);
     const std::int32_t modeKey = 1181306191, modeValue = 1815372407; // a black-and-white look
     writeLookDocument(dir + "/look.f1s", modeKey, modeValue);
+    std::ofstream conf(home + "/.config/Quarrow/Lumetra 6.conf");
+    conf << "[FilterDialog]\nAnalyticsEnabled=false\n";
+    if (from == LookFrom::LastUsed)
+        conf << "Lumetra\\last%20used=" << settingsText(readAll(dir + "/look.f1s")) << "\n";
+    conf.close();
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldLanguage = std::getenv("LANGUAGE");
+    const std::string savedLanguage = oldLanguage ? oldLanguage : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The look's names are English ones.
+    ::setenv("LANGUAGE", "en_US", 1);
     std::string error;
     ASSERT_TRUE(writeTiffDocument(dir + "/doc.tif", doc, error)) << error;
     ASSERT_EQ(std::system(("cd '" + dir + "' && '" + program + "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1").c_str()),
@@ -241,7 +273,13 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
     TestXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     x.useForPrograms();
-    host->setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)}}));
+    // The program hands the look's name over with its values, so the host
+    // keeps it for the next run.
+    const std::int32_t nameKey = 1397059169, categoryKey = 1397056353; // 'SEna', 'SEca'
+    if (from == LookFrom::Host)
+        host->setParametersBytes(writeParameterBlob({{modeKey, ParameterValue::fromInt(modeValue)},
+                                                     {nameKey, ParameterValue::fromText("Test Look")},
+                                                     {categoryKey, ParameterValue::fromText("Tests")}}));
     actions->setBackgroundDocument(doc);
     if (selection)
         actions->selection = *selection;
@@ -249,6 +287,10 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
     const int result = actions->runFilterAsUser();
     EXPECT_TRUE(enter.pressed()) << "the window never appeared";
     ::setenv("HOME", savedHome.c_str(), 1);
+    if (oldLanguage)
+        ::setenv("LANGUAGE", savedLanguage.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
     ASSERT_EQ(result, 0);
 
     const SimValue* kept = actions->recorded.find(hostCode("NLri"));
@@ -265,9 +307,10 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
     EXPECT_EQ(actions->layers[0].pixels.samples, doc.samples) << "the background must stay as it was";
     const SimLayer& made = actions->layers[1];
     EXPECT_FALSE(made.background);
-    if (const SimValue* name = actions->recorded.find(hostCode("NLln"))) {
-        EXPECT_EQ(made.name, utf8Of(name->text));
-    }
+    const SimValue* name = actions->recorded.find(hostCode("NLln"));
+    ASSERT_NE(name, nullptr) << "the filter recorded no layer name";
+    EXPECT_EQ(utf8Of(name->text), "Lumetra 6 - Tests - Test Look");
+    EXPECT_EQ(made.name, utf8Of(name->text));
     if (const SimValue* percent = actions->recorded.find(hostCode("NLlo"))) {
         EXPECT_EQ(made.opacity, double(percent->integer));
     }
@@ -300,6 +343,13 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection)
 TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
 {
     renderLookOntoTheDuplicate(nullptr);
+}
+
+// A run whose host hands over no parameters keeps the look the window
+// applied last; the new layer is named after that look.
+TEST_F(AutomationRoad, RealProgramNamesTheLayerAfterTheLastUsedLook)
+{
+    renderLookOntoTheDuplicate(nullptr, LookFrom::LastUsed);
 }
 
 // The user's own run with a hard-edged square selected: the new layer (a

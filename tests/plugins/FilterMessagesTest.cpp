@@ -5,6 +5,7 @@
 // process id, photographed and answered with real clicks and keys.
 
 #include "SimTestSupport.h"
+#include "ipc/core/IpcPlatform.h"
 #include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
 
@@ -13,10 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -176,6 +180,48 @@ long darkPixels(const TestXServer& x, const std::string& id, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return most;
+}
+
+// The process whose command line names `clientPid` as its client: the
+// program a plug-in of that process started; -1 when none came within `ms`.
+pid_t programServing(pid_t clientPid, int ms)
+{
+    const std::string needle = "-clientpid:" + std::to_string(clientPid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        if (DIR* d = ::opendir("/proc")) {
+            pid_t found = -1;
+            while (dirent* e = ::readdir(d)) {
+                const pid_t pid = std::atoi(e->d_name);
+                if (pid <= 0)
+                    continue;
+                std::string cmd = readAll("/proc/" + std::string(e->d_name) + "/cmdline");
+                std::replace(cmd.begin(), cmd.end(), '\0', ' ');
+                if (cmd.find(needle) != std::string::npos)
+                    found = pid;
+            }
+            ::closedir(d);
+            if (found > 0)
+                return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+// This user's link objects (queues, locks, blocks) in the shared-memory
+// folder.
+std::set<std::string> linkObjects()
+{
+    std::set<std::string> names;
+    const std::string prefix = IpcPlatform::localPrefix();
+    if (DIR* d = ::opendir(IpcPlatform::objectDirectory().c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0)
+                names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
 }
 
 class FilterMessages : public ::testing::Test
@@ -382,5 +428,91 @@ TEST_F(FilterMessages, RealProgramUnreadableDocumentEndsAsAnErrorWithItsReason)
     EXPECT_EQ(sim.finish(30000), 1);
     EXPECT_NE(sim.out().find("run 1 result -1"), std::string::npos) << sim.out();
     EXPECT_EQ(absoluteError(out, fixtureDir() + "/rgb8.tif"), 0) << "the document changed";
+}
+
+// The host dies while the program's window is open: the program stops at
+// once and says why in a box that waits for the user, since the window's
+// work is lost with the program; answered, the program ends and leaves
+// none of the link's objects behind, the dead host's included.
+TEST_F(FilterMessages, RealProgramTellsOfTheHostsDeathAndEndsWhenAnswered)
+{
+    const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
+    const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "the program is not built at " << program;
+    const struct
+    {
+        const char* language;
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"en_US", "en", "An unexpected error has occurred.  The filter will now exit."},
+        {"ja_JP.UTF-8", "ja", "予期しないエラーが発生しました。フィルターを終了します。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::string run = fixtureDir() + "/" + testName() + "-" + c.name;
+        const std::string home = run + "/home", tmp = run + "/tmp";
+        ASSERT_EQ(
+            std::system(("rm -rf '" + run + "' && mkdir -p '" + home + "/.config/Quarrow' '" + tmp + "'").c_str()), 0);
+        std::ofstream(home + "/.config/Quarrow/Lumetra 6.conf") << "[FilterDialog]\nAnalyticsEnabled=false\n";
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        const std::set<std::string> before = linkObjects();
+        SimulatorProcess sim(simulatorArgs(),
+                             {{"DISPLAY", x.display()},
+                              {"QT_QPA_PLATFORM", "xcb"},
+                              {"HOME", home},
+                              {"TMPDIR", tmp},
+                              {"LUMETRA_SERVER_PATH", program},
+                              {"LANGUAGE", c.language}},
+                             {"XDG_CONFIG_HOME"});
+        ASSERT_GT(sim.pid(), 0);
+        const pid_t prog = programServing(sim.pid(), 60000);
+        ASSERT_GT(prog, 0) << "the program did not start; stderr: " << sim.err();
+        // The program outlives its host here: it must not outlive the test.
+        const std::shared_ptr<void> reap(nullptr, [prog](void*) { ::kill(prog, SIGKILL); });
+        const std::string window = windowOf(x, prog, "Quarrow Lumetra 6", 180000);
+        ASSERT_FALSE(window.empty()) << "the program's window never appeared; stderr: " << sim.err();
+        // The session's objects: those that came with this run.
+        std::set<std::string> session;
+        for (const std::string& name : linkObjects())
+            if (!before.count(name) && (name.find(std::to_string(sim.pid())) != std::string::npos ||
+                                        name.find(std::to_string(prog)) != std::string::npos))
+                session.insert(name);
+        EXPECT_FALSE(session.empty()) << "no link objects of the run were seen";
+
+        ::kill(sim.pid(), SIGKILL);
+        EXPECT_EQ(sim.finish(5000), -1); // killed, no exit code
+        const std::string box = windowOf(x, prog, "Lumetra", 20000);
+        ASSERT_FALSE(box.empty()) << "no box told why the program ends; its output: " << sim.err();
+        const std::string png = fixtureDir() + "/host-killed-box-" + c.name + ".png";
+        EXPECT_GT(darkPixels(x, box, png), 300) << "no text drawn in " << png;
+        // The program's log line carries the box's text.
+        EXPECT_NE(sim.err().find(std::string("lumetra: ") + c.said), std::string::npos) << sim.err();
+        // The box waits for the user, the program with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+        EXPECT_EQ(::kill(prog, 0), 0) << "the program ended before the user answered";
+        EXPECT_FALSE(windowOf(x, prog, "Lumetra", 100).empty()) << "the box went by itself";
+        // The shot after the wait shows the box in front of the window.
+        const std::string screen = fixtureDir() + "/host-killed-screen-" + c.name + ".png";
+        std::system(("DISPLAY=" + x.display() + " import -window root '" + screen + "' 2>/dev/null").c_str());
+
+        x.xdotool("windowfocus --sync " + box);
+        x.xdotool("key --clearmodifiers Return");
+        bool gone = false;
+        // Generous: under AddressSanitizer the window's teardown is slow.
+        for (int waited = 0; waited <= 60000 && !gone; waited += 50) {
+            gone = ::kill(prog, 0) != 0;
+            if (!gone)
+                ::usleep(50000);
+        }
+        EXPECT_TRUE(gone) << "the program did not end once the box was answered";
+        std::vector<std::string> left;
+        const std::set<std::string> after = linkObjects();
+        for (const std::string& name : session)
+            if (after.count(name))
+                left.push_back(name);
+        EXPECT_EQ(left, std::vector<std::string>()) << "link objects left behind";
+    }
 }
 #endif

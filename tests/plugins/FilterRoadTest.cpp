@@ -624,7 +624,9 @@ TEST_F(FilterRoad, FinishedProgramIsReaped)
 
 #ifdef LUMETRA_PROGRAM
 // kill -9 of the real program while the host waits: -1 within about 3 s;
-// kill -9 of the host: the program quits.
+// kill -9 of the host: the program quits. Offscreen nobody can answer the
+// box that tells why (FilterMessages shows it on a screen), so it must not
+// wait for an answer there.
 TEST_F(FilterRoad, RealProgramAndHostKilled)
 {
     const std::string program = realProgram();

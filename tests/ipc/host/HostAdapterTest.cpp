@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -116,17 +115,13 @@ TEST(StandaloneHost, ConstantAnswersForEitherKind)
         EXPECT_FALSE(adapter.hasSelection());
         EXPECT_EQ(adapter.bytesPerSample(), 0);
         // Started by the test runner, a native program without a version:
-        // the host string names this program.
-        EXPECT_EQ(adapter.hostVersionString(), StandaloneHostAdapter::ownProgramString());
+        // no host string.
+        EXPECT_EQ(adapter.hostVersionString(), QString());
     }
     if (previous)
         ::setenv("LUMETRA_EXTERNAL_EDITOR", restore.c_str(), 1);
     else
         ::unsetenv("LUMETRA_EXTERNAL_EDITOR");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ipc_host_tests \\d+\\.\\d+$"))
-                    .match(StandaloneHostAdapter::ownProgramString())
-                    .hasMatch())
-        << StandaloneHostAdapter::ownProgramString().toStdString();
 }
 
 TEST(StandaloneHost, HostStringsNameTheProgramAndItsVersion)
@@ -138,26 +133,25 @@ TEST(StandaloneHost, HostStringsNameTheProgramAndItsVersion)
         p.minor = minor;
         return p;
     };
-    const QString own = QStringLiteral("lumetra 6.0");
     const QString c = QStringLiteral("/home/ann/.wine/drive_c");
     struct Case
     {
         HostProgram parent;
-        QString standalone; // the standalone adapter's host string
+        QString standalone; // the standalone adapter's host string (empty without a version)
         QString remote;     // the same program as the plug-in's host
     };
     const Case cases[] = {
-        {HostProgram(), own, "VersionError"},
-        {program("/usr/bin/bash", -1, -1), own, "bash"},
+        {HostProgram(), "", "VersionError"},
+        {program("/usr/bin/bash", -1, -1), "", "bash"},
         {program(c + "/windows/explorer.exe", 6, 1), "explorer 6.1", "explorer 6.1"},
         {program(c + "/Program Files/Adobe/Lightroom Classic/Lightroom.exe", 13, 2), "LR 13.2", "Lightroom 13.2"},
         {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", 25, 1), "Photoshop 25.1", "PS 25.1"},
         {program(c + "/Program Files/Adobe/Elements/PhotoshopElementsEditor.exe", 2024, 0),
          "PhotoshopElementsEditor 2024.0", "PSE 2024.0"},
-        {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", -1, -1), own, "PS"},
+        {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", -1, -1), "", "PS"},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(StandaloneHostAdapter::hostString(k.parent, own), k.standalone) << k.parent.path.toStdString();
+        EXPECT_EQ(StandaloneHostAdapter::hostString(k.parent), k.standalone) << k.parent.path.toStdString();
         EXPECT_EQ(RemoteHostAdapter::describeHost(k.parent), k.remote) << k.parent.path.toStdString();
     }
 }
