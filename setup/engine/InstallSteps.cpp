@@ -237,6 +237,41 @@ QString LastLines(const QByteArray& output, int count)
 
 } // namespace
 
+QStringList ArchivesToCheck(const InstallJob& job)
+{
+    QStringList names{PayloadNames::translations(), PayloadNames::program(), PayloadNames::tallyhub(),
+                      PayloadNames::settings(), PayloadNames::uninstaller()};
+    bool any64 = false;
+    bool any32 = false;
+    for (const IQuarrowHost* host : job.hosts) {
+        if (host->GetPath(PluginFolder).size() > 1)
+            (host->Is64Bit() ? any64 : any32) = true;
+    }
+    if (any64)
+        names.append(PayloadNames::plugins());
+    // A payload without a 32-bit build skips those hosts with the reason
+    // (the plug-in step); one that has it must be readable.
+    if (any32 && QFileInfo::exists(job.payload.folder() + QLatin1Char('/') + PayloadNames::plugins32()))
+        names.append(PayloadNames::plugins32());
+    return names;
+}
+
+int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QStringList faults = UnreadableArchives(job.payload, ArchivesToCheck(job));
+    if (faults.isEmpty())
+        return 0;
+    QStringList names;
+    for (const QString& name : ArchivesToCheck(job)) {
+        if (!faults.filter(QLatin1Char('/') + name).isEmpty())
+            names.append(name);
+    }
+    report(job, sink, names.join(QStringLiteral(", ")),
+           LoadResString(IdsPayloadUnreadable).arg(job.payload.folder()) + QLatin1Char('\n') +
+               faults.join(QLatin1Char('\n')));
+    return ENOENT;
+}
+
 int InstallRuntimes(InstallJob& job, IInstallProgressEventSink* sink)
 {
     job.statusText = LoadResString(IdsInstallingRuntime);

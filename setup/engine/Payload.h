@@ -18,8 +18,9 @@ public:
         : m_folder(std::move(folder))
     {
     }
-    // false when the item is missing or unreadable.
-    bool read(const QString& name, QByteArray* bytes) const;
+    // false when the item is missing or unreadable; error then names the
+    // file and the reason.
+    bool read(const QString& name, QByteArray* bytes, QString* error = nullptr) const;
     QString folder() const { return m_folder; }
 
 private:
@@ -123,6 +124,11 @@ private:
 
 enum ExtractFlags { ExtractForceOverwrite = 2, ExtractDoNotLog = 4 };
 constexpr int ArchiveNotOpenable = 0x40000;
+
+// The archives of names that cannot be read whole or opened as zip
+// archives with at least one entry, one line each naming the file and the
+// reason; empty when all can.
+QStringList UnreadableArchives(const PayloadSource& payload, const QStringList& names);
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);

@@ -62,6 +62,7 @@ enum SetupStringId {
     IdsNoProductName = 510,
     IdsNotAProductName = 511,
     IdsProductNotInstalled = 512,
+    IdsPayloadUnreadable = 513,
 };
 
 namespace SetupStrings {

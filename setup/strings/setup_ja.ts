@@ -256,5 +256,10 @@ Install them with: %2</source>
         <comment>512</comment>
         <translation>「%1」はこのコンピューターにインストールされていません (%2 がありません)</translation>
     </message>
+    <message>
+        <source>Nothing was installed: the installer's files in %1 cannot be read.</source>
+        <comment>513</comment>
+        <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
+    </message>
 </context>
 </TS>
