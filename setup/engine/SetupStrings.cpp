@@ -100,6 +100,9 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsProductNotInstalled, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not installed here (no %2)", "512")},
     {IdsPayloadUnreadable, QT_TRANSLATE_NOOP3("SetupStrings",
         "Nothing was installed: the installer's files in %1 cannot be read.", "513")},
+    {IdsUninstallNoOneToAsk, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.",
+        "514")},
 };
 // clang-format on
 

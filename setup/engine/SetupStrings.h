@@ -63,6 +63,7 @@ enum SetupStringId {
     IdsNotAProductName = 511,
     IdsProductNotInstalled = 512,
     IdsPayloadUnreadable = 513,
+    IdsUninstallNoOneToAsk = 514,
 };
 
 namespace SetupStrings {

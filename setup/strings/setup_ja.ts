@@ -261,5 +261,10 @@ Install them with: %2</source>
         <comment>513</comment>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
     </message>
+    <message>
+        <source>There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.</source>
+        <comment>514</comment>
+        <translation>確認を表示する画面も、確認を入力する端末もありません。lumetra-uninstall --yes を実行すると、確認なしで削除します。</translation>
+    </message>
 </context>
 </TS>
