@@ -113,6 +113,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         click(window.nextButton());
         shoot(window, QStringLiteral("02-hosts"));
         window.enableCustomInstall();
+        shoot(window, QStringLiteral("02-hosts-custom-install"));
         click(window.customButton());
         auto* custom = static_cast<CustomInstallView*>(window.page(StateCustomInstall));
         click(custom->box64());
