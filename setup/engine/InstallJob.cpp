@@ -58,8 +58,8 @@ void InstallJob::logFolder(const QString& path)
 void InstallJob::Run(IInstallProgressEventSink* sink)
 {
     finished = false;
-    payloadUnreadable = InstallSteps::CheckPayload(*this, sink) != 0;
-    if (payloadUnreadable)
+    payloadUnreadable = false;
+    if (InstallSteps::CheckPayload(*this, sink) != 0)
         return; // nothing written, so no logs either
     runSequence(sink);
     InstallSteps::WriteInstallLogs(*this);

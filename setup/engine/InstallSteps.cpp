@@ -266,6 +266,7 @@ int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
         if (!faults.filter(QLatin1Char('/') + name).isEmpty())
             names.append(name);
     }
+    job.payloadUnreadable = true; // before the report: the page words it by this
     report(job, sink, names.join(QStringLiteral(", ")),
            LoadResString(IdsPayloadUnreadable).arg(job.payload.folder()) + QLatin1Char('\n') +
                faults.join(QLatin1Char('\n')));

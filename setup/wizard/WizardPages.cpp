@@ -457,6 +457,10 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
                         window());
         return box.exec() == QMessageBox::Yes;
     };
+    tellFailure = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
+        box.exec();
+    };
     raiseWindow = [this] {
         QWidget* w = window();
         if (!w->isMinimized()) {
@@ -495,8 +499,15 @@ void ProgressView::OnInstallEvent(int code)
     case OperationFailed: {
         QString message = LoadResString(IdsFileOperationError);
         message.replace(QStringLiteral("%s"), m_job.currentItem);
-        message += QLatin1Char('\n') + m_job.errorText + QLatin1Char('\n') + LoadResString(IdsContinueInstallation);
+        message += QLatin1Char('\n') + m_job.errorText;
         m_model.installFailed = true;
+        if (m_job.payloadUnreadable) {
+            // Nothing was written and nothing will be: no question to answer.
+            m_lastFailure = message;
+            tellFailure(message);
+            break;
+        }
+        message += QLatin1Char('\n') + LoadResString(IdsContinueInstallation);
         m_lastFailure = message;
         if (!askContinue(message))
             m_job.abort = true;

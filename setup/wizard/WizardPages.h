@@ -210,6 +210,9 @@ public:
     // Asked after a failure with the whole message: whether to go on. A
     // message box by default.
     std::function<bool(const QString&)> askContinue;
+    // Told, with the whole message, a failure after which there is nothing
+    // to go on with (the payload cannot be read). A message box by default.
+    std::function<void(const QString&)> tellFailure;
     // Brings the window forward at a status change.
     std::function<void()> raiseWindow;
     QString lastFailure() const { return m_lastFailure; }

@@ -168,6 +168,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         InstallerWindow window(options);
         window.show();
         window.progressView()->askContinue = [](const QString&) { return true; };
+        window.progressView()->tellFailure = [](const QString&) {};
         window.progressView()->raiseWindow = [] {};
         click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
         click(window.nextButton());
