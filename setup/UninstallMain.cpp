@@ -1,6 +1,7 @@
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/Hosts.h"
+#include "setup/engine/SystemUtilities.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QApplication>
@@ -19,23 +20,11 @@ namespace {
 // How the uninstaller talks to its user.
 enum class Asking { Nobody, Window, Terminal, Impossible };
 
-// Qt aborts the process when no platform plug-in can reach a display, so
-// the choice is made before a QApplication exists. A platform named
-// outright (offscreen, a test's) is taken as it is.
-bool HasDisplay()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
-
 Asking AskingFor(bool yes)
 {
     if (yes)
         return Asking::Nobody;
-    if (HasDisplay())
+    if (SystemUtilities::HasDisplay())
         return Asking::Window;
     return ::isatty(STDIN_FILENO) ? Asking::Terminal : Asking::Impossible;
 }

@@ -103,6 +103,8 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsUninstallNoOneToAsk, QT_TRANSLATE_NOOP3("SetupStrings",
         "There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.",
         "514")},
+    {IdsWizardNeedsDisplay, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no display for the installer's window. lumetra-setup install installs without it.", "515")},
 };
 // clang-format on
 

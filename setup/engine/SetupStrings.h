@@ -64,6 +64,7 @@ enum SetupStringId {
     IdsProductNotInstalled = 512,
     IdsPayloadUnreadable = 513,
     IdsUninstallNoOneToAsk = 514,
+    IdsWizardNeedsDisplay = 515,
 };
 
 namespace SetupStrings {

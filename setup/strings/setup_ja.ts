@@ -266,5 +266,10 @@ Install them with: %2</source>
         <comment>514</comment>
         <translation>確認を表示する画面も、確認を入力する端末もありません。lumetra-uninstall --yes を実行すると、確認なしで削除します。</translation>
     </message>
+    <message>
+        <source>There is no display for the installer's window. lumetra-setup install installs without it.</source>
+        <comment>515</comment>
+        <translation>インストーラーのウィンドウを表示する画面がありません。lumetra-setup install を実行すると、ウィンドウなしでインストールします。</translation>
+    </message>
 </context>
 </TS>

@@ -14,11 +14,13 @@
 #include <unistd.h>
 #include <vector>
 
-// The installed uninstaller without --yes where there is no display, as
-// over ssh: it asks on the terminal, or says how to remove without asking.
+// The setup programs where there is no display, as over ssh: the
+// uninstaller without --yes asks on the terminal, or says how to remove
+// without asking; the installer without a command says how to install
+// without its window. Neither leaves it to the toolkit to abort.
 namespace {
 
-struct UninstallerRun
+struct ProgramRun
 {
     bool exited = false; // normally, not by a signal
     int exitCode = -1;
@@ -36,15 +38,15 @@ QProcessEnvironment withoutDisplay(const SetupSandbox& s, const char* lang)
 }
 
 // stdin not a terminal (the null device).
-UninstallerRun runWithoutTerminal(const QString& program, const QStringList& arguments,
-                                  const QProcessEnvironment& environment)
+ProgramRun runWithoutTerminal(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    UninstallerRun run;
+    ProgramRun run;
     if (!process.waitForFinished(30000))
         return run;
     run.exited = process.exitStatus() == QProcess::NormalExit;
@@ -54,8 +56,8 @@ UninstallerRun runWithoutTerminal(const QString& program, const QStringList& arg
 }
 
 // On a terminal of its own, which answers with answer.
-UninstallerRun runOnTerminal(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& environment, const QByteArray& answer)
+ProgramRun runOnTerminal(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                         const QByteArray& answer)
 {
     std::vector<QByteArray> argStore{QFile::encodeName(program)};
     for (const QString& a : arguments)
@@ -72,7 +74,7 @@ UninstallerRun runOnTerminal(const QString& program, const QStringList& argument
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    UninstallerRun run;
+    ProgramRun run;
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid < 0)
@@ -104,7 +106,7 @@ UninstallerRun runOnTerminal(const QString& program, const QStringList& argument
     return run;
 }
 
-TEST(UninstallerProgramTest, WithoutADisplayItAsksOnTheTerminalOrSaysHowToGoOn)
+TEST(WithoutDisplayTest, TheUninstallerAsksOnTheTerminalOrSaysHowToGoOn)
 {
     enum Terminal { None, Answers };
     struct Case
@@ -162,9 +164,9 @@ TEST(UninstallerProgramTest, WithoutADisplayItAsksOnTheTerminalOrSaysHowToGoOn)
         ASSERT_TRUE(QFileInfo(uninstaller).isExecutable());
         const auto installed = Snapshot(s.root());
         const QStringList arguments{QStringLiteral("--root"), s.root()};
-        const UninstallerRun run = c.terminal == None
-                                       ? runWithoutTerminal(uninstaller, arguments, withoutDisplay(s, c.lang))
-                                       : runOnTerminal(uninstaller, arguments, withoutDisplay(s, c.lang), c.answer);
+        const ProgramRun run = c.terminal == None
+                                   ? runWithoutTerminal(uninstaller, arguments, withoutDisplay(s, c.lang))
+                                   : runOnTerminal(uninstaller, arguments, withoutDisplay(s, c.lang), c.answer);
         EXPECT_TRUE(run.exited) << qPrintable(run.output);
         if (!run.exited)
             continue;
@@ -178,6 +180,38 @@ TEST(UninstallerProgramTest, WithoutADisplayItAsksOnTheTerminalOrSaysHowToGoOn)
         } else {
             EXPECT_EQ(Snapshot(s.root()), installed);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WithoutDisplayTest, TheInstallerWithoutACommandSaysHowToInstall)
+{
+    struct Case
+    {
+        const char* lang;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", QStringLiteral("lumetra-setup: There is no display for the installer's window. lumetra-setup "
+                                   "install installs without it.\nUsage: lumetra-setup")},
+        {"ja_JP.UTF-8", QStringLiteral("lumetra-setup install を実行すると、ウィンドウなしでインストールします。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        SetupSandbox s;
+        s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+        const auto before = Snapshot(s.root());
+        const ProgramRun run =
+            runWithoutTerminal(QStringLiteral(LUMETRA_SETUP_PROGRAM),
+                               {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload()},
+                               withoutDisplay(s, c.lang));
+        ASSERT_TRUE(run.exited) << qPrintable(run.output);
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(c.shown)) << qPrintable(run.output);
+        EXPECT_EQ(Snapshot(s.root()), before);
     }
 }
 
