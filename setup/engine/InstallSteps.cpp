@@ -258,18 +258,17 @@ QStringList ArchivesToCheck(const InstallJob& job)
 
 int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
 {
-    const QStringList faults = UnreadableArchives(job.payload, ArchivesToCheck(job));
+    const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job));
     if (faults.isEmpty())
         return 0;
     QStringList names;
-    for (const QString& name : ArchivesToCheck(job)) {
-        if (!faults.filter(QLatin1Char('/') + name).isEmpty())
-            names.append(name);
+    QString text = LoadResString(IdsPayloadUnreadable).arg(job.payload.folder());
+    for (const ArchiveFault& fault : faults) {
+        names.append(fault.name);
+        text += QLatin1Char('\n') + fault.reason;
     }
     job.payloadUnreadable = true; // before the report: the page words it by this
-    report(job, sink, names.join(QStringLiteral(", ")),
-           LoadResString(IdsPayloadUnreadable).arg(job.payload.folder()) + QLatin1Char('\n') +
-               faults.join(QLatin1Char('\n')));
+    report(job, sink, names.join(QStringLiteral(", ")), text);
     return ENOENT;
 }
 

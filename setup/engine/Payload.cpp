@@ -34,22 +34,22 @@ bool PayloadSource::read(const QString& name, QByteArray* bytes, QString* error)
     return true;
 }
 
-QStringList UnreadableArchives(const PayloadSource& payload, const QStringList& names)
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names)
 {
-    QStringList faults;
+    QList<ArchiveFault> faults;
     for (const QString& name : names) {
         QByteArray bytes;
         QString error;
         if (!payload.read(name, &bytes, &error)) {
-            faults.append(error);
+            faults.append({name, error});
             continue;
         }
         // A cut or overwritten archive loses its directory at the end first.
         const ZipArchive archive(std::move(bytes));
         if (!archive.isOpen())
-            faults.append(QStringLiteral("%1/%2 is not a readable zip archive").arg(payload.folder(), name));
+            faults.append({name, QStringLiteral("%1/%2 is not a readable zip archive").arg(payload.folder(), name)});
         else if (archive.count() == 0)
-            faults.append(QStringLiteral("%1/%2 holds no files").arg(payload.folder(), name));
+            faults.append({name, QStringLiteral("%1/%2 holds no files").arg(payload.folder(), name)});
     }
     return faults;
 }

@@ -125,10 +125,15 @@ private:
 enum ExtractFlags { ExtractForceOverwrite = 2, ExtractDoNotLog = 4 };
 constexpr int ArchiveNotOpenable = 0x40000;
 
-// The archives of names that cannot be read whole or opened as zip
-// archives with at least one entry, one line each naming the file and the
-// reason; empty when all can.
-QStringList UnreadableArchives(const PayloadSource& payload, const QStringList& names);
+// An archive of the payload that cannot be used, and why (naming the file).
+struct ArchiveFault
+{
+    QString name;
+    QString reason;
+};
+// The archives of names, in their order, that cannot be read whole or
+// opened as zip archives with at least one entry; empty when all can.
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names);
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);
