@@ -1,5 +1,6 @@
 #include "setup/engine/HeadlessSetup.h"
 #include "setup/engine/SetupStrings.h"
+#include "setup/engine/SystemUtilities.h"
 #include "setup/wizard/InstallerWindow.h"
 
 #include <QApplication>
@@ -27,6 +28,14 @@ int main(int argc, char** argv)
             return 2;
         }
         return RunHeadless(options);
+    }
+    if (!SystemUtilities::HasDisplay()) {
+        // Over ssh, say how to install instead of letting the toolkit abort.
+        QCoreApplication app(argc, argv);
+        SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
+        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(LoadResString(IdsWizardNeedsDisplay)),
+                     qUtf8Printable(SetupUsage()));
+        return 2;
     }
     QApplication app(argc, argv);
     SetupStrings::SelectLanguage(SetupStrings::UiLanguage());

@@ -1,6 +1,7 @@
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/Hosts.h"
+#include "setup/engine/SystemUtilities.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QApplication>
@@ -10,20 +11,52 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <unistd.h>
+
+namespace {
+
+// How the uninstaller talks to its user.
+enum class Asking { Nobody, Window, Terminal, Impossible };
+
+Asking AskingFor(bool yes)
+{
+    if (yes)
+        return Asking::Nobody;
+    if (SystemUtilities::HasDisplay())
+        return Asking::Window;
+    return ::isatty(STDIN_FILENO) ? Asking::Terminal : Asking::Impossible;
+}
+
+// y or yes in either case, or the Japanese yes; anything else keeps the product.
+bool AskOnTerminal(const QString& question)
+{
+    std::fprintf(stdout, "%s [y/N] ", qUtf8Printable(question));
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QStringLiteral("はい");
+}
+
+} // namespace
 
 // lumetra-uninstall [--root DIR] [--yes] [PRODUCT]: removes what the install
 // of PRODUCT (default "Lumetra 6") recorded. Installed next to the logs it reads.
 int main(int argc, char** argv)
 {
-    bool quiet = false;
+    bool yes = false;
     for (int i = 1; i < argc; ++i)
-        quiet = quiet || QByteArray(argv[i]) == "--yes";
+        yes = yes || QByteArray(argv[i]) == "--yes";
+    const Asking asking = AskingFor(yes);
     std::unique_ptr<QCoreApplication> app;
-    if (quiet)
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    if (asking == Asking::Window)
         app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    const bool windows = asking == Asking::Window;
 
     QString root;
     QString product;
@@ -42,7 +75,7 @@ int main(int argc, char** argv)
         root = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../..")));
     }
     SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
-    if (!quiet) {
+    if (windows) {
         SetupStrings::InstallQtTranslation(*app);
         QIcon icon;
         for (int size : {16, 32, 48, 128})
@@ -55,7 +88,7 @@ int main(int argc, char** argv)
     QString reason;
     if (!UninstallSequence::IsAcceptableProductName(env, product, &reason)) {
         std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(reason));
-        if (!quiet)
+        if (windows)
             QMessageBox::critical(nullptr, caption, reason);
         return 2;
     }
@@ -64,20 +97,35 @@ int main(int argc, char** argv)
         // Without root the removal cannot change the program folder.
         std::fprintf(stderr, "lumetra-uninstall: %s (cannot change %s; run it again with sudo)\n",
                      qUtf8Printable(LoadResString(IdsUninstallNotAdmin)), qUtf8Printable(env.programFolder()));
-        if (!quiet) {
+        if (windows) {
             QMessageBox box(QMessageBox::Critical, caption, LoadResString(IdsUninstallNotAdmin), QMessageBox::Ok);
             box.exec();
         }
         return 13;
     }
-    if (!quiet) {
-        const QString question = ReplaceAll(LoadResString(IdsUninstallQuestion), QStringLiteral("%PRODUCT%"), product);
+    const QString question = ReplaceAll(LoadResString(IdsUninstallQuestion), QStringLiteral("%PRODUCT%"), product);
+    switch (asking) {
+    case Asking::Window: {
         QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
             return 0;
+        break;
+    }
+    case Asking::Terminal:
+        if (!AskOnTerminal(question))
+            return 0;
+        break;
+    case Asking::Impossible:
+        // Nobody to ask and no window to ask in: removing unasked would
+        // surprise a script, so say how to.
+        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(LoadResString(IdsUninstallNoOneToAsk)));
+        return 2;
+    case Asking::Nobody: break;
     }
     UninstallSequence::UninstallProduct(env, registry, product);
-    if (!quiet)
+    if (windows)
         QMessageBox::information(nullptr, caption, LoadResString(IdsUninstallComplete));
+    else if (asking == Asking::Terminal)
+        std::fprintf(stdout, "%s\n", qUtf8Printable(LoadResString(IdsUninstallComplete).trimmed()));
     return 0;
 }

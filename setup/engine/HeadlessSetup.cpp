@@ -143,6 +143,8 @@ int RunHeadless(const HeadlessOptions& options)
     job.ComputeTotalSteps();
     ConsoleSink sink(job);
     job.Run(&sink);
+    if (job.payloadUnreadable)
+        return 1; // told by the failure itself: nothing was installed
     if (!job.finished) {
         std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
         return 1;

@@ -24,6 +24,7 @@ void InstallJob::Init(InstallModel* installModel)
     programPath.clear();
     abort = false;
     finished = false;
+    payloadUnreadable = false;
     createdFolders.clear();
     installedFiles.clear();
     model = installModel;
@@ -56,6 +57,10 @@ void InstallJob::logFolder(const QString& path)
 
 void InstallJob::Run(IInstallProgressEventSink* sink)
 {
+    finished = false;
+    payloadUnreadable = false;
+    if (InstallSteps::CheckPayload(*this, sink) != 0)
+        return; // nothing written, so no logs either
     runSequence(sink);
     InstallSteps::WriteInstallLogs(*this);
     if (finished && sink)

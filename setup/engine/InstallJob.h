@@ -34,7 +34,9 @@ public:
 
     void Init(InstallModel* model);
     void ComputeTotalSteps();
-    // Runs the whole installation and writes the install logs, however it ended.
+    // Checks the payload, then runs the whole installation and writes the
+    // install logs, however it ended; a payload that cannot be read stops
+    // it before anything is written.
     void Run(IInstallProgressEventSink* sink);
 
     // Appends only paths not listed yet.
@@ -51,6 +53,8 @@ public:
     QString programPath;
     bool abort = false;
     bool finished = false;
+    // The payload check failed: the run wrote nothing.
+    bool payloadUnreadable = false;
     QList<QByteArray> createdFolders;
     QList<QByteArray> installedFiles;
     InstallModel* model = nullptr;

@@ -237,6 +237,41 @@ QString LastLines(const QByteArray& output, int count)
 
 } // namespace
 
+QStringList ArchivesToCheck(const InstallJob& job)
+{
+    QStringList names{PayloadNames::translations(), PayloadNames::program(), PayloadNames::tallyhub(),
+                      PayloadNames::settings(), PayloadNames::uninstaller()};
+    bool any64 = false;
+    bool any32 = false;
+    for (const IQuarrowHost* host : job.hosts) {
+        if (host->GetPath(PluginFolder).size() > 1)
+            (host->Is64Bit() ? any64 : any32) = true;
+    }
+    if (any64)
+        names.append(PayloadNames::plugins());
+    // A payload without a 32-bit build skips those hosts with the reason
+    // (the plug-in step); one that has it must be readable.
+    if (any32 && QFileInfo::exists(job.payload.folder() + QLatin1Char('/') + PayloadNames::plugins32()))
+        names.append(PayloadNames::plugins32());
+    return names;
+}
+
+int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
+{
+    const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job));
+    if (faults.isEmpty())
+        return 0;
+    QStringList names;
+    QString text = LoadResString(IdsPayloadUnreadable).arg(job.payload.folder());
+    for (const ArchiveFault& fault : faults) {
+        names.append(fault.name);
+        text += QLatin1Char('\n') + fault.reason;
+    }
+    job.payloadUnreadable = true; // before the report: the page words it by this
+    report(job, sink, names.join(QStringLiteral(", ")), text);
+    return ENOENT;
+}
+
 int InstallRuntimes(InstallJob& job, IInstallProgressEventSink* sink)
 {
     job.statusText = LoadResString(IdsInstallingRuntime);

@@ -11,6 +11,15 @@ class IInstallProgressEventSink;
 // The steps of the install sequence, in the order it runs them.
 namespace InstallSteps {
 
+// Reads and opens every archive of the payload this run extracts, before
+// anything is written: an archive that cannot be read would otherwise stop
+// the run halfway, with shortcuts and records the uninstaller cannot
+// remove. Non-zero (reported once, naming every archive and its fault)
+// stops the install with nothing written.
+int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink);
+// The archives CheckPayload reads for the job's hosts.
+QStringList ArchivesToCheck(const InstallJob& job);
+
 // The distribution packages the program needs: installed with the package
 // tool when missing and the setup runs as root, otherwise named in the
 // failure with the command that installs them. Non-zero stops the install

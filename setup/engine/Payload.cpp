@@ -17,13 +17,41 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-bool PayloadSource::read(const QString& name, QByteArray* bytes) const
+bool PayloadSource::read(const QString& name, QByteArray* bytes, QString* error) const
 {
     QFile file(m_folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
         return false;
+    }
     *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names)
+{
+    QList<ArchiveFault> faults;
+    for (const QString& name : names) {
+        QByteArray bytes;
+        QString error;
+        if (!payload.read(name, &bytes, &error)) {
+            faults.append({name, error});
+            continue;
+        }
+        // A cut or overwritten archive loses its directory at the end first.
+        const ZipArchive archive(std::move(bytes));
+        if (!archive.isOpen())
+            faults.append({name, QStringLiteral("%1/%2 is not a readable zip archive").arg(payload.folder(), name)});
+        else if (archive.count() == 0)
+            faults.append({name, QStringLiteral("%1/%2 holds no files").arg(payload.folder(), name)});
+    }
+    return faults;
 }
 
 // minizip reads the archive through these callbacks, straight from memory.
@@ -103,6 +131,12 @@ ZipArchive::ZipArchive(QByteArray bytes)
         entry.uncompressedSize = info.uncompressed_size;
         m_entries.append(entry);
     }
+    // A directory that lists fewer entries than its end record counts is damaged.
+    if (uLong(m_entries.size()) != global.number_entry) {
+        unzClose(zip);
+        m_zip = nullptr;
+        m_entries.clear();
+    }
 }
 
 ZipArchive::~ZipArchive()
@@ -144,14 +178,20 @@ int ZipArchive::extract(int i, const QString& path, QString* error)
     }
     char buffer[65536];
     int n = 0;
+    quint64 written = 0;
     while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
         if (out.write(buffer, n) != n) {
             unzCloseCurrentFile(zip);
             *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
             return EIO;
         }
+        written += quint64(n);
     }
-    const int closed = unzCloseCurrentFile(zip);
+    int closed = unzCloseCurrentFile(zip);
+    // minizip checks the CRC only of an entry read to its full size: damaged
+    // data that ends the compressed stream early would pass as a short file.
+    if (n == 0 && closed == UNZ_OK && written != m_entries.at(i).uncompressedSize)
+        closed = UNZ_CRCERROR;
     if (n < 0 || closed != UNZ_OK) {
         out.cancelWriting();
         *error = QStringLiteral("The archive entry %1 is damaged (minizip error %2)")

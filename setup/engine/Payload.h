@@ -18,8 +18,9 @@ public:
         : m_folder(std::move(folder))
     {
     }
-    // false when the item is missing or unreadable.
-    bool read(const QString& name, QByteArray* bytes) const;
+    // false when the item is missing or unreadable; error then names the
+    // file and the reason.
+    bool read(const QString& name, QByteArray* bytes, QString* error = nullptr) const;
     QString folder() const { return m_folder; }
 
 private:
@@ -123,6 +124,16 @@ private:
 
 enum ExtractFlags { ExtractForceOverwrite = 2, ExtractDoNotLog = 4 };
 constexpr int ArchiveNotOpenable = 0x40000;
+
+// An archive of the payload that cannot be used, and why (naming the file).
+struct ArchiveFault
+{
+    QString name;
+    QString reason;
+};
+// The archives of names, in their order, that cannot be read whole or
+// opened as zip archives with at least one entry; empty when all can.
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names);
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);

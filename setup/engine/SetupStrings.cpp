@@ -98,6 +98,13 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsNoProductName, QT_TRANSLATE_NOOP3("SetupStrings", "No product name given", "510")},
     {IdsNotAProductName, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not a product name", "511")},
     {IdsProductNotInstalled, QT_TRANSLATE_NOOP3("SetupStrings", "\"%1\" is not installed here (no %2)", "512")},
+    {IdsPayloadUnreadable, QT_TRANSLATE_NOOP3("SetupStrings",
+        "Nothing was installed: the installer's files in %1 cannot be read.", "513")},
+    {IdsUninstallNoOneToAsk, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.",
+        "514")},
+    {IdsWizardNeedsDisplay, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There is no display for the installer's window. lumetra-setup install installs without it.", "515")},
 };
 // clang-format on
 

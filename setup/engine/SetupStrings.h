@@ -62,6 +62,9 @@ enum SetupStringId {
     IdsNoProductName = 510,
     IdsNotAProductName = 511,
     IdsProductNotInstalled = 512,
+    IdsPayloadUnreadable = 513,
+    IdsUninstallNoOneToAsk = 514,
+    IdsWizardNeedsDisplay = 515,
 };
 
 namespace SetupStrings {

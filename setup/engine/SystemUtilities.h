@@ -36,6 +36,11 @@ ToolResult RunTool(const QString& program, const QStringList& arguments,
 // browser as root. Returns whether a process was started.
 bool OpenUrlAsDesktopUser(const QString& url, QString* error = nullptr);
 
+// Whether a window can be shown: a Qt platform named outright, or an X or
+// Wayland display. Qt aborts the process when no platform plug-in reaches a
+// display, so the setup programs ask before they make a QApplication.
+bool HasDisplay();
+
 // Deletes a file after clearing its read-only mode, then waits (bounded) until
 // it is gone. Returns 0 or errno.
 int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit = std::chrono::seconds(5));

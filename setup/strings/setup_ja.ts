@@ -256,5 +256,20 @@ Install them with: %2</source>
         <comment>512</comment>
         <translation>「%1」はこのコンピューターにインストールされていません (%2 がありません)</translation>
     </message>
+    <message>
+        <source>Nothing was installed: the installer's files in %1 cannot be read.</source>
+        <comment>513</comment>
+        <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
+    </message>
+    <message>
+        <source>There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.</source>
+        <comment>514</comment>
+        <translation>確認を表示する画面も、確認を入力する端末もありません。lumetra-uninstall --yes を実行すると、確認なしで削除します。</translation>
+    </message>
+    <message>
+        <source>There is no display for the installer's window. lumetra-setup install installs without it.</source>
+        <comment>515</comment>
+        <translation>インストーラーのウィンドウを表示する画面がありません。lumetra-setup install を実行すると、ウィンドウなしでインストールします。</translation>
+    </message>
 </context>
 </TS>

@@ -7,14 +7,17 @@
 #include "setup/engine/UninstallSequence.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -76,6 +79,7 @@ InstallerWindow::InstallerWindow(const HeadlessOptions& options, bool canWriteMa
         icon.addFile(QStringLiteral(":/setup/ICON/201_%1").arg(size), QSize(size, size));
     setWindowIcon(icon);
     setFixedSize(600, 450);
+    centreOnScreen();
     openUrl = [](const QString& url) { SystemUtilities::OpenUrlAsDesktopUser(url); };
 
     m_title = new QLabel(this);
@@ -165,6 +169,7 @@ void InstallerWindow::OnStateChanged(int from, int to)
     m_title->setText(LoadResString(captions.title));
     m_back->setText(LoadResString(captions.back));
     m_next->setText(LoadResString(captions.next));
+    resizeEvent(nullptr); // the captions' sizes
     m_back->setEnabled(to != StateInstall && to != StateNotAdmin);
     if (to == StateCustomInstall)
         static_cast<CustomInstallView*>(m_pages.value(to))->refresh();
@@ -246,12 +251,48 @@ void InstallerWindow::resizeEvent(QResizeEvent* event)
         QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    m_next->setGeometry(w - 96, h - 32, 80, 24);
-    m_back->setGeometry(w - 192, h - 32, 80, 24);
-    m_custom->setGeometry(w - 308, h - 32, 100, 24);
-    m_title->setGeometry(135, 7, w - 142, 30);
+    placeButtons();
+    m_title->setGeometry(135, 7, w - 142, SizeForText(m_title, m_title->text(), QSize(0, 30)).height());
     if (m_current)
         m_current->setGeometry(PageLeft, PageTop, w - PageLeft, h - PageTop - PageBottom);
+}
+
+void InstallerWindow::centreOnScreen()
+{
+    // Not in the corner where a bare X server, or a window manager that
+    // leaves placement to the program, would put it.
+    const QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    move(frame.topLeft() + screen->availableGeometry().center() - frame.center());
+}
+
+void InstallerWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Again once the window has its frame, which the first placement could not know.
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen();
+    }
+}
+
+void InstallerWindow::placeButtons()
+{
+    // From the right: Next, Back, Custom Install, 16 pixels apart and 8
+    // above the bottom, each as wide and high as its caption needs.
+    const struct
+    {
+        QPushButton* button;
+        QSize least;
+    } buttons[] = {{m_next, QSize(80, 24)}, {m_back, QSize(80, 24)}, {m_custom, QSize(100, 24)}};
+    int right = width() - 16;
+    for (const auto& b : buttons) {
+        const QSize size = SizeForText(b.button, b.button->text(), b.least);
+        b.button->setGeometry(right - size.width(), height() - 8 - size.height(), size.width(), size.height());
+        right -= size.width() + 16;
+    }
 }
 
 void InstallerWindow::paintEvent(QPaintEvent*)

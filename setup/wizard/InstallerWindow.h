@@ -67,10 +67,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateNextButton();
     void updateCustomInstallButton();
+    void placeButtons();
+    void centreOnScreen();
 
     SetupEnvironment m_env;
     std::unique_ptr<RegistryStore> m_registry;
@@ -89,4 +92,5 @@ private:
     QMap<int, QWidget*> m_pages;
     ProgressView* m_progress = nullptr;
     bool m_ended = false;
+    bool m_centred = false;
 };

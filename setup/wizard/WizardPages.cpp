@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -77,6 +80,48 @@ QRect ApplyAnchoredLayout(const AnchoredLayout& a, QSize control, int width, int
     return QRect(std::max(left, 0), std::max(top, 0), std::max(w, 0), std::max(h, 0));
 }
 
+QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast)
+{
+    const QSize extent =
+        QFontMetrics(control->font()).boundingRect(QRect(0, 0, 100000, 100000), Qt::TextShowMnemonic, text).size();
+    QSize frame(0, 0);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        // What the style keeps of the control for the text: the bevel of a
+        // push button, the indicator of a check box.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = QRect(QPoint(0, 0), atLeast);
+        option.text = text;
+        const bool box = qobject_cast<const QCheckBox*>(button) != nullptr;
+        const QRect contents = button->style()->subElementRect(
+            box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+        frame = atLeast - contents.size();
+        // A caption that only just fits looks cut: room either side, as
+        // the short captions have in their 80 pixels.
+        if (!box)
+            frame.rwidth() += 12;
+    } else {
+        const QMargins margins = control->contentsMargins();
+        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            frame += QSize(2 * label->margin(), 2 * label->margin());
+    }
+    return atLeast.expandedTo(extent + frame);
+}
+
+namespace {
+
+QRect placed(QWidget* control, const AnchoredLayout& layout, int width, int height)
+{
+    QRect r = ApplyAnchoredLayout(layout, control->size(), width, height);
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && label->wordWrap() && !layout.anchorBottom && r.width() > 0)
+        r.setHeight(std::max(r.height(), label->heightForWidth(r.width())));
+    return r;
+}
+
+} // namespace
+
 AnchoredPage::AnchoredPage(QWidget* parent)
     : QWidget(parent)
 {
@@ -85,14 +130,14 @@ AnchoredPage::AnchoredPage(QWidget* parent)
 void AnchoredPage::AddAnchoredControl(QWidget* control, const AnchoredLayout& layout)
 {
     m_anchored.append({control, layout});
-    control->setGeometry(ApplyAnchoredLayout(layout, control->size(), width(), height()));
+    control->setGeometry(placed(control, layout, width(), height()));
 }
 
 void AnchoredPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     for (const auto& entry : m_anchored)
-        entry.first->setGeometry(ApplyAnchoredLayout(entry.second, entry.first->size(), width(), height()));
+        entry.first->setGeometry(placed(entry.first, entry.second, width(), height()));
 }
 
 PngControl::PngControl(const QString& resourceName, const QString& resourceType, QWidget* parent)
@@ -242,13 +287,13 @@ void CustomInstallView::makeRow(Row& row, int stringId, int top, const QString& 
 {
     row.box = new QCheckBox(LoadResString(stringId), this);
     row.box->setObjectName(QStringLiteral("install") + name);
-    row.box->resize(80, 24);
+    row.box->resize(SizeForText(row.box, row.box->text(), QSize(80, 24)));
     row.folder = new QLineEdit(this);
     row.folder->setObjectName(QStringLiteral("folder") + name);
     row.folder->resize(250, 24);
     row.browse = new QPushButton(LoadResString(IdsBrowse), this);
     row.browse->setObjectName(QStringLiteral("browse") + name);
-    row.browse->resize(80, 24);
+    row.browse->resize(SizeForText(row.browse, row.browse->text(), QSize(80, 24)));
     AddAnchoredControl(row.box, AnchoredLayout::TopLeftRight(top, 7, 7));
     AddAnchoredControl(row.folder, AnchoredLayout::TopLeftRight(top + 30, 7, 132));
     AnchoredLayout browse;
@@ -317,8 +362,8 @@ ChooseShortcutsView::ChooseShortcutsView(InstallModel& model, QWidget* parent)
     m_desktop->setObjectName(QStringLiteral("desktop"));
     m_startMenu = new QCheckBox(LoadResString(IdsStartMenuShortcut), this);
     m_startMenu->setObjectName(QStringLiteral("startMenu"));
-    m_desktop->resize(80, 24);
-    m_startMenu->resize(80, 24);
+    m_desktop->resize(SizeForText(m_desktop, m_desktop->text(), QSize(80, 24)));
+    m_startMenu->resize(SizeForText(m_startMenu, m_startMenu->text(), QSize(80, 24)));
     AddAnchoredControl(m_desktop, AnchoredLayout::TopLeftRight(40, 20, 20));
     AddAnchoredControl(m_startMenu, AnchoredLayout::TopLeftRight(80, 20, 20));
     connect(m_desktop, &QCheckBox::toggled, this,
@@ -397,7 +442,10 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
 {
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("status"));
-    m_label->resize(0, 20);
+    // Tall enough for Latin and Japanese lines: the texts name files and
+    // packages in any script, whatever the language of the page.
+    m_label->resize(
+        SizeForText(m_label, QStringLiteral("Agjy") + QString(QChar(0x6F22)) + QChar(0x5B57), QSize(0, 20)));
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("progress"));
     m_bar->setTextVisible(false);
@@ -408,6 +456,10 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
         QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Yes | QMessageBox::No,
                         window());
         return box.exec() == QMessageBox::Yes;
+    };
+    tellFailure = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
+        box.exec();
     };
     raiseWindow = [this] {
         QWidget* w = window();
@@ -440,15 +492,22 @@ void ProgressView::OnInstallEvent(int code)
     QString text = m_job.currentItem;
     switch (code) {
     case Finished:
-        m_label->setText(QStringLiteral("done"));
+        showStatus(QStringLiteral("done"));
         m_bar->setValue(m_bar->maximum());
         m_model.SetAdvanceRequested(true);
         return;
     case OperationFailed: {
         QString message = LoadResString(IdsFileOperationError);
         message.replace(QStringLiteral("%s"), m_job.currentItem);
-        message += QLatin1Char('\n') + m_job.errorText + QLatin1Char('\n') + LoadResString(IdsContinueInstallation);
+        message += QLatin1Char('\n') + m_job.errorText;
         m_model.installFailed = true;
+        if (m_job.payloadUnreadable) {
+            // Nothing was written and nothing will be: no question to answer.
+            m_lastFailure = message;
+            tellFailure(message);
+            break;
+        }
+        message += QLatin1Char('\n') + LoadResString(IdsContinueInstallation);
         m_lastFailure = message;
         if (!askContinue(message))
             m_job.abort = true;
@@ -457,11 +516,18 @@ void ProgressView::OnInstallEvent(int code)
     case StatusChanged: text = m_job.statusText; break;
     default: break;
     }
-    m_label->setText(text);
+    showStatus(text);
     m_bar->setValue(std::min(m_job.position, m_bar->maximum()));
     if (code == StatusChanged)
         raiseWindow();
     QApplication::processEvents();
+}
+
+void ProgressView::showStatus(const QString& text)
+{
+    const QString shown = m_label->fontMetrics().elidedText(text, Qt::ElideMiddle, m_label->contentsRect().width());
+    m_label->setText(shown);
+    m_label->setToolTip(shown == text ? QString() : text);
 }
 
 QLabel* MakeSupportLink(int stringId, QWidget* parent, std::function<void(const QString&)>* open)
@@ -500,7 +566,7 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     m_help = new QCheckBox(LoadResString(IdsShowOnlineHelp), this);
     m_help->setObjectName(QStringLiteral("onlineHelp"));
     m_help->setChecked(GetShowOnlineHelp(registry));
-    m_help->resize(std::max(110, m_help->sizeHint().width()), 24);
+    m_help->resize(SizeForText(m_help, m_help->text(), QSize(std::max(110, m_help->sizeHint().width()), 24)));
     AnchoredLayout help;
     help.topMargin = 275;
     help.anchorTop = true;

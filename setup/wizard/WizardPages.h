@@ -41,7 +41,14 @@ struct AnchoredLayout
 // The control's new geometry in a page of width x height.
 QRect ApplyAnchoredLayout(const AnchoredLayout& layout, QSize control, int width, int height);
 
-// A wizard page: lays its anchored controls out again at every size change.
+// The size control needs to show text whole, and at least atLeast: the
+// text's extent in the control's font (Japanese text takes the lines of a
+// taller fallback font) with the style's frame, indicator and margins
+// around it. Sized by it, a control never cuts its text at an edge.
+QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast);
+
+// A wizard page: lays its anchored controls out again at every size change;
+// a word-wrapped label grows to the height its lines need at its width.
 class AnchoredPage : public QWidget
 {
     Q_OBJECT
@@ -203,11 +210,17 @@ public:
     // Asked after a failure with the whole message: whether to go on. A
     // message box by default.
     std::function<bool(const QString&)> askContinue;
+    // Told, with the whole message, a failure after which there is nothing
+    // to go on with (the payload cannot be read). A message box by default.
+    std::function<void(const QString&)> tellFailure;
     // Brings the window forward at a status change.
     std::function<void()> raiseWindow;
     QString lastFailure() const { return m_lastFailure; }
     QLabel* label() const { return m_label; }
     QProgressBar* bar() const { return m_bar; }
+    // Shows text in the label, a text too long for it shortened in the
+    // middle (the whole text in its tool tip).
+    void showStatus(const QString& text);
 
 private:
     InstallModel& m_model;

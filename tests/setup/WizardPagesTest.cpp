@@ -172,13 +172,15 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
                                                : QStringLiteral("https://help.quarrow.example/lumetra6/")));
     }
     {
-        // A payload without the plug-ins: the run fails and ends on the error page.
+        // A payload whose plug-ins' archive breaks halfway: the run asks
+        // whether to go on, goes on, and ends on the error page.
         const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
-        QDir().mkpath(broken);
-        for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files)) {
-            if (name != QLatin1String("plugins.zip"))
-                QFile::copy(FixturePayload() + QLatin1Char('/') + name, broken + QLatin1Char('/') + name);
-        }
+        QProcess cut;
+        cut.start(QStringLiteral(LUMETRA_SETUP_TEST_SCRIPTS "/make-cut-payload.sh"),
+                  {FixturePayload(), broken, QStringLiteral("plugins.zip")});
+        ASSERT_TRUE(cut.waitForFinished(60000));
+        ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().constData();
+        const QString entry = QString::fromUtf8(cut.readAllStandardOutput().trimmed());
         InstallerWindow window(optionsFor(s, broken));
         window.show();
         QString failure;
@@ -186,6 +188,7 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
             failure = text;
             return true;
         };
+        window.progressView()->tellFailure = [](const QString& text) { ADD_FAILURE() << qPrintable(text); };
         window.progressView()->raiseWindow = [] {};
         window.model().SetLicenseAccepted(true);
         click(window.nextButton());
@@ -197,12 +200,52 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         seen.insert(StateError);
         // 234 with the item, the reason, then 259.
         QString head = japanese ? SetupStrings::Japanese(234) : QStringLiteral("File  operation error with file: %s");
-        head.replace(QStringLiteral("%s"), QStringLiteral("plugins.zip"));
+        head.replace(QStringLiteral("%s"), entry);
         EXPECT_TRUE(failure.startsWith(head + QLatin1Char('\n'))) << qPrintable(failure);
+        EXPECT_TRUE(failure.contains(QStringLiteral("The archive entry %1 is damaged").arg(entry)))
+            << qPrintable(failure);
         EXPECT_TRUE(
             failure.endsWith(QLatin1Char('\n') + (japanese ? SetupStrings::Japanese(259)
                                                            : QStringLiteral("Do you want to continue installation?"))))
             << qPrintable(failure);
+    }
+    {
+        // A payload without the plug-ins' archive: told once, with nothing
+        // to go on with, before anything is written; the error page.
+        const QString broken = s.dir.path() + QStringLiteral("/payload-without-plug-ins");
+        QDir().mkpath(broken);
+        for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files)) {
+            if (name != QLatin1String("plugins.zip"))
+                QFile::copy(FixturePayload() + QLatin1Char('/') + name, broken + QLatin1Char('/') + name);
+        }
+        const auto before = Snapshot(s.root());
+        InstallerWindow window(optionsFor(s, broken));
+        window.show();
+        QStringList told;
+        window.progressView()->askContinue = [](const QString& text) {
+            ADD_FAILURE() << qPrintable(text);
+            return true;
+        };
+        window.progressView()->tellFailure = [&](const QString& text) { told.append(text); };
+        window.progressView()->raiseWindow = [] {};
+        window.model().SetLicenseAccepted(true);
+        click(window.nextButton());
+        click(window.nextButton());
+        click(window.nextButton());
+        waitForState(window, StateError);
+        ASSERT_EQ(window.stateController().GetState(), StateError);
+        ASSERT_EQ(told.size(), 1);
+        QString head = japanese ? SetupStrings::Japanese(234) : QStringLiteral("File  operation error with file: %s");
+        head.replace(QStringLiteral("%s"), QStringLiteral("plugins.zip"));
+        EXPECT_TRUE(told.first().startsWith(head + QLatin1Char('\n'))) << qPrintable(told.first());
+        EXPECT_TRUE(told.first().contains(broken + QStringLiteral("/plugins.zip: No such file or directory")))
+            << qPrintable(told.first());
+        EXPECT_TRUE(
+            told.first().contains((japanese ? SetupStrings::Japanese(513) : SetupStrings::English(513)).arg(broken)))
+            << qPrintable(told.first());
+        EXPECT_FALSE(told.first().contains(japanese ? SetupStrings::Japanese(259)
+                                                    : QStringLiteral("Do you want to continue installation?")));
+        EXPECT_EQ(Snapshot(s.root()), before);
     }
     {
         InstallerWindow window(optionsFor(s), false);

@@ -113,6 +113,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         click(window.nextButton());
         shoot(window, QStringLiteral("02-hosts"));
         window.enableCustomInstall();
+        shoot(window, QStringLiteral("02-hosts-custom-install"));
         click(window.customButton());
         auto* custom = static_cast<CustomInstallView*>(window.page(StateCustomInstall));
         click(custom->box64());
@@ -167,6 +168,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         InstallerWindow window(options);
         window.show();
         window.progressView()->askContinue = [](const QString&) { return true; };
+        window.progressView()->tellFailure = [](const QString&) {};
         window.progressView()->raiseWindow = [] {};
         click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
         click(window.nextButton());

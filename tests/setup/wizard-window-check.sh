@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real installer wizard under Xvfb in Japanese (LANG=ja_JP.UTF-8)
-# and clicks through it with real mouse events: the window is titled in
-# Japanese and carries its icon, the agree box unlocks Next, the shortcuts
-# page leads to the installation, the completion page's help box is cleared
-# and Finish ends the program with the product installed under the root.
-# Screenshots of each step land in OUTPUT_FOLDER.
+# and clicks through it with real mouse events: the window opens centred on
+# the screen, titled in Japanese and with its icon, the agree box unlocks
+# Next, Alt+C on the host page shows the Custom Install button wide enough
+# for its caption, the host ticked again leads to the shortcuts page and on
+# to the installation, the completion page's help box is cleared and Finish
+# ends the program with the product installed under the root and for the
+# host. Screenshots of each step (and of the whole screen) land in
+# OUTPUT_FOLDER.
 # Usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,7 +27,11 @@ fi
 setup="$2"; payload="$3"; out="$4"
 work="$(mktemp -d)"
 root="$work/root"
-mkdir -p "$root/home/user/Desktop" "$root/usr/share/applications" "$root/usr/share/mime/packages"
+mkdir -p "$root/home/user/Desktop" "$root/usr/share/applications" "$root/usr/share/mime/packages" \
+  "$root/etc/Quarrow" "$root/opt/editor/Plug-ins"
+# One image editor on this machine, so the host page comes.
+printf '[64:SOFTWARE/Adobe/Photoshop/60.0]\nPluginPath=%s\nApplicationPath=%s\n' \
+  "$root/opt/editor/Plug-ins" "$root/opt/editor/Adobe Photoshop CS6 (64 Bit)" > "$root/etc/Quarrow/registry.ini"
 pid=
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; tail -20 "$out/wizard.log" >&2 || true; exit 1; }
@@ -55,6 +62,10 @@ done
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [[ "$WIDTH" == 600 && "$HEIGHT" == 450 ]] || fail "the window is ${WIDTH}x${HEIGHT}, not 600x450"
 wx="$X"; wy="$Y"
+# Centred on the 1280x800 screen, which has no window manager to place it.
+echo "window at ${wx},${wy} on the 1280x800 screen"
+[[ "$wx" == 340 && "$wy" == 175 ]] || fail "the window opened at ${wx},${wy}, not centred at 340,175"
+import -window root "$out/00-screen.png"
 shot() { sleep 0.5; import -window "$win" "$out/$1"; }
 at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))" click 1; }
 # Colour of one pixel of the window, as ImageMagick names it.
@@ -67,15 +78,29 @@ at 369 383
 sleep 0.3
 [[ "$(pixel 544 441)" != "$next_before" ]] || fail "ticking the agree box left Next as it was"
 shot 02-agreed.png
-at 544 430   # Next: no host on this machine, so the shortcuts page
-shot 03-shortcuts.png
+at 544 430   # Next: the host page, the editor ticked
+shot 03-hosts.png
+# Alt+C shows Custom Install left of Back. Its Japanese caption needs more
+# than the 100 pixels (292 to 392) a Windows dialog gives it: at x 260 the
+# button is drawn, where a 100-pixel one would leave the window's ground.
+ground="$(pixel 260 430)"
+xdotool windowfocus --sync "$win" key alt+c
+sleep 0.3
+[[ "$(pixel 260 430)" != "$ground" ]] || fail "the Custom Install button is no wider than 100 pixels"
+shot 04-hosts-custom-install.png
+import -window root "$out/04-screen.png"
+at 157 49    # Alt+C cleared the host's box: tick it again on its name
+sleep 0.3
+at 544 430   # Next: the shortcuts page
+shot 05-shortcuts.png
 at 544 430   # Next: the installation, then the completion page
 for _ in $(seq 1 100); do
   [[ -f "$root/opt/Quarrow/Lumetra 6/files.log" ]] && break
   sleep 0.1
 done
 [[ -x "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" ]] || fail "the installation wrote no program"
-shot 04-complete.png
+[[ -f "$root/opt/editor/Plug-ins/Quarrow/Lumetra 6/LumetraFilter.so" ]] || fail "no plug-in for the editor"
+shot 06-complete.png
 # Clear the help box (275 pixels down the page, centred), then Finish.
 at 320 319
 at 544 430

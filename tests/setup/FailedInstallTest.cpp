@@ -1,0 +1,211 @@
+#include "SetupTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// The real setup programs on payloads that cannot be installed: a payload
+// the installer cannot read writes nothing at all; one whose archive breaks
+// halfway leaves only what the uninstaller then removes.
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+ProgramRun runProgram(const SetupSandbox& s, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), s.home());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SUDO_USER"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+ProgramRun install(const SetupSandbox& s, const QString& payload, const QStringList& extra = {})
+{
+    return runProgram(s, QStringLiteral(LUMETRA_SETUP_PROGRAM),
+                      QStringList{QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), payload} + extra +
+                          QStringList{QStringLiteral("install")});
+}
+
+QString copyOfFixture(const SetupSandbox& s, const QString& name, const QString& without = QString())
+{
+    const QString folder = s.dir.path() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    for (const QString& file : QDir(FixturePayload()).entryList(QDir::Files)) {
+        if (file != without)
+            QFile::copy(FixturePayload() + QLatin1Char('/') + file, folder + QLatin1Char('/') + file);
+    }
+    return folder;
+}
+
+void truncateToHalf(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+TEST(FailedInstallTest, UnreadablePayloadWritesNothingAndSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        // Makes the payload in the sandbox; returns its folder.
+        std::function<QString(const SetupSandbox&)> payload;
+        // Every text the failure must name.
+        QStringList named;
+    };
+    const QList<Case> cases{
+        {"an empty payload folder",
+         [](const SetupSandbox& s) {
+             const QString folder = s.dir.path() + QStringLiteral("/empty");
+             QDir().mkpath(folder);
+             return folder;
+         },
+         {QStringLiteral("/empty/standalone.zip: No such file or directory"),
+          QStringLiteral("/empty/uninstall.zip: No such file or directory"),
+          QStringLiteral("/empty/settings.zip: No such file or directory"),
+          QStringLiteral("/empty/plugins.zip: No such file or directory")}},
+        {"no payload folder at all",
+         [](const SetupSandbox& s) { return s.dir.path() + QStringLiteral("/no such payload"); },
+         {QStringLiteral("/no such payload/standalone.zip: No such file or directory")}},
+        {"the program's archive missing",
+         [](const SetupSandbox& s) { return copyOfFixture(s, QStringLiteral("p"), QStringLiteral("standalone.zip")); },
+         {QStringLiteral("/p/standalone.zip: No such file or directory")}},
+        {"the plug-ins' archive missing",
+         [](const SetupSandbox& s) { return copyOfFixture(s, QStringLiteral("p"), QStringLiteral("plugins.zip")); },
+         {QStringLiteral("/p/plugins.zip: No such file or directory")}},
+        {"the factory settings cut to half their length",
+         [](const SetupSandbox& s) {
+             const QString folder = copyOfFixture(s, QStringLiteral("p"));
+             truncateToHalf(folder + QStringLiteral("/settings.zip"));
+             return folder;
+         },
+         {QStringLiteral("/p/settings.zip is not a readable zip archive")}},
+        {"the uninstaller's archive overwritten with text",
+         [](const SetupSandbox& s) {
+             const QString folder = copyOfFixture(s, QStringLiteral("p"), QStringLiteral("uninstall.zip"));
+             WriteText(folder + QStringLiteral("/uninstall.zip"), "PK but not an archive");
+             return folder;
+         },
+         {QStringLiteral("/p/uninstall.zip is not a readable zip archive")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupSandbox s;
+        s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+        const QString payload = c.payload(s);
+        const auto root = Snapshot(s.root()); // the home is inside the root
+        const ProgramRun run = install(s, payload);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains(
+            QStringLiteral("Nothing was installed: the installer's files in %1 cannot be read.").arg(payload)))
+            << qPrintable(run.errors);
+        for (const QString& text : c.named)
+            EXPECT_TRUE(run.errors.contains(text)) << qPrintable(text) << "\n" << qPrintable(run.errors);
+        const auto after = Snapshot(s.root());
+        EXPECT_EQ(after.keys(), root.keys());
+        EXPECT_EQ(after, root);
+        // Nothing was recorded, so there is nothing to uninstall either.
+        const ProgramRun uninstall = runProgram(s, QStringLiteral(LUMETRA_UNINSTALL_PROGRAM),
+                                                {QStringLiteral("--root"), s.root(), QStringLiteral("--yes")});
+        EXPECT_EQ(uninstall.exitCode, 2) << qPrintable(uninstall.errors);
+    }
+}
+
+// What stays after an uninstall on purpose (the machine's installation
+// identifier, the program's location for the filter plug-in in the
+// machine's records and the user's preferences) and the caches the desktop
+// tools regenerate.
+void dropKeptOnPurpose(QMap<QString, QString>& snapshot, const SetupSandbox& s)
+{
+    const QStringList kept{s.root() + QStringLiteral("/usr/share/Quarrow/EntityResolver.guid"),
+                           s.root() + QStringLiteral("/usr/share/Quarrow"),
+                           s.root() + QStringLiteral("/etc/Quarrow/registry.ini"),
+                           s.home() + QStringLiteral("/.config/Quarrow/Lumetra 6.conf"),
+                           s.home() + QStringLiteral("/.config/Quarrow"),
+                           s.home() + QStringLiteral("/.config")};
+    for (auto it = snapshot.begin(); it != snapshot.end();) {
+        const QString p = it.key();
+        const bool generated = (p.startsWith(s.root() + QStringLiteral("/usr/share/mime/")) &&
+                                !p.startsWith(s.root() + QStringLiteral("/usr/share/mime/packages"))) ||
+                               p.endsWith(QStringLiteral("/mimeinfo.cache"));
+        if (generated || kept.contains(p))
+            it = snapshot.erase(it);
+        else
+            ++it;
+    }
+}
+
+TEST(FailedInstallTest, ArchiveDamagedHalfwayLeavesItsFilesToTheUninstaller)
+{
+    // Each archive of the payload damaged in turn, with the damaged entry
+    // the packer put the most data in.
+    struct Case
+    {
+        const char* archive;
+        const char* entry;
+    };
+    const Case cases[] = {{"translations.zip", "Lumetra 6_ja.qm"},
+                          {"standalone.zip", "Quarrow Lumetra 6"},
+                          {"tallyhub.zip", "tallyhub"},
+                          {"settings.zip", "Textures/Film Edge.f1s"},
+                          {"uninstall.zip", "lumetra-uninstall"},
+                          {"plugins.zip", "LumetraStratofix.so"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        SetupSandbox s;
+        s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+        const QString payload = s.dir.path() + QStringLiteral("/cut");
+        QProcess cut;
+        cut.start(QStringLiteral(LUMETRA_SETUP_TEST_SCRIPTS "/make-cut-payload.sh"),
+                  {FixturePayload(), payload, QString::fromLatin1(c.archive)});
+        ASSERT_TRUE(cut.waitForFinished(60000));
+        ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().constData();
+        ASSERT_EQ(cut.readAllStandardOutput().trimmed(), QByteArray(c.entry));
+        auto before = Snapshot(s.root());
+
+        const ProgramRun run = install(s, payload);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("The archive entry %1 is damaged").arg(c.entry)))
+            << qPrintable(run.errors);
+        if (QLatin1String(c.archive) == QLatin1String("standalone.zip"))
+            EXPECT_FALSE(QFileInfo::exists(s.programFolder() + QStringLiteral("/Quarrow Lumetra 6")))
+                << "no half-written program";
+
+        // The installed uninstaller, or the one the installer carries when
+        // that is the archive that broke.
+        QString uninstaller = s.programFolder() + QStringLiteral("/lumetra-uninstall");
+        if (!QFileInfo(uninstaller).isExecutable())
+            uninstaller = QStringLiteral(LUMETRA_UNINSTALL_PROGRAM);
+        const ProgramRun removal =
+            runProgram(s, uninstaller, {QStringLiteral("--root"), s.root(), QStringLiteral("--yes")});
+        EXPECT_EQ(removal.exitCode, 0) << qPrintable(removal.errors);
+        auto after = Snapshot(s.root());
+        dropKeptOnPurpose(before, s);
+        dropKeptOnPurpose(after, s);
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_EQ(after, before);
+    }
+}
+
+} // namespace
