@@ -1,8 +1,7 @@
 #include "ui/window/SliderLabelColumn.h"
 
-#include "library/exchange/InterfaceFont.h"
-
-#include <QFontMetrics>
+#include "ui/controls/SliderControl.h"
+#include "ui/controls/SliderEditBox.h"
 
 int labelColumnThatFits(int labelColumn, int controlWidth)
 {
@@ -12,8 +11,10 @@ int labelColumnThatFits(int labelColumn, int controlWidth)
     // margin either side), less the control's own right margin.
     const int row = controlWidth - 2 * 8 - 2;
     // The row holds the label column, 4 pixels, the slider, 4 pixels and the
-    // value box, as wide as "-100.00" with its margins.
-    const int box = QFontMetrics(InterfaceFont::font(4)).horizontalAdvance(QStringLiteral("-100.00")) + 8;
-    const int shortestSlider = row / 4;
-    return labelColumn + 4 + shortestSlider + 4 + box <= row ? labelColumn : 0;
+    // value box, here as wide as the box of an ordinary range (0 .. 100.00);
+    // the pane's ranges need no wider one.
+    SliderEditBox probe;
+    probe.SetDoubleRange(0.0, 100.0);
+    const int box = probe.sizeHint().width();
+    return labelColumn + 4 + SliderControl::shortestSliderLength() + 4 + box <= row ? labelColumn : 0;
 }

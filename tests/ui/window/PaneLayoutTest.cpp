@@ -177,7 +177,7 @@ TEST_F(PaneLayoutTest, NoLabelIsCutOrLiesOverTheControlBesideIt)
             << describe(label).toStdString() << " lies over " << describe(box).toStdString();
         // The row stays inside the control: nothing is pushed past its edge.
         EXPECT_LE(box->geometry().right(), control->width() - 1) << describe(box).toStdString();
-        EXPECT_GT(slider->width(), 0) << describe(label).toStdString() << " left no room for its slider";
+        EXPECT_GE(slider->width(), 40) << describe(label).toStdString() << " left no room for its slider";
     }
     EXPECT_GT(sliders, 40);
 
