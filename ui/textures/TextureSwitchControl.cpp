@@ -105,8 +105,9 @@ void TextureSwitchControl::showTexture(const TextureDefPtr& def)
 {
     m_shown = def;
     m_iconLabel->setPixmap(def->thumbnail());
-    const QFontMetrics metrics(InterfaceFont::font(4));
-    const QString caption = def->elidedName(metrics, 80);
+    // Measured in the font the caption is drawn in.
+    m_captionLabel->ensurePolished();
+    const QString caption = def->elidedName(m_captionLabel->fontMetrics(), 80);
     m_captionLabel->setText(caption);
     // A shortened name is shown whole on hover; a whole one leaves the
     // slot's own tooltip in place.

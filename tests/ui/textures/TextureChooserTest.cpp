@@ -336,6 +336,8 @@ TEST(TextureChooser, TheSlotShowsALongNameWithItsEndAndWholeInTheTooltip)
         slot.OnTextureSelected(def, false);
         const QString name = QLatin1String(c.name);
         const QString caption = slot.captionLabel()->text();
+        EXPECT_LE(slot.captionLabel()->fontMetrics().horizontalAdvance(caption), slot.captionLabel()->width())
+            << caption.toStdString();
         if (c.shortened) {
             EXPECT_NE(caption, name);
             EXPECT_TRUE(caption.endsWith(name.section(QLatin1Char(' '), -1))) << caption.toStdString();
