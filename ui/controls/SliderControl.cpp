@@ -49,6 +49,7 @@ SliderControl::SliderControl(int key, const SliderDescriptor& d)
     label = new QLabel(d.label);
     label->setObjectName(QStringLiteral("SliderLabel"));
     slider = new CustomSlider(Qt::Horizontal);
+    slider->setMinimumWidth(shortestSliderLength());
     setToolTip(d.toolTip);
 
     layout = new QVBoxLayout;
@@ -111,6 +112,11 @@ SliderControl::SliderControl(int key, const SliderDescriptor& d)
             QOverload<int>::of(&SliderControl::onSpinBoxChanged));
     connect(editBox, QOverload<double>::of(&SliderEditBox::valueChanged), this,
             QOverload<double>::of(&SliderControl::onSpinBoxChanged));
+}
+
+int SliderControl::shortestSliderLength()
+{
+    return scaledForDpi(48);
 }
 
 SliderControl::~SliderControl()

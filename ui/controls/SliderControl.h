@@ -39,6 +39,10 @@ public:
     SliderControl(int key, const SliderDescriptor& descriptor);
     ~SliderControl() override;
 
+    // How short a row may squeeze the slider: the value box keeps its width
+    // and the label its column, so the slider gives way, down to this.
+    static int shortestSliderLength();
+
     QVector<int> GetKeys() const override { return {key}; }
     // Sets a real-valued slider's value range and its box's validator; unless
     // keepValue the control then returns to its default.

@@ -1,20 +1,25 @@
 #include "ui/controls/SliderEditBox.h"
 
-#include "library/exchange/InterfaceFont.h"
 #include "ui/controls/DoubleMaxValidator.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <climits>
 #include <cmath>
 
 namespace {
 
-// Size level of the edit boxes' text.
-constexpr int kEditBoxFontLevel = 4;
+// The narrowest text a box makes room for, whatever its range.
+const char* const kNarrowestValue = "999.99";
+// QLineEdit keeps two pixels free on either side of its text and one for
+// the cursor after it.
+constexpr int kTextSideMargin = 2;
+constexpr int kCursorWidth = 1;
 
 int roundHalfUp(double x)
 {
@@ -29,8 +34,51 @@ SliderEditBox::SliderEditBox(QWidget* parent)
     setObjectName(QStringLiteral("SliderLineEdit"));
     setAlignment(Qt::AlignRight);
     setFocusPolicy(Qt::StrongFocus);
-    const QFontMetrics metrics(InterfaceFont::font(kEditBoxFontLevel));
-    setMaximumWidth(metrics.horizontalAdvance(QStringLiteral(" 999.99")));
+    // Its width comes from its range and font (sizeHint); it neither grows
+    // nor shrinks with the row.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString SliderEditBox::WidestValueText() const
+{
+    QStringList ends;
+    if (auto* v = qobject_cast<const QIntValidator*>(validator()))
+        ends << QString::number(v->bottom()) << QString::number(v->top());
+    else if (auto* d = qobject_cast<const QDoubleValidator*>(validator()))
+        ends << QString::number(d->bottom(), 'f', 2) << QString::number(d->top(), 'f', 2);
+    const QFontMetrics metrics = fontMetrics();
+    QString widest = QLatin1String(kNarrowestValue);
+    for (const QString& end : qAsConst(ends))
+        if (metrics.horizontalAdvance(end) > metrics.horizontalAdvance(widest))
+            widest = end;
+    return widest;
+}
+
+QSize SliderEditBox::sizeHint() const
+{
+    // As QLineEdit measures its hint, for this text instead of 17 x's.
+    ensurePolished();
+    const QMargins text = textMargins();
+    const QMargins contents = contentsMargins();
+    const int w = fontMetrics().horizontalAdvance(WidestValueText()) + 2 * kTextSideMargin + kCursorWidth +
+                  text.left() + text.right() + contents.left() + contents.right();
+    const int h = QLineEdit::sizeHint().height();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize hint = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, 0), this);
+    return QSize(hint.width(), h);
+}
+
+QSize SliderEditBox::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QLineEdit::minimumSizeHint().height());
+}
+
+void SliderEditBox::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
 }
 
 bool SliderEditBox::isShortcutKey(const QKeyEvent* event)
@@ -53,6 +101,7 @@ void SliderEditBox::SetIntRange(int min, int max)
     isInt = true;
     delete validator();
     setValidator(new QIntValidator(min, max, this));
+    updateGeometry();
 }
 
 void SliderEditBox::SetDoubleRange(double min, double max)
@@ -60,6 +109,7 @@ void SliderEditBox::SetDoubleRange(double min, double max)
     isInt = false;
     delete validator();
     setValidator(new DoubleMaxValidator(min, max, 2, this));
+    updateGeometry();
 }
 
 void SliderEditBox::intBounds(int& bottom, int& top) const

@@ -10,6 +10,10 @@
 // Up/Down step by one step (ten with Shift), PageUp/PageDown by ten; every
 // step emits valueChanged at once. Return and the loss of focus commit;
 // Return commits only, even where a window has a Return shortcut.
+//
+// The box is as wide as the widest value of its range needs in its own font
+// (and never narrower than "999.99"), and a layout may not squeeze it: a cut
+// off leading digit would show a different number.
 class SliderEditBox : public QLineEdit
 {
     Q_OBJECT
@@ -37,12 +41,18 @@ public:
     // typing them.
     static bool isShortcutKey(const class QKeyEvent* event);
 
+    // The text of the range's widest value as the box writes it.
+    QString WidestValueText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void valueChanged(int val);
     void valueChanged(double val);
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

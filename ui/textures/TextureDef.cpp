@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 
 TextureDef::TextureDef(const QString& imagePath, const QString& thumbnailPath, const QString& descriptorPath)
     : m_imagePath(imagePath)
@@ -84,7 +86,31 @@ QString TextureDef::category()
 
 QString TextureDef::elidedName(const QFontMetrics& metrics, int width)
 {
-    return metrics.elidedText(name(), Qt::ElideRight, width);
+    return metrics.elidedText(name(), Qt::ElideMiddle, width);
+}
+
+QString TextureDef::wrappedName(const QFontMetrics& metrics, int width, int maxLines)
+{
+    QStringList lines;
+    QString rest = name().simplified();
+    while (lines.size() < maxLines - 1 && metrics.horizontalAdvance(rest) > width) {
+        // The longest start that ends where a line may break (between words,
+        // or between the characters of a Japanese name) and fits; a first
+        // word wider than the line is left to the last line, which elides it.
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, rest);
+        int cut = -1;
+        for (int at = breaks.toNextBoundary(); at > 0 && at < rest.size(); at = breaks.toNextBoundary()) {
+            if (metrics.horizontalAdvance(rest.left(at).trimmed()) > width)
+                break;
+            cut = at;
+        }
+        if (cut < 0)
+            break;
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+    }
+    lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QPixmap TextureDef::thumbnail()

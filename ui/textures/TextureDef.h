@@ -35,7 +35,13 @@ public:
     void setCategory(const QString& category);
     QString name();
     QString category();
+    // The name in one line of width pixels. A longer name loses its middle,
+    // not its end: the numbers that tell "Film Frame 1" from "Film Frame 2"
+    // stay readable.
     QString elidedName(const QFontMetrics& metrics, int width);
+    // The name in at most maxLines lines of width pixels, broken between
+    // words; what does not fit loses its middle on the last line.
+    QString wrappedName(const QFontMetrics& metrics, int width, int maxLines);
     // The cached thumbnail, made on first use; transparent pictures are
     // shown over the checkerboard.
     QPixmap thumbnail();

@@ -105,8 +105,13 @@ void TextureSwitchControl::showTexture(const TextureDefPtr& def)
 {
     m_shown = def;
     m_iconLabel->setPixmap(def->thumbnail());
-    const QFontMetrics metrics(InterfaceFont::font(4));
-    m_captionLabel->setText(def->elidedName(metrics, 80));
+    // Measured in the font the caption is drawn in.
+    m_captionLabel->ensurePolished();
+    const QString caption = def->elidedName(m_captionLabel->fontMetrics(), 80);
+    m_captionLabel->setText(caption);
+    // A shortened name is shown whole on hover; a whole one leaves the
+    // slot's own tooltip in place.
+    m_captionLabel->setToolTip(caption == def->name() ? QString() : def->name());
 }
 
 void TextureSwitchControl::showNothing()
@@ -114,6 +119,7 @@ void TextureSwitchControl::showNothing()
     m_shown = nullptr;
     m_iconLabel->setPixmap(TextureLibrary::blankThumbnail());
     m_captionLabel->clear();
+    m_captionLabel->setToolTip(QString());
 }
 
 void TextureSwitchControl::OnTextureSelected(TextureDefPtr def, bool addUndo)

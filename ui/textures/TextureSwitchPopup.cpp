@@ -2,7 +2,6 @@
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/UsageCounters.h"
-#include "library/exchange/InterfaceFont.h"
 #include "params/ParameterKeys.h"
 #include "ui/textures/TextureEditDlg.h"
 
@@ -22,6 +21,10 @@
 #include <algorithm>
 
 namespace {
+
+// The width and the lines a thumbnail's name may take under its picture.
+constexpr int kNameWidth = 100;
+constexpr int kNameLines = 2;
 
 QWidget* dialogParent()
 {
@@ -128,6 +131,10 @@ void TextureSwitchPopup::DoSetup()
         m_iconList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_iconList->setFocusPolicy(Qt::NoFocus);
         m_iconList->setDragDropMode(QAbstractItemView::NoDragDrop);
+        // The names come broken into their lines; a name the list's own
+        // drawing still has to shorten keeps its end.
+        m_iconList->setWordWrap(true);
+        m_iconList->setTextElideMode(Qt::ElideMiddle);
         m_iconList->setSelectionMode(QAbstractItemView::SingleSelection);
         m_iconList->setMouseTracking(true);
         connect(m_iconList, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnItemClicked);
@@ -146,11 +153,17 @@ void TextureSwitchPopup::DoSetup()
     m_lastSelected = firstSelectedTexture();
     m_iconList->clear();
 
-    const QFontMetrics metrics(InterfaceFont::font(4));
+    // Measured in the font the list draws its names in.
+    m_iconList->ensurePolished();
+    const QFontMetrics metrics = m_iconList->fontMetrics();
     int widest = 0;
     int tallest = 0;
+    // Names of one family share their start ("35mm Film Frame 1", "35mm Film
+    // Frame 2"): a long one takes a second line and loses its middle only
+    // there, so the part that tells the items apart stays in sight.
     for (const TextureDefPtr& def : m_catalog.textures) {
-        const QRect box = metrics.boundingRect(def->elidedName(metrics, 100));
+        const QRect box = metrics.boundingRect(QRect(0, 0, kNameWidth, 1000), Qt::AlignHCenter,
+                                               def->wrappedName(metrics, kNameWidth, kNameLines));
         widest = std::max(widest, box.width());
         tallest = std::max(tallest, box.height());
     }
@@ -162,7 +175,7 @@ void TextureSwitchPopup::DoSetup()
 
     for (int i = 0; i < m_catalog.textures.size(); ++i) {
         const TextureDefPtr& def = m_catalog.textures.at(i);
-        auto* item = new QListWidgetItem(QIcon(def->thumbnail()), def->elidedName(metrics, 100));
+        auto* item = new QListWidgetItem(QIcon(def->thumbnail()), def->wrappedName(metrics, kNameWidth, kNameLines));
         item->setToolTip(def->name());
         item->setData(Qt::UserRole, i);
         const QString category = def->category();

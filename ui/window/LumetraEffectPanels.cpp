@@ -1,6 +1,7 @@
 // The sections Vignette, Overlays, Focus, Grain, IR and Bokeh, the pinned
 // Overall Intensity and the decoration.
 #include "ui/window/LumetraWindow.h"
+#include "ui/window/SliderLabelColumn.h"
 
 #include "ipc/host/IHostAdapter.h"
 #include "params/ParameterKeys.h"
@@ -35,7 +36,8 @@ void LumetraWindow::buildVignetteSection()
                                             QStringLiteral("Vignette"));
     const QString amount = tr("Amount"), size = tr("Size"), roundness = tr("Roundness"), softness = tr("Softness"),
                   distortion = tr("Distortion"), lumpSize = tr("Lump Size");
-    const int v = labelColumnWidth({amount, size, roundness, softness, distortion, lumpSize});
+    const int v = labelColumnThatFits(labelColumnWidth({amount, size, roundness, softness, distortion, lumpSize}),
+                                      controlWidth());
     addPresetGroupToRollUp(group, section);
 
     addToPresetGroup(new IntSliderControl(kKeyVignetteAmount, amount,
@@ -98,7 +100,7 @@ void LumetraWindow::buildFocusSection()
 
     QGroupBox* sharpen = addGroupBox(tr("Sharpen"), section);
     const QString amount = tr("Amount"), radius = tr("Radius"), threshold = tr("Threshold");
-    const int f1 = labelColumnWidth({amount, radius, threshold});
+    const int f1 = labelColumnThatFits(labelColumnWidth({amount, radius, threshold}), controlWidth());
     addToGroupBox(
         new DoubleSliderControl(kKeySharpenAmount, amount, tr("Amount to apply unsharp masking"), 0, 100, 1, f1),
         sharpen, group);
@@ -116,7 +118,7 @@ void LumetraWindow::buildFocusSection()
 
     QGroupBox* blur = addGroupBox(tr("Blur"), section);
     const QString opacity = tr("Opacity"), blurRadius = tr("Radius"), lensWarp = tr("Lens Warp");
-    const int f2 = labelColumnWidth({opacity, blurRadius, lensWarp});
+    const int f2 = labelColumnThatFits(labelColumnWidth({opacity, blurRadius, lensWarp}), controlWidth());
     addToGroupBox(new IntSliderControl(kKeyBlurOpacity, opacity, tr("Visibility of the blurring effect"), 0, 100, f2),
                   blur, group);
     addToGroupBox(new DoubleSliderControl(kKeyBlurRadius, blurRadius,
@@ -148,7 +150,7 @@ void LumetraWindow::buildGrainSection()
 
     m_grainAmountBox = addGroupBox(tr("Amount"), m_grainRollUp);
     const QString shadow = tr("Shadow"), midtone = tr("Midtone"), highlight = tr("Highlight");
-    const int g1 = labelColumnWidth({shadow, midtone, highlight});
+    const int g1 = labelColumnThatFits(labelColumnWidth({shadow, midtone, highlight}), controlWidth());
     addToGroupBox(new DoubleSliderControl(kKeyGrainShadow, shadow, tr("Visibility of density variations in shadows"), 0,
                                           100, 1, g1),
                   m_grainAmountBox, m_grainPresets);
@@ -161,7 +163,7 @@ void LumetraWindow::buildGrainSection()
 
     m_grainTypeBox = addGroupBox(tr("Type"), m_grainRollUp);
     const QString roughness = tr("Roughness"), colorVariation = tr("Color Variation"), push = tr("Push Processing");
-    const int g2 = labelColumnWidth({roughness, colorVariation, push});
+    const int g2 = labelColumnThatFits(labelColumnWidth({roughness, colorVariation, push}), controlWidth());
     addToGroupBox(
         new IntSliderControl(kKeyGrainRoughness, roughness, tr("Controls the sharpness of grain edges"), 0, 100, g2),
         m_grainTypeBox, m_grainPresets);
@@ -177,7 +179,7 @@ void LumetraWindow::buildGrainSection()
                                       tr("When on, grain size is determined from the film format and image size")),
                   m_grainSizeBox, m_grainPresets);
     const QString relative = tr("Relative Size"), pixel = tr("Pixel Size");
-    const int g3 = labelColumnWidth({relative, pixel});
+    const int g3 = labelColumnThatFits(labelColumnWidth({relative, pixel}), controlWidth());
     auto* format = new ListBoxControl(kKeyGrainFilmFormat, tr("Film Format:"),
                                       tr("Size of the film being simulated (larger format results in smaller grain)"));
     format->AddItem(kGrainFilmFormat135, tr("135 (24x36mm)"));
@@ -205,7 +207,7 @@ void LumetraWindow::buildIRSection()
     PresetGroupbox* group = makePresetGroup(kKeyInfraredPreset, QString(),
                                             tr("Select the preset for infrared conversion"), QStringLiteral("IR"));
     const QString contrast = tr("Color Contrast"), opacity = tr("Halation Opacity"), spread = tr("Halation Spread");
-    const int ir = labelColumnWidth({contrast, opacity, spread});
+    const int ir = labelColumnThatFits(labelColumnWidth({contrast, opacity, spread}), controlWidth());
     addPresetGroupToRollUp(group, section);
     addToPresetGroup(new IntSliderControl(kKeyInfraredColorContrast, contrast,
                                           tr("Darken blues (like skies) and brighten greens (like plants)"), 0, 100,
@@ -241,7 +243,7 @@ void LumetraWindow::buildBokehSection()
         makePresetGroup(kKeyLensPreset, tr("Lens"), tr("Select a lens preset"), QStringLiteral("BokehLens"));
     const QString amount = tr("Amount"), zoom = tr("Zoom"), twist = tr("Twist"), creamy = tr("Creamy"),
                   curvature = tr("Curvature");
-    const int lens = labelColumnWidth({amount, zoom, twist, creamy, curvature});
+    const int lens = labelColumnThatFits(labelColumnWidth({amount, zoom, twist, creamy, curvature}), controlWidth());
     // The left 70 % of the track covers 0 .. 50, where the fine steps matter.
     addToPresetGroup(new IntSliderControl(kKeyBokehAmount, amount, tr("Amount of blur"), 0, 100, 0.7, 50, lens),
                      m_bokehLensPresets);
@@ -280,7 +282,7 @@ void LumetraWindow::buildBokehSection()
 
     QGroupBox* highlights = addGroupBox(tr("Highlights"), m_bokehRollUp);
     const QString threshold = tr("Threshold"), boost = tr("Boost");
-    const int h = labelColumnWidth({threshold, boost});
+    const int h = labelColumnThatFits(labelColumnWidth({threshold, boost}), controlWidth());
     addToGroupBox(new IntSliderControl(kKeyBokehHighlightThreshold, threshold,
                                        tr("Higher thresholds cause more pixels to be brightened."), 0, 100, h),
                   highlights, m_bokehLensPresets);
@@ -292,7 +294,7 @@ void LumetraWindow::buildBokehSection()
     // group, so lens presets leave it alone.
     QGroupBox* matching = addGroupBox(tr("Grain Matching"), m_bokehRollUp);
     const QString strength = tr("Strength"), size = tr("Size");
-    const int m = labelColumnWidth({strength, size}) + 5;
+    const int m = labelColumnThatFits(labelColumnWidth({strength, size}) + 5, controlWidth());
     addToBox(new IntSliderControl(kKeyBokehGrainStrength, strength,
                                   tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
                                      "original image."),
@@ -308,7 +310,7 @@ void LumetraWindow::buildBokehSection()
 void LumetraWindow::buildOverallIntensity()
 {
     const QString label = tr("Overall Intensity");
-    const int o = labelColumnWidth({label});
+    const int o = labelColumnThatFits(labelColumnWidth({label}), controlWidth());
     auto* slider =
         new IntSliderControl(kKeyOutputIntensity, label, tr("Amount the filter will affect the image."), 20, 100, o);
     slider->setMaximumWidth(controlWidth());

@@ -3,6 +3,7 @@
 // Tone Curve and Strips.
 
 #include "ui/window/LumetraWindow.h"
+#include "ui/window/SliderLabelColumn.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
@@ -125,6 +126,7 @@ void LumetraWindow::buildBasicSection()
     // Translations run longer than the English labels.
     if (BaseGraphicsApplication::uiLanguage() != QLatin1String("en-us"))
         b = int(b * 1.45);
+    b = labelColumnThatFits(b, controlWidth());
 
     m_exposureSlider = new DoubleSliderControl(kKeyExposure, tr("Exposure"), tr("Higher values make image brighter"),
                                                -3.0, 3.0, 0.01, b);
@@ -158,7 +160,7 @@ void LumetraWindow::buildColorSection()
         makePresetGroup(kKeyColorFilterPreset, tr("Color Filter"), tr("Select the preset for the color filter"),
                         QStringLiteral("ColorFilter"));
     addPresetGroupToRollUp(filter, color);
-    const int c = labelColumnWidth({tr("Density"), tr("Cool/Warm"), tr("Color")});
+    const int c = labelColumnThatFits(labelColumnWidth({tr("Density"), tr("Cool/Warm"), tr("Color")}), controlWidth());
     addToPresetGroup(new IntSliderControl(kKeyFilterDensity, tr("Density"),
                                           tr("Higher values make the filter color the light more intensely"), 0, 100,
                                           c),
@@ -185,7 +187,8 @@ void LumetraWindow::buildColorSection()
         makePresetGroup(kKeyColorSaturationPreset, tr("Color Saturation"), tr("Select the preset for color saturation"),
                         QStringLiteral("ColorSaturation"));
     addPresetGroupToRollUp(m_colorSaturationPresets, color);
-    const int s1 = labelColumnWidth({tr("Shadows"), tr("Midtones"), tr("Highlights")});
+    const int s1 =
+        labelColumnThatFits(labelColumnWidth({tr("Shadows"), tr("Midtones"), tr("Highlights")}), controlWidth());
     struct Row
     {
         int key;
@@ -210,8 +213,9 @@ void LumetraWindow::buildColorSection()
     rule->setMinimumWidth(groupControlWidth());
     m_colorSaturationPresets->Disclosure()->AddWidget(rule, true);
 
-    const int s2 = labelColumnWidth({tr("Master"), tr("Reds"), tr("Greens"), tr("Blues"), tr("Yellows"), tr("Cyans"),
-                                     tr("Magentas"), tr("Highlights")});
+    const int s2 = labelColumnThatFits(labelColumnWidth({tr("Master"), tr("Reds"), tr("Greens"), tr("Blues"),
+                                                         tr("Yellows"), tr("Cyans"), tr("Magentas"), tr("Highlights")}),
+                                       controlWidth());
     const Row bands[] = {
         {kKeyRedSaturation, QT_TR_NOOP("Reds"), QT_TR_NOOP("Amount to saturate red areas")},
         {kKeyYellowSaturation, QT_TR_NOOP("Yellows"), QT_TR_NOOP("Amount to saturate yellow areas")},
@@ -277,7 +281,8 @@ void LumetraWindow::buildStripsSection()
     colorSystem->AddItem(kGrainColorSystemSubtractive, tr("Subtractive"));
     addToRollUp(colorSystem, strips);
 
-    const int t = labelColumnWidth({QStringLiteral("Magentas"), QStringLiteral("Yellows")});
+    const int t =
+        labelColumnThatFits(labelColumnWidth({QStringLiteral("Magentas"), QStringLiteral("Yellows")}), controlWidth());
     struct Dye
     {
         int enableKey;

@@ -6,7 +6,10 @@
 #include "ui/controls/SliderEditBox.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -379,3 +382,63 @@ TEST(SliderKeysTest, ShortcutKeysPassFromTheEditBoxToThePanel)
 }
 
 } // namespace
+
+namespace {
+
+// What the box leaves for its text: its width less the style's frame, its
+// text margins and the two pixels QLineEdit keeps free either side.
+int roomForText(SliderEditBox* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    return contents.marginsRemoved(box->textMargins()).width() - 4;
+}
+
+} // namespace
+
+// The value box holds the widest value of its range, however narrow the row
+// the control is given: the slider gives way, down to its shortest length,
+// and the box grows when a real slider's range widens.
+TEST(SliderTest, TheValueBoxHoldsItsWidestValueInANarrowRow)
+{
+    const struct
+    {
+        const char* name;
+        std::function<SliderControl*()> make;
+        const char* widest;
+    } cases[] = {
+        {"int 0..100", [] { return new IntSliderControl(1, "Amount", "", 0, 100, 90); }, "999.99"},
+        {"int -200..200", [] { return new IntSliderControl(1, "Reds", "", -200, 200, 90); }, "999.99"},
+        {"real 1..100", [] { return new DoubleSliderControl(1, "Halation Spread", "", 1, 100, 1, 90); }, "999.99"},
+        {"real -100..100", [] { return new DoubleSliderControl(1, "Exposure", "", -100, 100, 1, 90); }, "-100.00"},
+        {"real 0..10000", [] { return new DoubleSliderControl(1, "Size", "", 0, 10000, 1, 0); }, "10000.00"},
+        {"int -100000..0, label above", [] { return new IntSliderControl(1, "Far", "", -100000, 0, 0); }, "-100000"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SliderControl> control(c.make());
+        // A row just wide enough for the label, the shortest slider and the box.
+        auto* box = control->findChild<SliderEditBox*>();
+        ASSERT_TRUE(box) << c.name;
+        const int labelColumn = control->findChild<QLabel*>()->maximumWidth() < QWIDGETSIZE_MAX ? 90 : 0;
+        control->setFixedWidth(labelColumn + 4 + SliderControl::shortestSliderLength() + 4 +
+                               box->minimumSizeHint().width() + 2);
+        control->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get())) << c.name;
+        const QString widest = QLatin1String(c.widest);
+        EXPECT_EQ(box->WidestValueText(), widest) << c.name;
+        EXPECT_GE(roomForText(box), box->fontMetrics().horizontalAdvance(widest)) << c.name;
+        auto* slider = control->findChild<CustomSlider*>();
+        EXPECT_GE(slider->width(), SliderControl::shortestSliderLength()) << c.name;
+        EXPECT_LE(box->geometry().right(), control->width() - 1) << c.name;
+    }
+
+    DoubleSliderControl exposure(1, "Exposure", "", -1, 1, 0.01, 90);
+    auto* box = exposure.findChild<SliderEditBox*>();
+    const int narrow = box->sizeHint().width();
+    exposure.SetRange(-10000, 10000, true);
+    EXPECT_GT(box->sizeHint().width(), narrow);
+    EXPECT_EQ(box->WidestValueText(), QStringLiteral("-10000.00"));
+}

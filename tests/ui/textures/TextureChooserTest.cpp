@@ -5,10 +5,12 @@
 #include "ui/textures/TextureSwitchControl.h"
 #include "ui/textures/TextureSwitchPopup.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -251,4 +253,141 @@ TEST(TextureChooser, OnlyUserTexturesOfferEditAndDelete)
     QTest::qWait(50);
     EXPECT_TRUE(offered.isEmpty()) << "a factory texture offers no menu";
     delete watching.data();
+}
+
+namespace {
+
+// A family of borders whose names agree in everything but their number, as
+// the factory's film frames do, and a short one.
+struct FrameFamily
+{
+    FrameFamily()
+    {
+        for (int i = 1; i <= 12; ++i)
+            names << QStringLiteral("35mm Film Frame %1").arg(i);
+        for (int i = 1; i <= 3; ++i)
+            names << QStringLiteral("Grunge Frame %1").arg(i);
+        names << QStringLiteral("Plain");
+        for (int i = 0; i < names.size(); ++i)
+            writeTexture(folders.factory, QStringLiteral("t%1").arg(i), kKeyBorderLayer, names[i],
+                         QStringLiteral("Film"));
+    }
+    TextureFolders folders;
+    QStringList names;
+};
+
+} // namespace
+
+// The names under the thumbnails tell the items apart: each text differs,
+// each of its lines fits under the picture, the number at the end stays in
+// sight, and the tooltip holds the whole name.
+TEST(TextureChooser, ThumbnailNamesOfOneFamilyStayDistinctAndWhole)
+{
+    FrameFamily family;
+    TextureSwitchControl slot(kKeyBorderLayer, QStringLiteral("Choose a border"), QStringLiteral("Border"));
+    TextureSwitchPopup* popup = slot.popup();
+    popup->DoSetup();
+    QListWidget* list = popup->iconList();
+    ASSERT_EQ(list->count(), family.names.size());
+    const QFontMetrics metrics = list->fontMetrics();
+    QSet<QString> texts;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        const QString name = item->toolTip();
+        EXPECT_TRUE(family.names.contains(name)) << name.toStdString();
+        const QString text = item->text();
+        texts.insert(text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2) << text.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 100) << text.toStdString();
+        const QString number = name.section(QLatin1Char(' '), -1);
+        EXPECT_TRUE(text.endsWith(number)) << text.toStdString() << " for " << name.toStdString();
+        // A name two lines hold is shown whole.
+        if (!text.contains(QChar(0x2026))) {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), name);
+        }
+        // The cell is tall enough for the lines and wide enough for the widest.
+        const QRect box = metrics.boundingRect(QRect(0, 0, 100, 1000), Qt::AlignHCenter, text);
+        EXPECT_GE(list->gridSize().height(), box.height() + 100) << text.toStdString();
+    }
+    EXPECT_EQ(texts.size(), family.names.size()) << "two thumbnails read alike";
+}
+
+// The slot under the panel shows the chosen name in one short line: a long
+// one loses its middle, keeps its number, and shows whole in the tooltip.
+TEST(TextureChooser, TheSlotShowsALongNameWithItsEndAndWholeInTheTooltip)
+{
+    FrameFamily family;
+    TextureSwitchControl slot(kKeyBorderLayer, QStringLiteral("Choose a border"), QStringLiteral("Border"));
+    TextureSwitchPopup* popup = slot.popup();
+    popup->DoSetup();
+    const struct
+    {
+        const char* file;
+        const char* name;
+        bool shortened;
+    } cases[] = {{"t11_rgb.jpg", "35mm Film Frame 12", true},
+                 {"t0_rgb.jpg", "35mm Film Frame 1", true},
+                 {"t15_rgb.jpg", "Plain", false}};
+    for (const auto& c : cases) {
+        const TextureDefPtr def = popup->findTextureByFileName(QLatin1String(c.file));
+        ASSERT_TRUE(def) << c.file;
+        slot.OnTextureSelected(def, false);
+        const QString name = QLatin1String(c.name);
+        const QString caption = slot.captionLabel()->text();
+        EXPECT_LE(slot.captionLabel()->fontMetrics().horizontalAdvance(caption), slot.captionLabel()->width())
+            << caption.toStdString();
+        if (c.shortened) {
+            EXPECT_NE(caption, name);
+            EXPECT_TRUE(caption.endsWith(name.section(QLatin1Char(' '), -1))) << caption.toStdString();
+            EXPECT_TRUE(caption.startsWith(QStringLiteral("35"))) << caption.toStdString();
+            EXPECT_EQ(slot.captionLabel()->toolTip(), name);
+        } else {
+            EXPECT_EQ(caption, name);
+            // The slot's own hint stays in charge.
+            EXPECT_TRUE(slot.captionLabel()->toolTip().isEmpty());
+        }
+    }
+}
+
+// Breaking a name into lines: lines end between words, no line is wider than
+// asked, and only what the lines cannot hold is cut, from the middle.
+TEST(TextureChooser, WrappedNamesBreakBetweenWordsAndCutOnlyTheMiddleOfTheLastLine)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics m(font);
+    const struct
+    {
+        const char* name;
+        int lines;
+        bool whole; // the lines hold every word
+    } cases[] = {{"Plain", 2, true},
+                 {"35mm Film Frame 12", 2, true},
+                 {"35mm Film Frame 12", 1, false},
+                 {"A very long name of a texture that no two lines could ever hold 7", 2, false},
+                 {"Supercalifragilisticexpialidociousframe 3", 2, false},
+                 {"Film Supercalifragilisticexpialidociousframe", 2, false},
+                 // A Japanese name breaks between its characters.
+                 {"フィルム枠の質感 12", 2, true}};
+    const int width = m.horizontalAdvance(QStringLiteral("35mm Film Fr"));
+    for (const auto& c : cases) {
+        TextureDef def{QString(), QString(), QString()};
+        def.markDescriptorLoaded();
+        const QString name = QString::fromUtf8(c.name);
+        def.setName(name);
+        const QString text = def.wrappedName(m, width, c.lines);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), c.lines) << c.name;
+        for (const QString& line : lines)
+            EXPECT_LE(m.horizontalAdvance(line), width) << c.name << ": " << line.toStdString();
+        EXPECT_EQ(text.contains(QChar(0x2026)), !c.whole) << c.name << ": " << text.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(name).remove(QLatin1Char(' '))) << c.name;
+        }
+        // The start and the end of the name survive, whatever is cut.
+        EXPECT_TRUE(text.startsWith(name.left(2))) << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(text.endsWith(name.right(1))) << c.name << ": " << text.toStdString();
+    }
 }

@@ -1,8 +1,13 @@
-// The product window on photographs for the screenshot check of its
-// control pane (effect-panels-check.sh). It walks through numbered steps;
-// at each it prints the pane's layout, then "shot N", and waits until the
-// script has taken the screenshot and created "<folder>/shot-N.done".
-//   effect_panels_demo <photo folder> <handshake folder>
+// The product window on photographs for the screenshot checks of its
+// control pane (effect-panels-check.sh, pane-texts-check.sh). It walks
+// through numbered steps; at each it prints the pane's layout, then "shot N",
+// and waits until the script has taken the screenshot and created
+// "<folder>/shot-N.done".
+//   effect_panels_demo <photo folder> <handshake folder> [--each-section]
+// With --each-section every step closes all sections, brings the next one's
+// title to the top of the pane and prints "open x,y", the centre of that
+// title, for the script to click; the program's interface font is set as at
+// its start, so the texts are measured as the user sees them.
 #include "WindowFixture.h"
 
 #include "params/GeneralFilter.h"
@@ -13,6 +18,10 @@
 #include "ui/window/CenterPickButton.h"
 #include "ui/window/ControlLayoutWidget.h"
 #include "ui/window/VignetteCenterControl.h"
+#include "library/exchange/InterfaceFont.h"
+
+#include <QApplication>
+#include <QScrollBar>
 
 #include <QDir>
 #include <QGraphicsView>
@@ -123,7 +132,10 @@ int main(int argc, char** argv)
     }
     WindowTestApplication app(argc, argv);
     IGeneralFilter* filter = createGeneralFilter(0);
-    // The program's own style sheet and palette, as at its start.
+    const bool eachSection = argc > 3 && QLatin1String(argv[3]) == QLatin1String("--each-section");
+    // The program's own font, style sheet and palette, as at its start.
+    if (eachSection)
+        QApplication::setFont(InterfaceFont::font(4));
     app.initApplicationStyle();
     const QString handshake = QString::fromLocal8Bit(argv[2]);
     QSettings().clear();
@@ -192,6 +204,30 @@ int main(int argc, char** argv)
         [] {},
         [] {},
     };
+    // Each section alone, its title at the top of the pane.
+    QList<std::function<void()>> sectionSteps;
+    QString openAt;
+    QVBoxLayout* column = peer(window).controlLayout()->sectionLayout();
+    for (int i = 0; i < column->count(); ++i) {
+        auto* section = qobject_cast<VxRollUpControl*>(column->itemAt(i)->widget());
+        if (!section || section->isHidden())
+            continue;
+        sectionSteps << [&, section, column] {
+            for (int j = 0; j < column->count(); ++j)
+                if (auto* other = qobject_cast<VxRollUpControl*>(column->itemAt(j)->widget()))
+                    if (other->IsExpanded())
+                        other->ShowHideChildren();
+            QCoreApplication::processEvents();
+            if (auto* scroll = peer(window).controlLayout()->findChild<QScrollArea*>()) {
+                QWidget* inner = scroll->widget();
+                scroll->verticalScrollBar()->setValue(section->mapTo(inner, QPoint(0, 0)).y());
+            }
+            QCoreApplication::processEvents();
+            const QPoint title = section->TitleButton()->mapToGlobal(section->TitleButton()->rect().center());
+            openAt = QStringLiteral("open %1,%2").arg(title.x()).arg(title.y());
+        };
+    }
+    const QList<std::function<void()>>& walk = eachSection ? sectionSteps : steps;
     int step = 0;
     bool waiting = false;
     QTimer tick;
@@ -200,16 +236,18 @@ int main(int argc, char** argv)
             if (!QFile::exists(QStringLiteral("%1/shot-%2.done").arg(handshake).arg(step)))
                 return;
             waiting = false;
-            if (step == steps.size()) {
+            if (step == walk.size()) {
                 app.quit();
                 return;
             }
         }
-        steps[step]();
+        walk[step]();
         ++step;
         // Let the layout and the previews settle before the screenshot.
         QTimer::singleShot(1500, [&] {
             printPane(window.get());
+            if (eachSection)
+                print(openAt);
             print(QStringLiteral("shot %1").arg(step));
             waiting = true;
         });

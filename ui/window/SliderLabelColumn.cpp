@@ -1,0 +1,20 @@
+#include "ui/window/SliderLabelColumn.h"
+
+#include "ui/controls/SliderControl.h"
+#include "ui/controls/SliderEditBox.h"
+
+int labelColumnThatFits(int labelColumn, int controlWidth)
+{
+    if (labelColumn <= 0)
+        return labelColumn;
+    // The narrowest row a slider gets: inside a titled box (8 pixels of
+    // margin either side), less the control's own right margin.
+    const int row = controlWidth - 2 * 8 - 2;
+    // The row holds the label column, 4 pixels, the slider, 4 pixels and the
+    // value box, here as wide as the box of an ordinary range (0 .. 100.00);
+    // the pane's ranges need no wider one.
+    SliderEditBox probe;
+    probe.SetDoubleRange(0.0, 100.0);
+    const int box = probe.sizeHint().width();
+    return labelColumn + 4 + SliderControl::shortestSliderLength() + 4 + box <= row ? labelColumn : 0;
+}
