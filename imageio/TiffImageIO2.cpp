@@ -265,12 +265,9 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
     const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     if (pieces == 0)
         return false;
+    // A piece that meets the one before joins it: files store their pieces
+    // in order, and one that repeats the last piece's bytes costs nothing.
     std::vector<ByteRange> ranges;
-    try {
-        ranges.reserve(pieces);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     for (uint32_t i = 0; i < pieces; ++i) {
         int error = 0;
         const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
@@ -279,17 +276,32 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
         const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
         if (error)
             return false;
-        if (offset < fileSize && count > 0)
-            ranges.push_back({offset, offset + std::min(count, fileSize - offset)});
+        if (offset >= fileSize || count == 0)
+            continue;
+        const ByteRange piece{offset, offset + std::min(count, fileSize - offset)};
+        if (!ranges.empty() && piece.begin <= ranges.back().end && piece.end >= ranges.back().begin) {
+            ranges.back().begin = std::min(ranges.back().begin, piece.begin);
+            ranges.back().end = std::max(ranges.back().end, piece.end);
+        } else {
+            ranges.push_back(piece);
+        }
     }
     std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-    // The union of the pieces, less what lies in the header or directory.
+    // The union of the pieces, less what lies in the header or directory
+    // (merged first, so no byte is taken off twice).
     std::vector<ByteRange> excluded = headerRanges(tif, fileSize);
     std::sort(excluded.begin(), excluded.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-    auto ownBytes = [&excluded](uint64_t begin, uint64_t end) {
+    std::vector<ByteRange> disjoint;
+    for (const ByteRange& x : excluded) {
+        if (!disjoint.empty() && x.begin <= disjoint.back().end)
+            disjoint.back().end = std::max(disjoint.back().end, x.end);
+        else
+            disjoint.push_back(x);
+    }
+    auto ownBytes = [&disjoint](uint64_t begin, uint64_t end) {
         uint64_t bytes = end - begin;
-        for (const ByteRange& x : excluded) {
+        for (const ByteRange& x : disjoint) {
             const uint64_t from = std::max(begin, x.begin), to = std::min(end, x.end);
             if (from < to)
                 bytes -= to - from;
