@@ -323,12 +323,14 @@ TEST(JpegExif, ValuesThatShareTheBlockAreKeptOnlyUpToItsSize)
         const char* what;
         int spanning;        // LONG entries spanning the data area
         bool subDirsAreIfd0; // EXIF and GPS pointers back at IFD0
+        bool sideBySide;     // the LONG entries share the area out instead
     };
     const Case cases[] = {
-        {"no spanning entry", 0, false},
-        {"one spanning entry", 1, false},
-        {"300 spanning entries", 300, false},
-        {"300 spanning entries, read three times", 300, true},
+        {"no spanning entry", 0, false, false},
+        {"one spanning entry", 1, false, false},
+        {"300 spanning entries", 300, false, false},
+        {"300 spanning entries, read three times", 300, true, false},
+        {"20 entries side by side filling the block", 20, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,8 +342,12 @@ TEST(JpegExif, ValuesThatShareTheBlockAreKeptOnlyUpToItsSize)
             b.add(271, 2, 8, b.u32(dataAt)); // Make, at the start of the data area
             b.add(274, 3, 1, b.inlineShorts(6));
             b.add(282, 5, 1, b.u32(dataAt + 8));
+            // Side by side, each entry has its own part after Make and
+            // XResolution; spanning, each has all of it.
+            const uint32_t share = c.sideBySide ? (dataBytes - 16) / uint32_t(c.spanning) / 4 * 4 : dataBytes;
             for (int i = 0; i < c.spanning; ++i)
-                b.add(uint16_t(1000 + i), 4, dataBytes / 4, b.u32(dataAt));
+                b.add(uint16_t(1000 + i), 4, share / 4,
+                      b.u32(c.sideBySide ? dataAt + 16 + uint32_t(i) * share : dataAt));
             b.add(34665, 4, 1, b.u32(c.subDirsAreIfd0 ? 8 : 0));
             QByteArray data = QByteArray("TestCam\0", 8) + b.u32(300) + b.u32(1);
             data += QByteArray(int(dataBytes) - data.size(), '\x5a');
@@ -354,10 +360,13 @@ TEST(JpegExif, ValuesThatShareTheBlockAreKeptOnlyUpToItsSize)
             EXPECT_EQ(exif.getTag(271, found).toString(), QString::fromLatin1("TestCam\0", 8));
             EXPECT_EQ(exif.getTag(274, found).toList().value(0).toInt(), 6);
             EXPECT_FLOAT_EQ(exif.getTag(282, found).toFloat(), 300.0f);
-            // One spanning entry fits beside the photograph's tags.
-            if (c.spanning == 1) {
-                EXPECT_EQ(exif.mainTags.count(1000), 1u);
-                EXPECT_EQ(exif.mainTags.at(1000).toList().size(), int(dataBytes / 4));
+            // One spanning entry fits beside the photograph's tags, and so
+            // do entries that each have bytes of their own.
+            if (c.spanning == 1 || c.sideBySide) {
+                for (int i = 0; i < c.spanning; ++i) {
+                    ASSERT_EQ(exif.mainTags.count(uint16_t(1000 + i)), 1u) << i;
+                    EXPECT_EQ(exif.mainTags.at(uint16_t(1000 + i)).toList().size(), int(share / 4));
+                }
             }
             // Written out, the block fits one marker and keeps those tags.
             std::vector<char> out;
