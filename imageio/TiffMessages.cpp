@@ -48,6 +48,12 @@ void install()
     });
 }
 
+// Also before main, while the process has one thread: libtiff reads its
+// handlers without a lock, so setting them while another thread works
+// through libtiff (a write on the GUI thread beside the first read on a
+// worker) would race.
+const bool g_installedAtStart = (install(), true);
+
 } // namespace
 
 TiffMessageScope::TiffMessageScope(const QString& path)

@@ -7,8 +7,9 @@
 // read, and the reader's result already tells the user what failed.
 //
 // A scope names the file its thread is working on, so each line says which
-// file libtiff means. Opening the first scope installs the handlers; they
-// then serve every libtiff handle of the process.
+// file libtiff means. The handlers are installed when the program starts
+// (and at the latest by the first scope); they serve every libtiff handle
+// of the process.
 class TiffMessageScope
 {
 public:

@@ -374,6 +374,22 @@ TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
     }
 }
 
+// A tiled read of a picture above 2,000,000 pixels asks whether to stop
+// after each row of tiles; a smaller one is not asked.
+TEST(TiffImageIO2, TiledReadsStopWhenAsked)
+{
+    for (bool aborted : {true, false}) {
+        ImageIO2::BufferPtr image;
+        ReadImageResult r;
+        TiffImageIO2(corpusPath("big_tiles.tif")).readScaled(r, image, -1, -1, makeAbort(aborted));
+        EXPECT_EQ(r.code, aborted ? GenericResultCode::Aborted : GenericResultCode::Success);
+    }
+    ImageIO2::BufferPtr image;
+    ReadImageResult r;
+    TiffImageIO2(corpusPath("tiles8.tif")).readScaled(r, image, -1, -1, makeAbort(true));
+    EXPECT_EQ(r.code, GenericResultCode::Success);
+}
+
 namespace {
 
 // What a piece of code printed on the process's standard error, and the
