@@ -503,7 +503,7 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
         const uint64_t tileBytes = TIFFTileSize64(tif);
         if (tileWidth == 0 || tileLength == 0 || TIFFTileRowSize64(tif) != tileWidth * pixelBytes ||
-            tileBytes != tileLength * tileWidth * pixelBytes || tileBytes > kMaxTileBytes) {
+            tileBytes != uint64_t(tileLength) * tileWidth * pixelBytes || tileBytes > kMaxTileBytes) {
             result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
             return;
         }

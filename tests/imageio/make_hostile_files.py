@@ -93,6 +93,36 @@ write("tiff_strips_overlap.tif", two_strips(lambda at: (at, at)))
 # The first strip on the header and the directory.
 write("tiff_strip_in_header.tif", two_strips(lambda at: (0, at + 72)))
 
+
+def two_tiles(offsets, tile=16):
+    """A 32 x 16 picture in two tiles of 16 x 16 (768 bytes each), or one
+    `tile` square covering it; `offsets(pixels_at)` gives where the
+    directory says the tiles are."""
+    pictured = bytes((i * 5) & 0xFF for i in range(32 * 16 * 3))
+    tiles = [b"".join(pictured[(y * 32 + x0) * 3:(y * 32 + x0 + 16) * 3] for y in range(16)) for x0 in (0, 16)]
+    tags = [t for t in rgb_tags(32, 16) if t[0] not in (273, 278, 279)]
+    count = 2 if tile == 16 else 1
+    tags += [(322, 4, 1, tile), (323, 4, 1, tile), (324, 4, count, 0), (325, 4, count, 0)]
+    tags.sort()
+    arrays_at = 8 + 2 + 12 * len(tags) + 4
+    pixels_at = arrays_at + 16
+    first, second = offsets(pixels_at)
+    if count == 1:
+        tags = [(tag, typ, n, first if tag == 324 else 768 * 2 if tag == 325 else value)
+                for tag, typ, n, value in tags]
+        return tiff(tags, b"\0" * 16 + tiles[0] + tiles[1])
+    tags = [(tag, typ, n, arrays_at if tag == 324 else arrays_at + 8 if tag == 325 else value)
+            for tag, typ, n, value in tags]
+    return tiff(tags, struct.pack("<IIII", first, second, 768, 768) + tiles[0] + tiles[1])
+
+
+# Two tiles side by side: the control of the two below.
+write("tiff_tiles_control.tif", two_tiles(lambda at: (at, at + 768)))
+# Both tiles on the same bytes.
+write("tiff_tiles_overlap.tif", two_tiles(lambda at: (at, at)))
+# One tile of 65536 x 65536 pixels (12 GB) for the whole small picture.
+write("tiff_tile_huge.tif", two_tiles(lambda at: (at, 0), tile=65536))
+
 # ---------------------------------------------------------------- JPEG
 SOI, EOI = b"\xff\xd8", b"\xff\xd9"
 
