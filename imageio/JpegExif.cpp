@@ -220,6 +220,34 @@ QByteArray layoutDirectory(const std::vector<Entry>& entries, uint32_t start, st
     return dir + data;
 }
 
+constexpr size_t kEntryBytes = 12;
+// Entry count and next-directory link.
+constexpr size_t kDirectoryBytes = 2 + 4;
+
+// What one entry adds to its directory as layoutDirectory writes it: the
+// entry, and a value that does not fit in it padded to an even size.
+size_t entryBytes(const Entry& e)
+{
+    const bool pointer = e.tag == kExifPointer || e.tag == kGpsPointer;
+    const size_t value = pointer || e.bytes.size() <= 4 ? 0 : size_t(e.bytes.size());
+    return kEntryBytes + value + value % 2;
+}
+
+// The size of the payload layout() makes of these directories.
+size_t blockBytes(const std::vector<Entry> dirs[3])
+{
+    size_t bytes = 6 + 8 + kDirectoryBytes;
+    for (int d = 0; d < 3; ++d) {
+        if (d > 0 && dirs[d].empty())
+            continue;
+        if (d > 0)
+            bytes += kDirectoryBytes + kEntryBytes; // and its pointer in IFD0
+        for (const Entry& e : dirs[d])
+            bytes += entryBytes(e);
+    }
+    return bytes;
+}
+
 } // namespace
 
 JpegExif::JpegExif() = default;
@@ -246,6 +274,19 @@ bool JpegExif::isMainDirectoryTag(uint16_t tag)
     return std::find(std::begin(kMainDirectoryTags), std::end(kMainDirectoryTags), tag) != std::end(kMainDirectoryTags);
 }
 
+// An entry whose value lies inside the block: what it costs to keep and
+// where to decode it from.
+struct JpegExif::Candidate
+{
+    std::map<uint16_t, QVariant>* table;
+    uint16_t tag;
+    uint16_t type;
+    uint64_t count;
+    uint64_t field;   // the entry's value field
+    uint64_t valueAt; // the value: the field itself, or the offset it holds
+    uint64_t cost;    // bytes of values the decoded entry holds
+};
+
 void JpegExif::parse(const QByteArray& data)
 {
     if (data.size() < 32)
@@ -271,11 +312,33 @@ void JpegExif::parse(const QByteArray& data)
     if (blockSize < 8)
         return;
     Reader r{base, bigEndian};
-    readDirectory(base, blockSize, r.u32(4), bigEndian, mainTags);
+    std::vector<Candidate> candidates;
+    scanDirectory(base, blockSize, r.u32(4), bigEndian, mainTags, candidates);
     if (exifDirectoryOffset != 0)
-        readDirectory(base, blockSize, exifDirectoryOffset, bigEndian, exifTags);
+        scanDirectory(base, blockSize, exifDirectoryOffset, bigEndian, exifTags, candidates);
     if (gpsDirectoryOffset != 0)
-        readDirectory(base, blockSize, gpsDirectoryOffset, bigEndian, gpsTags);
+        scanDirectory(base, blockSize, gpsDirectoryOffset, bigEndian, gpsTags, candidates);
+
+    // Entries may point at the same bytes, so their values could claim the
+    // block many times over; the values kept hold no more bytes than the
+    // block has. A photograph's values lie side by side and all fit; of a
+    // block that lies, the smallest values (the photograph's own) are kept.
+    std::vector<size_t> bySize(candidates.size());
+    for (size_t i = 0; i < bySize.size(); ++i)
+        bySize[i] = i;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&candidates](size_t a, size_t b) { return candidates[a].cost < candidates[b].cost; });
+    std::vector<bool> kept(candidates.size(), false);
+    uint64_t budget = blockSize;
+    for (size_t i : bySize) {
+        if (candidates[i].cost > budget)
+            break;
+        budget -= candidates[i].cost;
+        kept[i] = true;
+    }
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (kept[i])
+            decode(base, bigEndian, candidates[i]);
 
     // Interoperability directory: only its index (tag 1, ASCII) is looked at.
     auto pointer = exifTags.find(40965);
@@ -297,8 +360,8 @@ void JpegExif::parse(const QByteArray& data)
     }
 }
 
-void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint64_t offset, bool bigEndian,
-                             std::map<uint16_t, QVariant>& table)
+void JpegExif::scanDirectory(const unsigned char* base, uint64_t blockSize, uint64_t offset, bool bigEndian,
+                             std::map<uint16_t, QVariant>& table, std::vector<Candidate>& candidates)
 {
     Reader r{base, bigEndian};
     if (offset + 2 > blockSize)
@@ -317,7 +380,8 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
             continue;
         const int size = typeSize(type);
         if (size == 0) {
-            tagTypes.emplace(tag, type);
+            // Unknown types are recorded, never decoded.
+            candidates.push_back({&table, tag, type, count, field, field, 0});
             continue;
         }
         bool inlineValue;
@@ -346,72 +410,13 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
                 continue;
             valueAt = valueOffset;
         }
-        tagTypes.emplace(tag, type);
-
-        QVariant value;
-        switch (type) {
-        case kByte:
-        case kSByte: value = QByteArray(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
-        case kAscii: value = QString::fromLatin1(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
-        case kShort:
-        case kSShort: {
-            QVariantList list;
-            for (uint64_t k = 0; k < count; ++k)
-                list.append(QVariant(int(r.u16(valueAt + 2 * k))));
-            value = list;
-            break;
-        }
-        case kLong:
-        case kSLong: {
-            QVariantList list;
-            for (uint64_t k = 0; k < count; ++k)
-                list.append(QVariant(uint(r.u32(valueAt + 4 * k))));
-            value = list;
-            break;
-        }
-        case kRational:
-        case kSRational: {
-            QVariantList list;
-            for (uint64_t k = 0; k < count; ++k) {
-                const uint32_t num = r.u32(valueAt + 8 * k), den = r.u32(valueAt + 8 * k + 4);
-                if (type == kRational)
-                    list.append(QVariant(QVariantList{QVariant(uint(num)), QVariant(uint(den))}));
-                else
-                    list.append(QVariant(QVariantList{QVariant(int(num)), QVariant(int(den))}));
-            }
-            value = list;
-            break;
-        }
-        case kUndefined:
-            if (tag == kExifVersion && count == 4)
-                value = QByteArray(reinterpret_cast<const char*>(base + field), 4);
-            break;
-        case kFloat: {
-            const uint32_t bits = r.u32(field);
-            float f;
-            std::memcpy(&f, &bits, 4);
-            value = QVariant(f);
-            break;
-        }
-        case kDouble: {
-            const uint64_t bits = uint64_t(r.u32(valueAt)) << 32 | r.u32(valueAt + 4);
-            uint64_t host = bits;
-            if (!bigEndian)
-                host = uint64_t(r.u32(valueAt + 4)) << 32 | r.u32(valueAt);
-            double d;
-            std::memcpy(&d, &host, 8);
-            value = QVariant(d);
-            break;
-        }
-        default: break;
-        }
-        if (!value.isValid())
-            continue;
-        if ((value.type() == QVariant::List && value.toList().isEmpty()) ||
-            (value.type() == QVariant::ByteArray && value.toByteArray().isEmpty()) ||
-            (value.type() == QVariant::String && value.toString().isEmpty()))
-            continue;
-        table.emplace(tag, value);
+        // Undefined values are not kept, but for the EXIF version.
+        uint64_t cost = count * uint64_t(size);
+        if (type == kUndefined)
+            cost = tag == kExifVersion && count == 4 ? 4 : 0;
+        else if (type == kFloat)
+            cost = 4;
+        candidates.push_back({&table, tag, type, count, field, valueAt, cost});
 
         if ((tag == kExifPointer || tag == kGpsPointer) && (type == kLong || type == kSLong)) {
             // Offsets past the block (or past 16 bits, which one marker
@@ -424,6 +429,82 @@ void JpegExif::readDirectory(const unsigned char* base, uint64_t blockSize, uint
                 gpsDirectoryOffset = offset16;
         }
     }
+}
+
+void JpegExif::decode(const unsigned char* base, bool bigEndian, const Candidate& entry)
+{
+    Reader r{base, bigEndian};
+    const uint16_t tag = entry.tag, type = entry.type;
+    const uint64_t count = entry.count, field = entry.field, valueAt = entry.valueAt;
+    tagTypes.emplace(tag, type);
+
+    QVariant value;
+    switch (type) {
+    case kByte:
+    case kSByte: value = QByteArray(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
+    case kAscii: value = QString::fromLatin1(reinterpret_cast<const char*>(base + valueAt), int(count)); break;
+    case kShort:
+    case kSShort: {
+        QVariantList list;
+        list.reserve(int(count));
+        for (uint64_t k = 0; k < count; ++k)
+            list.append(QVariant(int(r.u16(valueAt + 2 * k))));
+        value = list;
+        break;
+    }
+    case kLong:
+    case kSLong: {
+        QVariantList list;
+        list.reserve(int(count));
+        for (uint64_t k = 0; k < count; ++k)
+            list.append(QVariant(uint(r.u32(valueAt + 4 * k))));
+        value = list;
+        break;
+    }
+    case kRational:
+    case kSRational: {
+        QVariantList list;
+        list.reserve(int(count));
+        for (uint64_t k = 0; k < count; ++k) {
+            const uint32_t num = r.u32(valueAt + 8 * k), den = r.u32(valueAt + 8 * k + 4);
+            if (type == kRational)
+                list.append(QVariant(QVariantList{QVariant(uint(num)), QVariant(uint(den))}));
+            else
+                list.append(QVariant(QVariantList{QVariant(int(num)), QVariant(int(den))}));
+        }
+        value = list;
+        break;
+    }
+    case kUndefined:
+        if (tag == kExifVersion && count == 4)
+            value = QByteArray(reinterpret_cast<const char*>(base + field), 4);
+        break;
+    case kFloat: {
+        const uint32_t bits = r.u32(field);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        value = QVariant(f);
+        break;
+    }
+    case kDouble: {
+        const uint64_t bits = uint64_t(r.u32(valueAt)) << 32 | r.u32(valueAt + 4);
+        uint64_t host = bits;
+        if (!bigEndian)
+            host = uint64_t(r.u32(valueAt + 4)) << 32 | r.u32(valueAt);
+        double d;
+        std::memcpy(&d, &host, 8);
+        value = QVariant(d);
+        break;
+    }
+    default: break;
+    }
+    if (!value.isValid())
+        return;
+    if ((value.type() == QVariant::List && value.toList().isEmpty()) ||
+        (value.type() == QVariant::ByteArray && value.toByteArray().isEmpty()) ||
+        (value.type() == QVariant::String && value.toString().isEmpty()))
+        return;
+    entry.table->emplace(tag, value);
 }
 
 QVariant JpegExif::getTag(uint16_t tag, bool& found) const
@@ -518,28 +599,49 @@ void JpegExif::serialize(std::vector<char>& out, size_t maxBytes) const
         return QByteArray("Exif\0\0", 6) + tiff;
     };
 
-    QByteArray block = layout();
     // Too large for one marker: drop the largest values (never Orientation
-    // or Software) until the block fits.
-    while (size_t(block.size()) > maxBytes) {
-        int bestDir = -1;
-        size_t bestIndex = 0;
-        int bestSize = -1;
+    // or Software) until the block fits. The size is reckoned, not laid
+    // out, for every value dropped: the block is laid out once.
+    size_t bytes = blockBytes(dirs);
+    if (bytes > maxBytes) {
+        struct Droppable
+        {
+            int dir;
+            size_t index;
+            int size;
+        };
+        std::vector<Droppable> order;
         for (int d = 0; d < 3; ++d)
             for (size_t i = 0; i < dirs[d].size(); ++i) {
                 const Entry& e = dirs[d][i];
                 if (d == 0 && (e.tag == 274 || e.tag == 305))
                     continue;
-                if (e.bytes.size() > bestSize) {
-                    bestSize = e.bytes.size();
-                    bestDir = d;
-                    bestIndex = i;
-                }
+                order.push_back({d, i, e.bytes.size()});
             }
-        if (bestDir < 0)
-            break;
-        dirs[bestDir].erase(dirs[bestDir].begin() + long(bestIndex));
-        block = layout();
+        // Largest first; of equal sizes, the first in directory order.
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Droppable& a, const Droppable& b) { return a.size > b.size; });
+        std::vector<bool> dropped[3] = {std::vector<bool>(dirs[0].size()), std::vector<bool>(dirs[1].size()),
+                                        std::vector<bool>(dirs[2].size())};
+        size_t left[3] = {dirs[0].size(), dirs[1].size(), dirs[2].size()};
+        for (const Droppable& victim : order) {
+            if (bytes <= maxBytes)
+                break;
+            dropped[victim.dir][victim.index] = true;
+            bytes -= entryBytes(dirs[victim.dir][victim.index]);
+            // The last entry of a sub-directory takes the directory and its
+            // pointer in IFD0 with it.
+            if (victim.dir > 0 && --left[victim.dir] == 0)
+                bytes -= kDirectoryBytes + kEntryBytes;
+        }
+        for (int d = 0; d < 3; ++d) {
+            std::vector<Entry> keep;
+            for (size_t i = 0; i < dirs[d].size(); ++i)
+                if (!dropped[d][i])
+                    keep.push_back(std::move(dirs[d][i]));
+            dirs[d].swap(keep);
+        }
     }
+    const QByteArray block = layout();
     out.assign(block.constData(), block.constData() + block.size());
 }

@@ -14,6 +14,11 @@ struct jpeg_marker_struct;
 // markers the reader kept; serialised big-endian into the APP1 marker of a
 // written file. Thumbnail, interoperability directory and maker notes are
 // not read and so not written.
+//
+// What one block costs is bounded by its size: the values kept hold at most
+// as many bytes as the block (entries that share bytes cannot multiply it;
+// the smallest values are kept first), and serialising lays the block out
+// once, however many values must be left out to fit.
 class JpegExif
 {
 public:
@@ -46,7 +51,12 @@ public:
     static bool isMainDirectoryTag(uint16_t tag);
 
 private:
+    struct Candidate;
     void parse(const QByteArray& data);
-    void readDirectory(const unsigned char* base, uint64_t blockSize, uint64_t offset, bool bigEndian,
-                       std::map<uint16_t, QVariant>& table);
+    // The entries of one directory whose values lie inside the block, in
+    // directory order; their values are decoded once the block's budget
+    // has been shared out.
+    void scanDirectory(const unsigned char* base, uint64_t blockSize, uint64_t offset, bool bigEndian,
+                       std::map<uint16_t, QVariant>& table, std::vector<Candidate>& candidates);
+    void decode(const unsigned char* base, bool bigEndian, const Candidate& entry);
 };

@@ -3,6 +3,7 @@
 #include "imageio/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
 #include "imageio/JpegXmp.h"
+#include "imageio/TiffMessages.h"
 
 #include <QFile>
 
@@ -216,11 +217,47 @@ bool compressionIsWritable(uint16_t compression)
 // or texture is. A header that claims more is lying about its size.
 constexpr uint64_t kMaxExpansion = 4096;
 
+// The bytes of the file that are not pixel data whatever a directory says:
+// the header, and the current directory's own entries.
+struct ByteRange
+{
+    uint64_t begin, end;
+};
+
+std::vector<ByteRange> headerRanges(TIFF* tif, uint64_t fileSize)
+{
+    const bool big = TIFFIsBigTIFF(tif) != 0;
+    std::vector<ByteRange> ranges{{0, big ? 16u : 8u}};
+    // The entry count is read from the file: libtiff does not keep it.
+    auto* stream = static_cast<TiffStream*>(TIFFClientdata(tif));
+    const uint64_t directory = TIFFCurrentDirOffset(tif);
+    const int countBytes = big ? 8 : 2;
+    if (!stream || !stream->device || directory == 0 || directory + uint64_t(countBytes) > fileSize)
+        return ranges;
+    QIODevice* device = stream->device;
+    const qint64 position = device->pos();
+    unsigned char raw[8] = {};
+    const bool read =
+        device->seek(qint64(directory)) && device->read(reinterpret_cast<char*>(raw), countBytes) == countBytes;
+    device->seek(position);
+    if (!read)
+        return ranges;
+    uint64_t entries = 0;
+    for (int i = 0; i < countBytes; ++i)
+        entries |= uint64_t(raw[TIFFIsBigEndian(tif) ? countBytes - 1 - i : i]) << (8 * i);
+    const uint64_t entryBytes = big ? 20 : 12, linkBytes = big ? 8 : 4;
+    if (entries <= fileSize / entryBytes)
+        ranges.push_back({directory, directory + countBytes + entries * entryBytes + linkBytes});
+    return ranges;
+}
+
 // True when the strips or tiles the directory lists hold enough bytes of
 // the file to make `pixelBytes` bytes of pixels: every offset lies inside
 // the file and, for uncompressed data, the counts add up to the picture.
 // Checked before the picture's buffer is allocated, so a 600-byte file that
-// claims 32808 x 9508 pixels costs nothing.
+// claims 32808 x 9508 pixels costs nothing. A file holds at most its own
+// size of pixel data: bytes that several strips or tiles share count once,
+// and those of the header and the directory not at all.
 bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -228,7 +265,9 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
     const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     if (pieces == 0)
         return false;
-    uint64_t available = 0;
+    // A piece that meets the one before joins it: files store their pieces
+    // in order, and one that repeats the last piece's bytes costs nothing.
+    std::vector<ByteRange> ranges;
     for (uint32_t i = 0; i < pieces; ++i) {
         int error = 0;
         const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
@@ -237,11 +276,89 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
         const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
         if (error)
             return false;
-        if (offset < fileSize)
-            available += std::min(count, fileSize - offset);
+        if (offset >= fileSize || count == 0)
+            continue;
+        const ByteRange piece{offset, offset + std::min(count, fileSize - offset)};
+        if (!ranges.empty() && piece.begin <= ranges.back().end && piece.end >= ranges.back().begin) {
+            ranges.back().begin = std::min(ranges.back().begin, piece.begin);
+            ranges.back().end = std::max(ranges.back().end, piece.end);
+        } else {
+            ranges.push_back(piece);
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    // The union of the pieces, less what lies in the header or directory
+    // (merged first, so no byte is taken off twice).
+    std::vector<ByteRange> excluded = headerRanges(tif, fileSize);
+    std::sort(excluded.begin(), excluded.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    std::vector<ByteRange> disjoint;
+    for (const ByteRange& x : excluded) {
+        if (!disjoint.empty() && x.begin <= disjoint.back().end)
+            disjoint.back().end = std::max(disjoint.back().end, x.end);
+        else
+            disjoint.push_back(x);
+    }
+    auto ownBytes = [&disjoint](uint64_t begin, uint64_t end) {
+        uint64_t bytes = end - begin;
+        for (const ByteRange& x : disjoint) {
+            const uint64_t from = std::max(begin, x.begin), to = std::min(end, x.end);
+            if (from < to)
+                bytes -= to - from;
+        }
+        return bytes;
+    };
+    uint64_t available = 0, reached = 0;
+    for (const ByteRange& r : ranges) {
+        const uint64_t begin = std::max(r.begin, reached);
+        if (r.end > begin) {
+            available += ownBytes(begin, r.end);
+            reached = r.end;
+        }
     }
     const uint64_t expansion = compression == COMPRESSION_NONE ? 1 : kMaxExpansion;
     return available > 0 && available >= (pixelBytes + expansion - 1) / expansion;
+}
+
+// The largest tile the reader decodes into its own buffer: the 256 x 256
+// or 512 x 512 tiles of real files are a small fraction of it.
+constexpr uint64_t kMaxTileBytes = 64ull << 20;
+
+// Reads a tiled picture of contiguous samples into the buffer's rows, tile
+// by tile, through one tile's buffer; edge tiles reach past the picture and
+// only their part inside it is copied. Stops at libtiff's first error.
+ReadImageResult readTiles(TIFF* tif, VxImageBuffer& image, uint32_t width, uint32_t height, uint64_t pixelBytes,
+                          bool checkAbort, const ImageIO2::AbortPtr& abort)
+{
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const uint64_t tileRowBytes = uint64_t(tileWidth) * pixelBytes;
+    std::vector<unsigned char> tile;
+    try {
+        tile.resize(size_t(TIFFTileSize64(tif)));
+    } catch (const std::bad_alloc&) {
+        ReadImageResult result(GenericResultCode::Failure);
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+        return result;
+    }
+    for (uint64_t y = 0; y < height; y += tileLength) {
+        const uint64_t rows = std::min<uint64_t>(tileLength, height - y);
+        for (uint64_t x = 0; x < width; x += tileWidth) {
+            if (TIFFReadTile(tif, tile.data(), uint32_t(x), uint32_t(y), 0, 0) == -1) {
+                ReadImageResult result(GenericResultCode::Failure);
+                result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+                return result;
+            }
+            const uint64_t rowBytes = std::min<uint64_t>(tileWidth, width - x) * pixelBytes;
+            for (uint64_t r = 0; r < rows; ++r)
+                std::memcpy(image.bytes() + int64_t(y + r) * image.rowBytes + x * pixelBytes,
+                            tile.data() + r * tileRowBytes, size_t(rowBytes));
+        }
+        if (checkAbort && ImageIO2::isAborted(abort))
+            return ReadImageResult(GenericResultCode::Aborted);
+    }
+    return ReadImageResult(GenericResultCode::Success);
 }
 
 } // namespace
@@ -250,6 +367,7 @@ TiffImageIO2::~TiffImageIO2() = default;
 
 void TiffImageIO2::getSize(ReadImageResult& result, int size[2])
 {
+    const TiffMessageScope messages(m_path);
     result = ReadImageResult(GenericResultCode::Failure);
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
@@ -271,6 +389,7 @@ void TiffImageIO2::getSize(ReadImageResult& result, int size[2])
 
 void TiffImageIO2::getUprightSize(ReadImageResult& result, int size[2])
 {
+    const TiffMessageScope messages(m_path);
     result = ReadImageResult(GenericResultCode::Failure);
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
@@ -297,6 +416,7 @@ void TiffImageIO2::getUprightSize(ReadImageResult& result, int size[2])
 
 void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int width, int height, AbortPtr abort)
 {
+    const TiffMessageScope messages(m_path);
     result = ReadImageResult(GenericResultCode::Failure);
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
@@ -316,9 +436,11 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::HeaderUnreadable);
         return;
     }
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxSample);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
 
     float gamma = 2.2f;
     if (const TIFFField* g = TIFFFindField(tif, kGammaTag, TIFF_ANY)) {
@@ -349,6 +471,12 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
         return;
     }
+    // Both paths take samples as unsigned integers: half floats, signed and
+    // untyped samples would come out as other numbers.
+    if (sampleFormat != SAMPLEFORMAT_UINT) {
+        result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+        return;
+    }
     const bool rgbaPath = samples > 4;
     // Separate planes, fewer than three samples for RGB or sample sizes other
     // than 8 and 16 bits would be read as garbage by the scanline path.
@@ -356,10 +484,7 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
         return;
     }
-    if (!rgbaPath && TIFFIsTiled(tif)) {
-        result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
-        return;
-    }
+    const bool tiles = !rgbaPath && TIFFIsTiled(tif);
     const int channels = 3;
     const bool alpha = samples >= 4;
     const int bytesPerSample = rgbaPath ? 1 : bits / 8;
@@ -368,13 +493,28 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
         return;
     }
-    const uint64_t storedBytes = (uint64_t(w) * samples * bits + 7) / 8 * ht;
+    const uint64_t pixelBytes = uint64_t(spp) * bytesPerSample;
+    uint64_t storedBytes = (uint64_t(w) * samples * bits + 7) / 8 * ht;
+    if (tiles) {
+        // A tile's row must be exactly its width of our pixels, or copying
+        // would spill; and every tile is decoded whole, edges included.
+        uint32_t tileWidth = 0, tileLength = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+        const uint64_t tileBytes = TIFFTileSize64(tif);
+        if (tileWidth == 0 || tileLength == 0 || TIFFTileRowSize64(tif) != tileWidth * pixelBytes ||
+            tileBytes != uint64_t(tileLength) * tileWidth * pixelBytes || tileBytes > kMaxTileBytes) {
+            result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+            return;
+        }
+        storedBytes = std::max(storedBytes, uint64_t(TIFFNumberOfTiles(tif)) * tileBytes);
+    }
     if (!dataCanCover(tif, uint64_t(file.size()), storedBytes)) {
         result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
         return;
     }
     // The scanline must be exactly one of our rows, or reading would spill.
-    if (!rgbaPath && TIFFScanlineSize64(tif) != uint64_t(w) * spp * bytesPerSample) {
+    if (!rgbaPath && !tiles && TIFFScanlineSize64(tif) != uint64_t(w) * pixelBytes) {
         result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
         return;
     }
@@ -415,6 +555,13 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
         if (TIFFReadRGBAImageOriented(tif, w, ht, reinterpret_cast<uint32_t*>(image->data), ORIENTATION_TOPLEFT, 1) !=
             1) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+    } else if (tiles) {
+        const ReadImageResult read =
+            readTiles(tif, *image, w, ht, pixelBytes, abort && uint64_t(w) * ht > 2000000, abort);
+        if (!read.succeeded()) {
+            result = read;
             return;
         }
     } else {

@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// TIFF files over libtiff: 8- and 16-bit interleaved RGB with or without
-// alpha, with the embedded ICC profile. Writing keeps the source file's
+// TIFF files over libtiff: 8- and 16-bit interleaved RGB of unsigned
+// samples with or without alpha, in strips or tiles, with the embedded ICC
+// profile. Writing keeps the source file's
 // descriptive and private tags, XMP (creator tool stamped), ICC profile and
 // EXIF and GPS directories, and replaces the target only by a complete file.
 class TiffImageIO2 : public ImageIO2

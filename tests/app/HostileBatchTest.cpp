@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -238,4 +239,51 @@ TEST(HostileBatch, OneLinePerImageWhateverItsNameHolds)
         EXPECT_FALSE(line.startsWith("b-Lumetra")) << errors;
         EXPECT_FALSE(line.contains('\x1b')) << errors;
     }
+}
+
+TEST(HostileBatch, StripsOnTheSameBytesATiledFileAndASharedExifBlockKeepOneLineEach)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "compare", "time", "python3");
+    QTemporaryDir home;
+    const QString strips = home.filePath("strips.tif");
+    ASSERT_TRUE(QFile::copy(reproducer("tiff/strips-on-the-same-bytes-6x3801088.tif"), strips));
+    // A sound picture in 32 x 32 tiles, the last column and row cut by the
+    // picture's edge, and the same in strips.
+    const QString tiled = home.filePath("tiled.tif"), inStrips = home.filePath("in-strips.tif");
+    int code = -1;
+    runTool("convert", {"-size", "100x70", "-seed", "9", "plasma:fractal", "-compress", "none", inStrips}, &code);
+    ASSERT_EQ(code, 0);
+    runTool("convert", {inStrips, "-define", "tiff:tile-geometry=32x32", tiled}, &code);
+    ASSERT_EQ(code, 0);
+    const QString exif = home.filePath("exif.jpg");
+    ASSERT_TRUE(QFile::copy(reproducer("jpeg/exif-400-longs-spanning-the-block.jpg"), exif));
+
+    const ProgramRun run = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), strips, tiled, inStrips, exif});
+    EXPECT_NE(run.exitCode, 0);
+    // The program's own lines and nothing of libtiff's (Qt's note on a
+    // missing runtime folder belongs to the test machine).
+    QStringList lines = run.errors.split('\n', Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& line) { return line.startsWith("QStandardPaths: "); }),
+                lines.end());
+    const QStringList expected = {"Image 1 of 4: strips-Lumetra.tif",
+                                  "Cannot read " + strips +
+                                      ": pixel data unreadable: the file is damaged or cut short.",
+                                  "Image 2 of 4: tiled-Lumetra.tif",
+                                  "Image 3 of 4: in-strips-Lumetra.tif",
+                                  "Image 4 of 4: exif-Lumetra.jpg",
+                                  "3 of 4 images written."};
+    EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(QFile::exists(home.filePath("strips-Lumetra.tif")));
+    // The tiled file renders as the same picture in strips does.
+    const QString difference = runTool("compare", {"-metric", "AE", home.filePath("tiled-Lumetra.tif"),
+                                                   home.filePath("in-strips-Lumetra.tif"), "null:"})
+                                   .trimmed();
+    EXPECT_EQ(difference, QStringLiteral("0"));
+    // 64 kB of EXIF whose entries share their bytes once took 668 MB.
+    ASSERT_GT(run.peakKilobytes, 0) << "no memory figure from time";
+    const ProgramRun alone = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), inStrips});
+    ASSERT_GT(alone.peakKilobytes, 0);
+    EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
+        << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for one image alone";
 }

@@ -55,6 +55,41 @@ write(os.path.join(jpeg, "zero-quant-table.jpg"), flat_jpeg(64, 48, zero, chromi
 write(os.path.join(jpeg, "zero-quant-table-chroma.jpg"), flat_jpeg(64, 48, luminance, [0] * 64))
 
 
+def exif_block_of_spanning_longs(entries_wanted):
+    """A little-endian EXIF block of the largest size one marker holds, whose
+    IFD0 carries Make and Orientation 6 and `entries_wanted` LONG entries of
+    distinct tags, each an array that spans the whole block from its first
+    byte: entries may share bytes, so 64 kB claim some 26 MB of values."""
+    size = 65533 - 6  # the TIFF structure after "Exif\0\0"
+    tags = [t for t in range(1, 1000) if t not in (271, 274)][:entries_wanted]
+    count = size // 4
+    entries = [(271, 2, 8, None), (274, 3, 1, 6)] + [(t, 4, count, 0) for t in tags]
+    entries.sort()
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, typ, n, value in entries:
+        if tag == 271:
+            ifd += struct.pack("<HHII", tag, typ, n, data_at)
+        elif typ == 3:
+            ifd += struct.pack("<HHIHH", tag, typ, n, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, typ, n, value)
+    body = b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"TestCam\0"
+    body += bytes((i * 37) & 0xFF for i in range(size - len(body)))
+    return b"Exif\0\0" + body
+
+
+def with_app1(jpeg_bytes, payload):
+    return jpeg_bytes[:2] + segment(0xE1, payload) + jpeg_bytes[2:]
+
+
+# Found exporting a photograph whose EXIF block held 400 such entries: one
+# QVariant per claimed value, the block parsed three times and laid out again
+# for every entry dropped to fit, 49 s and 668 MB for one export.
+write(os.path.join(jpeg, "exif-400-longs-spanning-the-block.jpg"),
+      with_app1(flat_jpeg(64, 48, luminance, chrominance), exif_block_of_spanning_longs(400)))
+
+
 # ------------------------------------------------------------------ TIFF
 def tiff(entries, size):
     """A little-endian TIFF with one directory of (tag, type, count, value)
@@ -84,6 +119,37 @@ write(os.path.join(tif, "no-pixel-data-4194344x36.tif"), tiff([
     (256, 4, 1, 4194344), (257, 4, 1, 36), (258, 3, 1, 8), (259, 3, 1, 5), (262, 3, 1, 2),
     (273, 4, 1, 8), (277, 3, 1, 5), (278, 4, 1, 36), (279, 4, 1, 900), (284, 3, 1, 1),
     (338, 3, 1, 0)], 912))
+
+
+# Found by the TIFF fuzzer as a timeout: 6 x 3801088 pixels of five samples
+# in 318 bytes. StripOffsets and StripByteCounts have the wrong counts and
+# the byte counts differ, so libtiff ignores them, computes 950272 strips of
+# 120 bytes, and puts every strip after the first two at offset 0: the
+# file's first bytes, its header, counted 950270 times over as pixel data.
+def strips_on_the_same_bytes():
+    entries = [(256, 4, 1, 6), (257, 4, 1, 3801088), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 2, None), (277, 3, 1, 5), (278, 4, 1, 4), (279, 4, 3, None), (284, 3, 1, 1),
+               (338, 3, 1, 0)]
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    offsets_at, counts_at = data_at, data_at + 8
+    strip_at = counts_at + 12
+    ifd = struct.pack("<H", len(entries))
+    for tag, typ, count, value in entries:
+        if tag == 273:
+            value = offsets_at
+        elif tag == 279:
+            value = counts_at
+        if typ == 3 and count == 1:
+            ifd += struct.pack("<HHIHH", tag, typ, count, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, typ, count, value)
+    data = struct.pack("<II", strip_at, strip_at) + struct.pack("<III", 120, 60, 0)
+    head = b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + data
+    pixels = bytes((i * 11) & 0xFF for i in range(318 - len(head)))
+    return head + pixels
+
+
+write(os.path.join(tif, "strips-on-the-same-bytes-6x3801088.tif"), strips_on_the_same_bytes())
 
 
 

@@ -211,7 +211,7 @@ TEST(HostileFiles, EachFileHasItsOutcome)
         {"bits12.tif", Expect::SizeOnly, 16, 12},
         {"rgb_spp2.tif", Expect::SizeOnly, 16, 12},
         {"planar.tif", Expect::SizeOnly, 240, 160},
-        {"tiled.tif", Expect::SizeOnly, 240, 160},
+        {"tiled.tif", Expect::Reads, 240, 160},
         {"spp5.tif", Expect::Reads, 16, 12}, // the extra samples are dropped
         {"truncated.png", Expect::Refused},
     };
@@ -231,6 +231,13 @@ TEST(HostileFiles, EachFileHasItsOutcome)
         {"tiff_strip_empty.tif", Expect::Reads, 8, 6}, // libtiff takes the strip's length from the file
         {"tiff_size_lie.tif", Expect::SizeOnly, 20000, 20000},
         {"tiff_ifd_past_end.tif", Expect::Refused},
+        // Pixel data counts once, and never in the header or the directory.
+        {"tiff_two_strips.tif", Expect::Reads, 8, 6},
+        {"tiff_strips_overlap.tif", Expect::SizeOnly, 8, 6},
+        {"tiff_strip_in_header.tif", Expect::SizeOnly, 8, 6},
+        {"tiff_tiles_control.tif", Expect::Reads, 32, 16},
+        {"tiff_tiles_overlap.tif", Expect::SizeOnly, 32, 16},
+        {"tiff_tile_huge.tif", Expect::SizeOnly, 32, 16},
         {"jpeg_soi_eoi.jpg", Expect::Refused},
         {"jpeg_soi_only.jpg", Expect::Refused},
         {"jpeg_sof_no_scan.jpg", Expect::Refused},

@@ -1,11 +1,16 @@
 #include "ImageIOTestSupport.h"
 
 #include "imageio/ImageIO2Factory.h"
+#include "imageio/JpegExif.h"
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
 #include "tests/support/FuzzReproducers.h"
 #include "tests/support/PeakMemory.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +102,7 @@ TEST(HostileReproducers, TiffsWithoutTheirPixelDataAreRefused)
     };
     for (const Case& c :
          {Case{"no-pixel-data-32808x9508.tif", 32808, 9508}, Case{"no-pixel-data-4194344x36.tif", 4194344, 36},
-          Case{"five-samples-cut-short.tif", 8, 6}}) {
+          Case{"five-samples-cut-short.tif", 8, 6}, Case{"strips-on-the-same-bytes-6x3801088.tif", 6, 3801088}}) {
         SCOPED_TRACE(c.file);
         TiffImageIO2 reader(reproducer(QString("tiff/") + c.file));
         ReadImageResult sized;
@@ -158,4 +163,63 @@ TEST(HostileReproducers, PngChunksTheFileCannotHoldAreRefusedAndTextsAreNotInfla
     const uint8_t* p = r.image->samplesAt<uint8_t>(3, 2);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(int(p[c]), 3 * 16 + 2 * 8);
+}
+
+// 400 LONG entries whose arrays each span the whole 64 kB block: the values
+// kept hold no more bytes than the block, so reading and exporting the
+// photograph costs what a plain one does, and its own Make and Orientation
+// survive into an EXIF block that exiftool finds sound.
+TEST(HostileReproducers, AnExifBlockOfEntriesSharingItsBytesCostsNoMoreThanItsSize)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    const QString source = reproducer("jpeg/exif-400-longs-spanning-the-block.jpg");
+    const QByteArray file = fileBytes(source);
+    const int at = file.indexOf(QByteArray("Exif\0\0", 6));
+    ASSERT_GT(at, 0);
+    const int blockSize = (uchar(file[at - 2]) << 8 | uchar(file[at - 1])) - 2;
+    const JpegExif exif(file.mid(at, blockSize));
+    size_t entries = 0, valueBytes = 0;
+    for (const auto* table : {&exif.mainTags, &exif.exifTags, &exif.gpsTags})
+        for (const auto& kv : *table) {
+            ++entries;
+            const QVariant& v = kv.second;
+            const int size = exif.tagTypes.at(kv.first) == 4 ? 4 : exif.tagTypes.at(kv.first) == 3 ? 2 : 1;
+            valueBytes += size_t(v.type() == QVariant::List     ? v.toList().size() * size
+                                 : v.type() == QVariant::String ? v.toString().size()
+                                                                : v.toByteArray().size());
+        }
+    EXPECT_LE(valueBytes, size_t(blockSize)) << entries << " entries kept";
+    bool found = false;
+    EXPECT_EQ(exif.getTag(274, found).toList().value(0).toInt(), 6);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(exif.getTag(271, found).toString(), QString::fromLatin1("TestCam\0", 8));
+
+    const QString target = scratchFolder("exif-spanning") + "/out.jpg";
+    JpegImageIO2 reader(source);
+    Read read;
+    WriteImageResult written;
+    const long growth = peakGrowthKilobytes([&] {
+        int size[2] = {0, 0};
+        ReadImageResult sized;
+        reader.getSize(sized, size);
+        EXPECT_TRUE(sized.succeeded());
+        EXPECT_EQ(size[0], 48); // on its side
+        read = readWhole(reader);
+        if (read.result.succeeded())
+            reader.write(written, read.image, target, source, nullptr);
+    });
+    ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+    EXPECT_LT(growth, 16 * 1024) << "kilobytes";
+    ASSERT_TRUE(read.result.succeeded());
+    EXPECT_EQ(read.image->rect, IntRect(0, 0, 48, 64));
+    ASSERT_TRUE(written.succeeded());
+
+    int code = -1;
+    const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target}, &code);
+    EXPECT_FALSE(validation.contains("Error")) << validation.constData();
+    const QJsonObject tags =
+        QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-n", target})).array().first().toObject();
+    EXPECT_EQ(tags.value("IFD0:Make").toString(), QStringLiteral("TestCam"));
+    EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 1);
+    EXPECT_EQ(tags.value("IFD0:Software").toString(), QStringLiteral("Quarrow Lumetra 6"));
 }

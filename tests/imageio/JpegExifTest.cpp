@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+#include <vector>
+
 namespace {
 
 // Builds an "Exif" APP1 payload in either byte order: IFD0 at offset 8,
@@ -279,4 +283,154 @@ TEST(JpegExif, OversizedBlockIsTrimmedToFit)
     EXPECT_EQ(back.mainTags.count(270), 0u);
     EXPECT_EQ(back.mainTags.count(315), 1u);
     EXPECT_EQ(back.mainTags.count(305), 1u);
+}
+
+namespace {
+
+// The bytes of values a JpegExif keeps, as their TIFF types store them.
+size_t keptValueBytes(const JpegExif& exif)
+{
+    size_t bytes = 0;
+    for (const auto* table : {&exif.mainTags, &exif.exifTags, &exif.gpsTags})
+        for (const auto& kv : *table) {
+            const uint16_t type = exif.tagTypes.at(kv.first);
+            const QVariant& v = kv.second;
+            const size_t unit = type == 3 || type == 8    ? 2
+                                : type == 4 || type == 9  ? 4
+                                : type == 5 || type == 10 ? 8
+                                                          : 1;
+            if (v.type() == QVariant::List)
+                bytes += unit * size_t(v.toList().size());
+            else if (v.type() == QVariant::String)
+                bytes += size_t(v.toString().size());
+            else if (v.type() == QVariant::ByteArray)
+                bytes += size_t(v.toByteArray().size());
+            else
+                bytes += unit;
+        }
+    return bytes;
+}
+
+} // namespace
+
+// Entries may point at the same bytes, and directories at the same
+// directory: whatever they claim, the values kept hold no more bytes than
+// the block, and the smallest (the photograph's own tags) are the ones kept.
+TEST(JpegExif, ValuesThatShareTheBlockAreKeptOnlyUpToItsSize)
+{
+    struct Case
+    {
+        const char* what;
+        int spanning;        // LONG entries spanning the data area
+        bool subDirsAreIfd0; // EXIF and GPS pointers back at IFD0
+        bool sideBySide;     // the LONG entries share the area out instead
+    };
+    const Case cases[] = {
+        {"no spanning entry", 0, false, false},
+        {"one spanning entry", 1, false, false},
+        {"300 spanning entries", 300, false, false},
+        {"300 spanning entries, read three times", 300, true, false},
+        {"20 entries side by side filling the block", 20, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool little : {true, false}) {
+            BlockBuilder b(little);
+            const int entries = 4 + c.spanning;
+            const uint32_t dataAt = 8 + 2 + 12 * uint32_t(entries) + 4;
+            const uint32_t dataBytes = 40000;
+            b.add(271, 2, 8, b.u32(dataAt)); // Make, at the start of the data area
+            b.add(274, 3, 1, b.inlineShorts(6));
+            b.add(282, 5, 1, b.u32(dataAt + 8));
+            // Side by side, each entry has its own part after Make and
+            // XResolution; spanning, each has all of it.
+            const uint32_t share = c.sideBySide ? (dataBytes - 16) / uint32_t(c.spanning) / 4 * 4 : dataBytes;
+            for (int i = 0; i < c.spanning; ++i)
+                b.add(uint16_t(1000 + i), 4, share / 4,
+                      b.u32(c.sideBySide ? dataAt + 16 + uint32_t(i) * share : dataAt));
+            b.add(34665, 4, 1, b.u32(c.subDirsAreIfd0 ? 8 : 0));
+            QByteArray data = QByteArray("TestCam\0", 8) + b.u32(300) + b.u32(1);
+            data += QByteArray(int(dataBytes) - data.size(), '\x5a');
+            b.appendData(data);
+            const QByteArray block = b.build();
+            const JpegExif exif(block);
+
+            EXPECT_LE(keptValueBytes(exif), size_t(block.size()));
+            bool found = false;
+            EXPECT_EQ(exif.getTag(271, found).toString(), QString::fromLatin1("TestCam\0", 8));
+            EXPECT_EQ(exif.getTag(274, found).toList().value(0).toInt(), 6);
+            EXPECT_FLOAT_EQ(exif.getTag(282, found).toFloat(), 300.0f);
+            // One spanning entry fits beside the photograph's tags, and so
+            // do entries that each have bytes of their own.
+            if (c.spanning == 1 || c.sideBySide) {
+                for (int i = 0; i < c.spanning; ++i) {
+                    ASSERT_EQ(exif.mainTags.count(uint16_t(1000 + i)), 1u) << i;
+                    EXPECT_EQ(exif.mainTags.at(uint16_t(1000 + i)).toList().size(), int(share / 4));
+                }
+            }
+            // Written out, the block fits one marker and keeps those tags.
+            std::vector<char> out;
+            exif.serialize(out);
+            EXPECT_LE(out.size(), JpegExif::kMaxPayload);
+            const JpegExif back(QByteArray(out.data(), int(out.size())));
+            EXPECT_EQ(back.getTag(271, found).toString(), QString::fromLatin1("TestCam\0", 8));
+            EXPECT_EQ(back.getTag(274, found).toList().value(0).toInt(), 6);
+        }
+    }
+}
+
+// However many values must go for the block to fit, the result is the one
+// of leaving out the largest value and laying the block out again, one
+// value at a time (sub-directories emptied on the way go with their
+// pointers).
+TEST(JpegExif, TrimmingLeavesOutTheLargestValuesUntilTheBlockFits)
+{
+    JpegExif exif;
+    exif.setTag(305, QStringLiteral("Quarrow Lumetra 6"), 2);
+    exif.setTag(274, 1, 3);
+    // Sizes that repeat, so equal sizes meet, in all three directories.
+    auto text = [](int i) { return QString(200 + (i * 37) % 900, QChar('a' + i % 26)); };
+    int i = 0;
+    for (uint16_t tag : {270, 271, 272, 315, 33432})
+        exif.setTag(tag, text(i++), 2);
+    for (uint16_t tag = 40000; tag < 40080; ++tag)
+        exif.setTag(tag, text(i++), 2);
+    for (uint16_t tag = 1; tag <= 40; ++tag) {
+        exif.gpsTags[tag] = text(i++);
+        exif.tagTypes[tag] = 2;
+    }
+    // From one value too many to all of them, and a sub-directory emptied.
+    for (size_t max : {size_t(65533), size_t(40000), size_t(20000), size_t(4000), size_t(600), size_t(200)}) {
+        SCOPED_TRACE(max);
+        // The reference: one value left out per layout.
+        JpegExif reference = exif;
+        for (;;) {
+            std::vector<char> laid;
+            reference.serialize(laid, std::numeric_limits<size_t>::max());
+            if (laid.size() <= max)
+                break;
+            std::map<uint16_t, QVariant>* from = nullptr;
+            uint16_t largest = 0;
+            int largestBytes = -1;
+            for (auto* table : {&reference.mainTags, &reference.exifTags, &reference.gpsTags})
+                for (const auto& kv : *table) {
+                    if (table == &reference.mainTags && (kv.first == 274 || kv.first == 305))
+                        continue;
+                    const int bytes = kv.second.type() == QVariant::String ? kv.second.toString().size() + 1 : 2;
+                    if (bytes > largestBytes) {
+                        largestBytes = bytes;
+                        largest = kv.first;
+                        from = table;
+                    }
+                }
+            if (!from)
+                break;
+            from->erase(largest);
+        }
+        std::vector<char> expected, trimmed;
+        reference.serialize(expected, std::numeric_limits<size_t>::max());
+        exif.serialize(trimmed, max);
+        EXPECT_EQ(trimmed, expected);
+        EXPECT_LE(trimmed.size(), max);
+    }
 }

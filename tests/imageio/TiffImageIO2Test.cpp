@@ -1,6 +1,7 @@
 #include "ImageIOTestSupport.h"
 
 #include "imageio/ImageIO2Factory.h"
+#include "imageio/ImageIOLog.h"
 #include "imageio/TiffImageIO2.h"
 
 #include <QDir>
@@ -8,8 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
@@ -43,10 +50,12 @@ TEST(TiffImageIO2, ReadsLayouts)
         float gamma;
     };
     const Case cases[] = {
-        {"rgb8.tif", 1, 3, false, 1000, 2.2f},     {"rgb16.tif", 2, 3, false, 1000, 2.2f},
-        {"rgb8_lzw.tif", 1, 3, false, 1000, 2.2f}, {"rgba8.tif", 1, 3, true, 1000, 2.2f},
-        {"rgba16.tif", 2, 3, true, 1000, 2.2f},    {"spp5.tif", 1, 3, true, 1000, 2.2f},
-        {"meta.tif", 1, 3, false, 5000, 1.8f},     {"icc_gray.tif", 1, 3, false, 1000, 2.2f},
+        {"rgb8.tif", 1, 3, false, 1000, 2.2f},        {"rgb16.tif", 2, 3, false, 1000, 2.2f},
+        {"rgb8_lzw.tif", 1, 3, false, 1000, 2.2f},    {"rgba8.tif", 1, 3, true, 1000, 2.2f},
+        {"rgba16.tif", 2, 3, true, 1000, 2.2f},       {"spp5.tif", 1, 3, true, 1000, 2.2f},
+        {"meta.tif", 1, 3, false, 5000, 1.8f},        {"icc_gray.tif", 1, 3, false, 1000, 2.2f},
+        {"unsigned16.tif", 2, 3, false, 1000, 2.2f},  {"tiled.tif", 1, 3, false, 1000, 2.2f},
+        {"tiles16_zip.tif", 2, 3, false, 1000, 2.2f}, {"tiles_rgba16.tif", 2, 3, true, 1000, 2.2f},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -145,10 +154,28 @@ TEST(TiffImageIO2, RefusesWhatItCannotRead)
         int reason, info;
     };
     const Case cases[] = {
-        {"missing.tif", 34, 0}, {"garbage.tif", 34, 0},   {"truncated_ifd.tif", 34, 0}, {"truncated_data.tif", 33, 50},
-        {"grey.tif", 32, 48},   {"planar.tif", 32, 48},   {"bits12.tif", 32, 48},       {"rgb_spp2.tif", 32, 48},
-        {"tiled.tif", 33, 50},  {"truncated.tif", 34, 0}, {"bad_strip.tif", 33, 50},    {"huge.tif", 34, 56},
+        {"missing.tif", 34, 0},
+        {"garbage.tif", 34, 0},
+        {"truncated_ifd.tif", 34, 0},
+        {"truncated_data.tif", 33, 50},
+        {"grey.tif", 32, 48},
+        {"planar.tif", 32, 48},
+        {"bits12.tif", 32, 48},
+        {"rgb_spp2.tif", 32, 48},
+        {"truncated.tif", 34, 0},
+        {"bad_strip.tif", 33, 50},
+        {"huge.tif", 34, 56},
         {"wide.tif", 34, 56},
+        // Samples other than unsigned integers, whatever their size, and
+        // through either read path (five samples go through libtiff's).
+        {"half_float.tif", 32, 48},
+        {"half_float_spp5.tif", 32, 48},
+        {"float32.tif", 32, 48},
+        {"signed16.tif", 32, 48},
+        {"signed8.tif", 32, 48},
+        {"untyped8.tif", 32, 48},
+        // Tiles of separate planes, like strips of them.
+        {"tiles8_planar.tif", 32, 48},
     };
     for (const Case& c : cases) {
         ReadImageResult r;
@@ -283,4 +310,169 @@ TEST(TiffImageIO2, ReadOnlyFolderFailsCleanly)
     EXPECT_EQ(w.code, GenericResultCode::Failure);
     EXPECT_EQ(w.failReason, 0);
     EXPECT_EQ(fileBytes(target), before);
+}
+
+// The same pictures stored in tiles and in strips read to the same buffers,
+// edge tiles that reach past the picture included; the tiled ones written
+// back out are judged by ImageMagick against the strips.
+TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
+{
+    LUMETRA_REQUIRE_TOOLS("compare");
+    struct Case
+    {
+        const char* tiled;
+        const char* strips;
+    };
+    const Case cases[] = {
+        {"tiles8.tif", "strips8.tif"},
+        {"tiles8_lzw.tif", "strips8.tif"},
+        {"tiles16_zip.tif", "strips16.tif"},
+        {"tiles16_im.tif", "strips16.tif"},
+        {"tiles_rgba8.tif", "strips_rgba8.tif"},
+        {"tiles_rgba16.tif", "strips_rgba16.tif"},
+        {"tiles8_orient6.tif", "strips8_orient6.tif"},
+        {"tiled.tif", "rgb8.tif"},
+    };
+    const QString dir = scratchFolder("tiff_tiles");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tiled);
+        ReadImageResult fromTiles, fromStrips;
+        auto tiled = readTiff(corpusPath(c.tiled), fromTiles);
+        auto strips = readTiff(corpusPath(c.strips), fromStrips);
+        ASSERT_TRUE(fromTiles.succeeded()) << "reason " << fromTiles.failReason << " info " << fromTiles.failInfo;
+        ASSERT_TRUE(fromStrips.succeeded());
+        ASSERT_EQ(tiled->rect, strips->rect);
+        ASSERT_EQ(tiled->bytesPerSample, strips->bytesPerSample);
+        ASSERT_EQ(tiled->pixelBytes, strips->pixelBytes);
+        EXPECT_EQ(tiled->format.hasAlpha, strips->format.hasAlpha);
+        EXPECT_EQ(tiled->maxValue, strips->maxValue);
+        const int rowBytes = tiled->width() * tiled->pixelBytes;
+        for (int y = 0; y < tiled->height(); ++y)
+            ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(tiled->pixelAddress(0, y)), rowBytes),
+                      QByteArray(reinterpret_cast<const char*>(strips->pixelAddress(0, y)), rowBytes))
+                << "row " << y;
+
+        // Orientation is applied on reading, so only upright files compare
+        // with their source as stored.
+        if (QString(c.tiled).contains("orient"))
+            continue;
+        const QString written = dir + "/" + c.tiled;
+        WriteImageResult w;
+        TiffImageIO2(written).write(w, tiled, written, QString(), nullptr);
+        ASSERT_TRUE(w.succeeded());
+        // The largest difference of a sample, in 16-bit steps: none at 8
+        // bits; at 16 bits the buffer's full scale of 32768 makes one of
+        // its steps two of the file's.
+        int code = -1;
+        const QByteArray peak =
+            runTool("compare", {"-metric", "PAE", written, corpusPath(c.strips), "null:"}, &code).trimmed();
+        EXPECT_NE(code, 2) << peak.constData();
+        bool number = false;
+        const double steps = peak.split(' ').value(0).toDouble(&number);
+        ASSERT_TRUE(number) << peak.constData();
+        EXPECT_LE(steps, tiled->bytesPerSample == 1 ? 0.0 : 2.0) << peak.constData();
+    }
+}
+
+// A tiled read of a picture above 2,000,000 pixels asks whether to stop
+// after each row of tiles; a smaller one is not asked.
+TEST(TiffImageIO2, TiledReadsStopWhenAsked)
+{
+    for (bool aborted : {true, false}) {
+        ImageIO2::BufferPtr image;
+        ReadImageResult r;
+        TiffImageIO2(corpusPath("big_tiles.tif")).readScaled(r, image, -1, -1, makeAbort(aborted));
+        EXPECT_EQ(r.code, aborted ? GenericResultCode::Aborted : GenericResultCode::Success);
+    }
+    ImageIO2::BufferPtr image;
+    ReadImageResult r;
+    TiffImageIO2(corpusPath("tiles8.tif")).readScaled(r, image, -1, -1, makeAbort(true));
+    EXPECT_EQ(r.code, GenericResultCode::Success);
+}
+
+namespace {
+
+// What a piece of code printed on the process's standard error, and the
+// lines it logged in the image-file category with debug and info shown.
+struct Captured
+{
+    QByteArray standardError;
+    QStringList logged;
+};
+
+QStringList* g_logged = nullptr;
+
+void keepImageIOLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (g_logged && context.category && QByteArray(context.category) == "lumetra.imageio")
+        g_logged->append(text);
+}
+
+Captured capture(const std::function<void()>& work)
+{
+    Captured c;
+    QTemporaryFile sink;
+    EXPECT_TRUE(sink.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(sink.handle(), 2);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumetra.imageio.debug=true\nlumetra.imageio.info=true"));
+    g_logged = &c.logged;
+    const QtMessageHandler previous = qInstallMessageHandler(keepImageIOLines);
+    work();
+    qInstallMessageHandler(previous);
+    g_logged = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    sink.seek(0);
+    c.standardError = sink.readAll();
+    return c;
+}
+
+} // namespace
+
+// libtiff's warnings and errors land in the image-file log, one line each
+// naming the file, and none on the standard error: a batch prints its own
+// line per image and nothing else.
+TEST(TiffImageIO2, LibtiffMessagesGoToTheLogAndNameTheFile)
+{
+    struct Case
+    {
+        const char* file;
+        const char* says; // a phrase of libtiff's own
+    };
+    // Byte counts past the end of the file and extra samples left undeclared
+    // (warnings), a directory that is not there (errors).
+    const Case cases[] = {
+        {"truncated_data.tif", "\"StripByteCounts\""},
+        {"spp5.tif", "ExtraSamples"},
+        {"garbage.tif", "Failed to read directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = corpusPath(c.file);
+        const Captured captured = capture([&] {
+            ReadImageResult r;
+            int size[2] = {0, 0};
+            TiffImageIO2 reader(path);
+            reader.getSize(r, size);
+            readTiff(path, r);
+        });
+        EXPECT_TRUE(captured.standardError.isEmpty()) << captured.standardError.constData();
+        ASSERT_FALSE(captured.logged.isEmpty());
+        bool said = false;
+        for (const QString& line : captured.logged) {
+            EXPECT_TRUE(line.contains(path)) << line.toStdString();
+            EXPECT_FALSE(line.contains('\n')) << line.toStdString();
+            said = said || line.contains(QLatin1String(c.says), Qt::CaseInsensitive);
+        }
+        EXPECT_TRUE(said) << captured.logged.join('\n').toStdString();
+    }
+    // Hidden unless asked for: by default the category shows warnings of
+    // the program's own, and libtiff's lines are below that.
+    EXPECT_TRUE(lcImageIO().isWarningEnabled());
+    EXPECT_FALSE(lcImageIO().isInfoEnabled());
+    EXPECT_FALSE(lcImageIO().isDebugEnabled());
 }

@@ -325,6 +325,17 @@ tiff("rgb_spp2.tif", 16, 12, 2, 8)
 tiff("huge.tif", 1000000, 1000000, 3, 8, pixels=b"\0" * 64)
 tiff("wide.tif", 40000, 40000, 3, 16, pixels=b"\0" * 64)
 tiff("bad_strip.tif", 16, 12, 3, 8, strip_offset=0x7FFFFFF0)
+# Samples that are not unsigned integers: half floats (an 8 x 8 grey of
+# 0.5), signed 8- and 16-bit integers, untyped bytes; 32-bit floats; and a
+# half float through libtiff's RGBA reader (five samples).
+tiff("half_float.tif", 8, 8, 3, 16, pixels=struct.pack("<H", 0x3800) * (8 * 8 * 3), extra_tags=[(339, 3, 1, 3)])
+tiff("signed16.tif", 8, 8, 3, 16, extra_tags=[(339, 3, 1, 2)])
+tiff("signed8.tif", 8, 8, 3, 8, extra_tags=[(339, 3, 1, 2)])
+tiff("untyped8.tif", 8, 8, 3, 8, extra_tags=[(339, 3, 1, 4)])
+tiff("float32.tif", 8, 8, 3, 32, pixels=struct.pack("<f", 0.5) * (8 * 8 * 3), extra_tags=[(339, 3, 1, 3)])
+tiff("half_float_spp5.tif", 8, 8, 5, 16, pixels=struct.pack("<H", 0x3800) * (8 * 8 * 5),
+     extra_tags=[(338, 3, 1, 2), (339, 3, 1, 3)])
+tiff("unsigned16.tif", 8, 8, 3, 16, extra_tags=[(339, 3, 1, 1)])  # the same layout, said outright
 with open(p("rgb8.tif"), "rb") as f:
     t = f.read()
 write("truncated.tif", t[: len(t) // 2])  # its directory comes last: cut off
@@ -334,6 +345,33 @@ with open(p("truncated_data.tif"), "rb") as f:
 write("truncated_data.tif", td[: len(td) - 1000])  # directory first, pixels cut
 write("truncated_ifd.tif", t[:6])
 write("garbage.tif", b"II*\0" + b"\xff" * 100)
+
+# Tiled files beside the same pictures in strips: 100 x 70, so the last
+# column and row of tiles reach past the picture. tiffcp makes 32 x 16 tiles
+# (uncompressed, LZW, Deflate, separate planes), ImageMagick 48 x 32.
+run("convert", "-size", "100x70", "-seed", "11", "plasma:fractal", "-depth", "8", "-compress", "none",
+    p("strips8.tif"))
+run("convert", "-size", "100x70", "-seed", "11", "plasma:fractal", "-depth", "16", "-compress", "none",
+    p("strips16.tif"))
+run("convert", p("strips8.tif"), "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth", "8",
+    "-compress", "none", p("strips_rgba8.tif"))
+run("convert", p("strips16.tif"), "-alpha", "set", "-channel", "A", "-fx", "j/h", "+channel", "-depth", "16",
+    "-compress", "none", p("strips_rgba16.tif"))
+for name, options in [("tiles8.tif", ["-c", "none"]), ("tiles8_lzw.tif", ["-c", "lzw"]),
+                      ("tiles8_planar.tif", ["-c", "none", "-p", "separate"])]:
+    run("tiffcp", *options, "-t", "-w", "32", "-l", "16", p("strips8.tif"), p(name))
+for name, source in [("tiles16_zip.tif", "strips16.tif"), ("tiles_rgba8.tif", "strips_rgba8.tif"),
+                     ("tiles_rgba16.tif", "strips_rgba16.tif")]:
+    run("tiffcp", "-c", "zip", "-t", "-w", "32", "-l", "16", p(source), p(name))
+run("convert", p("strips16.tif"), "-define", "tiff:tile-geometry=48x32", "-compress", "none", p("tiles16_im.tif"))
+# Large enough (2.2 megapixels) for a read to ask whether to stop.
+run("convert", "-size", "2000x1100", "gradient:red-blue", "-depth", "8", "-compress", "none", p("big_strips.tif"))
+run("tiffcp", "-c", "zip", "-t", "-w", "256", "-l", "256", p("big_strips.tif"), p("big_tiles.tif"))
+os.remove(p("big_strips.tif"))
+shutil.copy(p("tiles8.tif"), p("tiles8_orient6.tif"))
+exif(p("tiles8_orient6.tif"), "-n", "-Orientation=6")
+shutil.copy(p("strips8.tif"), p("strips8_orient6.tif"))
+exif(p("strips8_orient6.tif"), "-n", "-Orientation=6")
 
 # ---------------------------------------------------------------- PNG files
 run("convert", p("src.jpg"), "png24:" + p("rgb.png"))

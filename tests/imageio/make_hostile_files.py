@@ -71,6 +71,58 @@ write("tiff_size_lie.tif", tiff(rgb_tags(20000, 20000), pixels))
 # The directory lies past the end of the file.
 write("tiff_ifd_past_end.tif", b"II*\0" + struct.pack("<I", 0x7FFFFF00) + b"\0" * 32)
 
+
+def two_strips(offsets):
+    """The 8 x 6 picture in two strips of three rows (72 bytes each);
+    `offsets(pixels_at)` gives where the directory says the strips are."""
+    tags = [t for t in rgb_tags(8, 6) if t[0] not in (273, 278, 279)]
+    tags += [(273, 4, 2, 0), (278, 4, 1, 3), (279, 4, 2, 0)]
+    tags.sort()
+    arrays_at = 8 + 2 + 12 * len(tags) + 4
+    pixels_at = arrays_at + 16
+    first, second = offsets(pixels_at)
+    tags = [(tag, typ, count, arrays_at if tag == 273 else arrays_at + 8 if tag == 279 else value)
+            for tag, typ, count, value in tags]
+    return tiff(tags, struct.pack("<IIII", first, second, 72, 72) + pixels)
+
+
+# Two strips side by side: the control of the two below.
+write("tiff_two_strips.tif", two_strips(lambda at: (at, at + 72)))
+# Both strips on the same 72 bytes: the file holds half the picture.
+write("tiff_strips_overlap.tif", two_strips(lambda at: (at, at)))
+# The first strip on the header and the directory.
+write("tiff_strip_in_header.tif", two_strips(lambda at: (0, at + 72)))
+
+
+def two_tiles(offsets, tile=16):
+    """A 32 x 16 picture in two tiles of 16 x 16 (768 bytes each), or one
+    `tile` square covering it; `offsets(pixels_at)` gives where the
+    directory says the tiles are."""
+    pictured = bytes((i * 5) & 0xFF for i in range(32 * 16 * 3))
+    tiles = [b"".join(pictured[(y * 32 + x0) * 3:(y * 32 + x0 + 16) * 3] for y in range(16)) for x0 in (0, 16)]
+    tags = [t for t in rgb_tags(32, 16) if t[0] not in (273, 278, 279)]
+    count = 2 if tile == 16 else 1
+    tags += [(322, 4, 1, tile), (323, 4, 1, tile), (324, 4, count, 0), (325, 4, count, 0)]
+    tags.sort()
+    arrays_at = 8 + 2 + 12 * len(tags) + 4
+    pixels_at = arrays_at + 16
+    first, second = offsets(pixels_at)
+    if count == 1:
+        tags = [(tag, typ, n, first if tag == 324 else 768 * 2 if tag == 325 else value)
+                for tag, typ, n, value in tags]
+        return tiff(tags, b"\0" * 16 + tiles[0] + tiles[1])
+    tags = [(tag, typ, n, arrays_at if tag == 324 else arrays_at + 8 if tag == 325 else value)
+            for tag, typ, n, value in tags]
+    return tiff(tags, struct.pack("<IIII", first, second, 768, 768) + tiles[0] + tiles[1])
+
+
+# Two tiles side by side: the control of the two below.
+write("tiff_tiles_control.tif", two_tiles(lambda at: (at, at + 768)))
+# Both tiles on the same bytes.
+write("tiff_tiles_overlap.tif", two_tiles(lambda at: (at, at)))
+# One tile of 65536 x 65536 pixels (12 GB) for the whole small picture.
+write("tiff_tile_huge.tif", two_tiles(lambda at: (at, 0), tile=65536))
+
 # ---------------------------------------------------------------- JPEG
 SOI, EOI = b"\xff\xd8", b"\xff\xd9"
 
