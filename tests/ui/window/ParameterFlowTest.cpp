@@ -469,3 +469,27 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
         QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
     }
 }
+
+// Started as an external editor, Apply finishes the batch once two or more
+// images are selected in the image browser; its tooltip says so.
+TEST_F(WindowTest, TheExternalEditorsApplyTooltipCountsTheImagesSelectedInTheBrowser)
+{
+    const QString batch = QStringLiteral("Finish the batch session. The current setting will be applied to any "
+                                         "unmodified images in the batch list. (Enter)");
+    const QString single = QStringLiteral("Apply the filter with the current setting (Enter)");
+    const QString a = QStringLiteral("/photos/a.jpg");
+    const QString b = QStringLiteral("/photos/b.jpg");
+    const QString c = QStringLiteral("/photos/c.jpg");
+    FilterWindow* w = open(2, {a, b, c});
+    BrowserItem* strip = w->mainScene()->browserItem();
+    ASSERT_TRUE(selectImage(w, a));
+    EXPECT_EQ(peer(w).okButton()->toolTip(), single);
+    for (const QString& more : {b, c}) {
+        strip->addToSelection(strip->thumbnailFor(imageAt(more)));
+        // The tooltip follows at the next change of the current image.
+        w->currentImageChanged(imageAt(a));
+        EXPECT_EQ(peer(w).okButton()->toolTip(), batch) << qPrintable(more);
+    }
+    ASSERT_TRUE(selectImage(w, b));
+    EXPECT_EQ(peer(w).okButton()->toolTip(), single);
+}
