@@ -14,6 +14,7 @@
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 #include "ui/presets/SettingsWidget.h"
+#include "ui/toning/SplitToning.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -358,6 +359,10 @@ TEST_F(WindowTest, APastedLookHoldsThroughTheNextEditAndIsOneUndoStep)
     ASSERT_TRUE(selectImage(w, a));
     slider(w, kContrast)->SetValueAndNotify(30);
     slider(w, kVibrance)->SetValueAndNotify(20);
+    auto* toning = qobject_cast<SplitToning*>(peer(w).controlListsByKey().value(kKeyInk1Position).value(0));
+    ASSERT_TRUE(toning);
+    emit toning->ValueChanged(kKeyInk1Position, 70); // the first ink's handle dragged
+    emit toning->AddUndoStep();
     trigger(w, QStringLiteral("Copy Preset"));
     ASSERT_TRUE(selectImage(w, b));
     ASSERT_EQ(peer(w).currentParams()->intValue(kContrast), 0);
@@ -367,6 +372,7 @@ TEST_F(WindowTest, APastedLookHoldsThroughTheNextEditAndIsOneUndoStep)
     EXPECT_EQ(peer(w).currentParams()->intValue(kVibrance), 20);
     EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 30) << "the panel shows the pasted look";
     EXPECT_EQ(slider(w, kVibrance)->EditBox()->text().toInt(), 20);
+    EXPECT_EQ(toning->inkPosition(1), 70) << "the split-toning bar shows the pasted look";
 
     // One undo gives B its own look back, one redo the pasted one.
     w->Undo();
