@@ -23,5 +23,8 @@ public:
     // The state the window last saw in the application's state-change events.
     virtual Qt::ApplicationState applicationState() const = 0;
     virtual void AddStepToUndoStack() = 0;
+    // Ends a look the window only previews (the preset browser's hover), so
+    // that a copy or a paste acts on the look applied to the images.
+    virtual void endHoverPreview() { }
     virtual void urlsDropped(QList<QUrl> urls) = 0;
 };

@@ -80,6 +80,9 @@ void MainScene::copySetting()
     BrowserImageItem* item = browser->currentImage();
     if (!item)
         return;
+    // A hovered look is only shown: the copy takes the applied one.
+    if (IBrowserWindow* window = BrowserHost::window())
+        window->endHoverPreview();
     copiedSetting = item->media->GetParams();
     if (IBrowserWindow* window = BrowserHost::window())
         if (QAction* paste = window->pastePresetAction())
@@ -88,10 +91,34 @@ void MainScene::copySetting()
 
 void MainScene::pasteSetting()
 {
+    IBrowserWindow* window = BrowserHost::window();
+    // Ended first, or leaving the preset browser would give the images back
+    // the look from before the paste.
+    if (window)
+        window->endHoverPreview();
+    const QList<BrowserImageItem*> selected = browser->selectedThumbnails();
+    BrowserImageItem* shown = browser->currentImage();
+    if (!shown && !selected.isEmpty())
+        shown = selected.first();
+    // The look the paste replaces is kept first, so that one undo gives it
+    // back (the history holds the window's sets, not each image's).
+    if (window && shown)
+        window->AddStepToUndoStack();
     browser->applyParamsToSelection(std::make_shared<MediaParams>(copiedSetting));
     browser->rerenderThumbnails();
     if (preview)
         preview->updatePreview();
+    if (!shown)
+        return;
+    // The window takes the pasted look as its current set, which its controls
+    // show and the next edit builds on (otherwise that edit would write the
+    // old set back).
+    auto set = std::make_shared<MediaParams>(shown->media->GetParams().completedWithDefaults());
+    emittingBrowserParameters = true;
+    emit newParametersFromBrowser(set);
+    emittingBrowserParameters = false;
+    if (window)
+        window->AddStepToUndoStack();
 }
 
 void MainScene::ForceAbortRenderingForSelectedImages()

@@ -1,6 +1,8 @@
 #include "ui/presets/SettingItems.h"
 
 #include <QCursor>
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ipc/host/IHostAdapter.h"
 #include "library/presets/SettingsManager.h"
@@ -194,6 +197,7 @@ bool SettingThumbnail::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn: {
+        starTookPress = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
         const QString k = key();
         if (SettingsScene* scene = settingsScene()) {
             scene->setFocusItem(nullptr);
@@ -287,12 +291,13 @@ void SettingThumbnail::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
         star->hide();
     settingHoverHighlight()->setParentItem(nullptr);
     settingHoverHighlight()->hide();
+    starTookPress = false;
 }
 
 void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton)
+    if (std::exchange(starTookPress, false) || event->button() != Qt::LeftButton)
         return;
     selectByClick(this, key());
 }
@@ -337,7 +342,7 @@ void SettingName::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
                                      : QRectF(x, y + 3, width, height - 6);
     painter->setPen(Qt::white);
     painter->setFont(uiFontForPixelSize(textMode ? 4 : 5));
-    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width()));
+    const QString shown = fitted(text, painter->fontMetrics(), int(textRect.width()));
     painter->drawText(textRect, textMode ? (Qt::AlignLeft | Qt::AlignTop) : Qt::AlignCenter, shown);
     if (textMode) {
         painter->setPen(QColor(75, 75, 75));
@@ -345,6 +350,11 @@ void SettingName::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         const int lineY = int(y + height);
         painter->drawLine(int(left + 5), lineY, int(left + sceneRect.width() - 6), lineY);
     }
+}
+
+QString SettingName::fitted(const QString& name, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
 void SettingName::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
@@ -360,6 +370,9 @@ void SettingName::dropEvent(QGraphicsSceneDragDropEvent* event)
 void SettingName::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
+    auto* thumbnail = dynamic_cast<SettingThumbnail*>(parentItem());
+    if (thumbnail && std::exchange(thumbnail->starTookPress, false))
+        return;
     if (event->button() != Qt::LeftButton || !parentItem())
         return;
     selectByClick(this, parentItem()->data(kDataSettingKey).toString());

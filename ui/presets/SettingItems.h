@@ -8,6 +8,8 @@
 #include "library/presets/ISettingsScene.h"
 #include "params/SettingKeys.h"
 
+class QFontMetrics;
+
 class SettingsScene;
 class SettingName;
 
@@ -66,6 +68,9 @@ public:
     bool needsPlaceholder = false;
     // Render size of the request in flight; empty when none is pending.
     QSize pendingSize;
+    // A mouse press gave the star focus, which toggled the favourite: the
+    // same press reaches this item next and must not select the setting.
+    bool starTookPress = false;
 
 protected:
     bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
@@ -91,6 +96,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void setRect(const QRectF& rect);
     void announceGeometryChange() { prepareGeometryChange(); }
+    // The name as it fits in `width` pixels: cut in the middle, so that both
+    // the stock at its start and the variant at its end stay readable (the
+    // full name is in the tooltip).
+    static QString fitted(const QString& name, const QFontMetrics& metrics, int width);
 
     double x = 0;
     double y = 0;

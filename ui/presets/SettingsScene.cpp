@@ -958,6 +958,7 @@ void SettingsScene::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Save:
         event->accept();
+        endHoverPreview();
         m_library->SaveCurrent(false);
         return;
     default: event->ignore(); return;
@@ -1001,6 +1002,18 @@ void SettingsScene::hoverLeft()
         m_library->EmitParameters(hoverSnapshot);
     hoverSnapshot.clear();
     hoverPreviewActive = false;
+}
+
+void SettingsScene::endHoverPreview()
+{
+    if (!hoverPreviewActive)
+        return;
+    // Cleared before the set goes out: the window's answer may reach back.
+    const MediaParams applied = hoverSnapshot;
+    hoverSnapshot.clear();
+    hoverPreviewActive = false;
+    m_library->EmitParameters(applied);
+    qCDebug(lcPresetHover, "hover preview ended");
 }
 
 // ---- View filters and search ---------------------------------------------------------------

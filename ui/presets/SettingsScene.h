@@ -76,6 +76,10 @@ public:
     void updateSelectionBorder();
     void hoverPreview(const QString& key);
     void hoverLeft();
+    // Gives the window back the look the hover replaced and ends the visit's
+    // preview, so that a command acting on the current look acts on the one
+    // applied. The next thumbnail entered starts a fresh visit.
+    void endHoverPreview();
 
     SettingsManager* library() const { return m_library; }
     void setHost(IPresetBrowserHost* host) { m_host = host; }

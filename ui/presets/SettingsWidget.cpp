@@ -338,6 +338,16 @@ void SettingsWidget::selectSetting(const QString& category, const QString& name,
         m_scene->clearSelection();
 }
 
+bool SettingsWidget::hoverPreviewShown() const
+{
+    return m_scene->hoverPreviewActive;
+}
+
+void SettingsWidget::endHoverPreview()
+{
+    m_scene->endHoverPreview();
+}
+
 void SettingsWidget::clearSelection()
 {
     m_scene->clearSelection();

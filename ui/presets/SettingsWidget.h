@@ -62,6 +62,10 @@ public:
     void clearSelection();
     void selectNextSetting();
     void selectPreviousSetting();
+    // Whether the window shows a hovered look instead of the applied one.
+    bool hoverPreviewShown() const;
+    // Ends a hover preview, giving the window back the applied look.
+    void endHoverPreview();
 
     ResizeHandler* resizeHandler = nullptr;
     int preferredWidth = 300;

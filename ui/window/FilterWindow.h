@@ -101,6 +101,7 @@ public:
 
     // The image browser's side (IBrowserWindow).
     void copyParameters(const MediaParams& from, MediaParams& to) override;
+    void endHoverPreview() override;
     QAction* pastePresetAction() const override { return m_pasteSettingAction; }
     Qt::ApplicationState applicationState() const override { return m_applicationState; }
 

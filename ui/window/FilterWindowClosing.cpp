@@ -174,7 +174,9 @@ void FilterWindow::updateOkCancelButtons()
         m_exitButton->setToolTip(exitTip);
         break;
     case IHostAdapter::ExternalEditor: {
-        const int selected = scene ? scene->QGraphicsScene::selectedItems().size() : 0;
+        // The image browser keeps its own selection; the graphics scene's is never set.
+        const MediaListPtr chosen = scene ? scene->selectedItems() : MediaListPtr();
+        const int selected = chosen ? chosen->size() : 0;
         m_okButton->setText(tr("Apply"));
         m_okButton->setToolTip(selected >= 2 ? tr("Finish the batch session. The current setting will be applied to "
                                                   "any unmodified images in the batch list. (Enter)")

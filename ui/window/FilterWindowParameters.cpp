@@ -18,6 +18,7 @@
 #include "params/SettingKeys.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 
 using namespace FilterWindowPrivate;
 
@@ -36,6 +37,16 @@ bool sameValues(const MediaParams& a, const MediaParams& b)
 
 void FilterWindow::OnUIParameterChanged(int key, QVariant value)
 {
+    // An edit belongs to the look applied to the images, not to the one the
+    // preset browser previews under the pointer.
+    if (!m_updatingControls && m_settingsWidget && m_settingsWidget->hoverPreviewShown()) {
+        endHoverPreview();
+        // The restored look put its own value into the edited key's controls.
+        for (ParameterControl* control : m_controlListsByKey.value(key)) {
+            const QSignalBlocker blocker(control);
+            control->SetValueWithKey(key, value);
+        }
+    }
     if (MainScene* scene = mainScene())
         if (MediaListPtr selected = scene->selectedItems())
             for (const MediaItemPtr& item : *selected)
@@ -191,6 +202,12 @@ void FilterWindow::copyParameters(const MediaParams& from, MediaParams& to)
     to.setValue(kKeyUnsavedChanges, true);
 }
 
+void FilterWindow::endHoverPreview()
+{
+    if (m_settingsWidget)
+        m_settingsWidget->endHoverPreview();
+}
+
 void FilterWindow::currentParametersForSave(MediaParams& out) const
 {
     out = *m_currentParams;
@@ -251,6 +268,8 @@ bool FilterWindow::saveCurrentPreset()
 
 void FilterWindow::Save()
 {
+    // The dialog proposes, and the file holds, the applied look.
+    endHoverPreview();
     // A cancelled save keeps the modified mark: the set still differs from
     // every saved preset.
     if (saveCurrentPreset())
@@ -260,6 +279,7 @@ void FilterWindow::Save()
 
 void FilterWindow::onSaveCurrentSettings()
 {
+    endHoverPreview();
     emit SaveCurrentSettings();
     updateWindowTitle();
 }

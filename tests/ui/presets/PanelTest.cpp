@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "library/presets/UsageCounters.h"
 #include "params/ParameterRegistry.h"
@@ -354,6 +355,37 @@ TEST_F(PanelTest, ClickingTheStarTogglesTheFavourite)
     scene->sendEvent(item->star, &focus);
     EXPECT_FALSE(itemOf(*scene, warm)->data(kDataFavorite).toBool());
     EXPECT_FALSE(itemOf(*scene, warm)->star->isVisible());
+}
+
+// A real click on the star, through the view: the scene gives the star focus
+// (the toggle), and the same press must not go on to the thumbnail beneath.
+TEST_F(PanelTest, AClickOnTheStarTogglesTheFavouriteAndNothingElse)
+{
+    build();
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    openAll(*scene);
+    QSignalSpy applied(library.get(), &SettingsManager::newParametersFromSettingsManager);
+    QGraphicsView* view = widget->view;
+    auto pointOn = [&](QGraphicsItem* item) {
+        return item->deviceTransform(view->viewportTransform()).map(item->boundingRect().center()).toPoint();
+    };
+    for (bool favourite : {true, false}) {
+        SettingThumbnail* item = itemOf(*scene, warm);
+        item->star->show(); // as while the pointer is over the thumbnail
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOn(item->star));
+        EXPECT_EQ(itemOf(*scene, warm)->data(kDataFavorite).toBool(), favourite);
+        EXPECT_EQ(library->entry(warm)->favourite, favourite);
+        EXPECT_TRUE(scene->currentKey().isEmpty()) << "the star's click selected the look";
+        EXPECT_EQ(applied.count(), 0) << "the star's click applied the look";
+    }
+    // Beside the star the thumbnail takes the click as ever.
+    SettingThumbnail* item = itemOf(*scene, warm);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      item->deviceTransform(view->viewportTransform()).map(QPointF(10, 10)).toPoint());
+    EXPECT_EQ(scene->currentKey(), warm);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_FALSE(itemOf(*scene, warm)->data(kDataFavorite).toBool());
 }
 
 TEST_F(PanelTest, DroppedFilesAreImportedOnlyWhenStandalone)

@@ -4,10 +4,12 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include "ui/presets/CategoryObject.h"
+#include "ui/presets/PresetBrowserFonts.h"
 #include "ui/presets/SettingItems.h"
 
 namespace {
@@ -103,4 +105,42 @@ TEST_F(SceneTest, StarsFollowFavouriteRecentModeAndOpenState)
     FavPixmapItem* star = itemOf(*scene, "fav")->star;
     EXPECT_EQ(star->pos(), QPointF(4, 2));
     EXPECT_EQ(star->pixmap().toImage(), QPixmap(":/icons/favorite-small").toImage());
+}
+
+// Looks of one stock differ in their ending, stocks in their start: a label
+// too narrow for the name keeps both, so neighbours can be told apart.
+TEST(SettingNameTest, NamesTooLongForTheLabelKeepTheirStartAndTheirEnd)
+{
+    const QStringList names = {"Cinema Negative 500 Film Border", "Cinema Negative 500 Print Border",
+                               "Cinema Negative 500 Pushed Two Stops", "Cinema Negative 500 Pushed",
+                               "Tungsten Cinema Negative 800 Film Border"};
+    QGraphicsScene scene;
+    for (int width : {100, 130, 160}) {
+        QList<QImage> painted;
+        for (const QString& name : names) {
+            SettingName label(QRectF(0, 0, width, 20), nullptr);
+            scene.addItem(&label);
+            label.text = name;
+            QImage image(width, 20, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            label.paint(&painter, nullptr, nullptr);
+            painter.end();
+            scene.removeItem(&label);
+            painted.append(image);
+
+            const QFontMetrics metrics(uiFontForPixelSize(5));
+            const QString shown = SettingName::fitted(name, metrics, width);
+            EXPECT_LE(metrics.horizontalAdvance(shown), width) << qPrintable(shown);
+            EXPECT_TRUE(shown.startsWith(name.left(4))) << qPrintable(shown);
+            EXPECT_TRUE(shown.endsWith(name.right(3))) << qPrintable(shown);
+        }
+        for (int i = 0; i < painted.size(); ++i)
+            for (int j = i + 1; j < painted.size(); ++j)
+                EXPECT_NE(painted[i], painted[j])
+                    << "width " << width << ": " << qPrintable(names[i]) << " / " << qPrintable(names[j]);
+    }
+    const QFontMetrics metrics(uiFontForPixelSize(5));
+    EXPECT_EQ(SettingName::fitted("Cinema Negative 500", metrics, 400), "Cinema Negative 500")
+        << "a name that fits is whole";
 }

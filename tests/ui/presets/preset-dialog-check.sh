@@ -6,7 +6,10 @@
 # "Recently Used" are refused inside the dialog, which stays open with what
 # was typed; the saved look lands in the user presets under its category.
 # Then a user preset without a category on disk and two starts: the first
-# writes the manifest, the second reads it and no setting document.
+# writes the manifest, the second reads it and no setting document. Last, an
+# edit, a black-and-white look hovered and the pointer resting on a
+# category header: Ctrl+S saves the edit, not the hovered look; a click on
+# a look's star marks it a favourite and applies nothing.
 # Usage: preset-dialog-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -206,6 +209,109 @@ grep -E '^lumetra.library.presets: library read from manifest.xml' "$out/run-sec
 if grep -E '^lumetra.library.presets: library read [0-9]+ (new )?setting documents' "$out/run-second.log"; then
   fail "the second start read setting documents"
 fi
+# 7. Cooling/Warming to its right end, then "Classic Pan 400 Heavy Grain"
+# hovered and the pointer moved on to the category's header, where the
+# hovered look stays on screen. Ctrl+S ends that preview: the dialog
+# proposes, and the document holds, the edit in colour; the photograph keeps
+# it after OK.
+start "$out/photos"
+wait_for '^lumetra.window: window open with 1 images' > /dev/null
+buttons="$(wait_for '^lumetra.window: presets search=')"
+read -r sx sy sw sh <<< "$(grep -m1 'slider warmth=' "$out/run.log" | sed -E 's/.*warmth=([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')"
+sleep 2
+xdotool mousemove "$((sx + sw - 3))" "$((sy + sh / 2))" click 1
+xdotool mousemove 700 500
+shot 06-edited.png 2
+click "${buttons##*search=}"
+sleep 1
+xdotool type --delay 30 'pan 400 heavy'
+sleep 2
+found=
+for ((y = 120; y < 1100 && !found; y += 24)); do
+  xdotool mousemove 123 "$y"
+  sleep 0.25
+  tail -3 "$out/run.log" | grep -q "^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain" && found=$y
+done
+[[ -n "$found" ]] || fail "the pointer found no 'Classic Pan 400 Heavy Grain' in the preset browser"
+# On to the header of the category, the row below the search field.
+search_at="${buttons##*search=}"
+xdotool mousemove 123 $((${search_at#*,} + 48))
+shot 06-hovered-then-header.png 2
+last="$(grep '^lumetra.presets.hover: hover preview' "$out/run.log" | tail -1)"
+[[ "$last" == *"Classic Pan 400 Heavy Grain.f1s" ]] || fail "the pointer did not rest off the looks: $last"
+pane 06-edited.png 06-pane-edited.png
+pane 06-hovered-then-header.png 06-pane-hovered.png
+(( $(pixels_differ 06-pane-edited.png 06-pane-hovered.png) > 2000 )) || fail "the hovered look left the pane on the header"
+xdotool key ctrl+s
+shown="$(wait_for "^lumetra.presets.dialog: shown title='Save Preset'" 1)"
+[[ "$shown" != *"name='Classic Pan 400 Heavy Grain'"* ]] || fail "the dialog proposes the hovered look: $shown"
+grep -q '^lumetra.presets.hover: hover preview ended' "$out/run.log" || fail "Ctrl+S did not end the hover preview"
+[[ -n "$(shown_window '^Save Preset$')" ]] || fail "no window titled Save Preset"
+shot 07-save-dialog-after-hover.png
+click "$(field nameField "$shown")"
+xdotool key ctrl+a
+xdotool type --delay 30 'Warm Evening'
+click "$(field newCategoryField "$shown")"
+xdotool key ctrl+a
+xdotool type --delay 30 'My Presets'
+xdotool key Return
+wait_for "^lumetra.presets.dialog: accepted name='Warm Evening' category='My Presets'$" > /dev/null
+warm=
+for ((deadline = SECONDS + 30; SECONDS < deadline; )); do
+  warm="$(find "$HOME" -name 'My Presets__Warm Evening.f1s' | head -1)"
+  [[ -n "$warm" ]] && break
+  sleep 0.2
+done
+[[ -n "$warm" ]] || fail "no file My Presets__Warm Evening.f1s under the home folder"
+mode="$(xmllint --xpath "string(//param[@keyid='1181306191'])" "$warm")"
+[[ "$mode" == 1815372646 ]] || fail "Warm Evening was saved with the film mode $mode, not colour (l4cf)"
+# 'CFwa', Cooling/Warming: the edit is in the document.
+warmth="$(xmllint --xpath "string(//param[@keyid='1128691553'])" "$warm")"
+[[ -n "$warmth" && "${warmth%%.*}" -gt 0 ]] || fail "Warm Evening holds Cooling/Warming '$warmth', not the edit"
+xdotool mousemove 700 500
+shot 08-after-saving.png 2
+pane 08-after-saving.png 08-pane-after-saving.png
+changed="$(pixels_differ 06-pane-edited.png 08-pane-after-saving.png)"
+(( changed < 50 )) || fail "after saving, the control pane differs from the edit in $changed pixels"
+
+# 8. The star of a look, which hovering its thumbnail shows: a click marks
+# the look a favourite and applies nothing, so once the pointer has left the
+# browser the pane is the edit's again. The saved look switched the browser
+# to the user's looks: "All" shows every look again.
+click 40,59
+xdotool mousemove 700 500
+shot 09-all-looks.png 2
+xdotool mousemove 123 "$found"
+shot 09-thumbnail-hovered.png 0.3
+xdotool mousemove 700 500
+# The star is what the hover added to the browser's column (the crop keeps
+# the search row and the header out).
+convert "$out/09-all-looks.png" -crop 330x1000+0+130 +repage "$out/09-column-before.png"
+convert "$out/09-thumbnail-hovered.png" -crop 330x1000+0+130 +repage "$out/09-column-hovered.png"
+read -r stw sth stx sty <<< "$(convert "$out/09-column-before.png" "$out/09-column-hovered.png" -compose difference \
+  -composite -threshold 12% -format '%@' info: | sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\1 \2 \3 \4/')"
+(( stw > 4 && stw < 60 && sth > 4 && sth < 60 )) || fail "no star found on the hovered thumbnail (${stw}x${sth})"
+xdotool mousemove 123 "$found"
+sleep 0.3
+xdotool mousemove $((stx + stw / 2)) $((130 + sty + sth / 2))
+shot 09-star-hovered.png 0.5
+hovered="$(grep '^lumetra.presets.hover: hover preview >' "$out/run.log" | tail -1 | sed 's/.*hover preview //')"
+xdotool click 1
+favourites=
+for ((deadline = SECONDS + 20; SECONDS < deadline; )); do
+  favourites="$(find "$HOME" -name Fav.dat | head -1)"
+  grep -qsF "$hovered" "$favourites" && break
+  sleep 0.2
+done
+grep -qsF "$hovered" "$favourites" || fail "the star's click did not mark $hovered a favourite ($favourites)"
+shot 10-star-clicked.png 1
+xdotool mousemove 700 500
+shot 11-after-star.png 2
+pane 11-after-star.png 11-pane-after-star.png
+changed="$(pixels_differ 08-pane-after-saving.png 11-pane-after-star.png)"
+(( changed < 50 )) || fail "the star's click applied the look: the control pane differs from the edit in $changed pixels"
+quit
+
 echo "first start: $first"
 echo "second start: $(grep -E '^lumetra.library.presets: ' "$out/run-second.log" | tr '\n' ';')"
 echo "preset dialog check passed; screenshots in $out"

@@ -2,13 +2,22 @@
 
 #include <QPushButton>
 
+#include "library/presets/ISettingsWindow.h"
 #include "library/presets/SettingsManager.h"
 #include "params/FourCharCode.h"
+#include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
+#include "ui/browser/BrowserItem.h"
+#include "ui/presets/SettingsScene.h"
+#include "ui/presets/SettingsView.h"
 #include "ui/controls/CheckboxControl.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 #include "ui/presets/SettingsWidget.h"
+#include "ui/toning/SplitToning.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -43,6 +52,105 @@ void run(FilterWindow* w, const QString& script)
         case 'n': peer(w).revertButton()->click(); break;
         }
     }
+}
+
+MediaItemPtr imageAt(const QString& path)
+{
+    const MediaListPtr all = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+    for (const MediaItemPtr& m : *all)
+        if (m->GetPath() == path)
+            return m;
+    return nullptr;
+}
+
+// Selects the image of `path` alone, as a click on its thumbnail does.
+bool selectImage(FilterWindow* w, const QString& path)
+{
+    BrowserItem* strip = w->mainScene()->browserItem();
+    const MediaItemPtr media = imageAt(path);
+    // The film strip makes its thumbnails once it has laid out.
+    QTest::qWaitFor([&] { return media && strip->thumbnailFor(media); }, 2000);
+    if (!media || !strip->thumbnailFor(media))
+        return false;
+    strip->makeSelected(strip->thumbnailFor(media));
+    return true;
+}
+
+void trigger(FilterWindow* w, const QString& text)
+{
+    for (QAction* action : w->findChildren<QAction*>())
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no action " << qPrintable(text);
+}
+
+int valueOf(const MediaParams& params, int key)
+{
+    return params.contains(key) ? params.value(key).toInt() : ParameterRegistry::instance().defaultValue(key).toInt();
+}
+
+// The window with the real preset library behind Ctrl+S; its dialog is
+// answered at once with the name "Dusk" in "Mine", and records the name it
+// proposed.
+class PresetSavingWindow : public TestWindow
+{
+public:
+    bool saveCurrentPreset() override
+    {
+        ++presetDialogs;
+        return FilterWindow::saveCurrentPreset();
+    }
+    bool runEditDialog(SettingEditRequest& request) override
+    {
+        proposed = request.name;
+        request.name = QStringLiteral("Dusk");
+        request.category = QStringLiteral("Mine");
+        return true;
+    }
+    QString proposed;
+};
+
+// A black-and-white look of the user's, "Night Pan" in "Tests", with a
+// contrast of 15: a hover changes the film mode, the shadows stay.
+QString writeNightPan()
+{
+    const QString root = SettingsManager::instance()->UserSettingsRoot();
+    QDir().mkpath(root);
+    QFile look(root + QStringLiteral("/Tests__Night Pan.f1s"));
+    look.open(QIODevice::WriteOnly);
+    look.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<setting set=\"Lumetra 6\" filter=\"Lumetra\" vxxml_version=\"1\">\n"
+                              "    <languages>\n"
+                              "        <lang locale=\"en_us\" name=\"Night Pan\" category=\"Tests\" desc=\"\"/>\n"
+                              "    </languages>\n"
+                              "    <parameters>\n"
+                              "        <param keyid=\"%1\">%2</param>\n"
+                              "        <param keyid=\"%3\">15</param>\n"
+                              "    </parameters>\n"
+                              "</setting>\n")
+                   .arg(kKeyFilterMode)
+                   .arg(kModeBlackAndWhite)
+                   .arg(kContrast)
+                   .toUtf8());
+    look.close();
+    SettingsManager::instance()->scanForImportedSettings();
+    return SettingsManager::instance()->FindSettingKey(QStringLiteral("Tests"), QStringLiteral("Night Pan"), true);
+}
+
+// The user's saved document of that name, read back; empty when none.
+MediaParams savedLook(const QString& fileName)
+{
+    MediaParams params;
+    QDirIterator it(SettingsManager::instance()->UserSettingsRoot(), {fileName}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        MediaParams::parse(file.readAll(), MediaParams::FormatXml, params, false);
+    }
+    return params;
 }
 
 } // namespace
@@ -241,4 +349,153 @@ TEST_F(WindowTest, RevertShowsDefaultsAndEmptiesTheSelectedImages)
     EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 0);
     EXPECT_TRUE(peer(w).currentParams()->contains(kVibrance));
     EXPECT_FALSE(image->GetParams().contains(kContrast)) << "a selected image holds no values after a revert";
+}
+
+TEST_F(WindowTest, APastedLookHoldsThroughTheNextEditAndIsOneUndoStep)
+{
+    const QString a = QStringLiteral("/photos/a.jpg");
+    const QString b = QStringLiteral("/photos/b.jpg");
+    FilterWindow* w = open(1, {a, b});
+    ASSERT_TRUE(selectImage(w, a));
+    slider(w, kContrast)->SetValueAndNotify(30);
+    slider(w, kVibrance)->SetValueAndNotify(20);
+    auto* toning = qobject_cast<SplitToning*>(peer(w).controlListsByKey().value(kKeyInk1Position).value(0));
+    ASSERT_TRUE(toning);
+    emit toning->ValueChanged(kKeyInk1Position, 70); // the first ink's handle dragged
+    emit toning->AddUndoStep();
+    trigger(w, QStringLiteral("Copy Preset"));
+    ASSERT_TRUE(selectImage(w, b));
+    ASSERT_EQ(peer(w).currentParams()->intValue(kContrast), 0);
+
+    trigger(w, QStringLiteral("Paste Preset"));
+    EXPECT_EQ(peer(w).currentParams()->intValue(kContrast), 30) << "the window's set is the pasted one";
+    EXPECT_EQ(peer(w).currentParams()->intValue(kVibrance), 20);
+    EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 30) << "the panel shows the pasted look";
+    EXPECT_EQ(slider(w, kVibrance)->EditBox()->text().toInt(), 20);
+    EXPECT_EQ(toning->inkPosition(1), 70) << "the split-toning bar shows the pasted look";
+
+    // One undo gives B its own look back, one redo the pasted one.
+    w->Undo();
+    EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kContrast), 0);
+    EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 0);
+    w->Redo();
+    EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kContrast), 30);
+    EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 30);
+
+    // The next edit builds on the paste.
+    slider(w, kVibrance)->SetValueAndNotify(25);
+    ASSERT_TRUE(selectImage(w, a));
+    ASSERT_TRUE(selectImage(w, b));
+    const MediaParams onB = imageAt(b)->GetParams();
+    EXPECT_EQ(valueOf(onB, kContrast), 30) << "the paste survived the edit";
+    EXPECT_EQ(valueOf(onB, kVibrance), 25);
+    EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 30);
+    EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kVibrance), 20) << "the copied image keeps its own look";
+}
+
+// A look previewed by the pointer in the preset browser is only shown: a
+// save, a copy or a control edit ends the preview and acts on the look
+// applied to the photograph.
+TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered)
+{
+    enum Command { SaveIt, EditIt, CopyIt };
+    for (Command command : {SaveIt, EditIt, CopyIt}) {
+        closeWindow();
+        QSettings().clear();
+        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
+        clearLibrary();
+        WindowTestApplication::instance()->host.kind = 1;
+        const QString a = QStringLiteral("/photos/a.jpg");
+        const QString b = QStringLiteral("/photos/b.jpg");
+        WindowTestApplication::instance()->importer().ImportFileList({a, b}, nullptr);
+        auto made = std::make_shared<PresetSavingWindow>();
+        WindowTestApplication::instance()->window = made;
+        made->prepareToShow();
+        made->show();
+        QCoreApplication::processEvents();
+        window = made.get();
+        PresetSavingWindow* w = made.get();
+        const QString nightPan = writeNightPan();
+        ASSERT_FALSE(nightPan.isEmpty());
+        ASSERT_TRUE(selectImage(w, a));
+        SettingsScene* presets = peer(w).settingsWidget()->scene();
+        ASSERT_TRUE(presets->currentImage) << "the browser renders on the photograph";
+
+        slider(w, kKeyShadows)->SetValueAndNotify(40);
+        const int colourMode = valueOf(*peer(w).currentParams(), kKeyFilterMode);
+        ASSERT_NE(colourMode, kModeBlackAndWhite);
+        // The pointer enters the browser, passes over the look and rests on
+        // a category header: the hovered look stays on screen.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(peer(w).settingsWidget()->view, &enter);
+        presets->hoverPreview(nightPan);
+        ASSERT_EQ(valueOf(*peer(w).currentParams(), kKeyFilterMode), kModeBlackAndWhite) << "the hover shows the look";
+
+        const QString what = QStringLiteral("command %1").arg(int(command));
+        switch (command) {
+        case SaveIt: {
+            trigger(w, QStringLiteral("Save Current Preset..."));
+            EXPECT_NE(w->proposed, QStringLiteral("Night Pan")) << "the dialog proposes the applied look";
+            const MediaParams saved = savedLook(QStringLiteral("Mine__Dusk.f1s"));
+            ASSERT_FALSE(saved.values().isEmpty()) << "no saved document";
+            EXPECT_EQ(valueOf(saved, kKeyShadows), 40);
+            EXPECT_EQ(valueOf(saved, kKeyFilterMode), colourMode);
+            QFile::remove(SettingsManager::instance()->SettingAbsolutePath(
+                SettingsManager::instance()->FindSettingKey(QStringLiteral("Mine"), QStringLiteral("Dusk"), true)));
+            break;
+        }
+        case EditIt:
+            slider(w, kContrast)->SetValueAndNotify(5);
+            EXPECT_EQ(valueOf(*peer(w).currentParams(), kContrast), 5) << qPrintable(what);
+            EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 5) << qPrintable(what);
+            EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kContrast), 5) << qPrintable(what);
+            break;
+        case CopyIt: trigger(w, QStringLiteral("Copy Preset")); break;
+        }
+        // The photograph and the window hold the applied look with the edit,
+        // and leaving the browser now gives nothing back.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(peer(w).settingsWidget()->view, &leave);
+        for (const MediaParams& params : {*peer(w).currentParams(), imageAt(a)->GetParams()}) {
+            EXPECT_EQ(valueOf(params, kKeyShadows), 40) << qPrintable(what);
+            EXPECT_EQ(valueOf(params, kKeyFilterMode), colourMode) << qPrintable(what);
+        }
+        EXPECT_EQ(slider(w, kKeyShadows)->EditBox()->text().toInt(), 40) << qPrintable(what);
+        if (command == EditIt) {
+            EXPECT_EQ(valueOf(*peer(w).currentParams(), kContrast), 5) << "the edit outlasts the visit";
+            EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kContrast), 5);
+            EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 5);
+        }
+        if (command == CopyIt) {
+            ASSERT_TRUE(selectImage(w, b));
+            trigger(w, QStringLiteral("Paste Preset"));
+            EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kKeyShadows), 40) << "the copy took the applied look";
+            EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kKeyFilterMode), colourMode);
+        }
+        QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
+    }
+}
+
+// Started as an external editor, Apply finishes the batch once two or more
+// images are selected in the image browser; its tooltip says so.
+TEST_F(WindowTest, TheExternalEditorsApplyTooltipCountsTheImagesSelectedInTheBrowser)
+{
+    const QString batch = QStringLiteral("Finish the batch session. The current setting will be applied to any "
+                                         "unmodified images in the batch list. (Enter)");
+    const QString single = QStringLiteral("Apply the filter with the current setting (Enter)");
+    const QString a = QStringLiteral("/photos/a.jpg");
+    const QString b = QStringLiteral("/photos/b.jpg");
+    const QString c = QStringLiteral("/photos/c.jpg");
+    FilterWindow* w = open(2, {a, b, c});
+    BrowserItem* strip = w->mainScene()->browserItem();
+    ASSERT_TRUE(selectImage(w, a));
+    EXPECT_EQ(peer(w).okButton()->toolTip(), single);
+    for (const QString& more : {b, c}) {
+        strip->addToSelection(strip->thumbnailFor(imageAt(more)));
+        // The tooltip follows at the next change of the current image.
+        w->currentImageChanged(imageAt(a));
+        EXPECT_EQ(peer(w).okButton()->toolTip(), batch) << qPrintable(more);
+    }
+    ASSERT_TRUE(selectImage(w, b));
+    EXPECT_EQ(peer(w).okButton()->toolTip(), single);
 }
