@@ -133,3 +133,26 @@ TEST(FullDisk, ARealFullDiskAnywhereKeepsTheOriginalAndSaysWhy)
         EXPECT_EQ(QFileInfo(target).size(), full) << c.name;
     }
 }
+
+// A file system mounted read-only: the system's own reason, not a guess at
+// permissions.
+TEST(FullDisk, AReadOnlyFileSystemIsNamedAsTheReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    for (const WriterCase& c : kWriters) {
+        const QString suffix = QFileInfo(c.original).suffix();
+        const QString scratch = scratchFolder(QStringLiteral("read_only_disk_") + c.name);
+        SmallDisk disk(scratch + "/disk", 1024 * 1024);
+        ASSERT_FALSE(disk.path.isEmpty()) << "cannot mount a tmpfs";
+        const QString target = disk.path + "/photo." + suffix;
+        ASSERT_TRUE(copyFile(corpusPath(c.original), target));
+        const QByteArray before = fileBytes(target);
+        ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", disk.path}), 0);
+        WriteImageResult w;
+        c.make(target)->write(w, makeRgb8(60, 40), target, target, nullptr);
+        EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name;
+        EXPECT_EQ(describeWriteResult(w), QString("Read-only file system")) << c.name;
+        EXPECT_EQ(fileBytes(target), before) << c.name;
+    }
+}
