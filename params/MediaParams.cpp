@@ -518,6 +518,10 @@ bool MediaParams::parse(const QByteArray& bytes, int format, MediaParams& set, b
 
 bool MediaParams::load(const QString& path, MediaParams& set)
 {
+    // Only a regular file is a document: a device under its name would be
+    // read without end, a pipe would wait for a writer.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
