@@ -263,3 +263,34 @@ TEST(HostileBatch, ANameThatLeadsToADeviceIsRefusedUnread)
     EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
         << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for the good image alone";
 }
+
+// A write killed midway leaves its temporary file beside the photograph; the
+// next run that writes the photograph removes it, and nothing else.
+TEST(HostileBatch, TheNextRunRemovesWhatAKilledWriteLeftAndNothingElse)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString photo = home.filePath("e.tif");
+    int code = -1;
+    runTool("convert", {"-size", "240x160", "-seed", "8", "plasma:fractal", photo}, &code);
+    ASSERT_EQ(code, 0);
+    auto make = [&home](const QString& name) {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    };
+    const QString leftover = ".e.tif.lumetra-partial-Xk3v9Q";
+    make(leftover);
+    // Alike, but not the leftovers of this photograph's writes.
+    const QStringList others = {".e.tif.Xk3v9Q", ".f.tif.lumetra-partial-Xk3v9Q", "e.tif.lumetra-partial-Xk3v9Q",
+                                ".e.tif.lumetra-partial-Xk3v9Q.bak"};
+    for (const QString& name : others)
+        make(name);
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + neutral(), photo}, true, QString(LUMETRA_PROGRAM),
+                                           {"LUMETRA_EXTERNAL_EDITOR=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("1 of 1 images written.")) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath(leftover)));
+    for (const QString& name : others)
+        EXPECT_EQ(bytesOf(home.filePath(name)), name.toUtf8()) << name.toStdString();
+}
