@@ -38,7 +38,8 @@ public:
     bool write(const char* data, qint64 size);
     // The bytes written (possibly fewer than asked), or -1.
     qint64 writeRaw(const char* data, qint64 size);
-    // Syncs, closes and renames over the target; false after any failed write.
+    // Syncs and renames over the target, then closes; false after any failed
+    // write.
     bool commit();
     // Drops the temporary file and leaves the target as it was.
     void discard();
@@ -51,13 +52,14 @@ public:
     // The system's reason, such as "No space left on device".
     QString errorString() const { return m_errorString; }
     QString temporaryPath() const { return m_temporary; }
+    QString targetPath() const { return m_target; }
     // Fails a writer's result: with this replacer's own failure and the
     // system's reason when it had one, else with the writer's reason.
     void failResult(WriteImageResult& result, WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
                     WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite) const;
-    QString targetPath() const { return m_target; }
 
-    // The part of every temporary file's name after the target's name.
+    // The mark between the target's name (shortened where the whole would be
+    // too long a name) and the unique letters of a temporary file's name.
     static QString temporaryMark();
     // Whether `fileName` (no folder) is a temporary file of a replacer of
     // the target named `targetFileName`.
