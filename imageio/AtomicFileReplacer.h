@@ -1,17 +1,27 @@
 #pragma once
 
+#include "imageio/ImageIO2.h"
+
 #include <QFileDevice>
 #include <QString>
 
 #include <memory>
 
-class QTemporaryFile;
+#include <sys/types.h>
+
+class QIODevice;
 
 // Replaces a user's file only by a complete new one: the new content goes to
-// a temporary file with a unique name in the target's folder, is flushed to
-// disk and then renamed over the target in one step. Until commit the target
-// is untouched; a replacer destroyed without a successful commit removes its
-// temporary file.
+// a temporary file in the target's folder, is synced to disk and then renamed
+// over the target in one step. Until commit the target is untouched; a
+// replacer destroyed without a successful commit removes its temporary file.
+//
+// Bytes go straight to the file descriptor, with no buffer in between, so a
+// refused write (a full disk, a file-size limit) is known at the call that
+// made it; any failed write fails the commit. The temporary file is named
+// ".<target name>.lumetra-partial-XXXXXX" and locked (flock) while its
+// writer lives: a write killed midway leaves it, and the next replacer of the
+// same target removes such leftovers that no one holds.
 class AtomicFileReplacer
 {
 public:
@@ -20,14 +30,16 @@ public:
     AtomicFileReplacer(const AtomicFileReplacer&) = delete;
     AtomicFileReplacer& operator=(const AtomicFileReplacer&) = delete;
 
-    // Creates the temporary file (read-write: libtiff reads back what it wrote).
+    // Removes unheld leftovers of the target, then creates the temporary file.
     bool open();
-    // The temporary file while open; writers may read and seek it too.
-    QFileDevice* device() const;
-    // Writes through the device; false on a short or failed write.
+    // The temporary file while open, unbuffered; libtiff reads and seeks it.
+    QIODevice* device() const;
+    // Writes at the device's position; false on a short or failed write.
     bool write(const char* data, qint64 size);
+    // The bytes written (possibly fewer than asked), or -1.
     qint64 writeRaw(const char* data, qint64 size);
-    // Flushes, syncs, closes and renames over the target.
+    // Syncs and renames over the target, then closes; false after any failed
+    // write.
     bool commit();
     // Drops the temporary file and leaves the target as it was.
     void discard();
@@ -35,17 +47,49 @@ public:
     // Why open, write or commit failed.
     QFileDevice::FileError error() const { return m_error; }
     bool permissionDenied() const { return m_permissionDenied; }
+    // The errno of the failing system call (0 when none failed).
+    int systemError() const { return m_systemError; }
+    // The system's reason, such as "No space left on device".
     QString errorString() const { return m_errorString; }
-    QString temporaryPath() const;
+    QString temporaryPath() const { return m_temporary; }
+    QString targetPath() const { return m_target; }
+    // Fails a writer's result: with this replacer's own failure and the
+    // system's reason when it had one, else with the writer's reason.
+    void failResult(WriteImageResult& result, WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
+                    WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite) const;
 
-    // Simulates a full disk: after this many bytes in total, writes of every
-    // replacer fail. Negative means no limit. For tests.
+    // The mark between the target's name (shortened where the whole would be
+    // too long a name) and the unique letters of a temporary file's name.
+    static QString temporaryMark();
+    // Whether `fileName` (no folder) is a temporary file of a replacer of
+    // the target named `targetFileName`.
+    static bool isTemporaryOf(const QString& fileName, const QString& targetFileName);
+
+    // For tests: every replacer writes through this function (pwrite's
+    // signature) in place of the system's; nullptr restores pwrite.
+    using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size, off_t offset);
+    static void setWriteFunctionForTesting(WriteFunction write);
+    // For tests: a disk with room for this many bytes of every temporary
+    // file. A write that would grow a file past it writes what fits and the
+    // next one fails with ENOSPC, as a full disk does; rewrites below it pass.
+    // Negative means no limit.
     static void setWriteLimitForTesting(qint64 bytes);
 
 private:
+    class Device;
+    friend class Device;
+
+    qint64 writeAt(const char* data, qint64 size, qint64 offset);
+    void failWith(int systemError, QFileDevice::FileError error);
+    void removeLeftovers() const;
+    void closeDescriptor();
+
     QString m_target;
-    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_temporary;
+    int m_fd = -1;
+    std::unique_ptr<Device> m_device;
     QFileDevice::FileError m_error = QFileDevice::NoError;
     bool m_permissionDenied = false;
+    int m_systemError = 0;
     QString m_errorString;
 };

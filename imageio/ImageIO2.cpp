@@ -394,6 +394,7 @@ QString describeReadResult(const ReadImageResult& result)
     case ReadImageFailInfo::NoBytes: return tr("the loaded image holds no bytes");
     case ReadImageFailInfo::ZeroSize: return tr("width or height is zero");
     case ReadImageFailInfo::OutOfMemory: return tr("out of memory for the pixel buffer");
+    case ReadImageFailInfo::NotRegularFile: return tr("not a regular file");
     default: break;
     }
     if (result.failReason == ReadImageFailReason::SourceUnavailable)
@@ -408,6 +409,10 @@ QString describeWriteResult(const WriteImageResult& result)
         return QString();
     if (result.code == GenericResultCode::Aborted)
         return tr("writing was cancelled");
+    // The system knows best why a file could not be made or written
+    // ("No space left on device", "File name too long").
+    if (result.failReason == WriteImageFailReason::OutputFile && result.systemError != 0)
+        return qt_error_string(result.systemError);
     if (result.failReason == WriteImageFailReason::Processing)
         return result.failInfo == WriteImageFailInfo::CompressorFailed
                    ? tr("the encoder failed")

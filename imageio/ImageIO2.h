@@ -39,7 +39,8 @@ enum Info : int32_t {
     QtCannotLoad = 53,
     NoBytes = 54,
     ZeroSize = 55,
-    OutOfMemory = 56
+    OutOfMemory = 56,
+    NotRegularFile = 57 // a device, pipe or folder under the image's name
 };
 }
 
@@ -85,6 +86,9 @@ public:
     SuccessInfo successInfo = SuccessInfo(0);
     FailReason failReason = FailReason(0);
     FailInfo failInfo = FailInfo(0);
+    // The errno of the system call that failed, when that is the cause; its
+    // text is the reason a message gives.
+    int systemError = 0;
 };
 
 using ReadImageResult = ReturnResult<GenericResultCode::ResultCode, ReadImageSuccessInfo::Info,

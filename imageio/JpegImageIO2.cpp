@@ -4,6 +4,7 @@
 #include "imageio/ColorManager.h"
 #include "imageio/JpegExif.h"
 #include "imageio/JpegXmp.h"
+#include "imageio/SourceFile.h"
 
 #include <QFile>
 
@@ -177,19 +178,6 @@ bool dataCanFill(const jpeg_decompress_struct& cinfo)
     return uint64_t(cinfo.src->bytes_in_buffer) * 8 >= blocks;
 }
 
-enum class FileOpen { Ok, PermissionDenied, Failed, TooLarge };
-
-FileOpen readWholeFile(const QString& path, QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.error() == QFileDevice::PermissionsError ? FileOpen::PermissionDenied : FileOpen::Failed;
-    if (file.size() > kMaxFileBytes)
-        return FileOpen::TooLarge;
-    bytes = file.readAll();
-    return FileOpen::Ok;
-}
-
 // The standard luminance table at quality 50; the scale of a source's table
 // against it gives the quality to match when its tables cannot be copied.
 const unsigned kStdLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -316,7 +304,10 @@ void JpegImageIO2::getSize(ReadImageResult& result, int size[2])
     size[0] = size[1] = 0;
     result = ReadImageResult(GenericResultCode::Failure);
     QByteArray file;
-    if (readWholeFile(m_path, file) != FileOpen::Ok)
+    const SourceFile::Status opened = SourceFile::readAll(m_path, kMaxFileBytes, file);
+    if (opened == SourceFile::NotRegularFile)
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::NotRegularFile);
+    if (opened != SourceFile::Ok)
         return;
     Decoder decoder;
     if (!decoder.readHeader(file, false)) {
@@ -342,11 +333,9 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
         maxW = maxH = -1;
 
     QByteArray file;
-    const FileOpen opened = readWholeFile(m_path, file);
-    if (opened != FileOpen::Ok) {
-        result.fail(ReadImageFailReason::SourceUnavailable, opened == FileOpen::PermissionDenied
-                                                                ? ReadImageFailInfo::PermissionDenied
-                                                                : ReadImageFailInfo::FileDoesNotOpen);
+    const SourceFile::Status opened = SourceFile::readAll(m_path, kMaxFileBytes, file);
+    if (opened != SourceFile::Ok) {
+        result.fail(ReadImageFailReason::SourceUnavailable, SourceFile::failInfo(opened));
         return;
     }
 
@@ -507,7 +496,7 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     QByteArray sourceFile;
     Decoder source;
     bool usable = false;
-    if (!sourcePath.isEmpty() && readWholeFile(sourcePath, sourceFile) == FileOpen::Ok)
+    if (!sourcePath.isEmpty() && SourceFile::readAll(sourcePath, kMaxFileBytes, sourceFile) == SourceFile::Ok)
         usable = source.readHeader(sourceFile, true);
     std::unique_ptr<JpegExif> exif;
     std::unique_ptr<JpegXmp> xmp;
@@ -645,13 +634,9 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     }
 
     AtomicFileReplacer replacer(targetPath);
-    if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile,
-                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
-        return;
-    }
-    if (!replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) || !replacer.commit()) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+    if (!replacer.open() || !replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) ||
+        !replacer.commit()) {
+        replacer.failResult(result);
         return;
     }
     result.code = GenericResultCode::Success;

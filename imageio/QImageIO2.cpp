@@ -2,6 +2,7 @@
 
 #include "imageio/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
+#include "imageio/SourceFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -40,6 +41,8 @@ quint32 bigEndian32(const char* bytes)
 // Deflate makes at most 1032 bytes of one; a little more for the filter
 // bytes of interlaced rows.
 constexpr quint64 kMaxDeflateExpansion = 1100;
+
+constexpr qint64 kMaxPngFileBytes = (qint64(1) << 31) - 4096;
 
 // libpng allocates each chunk at the length its header claims before it
 // reads a byte of it, and inflates compressed texts to any size; Qt 5 sets
@@ -94,8 +97,20 @@ bool loadWithinLimits(const QString& path, QImage& loaded, ReadImageResult& resu
     QImageReader reader;
     QByteArray picture;
     QBuffer buffer(&picture);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray::fromRawData(kPngSignature, 8)) {
+    QFile file;
+    const SourceFile::Status opened = SourceFile::open(path, file);
+    if (opened != SourceFile::Ok) {
+        result.fail(ReadImageFailReason::SourceUnavailable, opened == SourceFile::NotRegularFile
+                                                                ? ReadImageFailInfo::NotRegularFile
+                                                                : ReadImageFailInfo::QtCannotLoad);
+        return false;
+    }
+    if (file.peek(8) == QByteArray::fromRawData(kPngSignature, 8)) {
+        // More than a byte array holds is more than any picture of ours.
+        if (file.size() > kMaxPngFileBytes) {
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+            return false;
+        }
         // A chunk past the end, or no pixel data, is refused as a file Qt
         // cannot decode is; a picture its data cannot make, as one too large
         // to hold.
@@ -109,13 +124,15 @@ bool loadWithinLimits(const QString& path, QImage& loaded, ReadImageResult& resu
             result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
             return false;
         }
+        file.close();
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
         reader.setFormat("png");
     } else {
-        reader.setFileName(path);
+        // The file just checked, not whatever the name may lead to later.
+        reader.setDevice(&file);
+        reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
     }
-    file.close();
     const QSize claimed = reader.size();
     if (claimed.isValid() && !ImageIO2::sizeIsAcceptable(claimed.width(), claimed.height(), 4, 1)) {
         result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
@@ -219,13 +236,8 @@ void QImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetP
     if (!q->save(&buffer, suffix.constData(), -1))
         return;
     AtomicFileReplacer replacer(targetPath);
-    if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile,
-                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
-        return;
-    }
-    if (!replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+    if (!replacer.open() || !replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {
+        replacer.failResult(result);
         return;
     }
     result.code = GenericResultCode::Success;

@@ -3,6 +3,7 @@
 #include "imageio/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
 #include "imageio/JpegXmp.h"
+#include "imageio/SourceFile.h"
 #include "imageio/TiffMessages.h"
 
 #include <QFile>
@@ -89,6 +90,18 @@ struct TiffHandle
         tif = nullptr;
     }
 };
+
+// Opens a file to read and libtiff on it; the result says why not.
+bool openSource(const QString& path, QFile& file, TiffStream& stream, TiffHandle& h, ReadImageResult& result)
+{
+    const SourceFile::Status opened = SourceFile::open(path, file);
+    if (opened == SourceFile::Ok && (h.tif = openTiff(stream, path, "r")))
+        return true;
+    result.failReason = ReadImageFailReason::SourceUnavailable;
+    if (opened == SourceFile::NotRegularFile)
+        result.failInfo = ReadImageFailInfo::NotRegularFile;
+    return false;
+}
 
 const uint16_t kNeverCopiedFromExif[] = {256, 257, 258, 259, 262, 270, 271, 272, 273, 274, 277, 278, 279, 282, 283,
                                          284, 296, 301, 305, 306, 315, 318, 319, 513, 514, 529, 530, 531, 532, 33432};
@@ -372,10 +385,8 @@ void TiffImageIO2::getSize(ReadImageResult& result, int size[2])
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
     TiffHandle h;
-    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
-        result.failReason = ReadImageFailReason::SourceUnavailable;
+    if (!openSource(m_path, file, stream, h, result))
         return;
-    }
     uint32_t w = 0, ht = 0;
     if (TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &ht) != 1 ||
         w > 0x7fffffff || ht > 0x7fffffff) {
@@ -394,10 +405,8 @@ void TiffImageIO2::getUprightSize(ReadImageResult& result, int size[2])
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
     TiffHandle h;
-    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
-        result.failReason = ReadImageFailReason::SourceUnavailable;
+    if (!openSource(m_path, file, stream, h, result))
         return;
-    }
     uint32_t w = 0, ht = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     if (TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &ht) != 1 ||
@@ -421,10 +430,8 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     QFile file(m_path);
     TiffStream stream{&file, nullptr};
     TiffHandle h;
-    if (!file.open(QIODevice::ReadOnly) || !(h.tif = openTiff(stream, m_path, "r"))) {
-        result.failReason = ReadImageFailReason::SourceUnavailable;
+    if (!openSource(m_path, file, stream, h, result))
         return;
-    }
     TIFF* tif = h.tif;
 
     uint32_t w = 0, ht = 0;
@@ -587,6 +594,7 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
 void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetPath, QString sourcePath,
                          AbortPtr abort)
 {
+    const TiffMessageScope messages(targetPath);
     result = WriteImageResult(GenericResultCode::Failure);
     // Only what a TIFF of ours can hold: interleaved 8- or 16-bit RGB.
     if (!image || !image->data || image->rect.isEmpty() || image->format.colorModel != PixelFormat::ModelRGB ||
@@ -602,22 +610,21 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open()) {
-        result.fail(WriteImageFailReason::OutputFile,
-                    replacer.permissionDenied() ? WriteImageFailInfo::AccessOrWrite : WriteImageFailInfo::OpenFailed);
+        replacer.failResult(result);
         return;
     }
     TiffStream outStream{replacer.device(), &replacer};
     TiffHandle out;
     out.tif = openTiff(outStream, replacer.temporaryPath(), "w");
     if (!out.tif) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::OpenFailed);
+        replacer.failResult(result, WriteImageFailReason::OutputFile, WriteImageFailInfo::OpenFailed);
         return;
     }
 
     QFile sourceFile(sourcePath);
     TiffStream sourceStream{&sourceFile, nullptr};
     TiffHandle src;
-    if (!sourcePath.isEmpty() && sourceFile.open(QIODevice::ReadOnly)) {
+    if (!sourcePath.isEmpty() && SourceFile::open(sourcePath, sourceFile) == SourceFile::Ok) {
         // Not every source is a TIFF; libtiff then complains and we copy nothing.
         src.tif = openTiff(sourceStream, sourcePath, "r");
     }
@@ -733,7 +740,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             row = scratch.data();
         }
         if (TIFFWriteScanline(out.tif, row, uint32_t(i), 0) == -1) {
-            result.fail(WriteImageFailReason::Processing, WriteImageFailInfo::OpenFailed);
+            replacer.failResult(result, WriteImageFailReason::Processing, WriteImageFailInfo::OpenFailed);
             return;
         }
         if (checkAbort && i % 100 == 0 && ImageIO2::isAborted(abort)) {
@@ -744,7 +751,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     if (src.tif && (exifOffset != 0 || gpsOffset != 0)) {
         if (!TIFFWriteDirectory(out.tif)) {
-            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            replacer.failResult(result);
             return;
         }
         uint64_t exifWritten = 0, gpsWritten = 0;
@@ -770,7 +777,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             TIFFFreeDirectory(out.tif);
         }
         if (!TIFFSetDirectory(out.tif, 0)) {
-            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            replacer.failResult(result);
             return;
         }
         if (exifWritten)
@@ -778,11 +785,11 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         if (gpsWritten)
             TIFFSetField(out.tif, TIFFTAG_GPSIFD, gpsWritten);
         if (!TIFFRewriteDirectory(out.tif)) {
-            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+            replacer.failResult(result);
             return;
         }
     } else if (!TIFFWriteDirectory(out.tif)) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+        replacer.failResult(result);
         return;
     }
     const bool flushed = TIFFFlush(out.tif) == 1;
@@ -794,7 +801,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         return;
     }
     if (!flushed || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::AccessOrWrite);
+        replacer.failResult(result);
         return;
     }
     result.code = GenericResultCode::Success;

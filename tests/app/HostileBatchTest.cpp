@@ -287,3 +287,124 @@ TEST(HostileBatch, StripsOnTheSameBytesATiledFileAndASharedExifBlockKeepOneLineE
     EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
         << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for one image alone";
 }
+
+namespace {
+
+// A small tmpfs, mounted for the test's life; empty path when the system
+// refuses (only root may mount).
+struct SmallDisk
+{
+    QString path;
+    SmallDisk(const QString& folder, qint64 bytes)
+    {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.setProcessChannelMode(QProcess::MergedChannels);
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", folder});
+        if (mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0)
+            path = folder;
+    }
+    ~SmallDisk()
+    {
+        if (!path.isEmpty())
+            QProcess::execute("umount", {path});
+    }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Started as an external editor the program writes every image over its own
+// file. A disk with room for only part of the new file must leave the
+// photograph as it was, leave nothing beside it, and say why it failed.
+TEST(HostileBatch, ExternalEditorOnAFullDiskKeepsThePhotographAndSaysWhy)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    // An uncompressed TIFF, which libtiff writes in many pieces, and a JPEG,
+    // written in one; each new file is larger than the room left on the disk.
+    for (const char* name : {"e.tif", "e.jpg"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        const QString made = home.filePath(name);
+        int code = -1;
+        runTool("convert", {"-size", "600x400", "-seed", "7", "plasma:fractal", "-quality", "98", made}, &code);
+        ASSERT_EQ(code, 0);
+        const QByteArray original = bytesOf(made);
+        const qint64 room = 64 * 1024;
+        SmallDisk disk(home.filePath("disk"), original.size() + room);
+        ASSERT_FALSE(disk.path.isEmpty()) << "cannot mount a tmpfs";
+        const QString photo = disk.path + '/' + name;
+        ASSERT_TRUE(QFile::copy(made, photo));
+        // The rendered picture is larger than what the disk has left.
+        const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + neutral(), photo}, true,
+                                               QString(LUMETRA_PROGRAM), {"LUMETRA_EXTERNAL_EDITOR=1"});
+        const std::string errors = run.errors.toStdString();
+        EXPECT_NE(run.exitCode, 0) << errors;
+        EXPECT_TRUE(run.errors.contains("Cannot write " + photo + " from " + photo + ": No space left on device."))
+            << errors;
+        EXPECT_TRUE(run.errors.contains("0 of 1 images written.")) << errors;
+        EXPECT_EQ(bytesOf(photo), original);
+        EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+    }
+}
+
+// A photograph's name that leads to a device (here one that never ends) is
+// refused before a byte of it is read, with its name and why; the batch goes
+// on, in the memory one small image needs.
+TEST(HostileBatch, ANameThatLeadsToADeviceIsRefusedUnread)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "time");
+    QTemporaryDir home;
+    const QString device = home.filePath("zero.jpg");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString good = photograph(home, "good.jpg", 6);
+    const ProgramRun run = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), device, good});
+    const std::string errors = run.errors.toStdString();
+    EXPECT_NE(run.exitCode, 0) << errors;
+    EXPECT_TRUE(run.errors.contains("Cannot read " + device + ": not a regular file.")) << errors;
+    EXPECT_TRUE(run.errors.contains("1 of 2 images written.")) << errors;
+    EXPECT_TRUE(QFile::exists(home.filePath("good-Lumetra.jpg")));
+    ASSERT_GT(run.peakKilobytes, 0) << "no memory figure from time";
+    const ProgramRun alone = ProgramRun::measured(home, {"-no-ui", "-s:" + neutral(), good});
+    ASSERT_GT(alone.peakKilobytes, 0);
+    EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
+        << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for the good image alone";
+}
+
+// A write killed midway leaves its temporary file beside the photograph; the
+// next run that writes the photograph removes it, and nothing else.
+TEST(HostileBatch, TheNextRunRemovesWhatAKilledWriteLeftAndNothingElse)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString photo = home.filePath("e.tif");
+    int code = -1;
+    runTool("convert", {"-size", "240x160", "-seed", "8", "plasma:fractal", photo}, &code);
+    ASSERT_EQ(code, 0);
+    auto make = [&home](const QString& name) {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    };
+    const QString leftover = ".e.tif.lumetra-partial-Xk3v9Q";
+    make(leftover);
+    // Alike, but not the leftovers of this photograph's writes.
+    const QStringList others = {".e.tif.Xk3v9Q", ".f.tif.lumetra-partial-Xk3v9Q", "e.tif.lumetra-partial-Xk3v9Q",
+                                ".e.tif.lumetra-partial-Xk3v9Q.bak"};
+    for (const QString& name : others)
+        make(name);
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + neutral(), photo}, true, QString(LUMETRA_PROGRAM),
+                                           {"LUMETRA_EXTERNAL_EDITOR=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("1 of 1 images written.")) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath(leftover)));
+    for (const QString& name : others)
+        EXPECT_EQ(bytesOf(home.filePath(name)), name.toUtf8()) << name.toStdString();
+}

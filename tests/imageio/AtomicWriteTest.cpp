@@ -11,7 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +43,47 @@ const WriterCase kWriters[] = {
 QString suffixOf(const char* file)
 {
     return QString::fromLatin1(file).section('.', -1);
+}
+
+// Every file in a folder, hidden ones too.
+QStringList filesIn(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// The size of the complete new file, written elsewhere first.
+qint64 completeSize(const WriterCase& c, const QString& dir, const QString& source)
+{
+    const QString probe = dir + "/probe." + suffixOf(c.original);
+    WriteImageResult result;
+    c.make(probe)->write(result, makeRgb8(300, 200), probe, source, nullptr);
+    const qint64 size = result.succeeded() ? QFileInfo(probe).size() : -1;
+    QFile::remove(probe);
+    return size;
+}
+
+// A system call that fails after a number of calls, as a disk that breaks
+// or a file-size limit does.
+std::atomic<int> g_writesLeft{0};
+std::atomic<int> g_failure{EIO};
+ssize_t failingWrite(int fd, const void* data, size_t size, off_t offset)
+{
+    if (g_writesLeft.fetch_sub(1) <= 0) {
+        errno = g_failure.load();
+        return -1;
+    }
+    return ::pwrite(fd, data, size, offset);
+}
+
+// A writer's process killed in the middle of its write.
+std::atomic<int> g_writesBeforeKill{0};
+ssize_t killedWrite(int fd, const void* data, size_t size, off_t offset)
+{
+    if (g_writesBeforeKill.fetch_sub(1) <= 0)
+        ::raise(SIGKILL);
+    return ::pwrite(fd, data, size, offset);
 }
 
 } // namespace
@@ -123,4 +174,223 @@ TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
     EXPECT_EQ(w.code, GenericResultCode::Failure);
     EXPECT_EQ(after, before);
     EXPECT_EQ(files, 1);
+}
+
+// The disk fills at every point of the write: before the first byte, in the
+// header, halfway through the pixels and in the last bytes (a TIFF's
+// directory, which libtiff writes last and a source with EXIF makes it
+// rewrite). The refusal comes from the descriptor, below any buffer, as the
+// system's comes; the image fails with the system's reason and the original
+// stays byte for byte, with nothing left beside it.
+TEST(AtomicWrite, AFullDiskAnywhereFailsTheImageWithTheSystemsReason)
+{
+    for (const WriterCase& c : kWriters) {
+        const QString dir = scratchFolder(QStringLiteral("full_anywhere_") + c.name);
+        const QString target = dir + "/photo." + suffixOf(c.original);
+        ASSERT_TRUE(copyFile(corpusPath(c.original), target));
+        const QByteArray before = fileBytes(target);
+        const qint64 full = completeSize(c, dir, target);
+        ASSERT_GT(full, 400) << c.name;
+        for (qint64 limit : {qint64(0), qint64(4), qint64(8), qint64(100), full / 2, full - 200, full - 8, full - 1}) {
+            AtomicFileReplacer::setWriteLimitForTesting(limit);
+            WriteImageResult w;
+            c.make(target)->write(w, makeRgb8(300, 200), target, target, nullptr);
+            AtomicFileReplacer::setWriteLimitForTesting(-1);
+            EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name << " limit " << limit;
+            EXPECT_EQ(w.failReason, WriteImageFailReason::OutputFile) << c.name << " limit " << limit;
+            EXPECT_EQ(w.systemError, ENOSPC) << c.name << " limit " << limit;
+            EXPECT_EQ(describeWriteResult(w), QString("No space left on device")) << c.name << " limit " << limit;
+            EXPECT_EQ(fileBytes(target), before) << c.name << " limit " << limit;
+            EXPECT_EQ(filesIn(dir), QStringList{"photo." + suffixOf(c.original)}) << c.name << " limit " << limit;
+        }
+        // Room for exactly the file is enough.
+        AtomicFileReplacer::setWriteLimitForTesting(full);
+        WriteImageResult w;
+        c.make(target)->write(w, makeRgb8(300, 200), target, target, nullptr);
+        AtomicFileReplacer::setWriteLimitForTesting(-1);
+        EXPECT_EQ(w.code, GenericResultCode::Success) << c.name;
+        EXPECT_EQ(QFileInfo(target).size(), full) << c.name;
+    }
+}
+
+// Any refused write, not only a full disk's, and wherever it comes: the
+// first, the second or a late system call of the write.
+TEST(AtomicWrite, AnyFailedSystemWriteFailsTheImage)
+{
+    struct Failure
+    {
+        int error;
+        const char* reason;
+    };
+    const Failure failures[] = {
+        {EIO, "Input/output error"}, {EFBIG, "File too large"}, {EDQUOT, "Disk quota exceeded"}};
+    for (const WriterCase& c : kWriters) {
+        const QString dir = scratchFolder(QStringLiteral("any_failure_") + c.name);
+        const QString target = dir + "/photo." + suffixOf(c.original);
+        ASSERT_TRUE(copyFile(corpusPath(c.original), target));
+        const QByteArray before = fileBytes(target);
+        // How many system writes a whole write takes.
+        g_writesLeft.store(1 << 30);
+        AtomicFileReplacer::setWriteFunctionForTesting(failingWrite);
+        const QString probe = dir + "/counted." + suffixOf(c.original);
+        WriteImageResult counted;
+        c.make(probe)->write(counted, makeRgb8(300, 200), probe, target, nullptr);
+        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+        ASSERT_EQ(counted.code, GenericResultCode::Success) << c.name;
+        QFile::remove(probe);
+        const int calls = (1 << 30) - g_writesLeft.load();
+        ASSERT_GE(calls, 1) << c.name;
+        for (const Failure& f : failures) {
+            for (int after : std::set<int>{0, std::min(1, calls - 1), calls / 2, calls - 1}) {
+                g_failure.store(f.error);
+                g_writesLeft.store(after);
+                AtomicFileReplacer::setWriteFunctionForTesting(failingWrite);
+                WriteImageResult w;
+                c.make(target)->write(w, makeRgb8(300, 200), target, target, nullptr);
+                AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+                EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name << " after " << after << " of " << calls;
+                EXPECT_EQ(describeWriteResult(w), QString(f.reason)) << c.name << " after " << after;
+                EXPECT_EQ(fileBytes(target), before) << c.name << " after " << after;
+                EXPECT_EQ(filesIn(dir), QStringList{"photo." + suffixOf(c.original)}) << c.name << " after " << after;
+            }
+        }
+    }
+}
+
+// The reasons of a failed write are the system's, where it gave one.
+TEST(AtomicWrite, TheReasonIsTheSystems)
+{
+    const QString dir = scratchFolder("system_reasons");
+    struct Case
+    {
+        QString target;
+        bool succeeds;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Long, but within the system's limit on a name: the temporary
+        // file's name is shortened to fit beside it.
+        {dir + '/' + QString(240, 'n') + ".tif", true, ""},
+        {dir + '/' + QString(300, 'n') + ".tif", false, "File name too long"},
+        {dir + "/no-such-folder/x.tif", false, "No such file or directory"},
+        {dir + "/not-a-folder.tif/x.tif", false, "Not a directory"},
+    };
+    QFile plain(dir + "/not-a-folder.tif");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const WriterCase& w : kWriters) {
+        for (const Case& c : cases) {
+            const QString target = c.target.left(c.target.size() - 3) + suffixOf(w.original);
+            WriteImageResult result;
+            w.make(target)->write(result, makeRgb8(40, 30), target, QString(), nullptr);
+            EXPECT_EQ(result.succeeded(), c.succeeds) << w.name << " " << target.size();
+            EXPECT_EQ(describeWriteResult(result), QString(c.reason)) << w.name << " " << target.size();
+            if (c.succeeds) {
+                EXPECT_TRUE(QFile::remove(target));
+            }
+        }
+    }
+    EXPECT_EQ(filesIn(dir), QStringList{"not-a-folder.tif"});
+}
+
+// The temporary file carries the target's name and a fixed mark, and its
+// writer holds a lock on it for as long as it lives.
+TEST(AtomicWrite, TheTemporaryFileIsNamedAfterItsTargetAndLocked)
+{
+    const QString dir = scratchFolder("temporary_name");
+    AtomicFileReplacer first(dir + "/e.tif");
+    ASSERT_TRUE(first.open());
+    const QString name = QFileInfo(first.temporaryPath()).fileName();
+    EXPECT_TRUE(name.startsWith(".e.tif" + AtomicFileReplacer::temporaryMark())) << name.toStdString();
+    EXPECT_EQ(name.size(), QString(".e.tif").size() + AtomicFileReplacer::temporaryMark().size() + 6);
+    EXPECT_TRUE(AtomicFileReplacer::isTemporaryOf(name, "e.tif"));
+    EXPECT_FALSE(AtomicFileReplacer::isTemporaryOf(name, "e.ti"));
+    EXPECT_FALSE(AtomicFileReplacer::isTemporaryOf(name, "f.tif"));
+
+    const int fd = ::open(QFile::encodeName(first.temporaryPath()).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the writer holds no lock";
+    ::close(fd);
+
+    // A second writer of the same target leaves the first one's file alone.
+    AtomicFileReplacer second(dir + "/e.tif");
+    ASSERT_TRUE(second.open());
+    EXPECT_TRUE(QFile::exists(first.temporaryPath()));
+    EXPECT_NE(second.temporaryPath(), first.temporaryPath());
+    ASSERT_TRUE(second.write("second", 6));
+    ASSERT_TRUE(second.commit());
+    EXPECT_TRUE(QFile::exists(first.temporaryPath()));
+    ASSERT_TRUE(first.write("first", 5));
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(fileBytes(dir + "/e.tif"), QByteArray("first"));
+    EXPECT_EQ(filesIn(dir), QStringList{"e.tif"});
+}
+
+// A TIFF write whose process is killed midway leaves its temporary file; the
+// next write of that target removes it, and only such leftovers that no
+// running writer holds: nothing else in the folder is touched.
+TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriteLeft)
+{
+    const QString dir = scratchFolder("killed_write");
+    const QString target = dir + "/e.tif";
+    ASSERT_TRUE(copyFile(corpusPath("meta.tif"), target));
+    const QByteArray before = fileBytes(target);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        g_writesBeforeKill.store(3);
+        AtomicFileReplacer::setWriteFunctionForTesting(killedWrite);
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, makeRgb8(600, 400), target, target, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed midway";
+    QStringList left;
+    for (const QString& name : filesIn(dir))
+        if (AtomicFileReplacer::isTemporaryOf(name, "e.tif"))
+            left << name;
+    ASSERT_EQ(left.size(), 1) << filesIn(dir).join(' ').toStdString();
+    EXPECT_GT(QFileInfo(dir + '/' + left.first()).size(), 0);
+    EXPECT_EQ(fileBytes(target), before);
+
+    // What the next write must leave: other targets' leftovers, names that
+    // only look alike, a link and a folder under a leftover's name, and the
+    // file of a writer that is still running.
+    const QString mark = AtomicFileReplacer::temporaryMark();
+    auto make = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile file(dir + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QStringList kept = {".f.tif" + mark + "abcdef",     ".e.tif.a1b2c3",
+                              ".e.tif" + mark + "abc",        ".e.tif" + mark + "abcdefg",
+                              "e.tif" + mark + "abcdef",      ".e.tif" + mark + "abc-ef",
+                              ".e.tif" + mark + "abcdef.bak", "precious.tif"};
+    for (const QString& name : kept)
+        make(name, name.toUtf8());
+    ASSERT_TRUE(QFile::link(dir + "/precious.tif", dir + "/.e.tif" + mark + "linked"));
+    ASSERT_TRUE(QDir(dir).mkdir(".e.tif" + mark + "folder"));
+    make(".e.tif" + mark + "second", "another leftover");
+    AtomicFileReplacer running(target);
+    ASSERT_TRUE(running.open());
+    ASSERT_TRUE(running.write("running", 7));
+    const QString runningName = QFileInfo(running.temporaryPath()).fileName();
+
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, makeRgb8(60, 40), target, target, nullptr);
+    ASSERT_EQ(w.code, GenericResultCode::Success);
+
+    QStringList expected = kept;
+    expected << "e.tif"
+             << ".e.tif" + mark + "linked"
+             << ".e.tif" + mark + "folder" << runningName;
+    expected.sort();
+    EXPECT_EQ(filesIn(dir), expected);
+    for (const QString& name : kept)
+        EXPECT_EQ(fileBytes(dir + '/' + name), name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(fileBytes(running.temporaryPath()), QByteArray("running"));
+    running.discard();
 }

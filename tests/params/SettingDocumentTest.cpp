@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -616,4 +618,25 @@ TEST_F(SettingDocumentTest, NestingIsBoundedAndCostsLittle)
     EXPECT_LT(growth, 4 * documentKilobytes)
         << growth / 1024 << " MB for a document of " << documentKilobytes / 1024 << " MB";
 #endif
+}
+
+TEST_F(SettingDocumentTest, OnlyARegularFileIsRead)
+{
+    // A name that leads to a device that never ends, a pipe no one writes
+    // and a folder: refused unread, the set untouched.
+    const QString zero = path("zero.f1s"), pipe = path("pipe.f1s"), folder = path("folder.f1s");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {zero, pipe, folder}) {
+        MediaParams set;
+        set.setValue(1, 1);
+        bool read = true;
+        const long growth = peakGrowthKilobytes([&] { read = MediaParams::load(name, set); });
+        ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+        EXPECT_FALSE(read) << name.toStdString();
+        EXPECT_TRUE(set.isValid()) << name.toStdString();
+        EXPECT_EQ(set.count(), 1) << name.toStdString();
+        EXPECT_LT(growth, 64 * 1024) << name.toStdString() << ": " << growth / 1024 << " MB";
+    }
 }
