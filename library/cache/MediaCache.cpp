@@ -381,6 +381,14 @@ void MediaCache::CancelAll()
     m_pendingJobs.clear();
 }
 
+bool MediaCache::IsBusy() const
+{
+    for (const MediaCacheJobEntry& entry : m_runningJobs)
+        if (!entry.delegate->isAborted())
+            return true;
+    return false;
+}
+
 void MediaCache::Resume()
 {
     m_paused = false;
