@@ -540,7 +540,7 @@ void MediaCache::fetchImage(MediaItemPtr item, const IntRect& loadRect, const In
             } else if (result.code == GenericResultCode::Aborted) {
                 image.reset();
             } else {
-                item->status = MediaItem::Unreadable;
+                item->SetReadFailure(result);
                 image = readPlaceholderImage();
                 item->SetImageSize({image->width(), image->height()});
                 mask.reset();
@@ -568,7 +568,7 @@ void MediaCache::fetchImage(MediaItemPtr item, const IntRect& loadRect, const In
         } else if (result.code == GenericResultCode::Aborted) {
             image.reset();
         } else {
-            item->status = MediaItem::Unreadable;
+            item->SetReadFailure(result);
             std::shared_ptr<VxImageBuffer> placeholder = readPlaceholderImage();
             item->SetImageSize({placeholder->width(), placeholder->height()});
             // An export never writes the placeholder, and scaling it to the
