@@ -163,6 +163,9 @@ void FilterWindow::Help()
     if (m_exitButton)
         m_exitButton->setEnabled(true);
     m_openingHelp = false;
+    // Save only while there is something to save: without photographs,
+    // or without a selection, it stays disabled.
+    updateOkCancelButtons();
 }
 
 PreferencesDialog* FilterWindow::createPreferencesDialog()

@@ -341,6 +341,25 @@ TEST_F(HelpPreferencesTest, AnOpenerThatOpensTheBrowserLeavesNothingToSay)
     EXPECT_EQ(count("HelpInvoked"), 1);
 }
 
+// Help gives the buttons back as they were: a standalone window without
+// photographs has nothing to save, before Help and after it.
+TEST_F(HelpPreferencesTest, HelpLeavesSaveDisabledWithoutPhotographs)
+{
+    QTemporaryDir bin;
+    fakeOpener(bin, 0);
+    ScopedSearchPath path(bin.path());
+    TestWindow* w = open(1);
+    ASSERT_FALSE(peer(w).okButton()->isEnabled());
+    w->Help();
+    EXPECT_FALSE(peer(w).okButton()->isEnabled()) << "Save is enabled in a window without photographs";
+    EXPECT_FALSE(peer(w).openingHelp());
+
+    w = open(1, {QStringLiteral("/photos/a.jpg")});
+    ASSERT_TRUE(QTest::qWaitFor([w] { return peer(w).okButton()->isEnabled(); }, 2000));
+    w->Help();
+    EXPECT_TRUE(peer(w).okButton()->isEnabled());
+}
+
 TEST_F(HelpPreferencesTest, AboutRunsTheAboutBoxOverTheWindow)
 {
     TestWindow* w = openWindow<TestWindow>(1);
