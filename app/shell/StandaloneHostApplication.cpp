@@ -450,9 +450,13 @@ void StandaloneHostApplication::onQuitApp()
         Analytics::instance().flushOnQuit();
 
     // Renders still running deliver on this thread: let them come home.
+    // The quit often runs inside the delivery of a posted event, where the
+    // event loop's own pass can leave a completion posted meanwhile in the
+    // queue: send the posted events too.
     while (MediaCache::instance()->IsBusy()) {
         QThread::msleep(50);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
     }
     VxThreadPool::instance()->stopAllThreads();
     MediaCache::instance()->shutdown();

@@ -219,6 +219,14 @@ JA = {
     "The program ran out of memory while opening a file. Some images will not be displayed properly.":
         "ファイルを開く途中でメモリが不足しました。一部の画像は正しく表示されません。",
     "Unable to open '%1'.": "「%1」を開けません。",
+    "The web browser did not open (%1). Please open the address above in a web browser.":
+        "Web ブラウザーが開きませんでした (%1)。上のアドレスを Web ブラウザーで開いてください。",
+    "no web browser could be started": "Web ブラウザーを起動できませんでした",
+    "no web browser was found": "Web ブラウザーが見つかりませんでした",
+    "the web browser could not be started": "Web ブラウザーを起動できませんでした",
+    "the address was not understood": "アドレスを解釈できませんでした",
+    "the opener stopped": "起動処理が中断されました",
+    "status %1": "終了コード %1",
     "Name": "名前",
     "Description": "説明",
     "Choose Folder": "フォルダーを選択",
@@ -734,6 +742,9 @@ JA = {
         "画像編集ソフトとの接続が失われました (%1)。フィルターを終了します。",
     "The filter did not receive the document to render.":
         "フィルターはレンダリングする書類を受け取りませんでした。",
+    "%1 of %2 images could not be read and were not saved:": "%2 枚中 %1 枚の画像を読み込めないため保存しませんでした:",
+    "... and %1 more (see the details).": "... ほか %1 件 (詳細を参照)。",
+    "Cannot be read: %1": "読み込めません: %1",
 }
 
 

@@ -61,6 +61,13 @@
     </message>
 </context>
 <context>
+    <name>BrowserImageItem</name>
+    <message>
+        <source>Cannot be read: %1</source>
+        <translation>読み込めません: %1</translation>
+    </message>
+</context>
+<context>
     <name>ChannelItemDelegate</name>
     <message>
         <source>Ctrl+2</source>
@@ -362,6 +369,14 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>The save stops: nothing can be written in %1.</source>
         <translation>保存を中止します: %1 には何も書き込めません。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 images could not be read and were not saved:</source>
+        <translation>%2 枚中 %1 枚の画像を読み込めないため保存しませんでした:</translation>
+    </message>
+    <message>
+        <source>... and %1 more (see the details).</source>
+        <translation>... ほか %1 件 (詳細を参照)。</translation>
     </message>
 </context>
 <context>
@@ -682,6 +697,34 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Choose Folder</source>
         <translation>フォルダーを選択</translation>
+    </message>
+    <message>
+        <source>the address was not understood</source>
+        <translation>アドレスを解釈できませんでした</translation>
+    </message>
+    <message>
+        <source>no web browser was found</source>
+        <translation>Web ブラウザーが見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>the web browser could not be started</source>
+        <translation>Web ブラウザーを起動できませんでした</translation>
+    </message>
+    <message>
+        <source>status %1</source>
+        <translation>終了コード %1</translation>
+    </message>
+    <message>
+        <source>The web browser did not open (%1). Please open the address above in a web browser.</source>
+        <translation>Web ブラウザーが開きませんでした (%1)。上のアドレスを Web ブラウザーで開いてください。</translation>
+    </message>
+    <message>
+        <source>the opener stopped</source>
+        <translation>起動処理が中断されました</translation>
+    </message>
+    <message>
+        <source>no web browser could be started</source>
+        <translation>Web ブラウザーを起動できませんでした</translation>
     </message>
 </context>
 <context>

@@ -381,6 +381,14 @@ void MediaCache::CancelAll()
     m_pendingJobs.clear();
 }
 
+bool MediaCache::IsBusy() const
+{
+    for (const MediaCacheJobEntry& entry : m_runningJobs)
+        if (!entry.delegate->isAborted())
+            return true;
+    return false;
+}
+
 void MediaCache::Resume()
 {
     m_paused = false;
@@ -532,7 +540,7 @@ void MediaCache::fetchImage(MediaItemPtr item, const IntRect& loadRect, const In
             } else if (result.code == GenericResultCode::Aborted) {
                 image.reset();
             } else {
-                item->status = MediaItem::Unreadable;
+                item->SetReadFailure(result);
                 image = readPlaceholderImage();
                 item->SetImageSize({image->width(), image->height()});
                 mask.reset();
@@ -560,7 +568,7 @@ void MediaCache::fetchImage(MediaItemPtr item, const IntRect& loadRect, const In
         } else if (result.code == GenericResultCode::Aborted) {
             image.reset();
         } else {
-            item->status = MediaItem::Unreadable;
+            item->SetReadFailure(result);
             std::shared_ptr<VxImageBuffer> placeholder = readPlaceholderImage();
             item->SetImageSize({placeholder->width(), placeholder->height()});
             // An export never writes the placeholder, and scaling it to the

@@ -44,7 +44,11 @@ public:
 
     void CancelAll();
     void Resume();
-    bool IsBusy() const { return !m_runningJobs.isEmpty(); }
+    // True while a running job has not been cancelled. A cancelled job
+    // delivers nothing, so nobody waits for its completion to come back
+    // (a quit waiting inside the delivery of an event may never see it);
+    // its worker finishes on its own, and shutdown waits for that.
+    bool IsBusy() const;
 
     // Image store, used by the workers and the pruner.
     void LoadImageCached(MediaItemPtr item, const IntRect& loadRect, const IntRect& extent, int kind,

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <set>
+#include <utility>
 
 #include <cmath>
 
@@ -75,6 +76,10 @@ bool haveWidgets()
 QString readFailureReason(const MediaItemPtr& item, const QString& source)
 {
     if (item) {
+        const ReadImageResult kept = item->ReadFailure();
+        if (!kept.succeeded() &&
+            (kept.failInfo != ReadImageFailInfo::NotSet || kept.failReason != ReadImageFailReason::NotSet))
+            return describeReadResult(kept);
         const ReadImageResult failure = MediaCache::instance()->LastReadFailure(item->id);
         if (!failure.succeeded())
             return describeReadResult(failure);
@@ -194,6 +199,7 @@ void Exporter::Run(MediaListPtr items)
     m_written = 0;
     m_failed = 0;
     m_hostFailure.clear();
+    m_unreadable.clear();
     m_jobs = std::move(jobs);
     m_queued.clear();
     m_delegate = CreateProgressDelegate(m_total);
@@ -214,8 +220,7 @@ void Exporter::Run(MediaListPtr items)
         if (item->status == MediaItem::Unreadable || size.first < 1 || size.second < 1) {
             --m_total;
             ++m_failed;
-            reportFailure(tr("Cannot read %1.").arg(source),
-                          withReason(tr("Cannot read %1").arg(source), readFailureReason(item, source)));
+            reportUnreadable(source, readFailureReason(item, source));
             continue;
         }
         // A headless run has nobody to confirm an overwrite, and outside the
@@ -251,6 +256,7 @@ void Exporter::Run(MediaListPtr items)
         // about a skipped image was open and the count still held it:
         // finish now rather than wait for results that will never come.
         FinishExport();
+        tellUnreadable();
         QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
     }
 }
@@ -288,6 +294,7 @@ void Exporter::stopForFolder(const QString& folder)
     FinishExport();
     const QString shown = QDir::toNativeSeparators(folder);
     reportFailure(cannotWriteBox(shown), tr("The save stops: nothing can be written in %1.").arg(shown));
+    tellUnreadable();
     QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
 }
 
@@ -345,6 +352,34 @@ void Exporter::reportFailure(const QString& boxText, const QString& line)
         qCWarning(lcExchange).noquote() << line;
 }
 
+void Exporter::reportUnreadable(const QString& source, const QString& reason)
+{
+    const QString line = withReason(tr("Cannot read %1").arg(source), reason);
+    if (m_reporter || hostKind() == IHostAdapter::PluginSession || !haveWidgets()) {
+        reportFailure(tr("Cannot read %1.").arg(source), line);
+        return;
+    }
+    m_unreadable.append(withReason(QDir::toNativeSeparators(source), reason));
+}
+
+void Exporter::tellUnreadable()
+{
+    if (m_unreadable.isEmpty())
+        return;
+    const QStringList lines = std::exchange(m_unreadable, QStringList());
+    // A box fits some lines; the whole list stays one click away.
+    constexpr int kListed = 10;
+    QString text = tr("%1 of %2 images could not be read and were not saved:").arg(lines.size()).arg(m_jobs.size()) +
+                   "\n\n" + lines.mid(0, kListed).join('\n');
+    if (lines.size() > kListed)
+        text += "\n" + tr("... and %1 more (see the details).").arg(lines.size() - kListed);
+    qCInfo(lcExchange).noquote() << text;
+    QMessageBox box(QMessageBox::Critical, productWord(), text, QMessageBox::Ok);
+    if (lines.size() > kListed)
+        box.setDetailedText(lines.join('\n'));
+    box.exec();
+}
+
 void Exporter::deliver(QVariant result, QVariant tag)
 {
     if (!m_delegate)
@@ -370,9 +405,11 @@ void Exporter::deliver(QVariant result, QVariant tag)
         ++m_failed;
         const QString readReason =
             item ? describeReadResult(MediaCache::instance()->LastReadFailure(item->id)) : QString();
-        reportFailure(tr("Cannot process %1").arg(target),
-                      readReason.isEmpty() ? withReason(tr("Cannot process %1").arg(source), tr("the render failed"))
-                                           : withReason(tr("Cannot read %1").arg(source), readReason));
+        if (readReason.isEmpty())
+            reportFailure(tr("Cannot process %1").arg(target),
+                          withReason(tr("Cannot process %1").arg(source), tr("the render failed")));
+        else
+            reportUnreadable(source, readReason);
     } else {
         WriteImageResult written;
         std::shared_ptr<ImageIO2> writer = createImageIO2(target);
@@ -435,6 +472,7 @@ void Exporter::deliver(QVariant result, QVariant tag)
         showCurrentImage();
     } else {
         FinishExport();
+        tellUnreadable();
         QTimer::singleShot(0, this, &Exporter::delayedEmitFinishedRendering);
     }
 }
@@ -526,6 +564,7 @@ void Exporter::OnCancelExport()
     if (m_delegate)
         m_delegate->abort();
     FinishExport();
+    tellUnreadable();
     emit FinishedRendering();
 }
 

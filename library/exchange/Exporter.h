@@ -107,6 +107,11 @@ private:
     // The box of the windowed program shows boxText; a reporter or the log
     // gets line, which names the source and the reason.
     void reportFailure(const QString& boxText, const QString& line);
+    // A source that could not be read. A headless run and a plug-in session
+    // hear of it at once; the windowed program collects them for one box
+    // at the end of the run (tellUnreadable), however many there are.
+    void reportUnreadable(const QString& source, const QString& reason);
+    void tellUnreadable();
     void showCurrentImage();
     std::shared_ptr<ProgressAbortDelegate> CreateProgressDelegate(int count);
 
@@ -127,4 +132,6 @@ private:
     bool m_refuseOverwrite = false;
     // A plug-in session's first failure, for the host to show.
     QString m_hostFailure;
+    // The run's sources that could not be read, each with its reason.
+    QStringList m_unreadable;
 };

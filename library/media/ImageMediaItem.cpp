@@ -30,7 +30,8 @@ std::pair<int, int> ImageMediaItem::GetImageSize()
     // it, size and status in one step, so no reader sees half of it.
     int width = -1;
     int height = -1;
-    const ImageSizeQuery result = queryImageSize(path, width, height);
+    ReadImageResult why;
+    const ImageSizeQuery result = queryImageSize(path, width, height, &why);
     if (result == ImageSizeQuery::NoReader) {
         std::shared_lock<std::shared_mutex> locker(m_lock);
         return {m_width, m_height};
@@ -44,8 +45,10 @@ std::pair<int, int> ImageMediaItem::GetImageSize()
     std::unique_lock<std::shared_mutex> locker(m_lock);
     m_width = width;
     m_height = height;
-    if (unreadable)
+    if (unreadable) {
         status = Unreadable;
+        m_readFailure = why;
+    }
     return {m_width, m_height};
 }
 
@@ -80,4 +83,17 @@ void ImageMediaItem::SetParams(MediaParamsPtr params)
         return;
     std::unique_lock<std::shared_mutex> locker(m_lock);
     m_params->assignFrom(params->values());
+}
+
+void ImageMediaItem::SetReadFailure(const ReadImageResult& why)
+{
+    std::unique_lock<std::shared_mutex> locker(m_lock);
+    status = Unreadable;
+    m_readFailure = why;
+}
+
+ReadImageResult ImageMediaItem::ReadFailure() const
+{
+    std::shared_lock<std::shared_mutex> locker(m_lock);
+    return m_readFailure;
 }

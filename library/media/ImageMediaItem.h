@@ -28,6 +28,8 @@ public:
     MediaParams GetParams() const override;
     void SetParam(int keyid, QVariant value) override;
     void SetParams(MediaParamsPtr params) override;
+    void SetReadFailure(const ReadImageResult& why) override;
+    ReadImageResult ReadFailure() const override;
 
     // Both as one consistent reading, without asking the file.
     SizeAndStatus GetSizeAndStatus() const;
@@ -36,5 +38,6 @@ private:
     int m_width = -1;
     int m_height = -1;
     MediaParamsPtr m_params;
+    ReadImageResult m_readFailure{GenericResultCode::Success};
     mutable std::shared_mutex m_lock;
 };

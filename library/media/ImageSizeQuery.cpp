@@ -2,7 +2,7 @@
 
 #include "imageio/ImageIO2Factory.h"
 
-ImageSizeQuery queryImageSize(const QString& path, int& width, int& height)
+ImageSizeQuery queryImageSize(const QString& path, int& width, int& height, ReadImageResult* why)
 {
     std::shared_ptr<ImageIO2> reader = createImageIO2(path);
     if (!reader)
@@ -12,5 +12,7 @@ ImageSizeQuery queryImageSize(const QString& path, int& width, int& height)
     getUprightSize(*reader, result, size);
     width = size[0];
     height = size[1];
+    if (why)
+        *why = result;
     return result.succeeded() ? ImageSizeQuery::Succeeded : ImageSizeQuery::Failed;
 }

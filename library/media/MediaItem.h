@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageio/ImageIO2.h"
 #include "params/MediaParams.h"
 
 #include <QList>
@@ -34,6 +35,12 @@ public:
     virtual MediaParams GetParams() const { return MediaParams(); }
     virtual void SetParam(int keyid, QVariant value);
     virtual void SetParams(MediaParamsPtr params);
+    // Marks the item unreadable and keeps the reader's outcome, so the
+    // browser and the save can say why.
+    virtual void SetReadFailure(const ReadImageResult& why);
+    // The outcome kept by SetReadFailure; a success while the item was
+    // never found unreadable.
+    virtual ReadImageResult ReadFailure() const;
 
     QString GetPath() const { return path; }
 

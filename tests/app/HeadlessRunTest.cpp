@@ -291,6 +291,39 @@ TEST(HeadlessRun, AFolderThatTakesNoFileStopsTheBatchOnce)
     EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A save stopped by such a folder ends, with its exit code, every time: the
+// quit does not wait for the stopped run's next render, which may still be
+// on its way while the program quits.
+TEST(HeadlessRun, ASaveStoppedByAFolderThatTakesNoFileAlwaysEnds)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString locked = home.filePath("locked");
+    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
+    QStringList arguments{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
+    for (int i = 0; i < 2; ++i) {
+        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+        arguments << photo;
+    }
+    {
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+    }
+    // One run in a few used to wait for ever; each run takes well under a
+    // second, so the bound only catches one that does not end.
+    for (int run = 0; run < 12; ++run) {
+        const ProgramRun result = lockedFolderRun(home, locked, arguments, 30000);
+        const std::string errors = result.errors.toStdString();
+        ASSERT_FALSE(result.timedOut) << "run " << run << " did not end:\n" << errors;
+        EXPECT_EQ(result.exitCode, 1) << errors;
+        EXPECT_TRUE(result.errors.contains("The save stops: nothing can be written in " + locked + ".")) << errors;
+        EXPECT_TRUE(result.errors.contains("0 of 2 images written.")) << errors;
+    }
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // A batch reads the next image and writes the last while it renders one: the
 // results must still be each photograph's own render, the lines must come in
 // the order of the images, and the memory must not grow with the batch.

@@ -39,6 +39,8 @@ struct ProgramRun
     QString errors;
     // The program's peak resident memory, for runs through measured().
     long peakKilobytes = -1;
+    // The run did not end within its bound and was killed.
+    bool timedOut = false;
 
     // The same run under GNU time, which reports the peak memory. The
     // allocator keeps at most two pools, whatever the threads: with one
@@ -61,7 +63,7 @@ struct ProgramRun
 
     static ProgramRun run(const QTemporaryDir& home, const QStringList& arguments, bool clearPlatform = true,
                           const QString& program = QString(LUMETRA_PROGRAM),
-                          const QStringList& environment = QStringList())
+                          const QStringList& environment = QStringList(), int timeoutMs = 300000)
     {
         QProcess process;
         QProcessEnvironment env = homeEnvironment(home.path());
@@ -73,9 +75,11 @@ struct ProgramRun
         process.setProcessEnvironment(env);
         process.start(program, arguments);
         ProgramRun result;
-        if (!process.waitForFinished(300000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
+            result.timedOut = true;
+            result.errors = QString::fromLocal8Bit(process.readAllStandardError());
             return result;
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -87,11 +91,12 @@ struct ProgramRun
 // The program run with `folder` taking no new file: read-only permissions,
 // or for root (whom permissions do not stop) a read-only mount of the folder
 // seen only by the program.
-inline ProgramRun lockedFolderRun(const QTemporaryDir& home, const QString& folder, const QStringList& arguments)
+inline ProgramRun lockedFolderRun(const QTemporaryDir& home, const QString& folder, const QStringList& arguments,
+                                  int timeoutMs = 300000)
 {
     if (::geteuid() != 0) {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        ProgramRun result = ProgramRun::run(home, arguments);
+        ProgramRun result = ProgramRun::run(home, arguments, true, QString(LUMETRA_PROGRAM), {}, timeoutMs);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return result;
     }
@@ -101,7 +106,7 @@ inline ProgramRun lockedFolderRun(const QTemporaryDir& home, const QString& fold
                     "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"", folder,
                     LUMETRA_PROGRAM} +
             arguments,
-        true, QStringLiteral("unshare"));
+        true, QStringLiteral("unshare"), {}, timeoutMs);
 }
 
 // A small valid setting document: a black-and-white look with one value.

@@ -358,8 +358,9 @@ bool saveThroughTheDialog(const TestXServer& x, const QString& shot)
 } // namespace
 
 // The first save of a fresh home goes to the Desktop folder the dialog
-// proposes, which many machines do not have; images that cannot be read
-// each get their box, and the progress box goes with the run.
+// proposes, which many machines do not have; the images that cannot be read
+// are told of in one box for the run, each with its reason, and the progress
+// box goes with the run.
 TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
 {
     LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
@@ -390,7 +391,11 @@ TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
         QThread::msleep(100);
     QThread::msleep(1500);
     screenshot(x, "save-after-read-errors.png");
-    EXPECT_EQ(boxes, 3) << "one box for each image that cannot be read";
+    EXPECT_EQ(boxes, 1) << "one box for the images that cannot be read";
+    // The box's text goes to the log as well.
+    EXPECT_TRUE(waitForLine(*run, seen, "3 of 4 images could not be read and were not saved:")) << qPrintable(seen);
+    for (const char* name : {"broken1.jpg", "broken2.jpg", "broken3.jpg"})
+        EXPECT_TRUE(seen.contains(home.filePath(name) + ": header unreadable.")) << name << qPrintable(seen);
     EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
     QProcess identify;
     identify.start("identify", {"-format", "%wx%h", written});

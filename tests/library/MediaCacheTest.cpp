@@ -188,6 +188,50 @@ TEST(MediaCache, PendingJobsAreNotRunningAndCancelRemovesThem)
     EXPECT_EQ(client.deliveries.first().tag.toInt(), 2);
 }
 
+// A run that stops aborts its jobs through their shared delegate and waits
+// for nothing: from that moment they are not busy, even before the cache
+// has heard from their workers (which it may not, while the quit waits
+// inside the delivery of an event). The workers still finish, and deliver
+// nothing.
+TEST(MediaCache, AJobWhoseRunStoppedIsNotBusy)
+{
+    QTemporaryDir dir;
+    auto look = std::make_shared<MediaParams>();
+    look->setValue(fourCharCode("FiMO"), int(fourCharCode("l4bw")));
+    Recorder client;
+    auto delegate = std::make_shared<ProgressAbortDelegate>();
+    for (int i = 0; i < 2; ++i) {
+        auto item = itemFor(writeJpeg(dir, QString("s%1.jpg").arg(i), 1600, 1200, Qt::darkGreen), 3100 + i);
+        item->SetParams(look);
+        MediaCacheRequest request(1600, 1200, IntRect(0, 0, 1600, 1200), true, MediaCacheRequest::Export, true);
+        MediaCache::instance()->AddRequest(item, request, &client, QVariant(i), delegate);
+    }
+    ASSERT_TRUE(MediaCache::instance()->IsRequestRunning(&client, QVariant(0)));
+    ASSERT_TRUE(MediaCache::instance()->IsBusy());
+    delegate->abort();
+    EXPECT_FALSE(MediaCache::instance()->IsBusy()) << "the stopped run's job still counts as busy";
+    ASSERT_TRUE(spinUntil([&] {
+        return !MediaCache::instance()->IsRequestRunning(&client, QVariant(0)) &&
+               !MediaCache::instance()->IsRequestRunning(&client, QVariant(1));
+    }));
+    EXPECT_TRUE(client.deliveries.isEmpty());
+    EXPECT_FALSE(MediaCache::instance()->IsBusy());
+
+    // Cancelling everything leaves nothing busy at once either; the jobs
+    // stay running until their workers are back.
+    auto item = itemFor(writeJpeg(dir, "thumb.jpg", 2000, 1500, Qt::darkBlue), 3110);
+    MediaCacheRequest thumbnail(1000, 750, IntRect(0, 0, 1000, 750), false, MediaCacheRequest::FilmStrip, true);
+    MediaCache::instance()->AddRequest(item, thumbnail, &client, QVariant(5));
+    ASSERT_TRUE(MediaCache::instance()->IsBusy());
+    MediaCache::instance()->CancelAll();
+    EXPECT_FALSE(MediaCache::instance()->IsBusy());
+    EXPECT_TRUE(MediaCache::instance()->IsRequestRunning(&client, QVariant(5)));
+    ASSERT_TRUE(spinUntil([&] { return !MediaCache::instance()->IsRequestRunning(&client, QVariant(5)); }));
+    MediaCache::instance()->Resume();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(client.deliveries.isEmpty());
+}
+
 TEST(MediaCache, PruningBringsTheStoreUnderItsTarget)
 {
     MediaCache* cache = MediaCache::instance();

@@ -4,8 +4,10 @@
 #include "ui/browser/MainScene.h"
 
 #include "base/core/IntRect.h"
+#include "imageio/ImageIO2.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QPainter>
 
@@ -49,6 +51,20 @@ QSize BrowserImageItem::imageSize() const
         return QSize();
     const auto s = media->GetImageSize();
     return QSize(s.first, s.second);
+}
+
+QString BrowserImageItem::toolTipText() const
+{
+    if (!media)
+        return QString();
+    // The size first: asking for it is what finds a broken header.
+    const QSize image = imageSize();
+    if (media->status == MediaItem::Unreadable) {
+        const QString reason = describeReadResult(media->ReadFailure());
+        return QStringLiteral("%1\n%2").arg(
+            media->displayName, QCoreApplication::translate("BrowserImageItem", "Cannot be read: %1").arg(reason));
+    }
+    return QStringLiteral("%1\n%2x%3").arg(media->displayName).arg(image.width()).arg(image.height());
 }
 
 bool BrowserImageItem::fitsImage() const

@@ -25,6 +25,10 @@ public:
     bool hasRenderedThumbnail() const { return rendered; }
     QPointF positionOnImage(QPointF scenePos) const;
     QPixmap thumbnailPixmap() const { return pixmapItem->pixmap(); }
+    // The file name over the image's size, or over why the file cannot be
+    // read: a broken file's cell shows a stand-in picture whose size would
+    // tell nothing.
+    QString toolTipText() const;
 
     MediaItemPtr media;
     QRectF cellRect;

@@ -183,8 +183,7 @@ void BrowserItem::deliver(QVariant result, QVariant tag)
     QPixmap pixmap = QPixmap::fromImage(*image);
     pixmap.setDevicePixelRatio(dpr);
     item->setThumbnail(pixmap);
-    const auto s = item->media->GetImageSize();
-    item->setToolTip(QStringLiteral("%1\n%2x%3").arg(item->media->displayName).arg(s.first).arg(s.second));
+    item->setToolTip(item->toolTipText());
     if (item == currentImage())
         if (MainScene* sc = mainScene())
             sc->renderedImageArrived(this);

@@ -24,10 +24,75 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 using namespace FilterWindowPrivate;
+
+namespace {
+
+// What the desktop's opener means by its exit status.
+QString openerStatusText(int status)
+{
+    switch (status) {
+    case 1: return FilterWindow::tr("the address was not understood");
+    case 3: return FilterWindow::tr("no web browser was found");
+    case 4: return FilterWindow::tr("the web browser could not be started");
+    default: return FilterWindow::tr("status %1").arg(status);
+    }
+}
+
+void showAddressNotOpened(QWidget* window, const QUrl& address, const QString& reason)
+{
+    QMessageBox box(QMessageBox::Warning, BaseGraphicsApplication::productName(),
+                    FilterWindow::tr("Unable to open '%1'.").arg(address.toString()), QMessageBox::Ok, window);
+    box.setInformativeText(
+        FilterWindow::tr("The web browser did not open (%1). Please open the address above in a web browser.")
+            .arg(reason));
+    // So that the address can be copied into a browser.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+bool openInBrowser(const QUrl& address, QWidget* window)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt hands the address to xdg-open and calls that a success once the
+    // opener runs; on a desktop without a browser the opener then fails on
+    // its own with only a line on stderr. Run it here and wait for its
+    // outcome instead, without holding the window.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        // The opener may wait for the browser it starts: it belongs to the
+        // application, not to the window, and goes when it ends.
+        auto* process = new QProcess(QCoreApplication::instance());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QPointer<QWidget> owner(window);
+        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                         [process, owner, address](int status, QProcess::ExitStatus how) {
+                             process->deleteLater();
+                             if (how == QProcess::NormalExit && status == 0)
+                                 return;
+                             if (owner)
+                                 showAddressNotOpened(owner, address,
+                                                      how == QProcess::NormalExit
+                                                          ? openerStatusText(status)
+                                                          : FilterWindow::tr("the opener stopped"));
+                         });
+        process->start(opener, {address.toString(QUrl::FullyEncoded)});
+        if (process->waitForStarted(5000))
+            return true;
+        delete process;
+        return false;
+    }
+#endif
+    return QDesktopServices::openUrl(address);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- notices
 
@@ -91,14 +156,16 @@ void FilterWindow::Help()
     if (m_exitButton)
         m_exitButton->setEnabled(false);
     m_openingHelp = true;
-    if (!QDesktopServices::openUrl(address))
-        QMessageBox::warning(this, BaseGraphicsApplication::productName(),
-                             tr("Unable to open '%1'.").arg(address.toString()), QMessageBox::Ok);
+    if (!openInBrowser(address, this))
+        showAddressNotOpened(this, address, tr("no web browser could be started"));
     if (m_okButton)
         m_okButton->setEnabled(true);
     if (m_exitButton)
         m_exitButton->setEnabled(true);
     m_openingHelp = false;
+    // Save only while there is something to save: without photographs,
+    // or without a selection, it stays disabled.
+    updateOkCancelButtons();
 }
 
 PreferencesDialog* FilterWindow::createPreferencesDialog()

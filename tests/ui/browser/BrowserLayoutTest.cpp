@@ -326,6 +326,54 @@ TEST_F(BrowserLayoutTest, DeliveredPictureTakesTheToolTipAndMustMatchTheRequest)
     EXPECT_EQ(cell->toolTip(), QStringLiteral("a.jpg\n4000x3000"));
 }
 
+// A photograph that cannot be read shows the stand-in picture; its tooltip
+// names the reason, not the stand-in's size.
+TEST_F(BrowserLayoutTest, ABrokenPhotographsToolTipNamesWhyItCannotBeRead)
+{
+    auto brokenFile = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(files.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(file.fileName());
+        DBManager::instance()->AddItem(item);
+        return item;
+    };
+    // The header reads; the render found the pixels cut short.
+    auto cutShort = addImage(4000, 3000, "cut.jpg");
+    ReadImageResult pixels;
+    pixels.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+    cutShort->SetReadFailure(pixels);
+    brokenFile("empty.jpg", QByteArray());
+    brokenFile("junk.jpg", "not a photograph");
+    addImage(4000, 3000, "good.jpg");
+    makeWindow(1000, 600);
+    transitionDuration = 1;
+    scene()->zoomGrid();
+    waitForState(MainScene::Grid);
+    scene()->ThumbSizeChanged(200);
+    settle(150);
+    QMap<QString, QString> tips;
+    for (const FakeRenderServer::Job& job : server.jobs) {
+        auto* cell = static_cast<BrowserImageItem*>(tagPointer(job.tag));
+        browser()->deliver(QVariant::fromValue(FakeRenderServer::image(cell->thumbWidth, cell->thumbHeight)), job.tag);
+        tips.insert(cell->media->displayName, cell->toolTip());
+    }
+    const struct
+    {
+        const char* name;
+        const char* tip;
+    } cases[] = {
+        {"cut.jpg", "cut.jpg\nCannot be read: pixel data unreadable: the file is damaged or cut short"},
+        {"empty.jpg", "empty.jpg\nCannot be read: header unreadable"},
+        {"junk.jpg", "junk.jpg\nCannot be read: header unreadable"},
+        {"good.jpg", "good.jpg\n4000x3000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tips.value(c.name).toStdString(), c.tip) << c.name;
+}
+
 TEST_F(BrowserLayoutTest, PluginSessionNeverAsksForThumbnails)
 {
     TestApplication::instance()->host.kind = IHostAdapter::PluginSession;

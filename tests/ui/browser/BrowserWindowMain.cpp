@@ -23,6 +23,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -118,13 +119,19 @@ int main(int argc, char** argv)
     QObject::connect(scene, &MainScene::currentStateChanged, [&] {
         report(QStringLiteral("state %1").arg(scene->currentState()));
         if (scene->currentState() == MainScene::Grid) {
-            // Where a thumbnail lies once the grid has settled, for the
+            // Cells small enough that the whole folder is in view, whatever
+            // order the folder lists its files in.
+            scene->ThumbSizeChanged(150);
+            // Where the thumbnails lie once the grid has settled, for the
             // double click back.
-            QTimer::singleShot(300, [&] {
-                BrowserImageItem* t = scene->browserItem()->thumbnailAt(4);
-                if (t) {
+            QTimer::singleShot(500, [&] {
+                // Every cell, so a check finds a file's cell by its name.
+                for (int k = 0;; ++k) {
+                    BrowserImageItem* t = scene->browserItem()->thumbnailAt(k);
+                    if (!t)
+                        break;
                     const QPoint c = view->mapToGlobal(view->mapFromScene(t->mapToScene(t->boundingRect().center())));
-                    report(QStringLiteral("thumb 4 %1 %2 %3").arg(c.x()).arg(c.y()).arg(t->media->GetPath()));
+                    report(QStringLiteral("thumb %1 %2 %3 %4").arg(k).arg(c.x()).arg(c.y()).arg(t->media->GetPath()));
                 }
             });
         }
@@ -137,6 +144,17 @@ int main(int argc, char** argv)
                 reportRender();
         });
     });
+
+    // The tooltip on screen, as the user reads it (a line break as \n).
+    QTimer tooltips;
+    QString shownTip;
+    QObject::connect(&tooltips, &QTimer::timeout, [&] {
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (tip != shownTip && !tip.isEmpty())
+            report(QStringLiteral("tooltip ") + QString(tip).replace('\n', QLatin1String("\\n")));
+        shownTip = tip;
+    });
+    tooltips.start(100);
 
     window->resize(1400, 950);
     window->move(0, 0);

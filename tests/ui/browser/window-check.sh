@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the test window on 30 photographs under Xvfb with real mouse events
-# and screenshots: the first image opens fitted, a double click goes to the
-# grid and one on a thumbnail back to its preview, and a look applied through
+# Runs the test window on 30 photographs and a file that is no photograph
+# under Xvfb with real mouse events and screenshots: the first image opens
+# fitted, a double click goes to the grid, where the broken file's tooltip
+# says why it cannot be read, and one on a thumbnail back to its preview, and
+# a look applied through
 # the parameter-change path reaches the preview, whose pixels must equal the
 # photograph scaled to the preview size and then rendered with the look.
 # Usage: window-check.sh BROWSER_WINDOW LUMETRA OUTPUT_FOLDER
@@ -18,6 +20,7 @@ if [[ "${1:-}" != --inside ]]; then
   rm -rf "$out"
   mkdir -p "$out/photos"
   "$here/make-browser-photos.sh" "$out/photos"
+  printf 'not a photograph' > "$out/photos/photo-05b.jpg"
   exec "$here/../../support/xvfb-free.sh" -s "-screen 0 1600x1000x24" "$0" --inside "$win" "$lumetra" "$out"
 fi
 
@@ -73,6 +76,19 @@ read -r _ _ tx ty fifth <<< "$thumb"
 name="$(basename "$fifth")"
 sleep 1.5 # the thumbnails render
 shot 02-grid.png
+
+# 2b. Resting the pointer on the broken file's cell: its tooltip names the
+#     reason instead of the size of the stand-in picture.
+broken="$(wait_for '^thumb [0-9]+ .*/photo-05b\.jpg$' "$n")"
+read -r _ _ bx by _ <<< "$broken"
+n="$(lines)"
+xdotool mousemove "$((bx + 4))" "$((by + 4))"
+sleep 0.3
+xdotool mousemove "$bx" "$by"
+tip="$(wait_for '^tooltip ' "$n")"
+[[ "$tip" == 'tooltip photo-05b.jpg\nCannot be read: header unreadable' ]] || fail "broken file's tooltip: $tip"
+shot 02b-broken-file-tooltip.png
+xdotool mousemove 5 5
 
 # 3. A double click on the fifth thumbnail opens its preview.
 n="$(lines)"

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +28,7 @@
 #include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -76,6 +79,42 @@ public slots:
 private:
     FilterWindow* window;
 };
+
+// The search path for the test's duration: the desktop's opener found in
+// folder, or none at all when folder holds none.
+class ScopedSearchPath
+{
+public:
+    explicit ScopedSearchPath(const QString& folder)
+        : m_saved(qgetenv("PATH"))
+    {
+        qputenv("PATH", (folder + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+        if (!QFileInfo::exists(folder + QStringLiteral("/xdg-open")))
+            qputenv("PATH", folder.toLocal8Bit());
+    }
+    ~ScopedSearchPath() { qputenv("PATH", m_saved); }
+
+private:
+    QByteArray m_saved;
+};
+
+// A stand-in for the desktop's opener (xdg-open) that writes the address it
+// was given beside itself and ends with the given status.
+QString fakeOpener(const QTemporaryDir& dir, int status)
+{
+    const QString path = dir.filePath(QStringLiteral("xdg-open"));
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "printf '%s' \"$1\" > \"$0.address\"\n"
+                                "[ %1 -eq 0 ] || echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                "exit %1\n")
+                     .arg(status)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 QString lookName(bool accepted)
 {
@@ -192,6 +231,9 @@ protected:
 TEST_F(HelpPreferencesTest, HelpOpensTheAddressWhileOkAndExitWait)
 {
     TestWindow* w = openWindow<TestWindow>(2);
+    // A desktop without xdg-open: the desktop services open the address.
+    QTemporaryDir noOpener;
+    ScopedSearchPath path(noOpener.path());
     UrlCatcher browser(w);
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     w->Help();
@@ -209,6 +251,8 @@ TEST_F(HelpPreferencesTest, HelpOpensTheAddressWhileOkAndExitWait)
 TEST_F(HelpPreferencesTest, ABrowserThatCannotStartIsReportedAndTheWindowGoesOn)
 {
     TestWindow* w = openWindow<TestWindow>(2);
+    QTemporaryDir noOpener;
+    ScopedSearchPath path(noOpener.path());
     // A handler without the method it names: the address cannot be opened.
     UrlCatcher browser(w);
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "missing");
@@ -227,6 +271,93 @@ TEST_F(HelpPreferencesTest, ABrowserThatCannotStartIsReportedAndTheWindowGoesOn)
     EXPECT_FALSE(peer(w).openingHelp());
     EXPECT_TRUE(peer(w).okButton()->isEnabled());
     EXPECT_TRUE(peer(w).exitButton()->isEnabled());
+}
+
+// On a desktop without a web browser xdg-open starts, then fails on its
+// own: the user is told, with the address to open, once it has ended. The
+// window does not wait for it meanwhile.
+TEST_F(HelpPreferencesTest, AnOpenerThatFindsNoBrowserIsReportedWithTheAddress)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    QTemporaryDir bin;
+    const QString opener = fakeOpener(bin, 3);
+    ScopedSearchPath path(bin.path());
+    QString caption, text, informative;
+    Qt::TextInteractionFlags interaction;
+    QPointer<QTimer> answer = answerModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            informative = box->informativeText();
+            interaction = box->textInteractionFlags();
+            box->accept();
+        }
+    });
+    w->Help();
+    EXPECT_TRUE(text.isEmpty()) << "the window waited for the opener";
+    EXPECT_FALSE(peer(w).openingHelp());
+    EXPECT_TRUE(peer(w).okButton()->isEnabled());
+    QElapsedTimer timer;
+    timer.start();
+    while (caption.isEmpty() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    delete answer;
+    const QString address = BaseGraphicsApplication::helpUrl();
+    QFile handed(opener + QStringLiteral(".address"));
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly)) << "the opener never ran";
+    EXPECT_EQ(QString::fromUtf8(handed.readAll()), address);
+    EXPECT_EQ(caption, QStringLiteral("Lumetra"));
+    EXPECT_EQ(text, QStringLiteral("Unable to open '%1'.").arg(address));
+    EXPECT_EQ(informative, QStringLiteral("The web browser did not open (no web browser was found). Please open the "
+                                          "address above in a web browser."));
+    EXPECT_TRUE(interaction & Qt::TextSelectableByMouse) << "the address can be copied";
+    EXPECT_TRUE(peer(w).exitButton()->isEnabled());
+}
+
+TEST_F(HelpPreferencesTest, AnOpenerThatOpensTheBrowserLeavesNothingToSay)
+{
+    TestWindow* w = openWindow<TestWindow>(1);
+    QTemporaryDir bin;
+    const QString opener = fakeOpener(bin, 0);
+    ScopedSearchPath path(bin.path());
+    bool boxShown = false;
+    QPointer<QTimer> answer = answerModal([&](QWidget* modal) {
+        boxShown = true;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->accept();
+    });
+    w->Help();
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(opener + QStringLiteral(".address")) && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The opener's end arrives after its file: give it time to be heard.
+    timer.restart();
+    while (timer.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    delete answer;
+    EXPECT_TRUE(QFileInfo::exists(opener + QStringLiteral(".address")));
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(count("HelpInvoked"), 1);
+}
+
+// Help gives the buttons back as they were: a standalone window without
+// photographs has nothing to save, before Help and after it.
+TEST_F(HelpPreferencesTest, HelpLeavesSaveDisabledWithoutPhotographs)
+{
+    QTemporaryDir bin;
+    fakeOpener(bin, 0);
+    ScopedSearchPath path(bin.path());
+    TestWindow* w = open(1);
+    ASSERT_FALSE(peer(w).okButton()->isEnabled());
+    w->Help();
+    EXPECT_FALSE(peer(w).okButton()->isEnabled()) << "Save is enabled in a window without photographs";
+    EXPECT_FALSE(peer(w).openingHelp());
+
+    w = open(1, {QStringLiteral("/photos/a.jpg")});
+    ASSERT_TRUE(QTest::qWaitFor([w] { return peer(w).okButton()->isEnabled(); }, 2000));
+    w->Help();
+    EXPECT_TRUE(peer(w).okButton()->isEnabled());
 }
 
 TEST_F(HelpPreferencesTest, AboutRunsTheAboutBoxOverTheWindow)

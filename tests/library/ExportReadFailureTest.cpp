@@ -1,0 +1,187 @@
+#include "MediaCacheTestSupport.h"
+
+#include "library/exchange/Exporter.h"
+#include "library/media/DBManager.h"
+#include "library/media/ImageMediaItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A copy of a JPEG whose frame header claims another size: the header reads,
+// the pixel data cannot fill it.
+QString forgeJpegSize(const QString& source, const QString& target, quint16 width, quint16 height)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray data = in.readAll();
+    for (int i = 2; i + 9 <= data.size();) {
+        const auto marker = quint8(data[i + 1]);
+        const int length = (quint8(data[i + 2]) << 8) | quint8(data[i + 3]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            data[i + 5] = char(height >> 8);
+            data[i + 6] = char(height & 0xff);
+            data[i + 7] = char(width >> 8);
+            data[i + 8] = char(width & 0xff);
+            QFile out(target);
+            if (!out.open(QIODevice::WriteOnly))
+                return QString();
+            out.write(data);
+            return target;
+        }
+        i += 2 + length;
+    }
+    return QString();
+}
+
+QString writeJunk(const QTemporaryDir& dir, const QString& name)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write("not a photograph");
+    return file.fileName();
+}
+
+void clearLibrary()
+{
+    const MediaListPtr all = DBManager::instance()->GetItems(0xffff, 0);
+    for (const MediaItemPtr& item : *all)
+        DBManager::instance()->RemoveItem(item);
+}
+
+MediaListPtr addToLibrary(const QStringList& paths)
+{
+    auto items = std::make_shared<MediaList>();
+    for (const QString& path : paths) {
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(path);
+        DBManager::instance()->AddItem(item);
+        items->append(item);
+    }
+    return items;
+}
+
+// Answers every message box the run shows and keeps their texts; the
+// progress dialog, modal too, is left alone.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                // Marked on the box itself: a later box may take a gone one's address.
+                if (!box || !box->isVisible() || box->property("answered").toBool())
+                    continue;
+                box->setProperty("answered", true);
+                texts.append(box->text());
+                box->accept();
+            }
+        });
+        m_poll.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+} // namespace
+
+// The windowed save: the sources that cannot be read, whether their header
+// fails at once or their pixels fail in the render, are told of in one box
+// at the end of the run, each with its reason; the others are written.
+TEST(ExportReadFailures, OneBoxForTheRunNamesEachUnreadableSourceAndItsReason)
+{
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString good = writeJpeg(dir, "good.jpg", 96, 64, Qt::darkCyan);
+    const QString junk = writeJunk(dir, "junk.jpg");
+    const QString forged =
+        forgeJpegSize(writeJpeg(dir, "small.jpg", 64, 48, Qt::darkRed), dir.filePath("forged.jpg"), 60000, 60000);
+    ASSERT_FALSE(forged.isEmpty());
+    const QString junk2 = writeJunk(dir, "junk2.jpg");
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = false;
+        options.saveFolder = out;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    BoxAnswerer boxes;
+    exporter.Run(addToLibrary({junk, good, forged, junk2}));
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    spinUntil([] { return false; }, 300); // a late box would show now
+
+    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join("\n----\n"));
+    const QString text = boxes.texts.first();
+    EXPECT_TRUE(text.startsWith("3 of 4 images could not be read and were not saved:\n\n")) << qPrintable(text);
+    for (const QString& line :
+         {junk + ": header unreadable.", forged + ": pixel data unreadable: the file is damaged or cut short.",
+          junk2 + ": header unreadable."})
+        EXPECT_TRUE(text.contains(line)) << qPrintable(line) << "\n" << qPrintable(text);
+    EXPECT_FALSE(text.contains(good)) << qPrintable(text);
+    EXPECT_EQ(exporter.writtenCount(), 1);
+    EXPECT_EQ(exporter.failedCount(), 3);
+    EXPECT_EQ(QImage(QDir(out).filePath("good-x.jpg")).size(), QSize(96, 64));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"good-x.jpg"});
+    clearLibrary();
+}
+
+// Past ten sources the box lists the first ten and keeps the whole list in
+// its details.
+TEST(ExportReadFailures, PastTenSourcesTheBoxListsTenAndKeepsTheRestInItsDetails)
+{
+    clearLibrary();
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << writeJunk(dir, QString("junk%1.jpg").arg(i, 2, 10, QChar('0')));
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = true;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QStringList details;
+    int shown = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                ++shown;
+                details = box->detailedText().split('\n');
+                EXPECT_TRUE(box->text().contains(paths[9] + ": header unreadable."));
+                EXPECT_FALSE(box->text().contains(paths[10])) << qPrintable(box->text());
+                EXPECT_TRUE(box->text().endsWith("... and 2 more (see the details).")) << qPrintable(box->text());
+                box->accept();
+            }
+        }
+    });
+    poll.start();
+    exporter.Run(addToLibrary(paths));
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(details.size(), 12);
+    EXPECT_EQ(details.last(), paths.last() + ": header unreadable.");
+    clearLibrary();
+}
