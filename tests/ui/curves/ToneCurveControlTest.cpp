@@ -19,8 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 namespace {
+
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << list.join(" | ").toStdString();
+}
 
 const int kKeys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
 

@@ -125,6 +125,11 @@ click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n 's/^Tone_Curve=//p')"
 canvas="$(field canvas "$(wait_for '^lumetra.window: curve canvas=')")"
 point="$((${canvas%,*} + 92)),$((${canvas#*,} + 92))"
 texts="$(lines '^lumetra.window: value CErg=')"
+# The look's curve has a point at (0.25, 0.21): a click on it sends nothing.
+click "$((${canvas%,*} + 46)),$((${canvas#*,} + 145))"
+sleep 0.8
+(( $(lines '^lumetra.window: value CErg=') == texts )) ||
+  fail "a click on the look's point sent: $(grep '^lumetra.window: value CErg=' "$out/run.log" | tail -1)"
 click "$point"
 shot 07-curve-point-added.png 0.8
 (( $(lines '^lumetra.window: value CErg=') == texts + 1 )) || fail "adding a point sent no curve"
