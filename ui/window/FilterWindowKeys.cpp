@@ -56,7 +56,7 @@ bool isLookStepKey(int key)
 bool typesDecimalComma(const QWidget* focus, const QKeyEvent* event)
 {
     const auto* box = qobject_cast<const SliderEditBox*>(focus);
-    if (!box)
+    if (!box || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     const auto* validator = qobject_cast<const QDoubleValidator*>(box->validator());
     if (!validator || validator->locale().decimalPoint() != QLatin1Char('.'))
