@@ -15,7 +15,8 @@
 #   PATTERN once there are at least COUNT (1) of them; fails when the program
 #   ends or 180 s pass first.
 # quit : presses Ctrl+Q in the program's window $wid, discards an edit the
-#   box then asks about, and fails unless the program ends within 5 s.
+#   box then asks about ("Discard Changes", the button after the default
+#   "Continue Working"), and fails unless the program ends within 5 s.
 # shot NAME [SECONDS] : waits SECONDS ($shot_wait, 1.2 unless set) for the
 #   repaint and takes a screenshot of the whole screen to $out/NAME.
 
@@ -63,7 +64,7 @@ quit()
   box="$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | head -1 || true)"
   if [[ -n "$box" ]]; then
     xdotool windowfocus --sync "$box"
-    xdotool key Return
+    xdotool key Tab Return
   fi
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && fail "the program did not quit"

@@ -101,8 +101,9 @@ void MainScene::removeSelected()
     removing = true;
     IBrowserWindow* window = BrowserHost::window();
     QWidget* parent = dynamic_cast<QWidget*>(window);
+    // No is the default: a stray Return keeps the photographs.
     if (QMessageBox::question(parent, tr("Remove Selected"), tr("Are you sure you want to remove the selected images?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         removing = false;
         return;
     }

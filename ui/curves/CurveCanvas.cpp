@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -28,6 +29,12 @@ QPoint rounded(const QPointF& p)
     return QPoint(int(std::floor(p.x() + 0.5)), int(std::floor(p.y() + 0.5)));
 }
 
+bool isDeleteKey(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace
 
 CurveCanvas::CurveCanvas(ToneCurveSet* curves, int plotSize, bool grayOnly, QWidget* parent)
@@ -37,6 +44,9 @@ CurveCanvas::CurveCanvas(ToneCurveSet* curves, int plotSize, bool grayOnly, QWid
     , plotSize(plotSize)
 {
     setMouseTracking(true);
+    // A click gives the canvas the keys, so that Delete removes the selected
+    // point instead of reaching the window.
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(plotSize + 4, plotSize + 4);
     setMaximumSize(plotSize + 4, plotSize + 4);
 }
@@ -107,6 +117,35 @@ void CurveCanvas::removeSelectedKeepingTwo()
     update();
 }
 
+bool CurveCanvas::selectedIsEndPoint() const
+{
+    const auto& pts = curves->points(channel);
+    const float sel = curves->selectedInput(channel);
+    return !pts.empty() && (sel == pts.begin()->first || sel == pts.rbegin()->first);
+}
+
+// Delete and Backspace take the selected point off the curve as dragging
+// it off the canvas does: the end points stay, and so do the last two.
+void CurveCanvas::deleteSelectedPoint()
+{
+    if (dragging || curves->selectedInput(channel) == -1.0f || selectedIsEndPoint() ||
+        curves->points(channel).size() <= 2)
+        return;
+    removeSelectedKeepingTwo();
+    emit AddUndoStep();
+}
+
+void CurveCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (isDeleteKey(e)) {
+        if (!e->isAutoRepeat())
+            deleteSelectedPoint();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void CurveCanvas::mousePressEvent(QMouseEvent* e)
 {
     if (!(e->buttons() & Qt::LeftButton)) {
@@ -115,6 +154,8 @@ void CurveCanvas::mousePressEvent(QMouseEvent* e)
     }
     const QPoint o = oriented(e->localPos());
     const float h = hitTest(o);
+    pressPixel = o;
+    movedSincePress = false;
     if (h != -1.0f) {
         curves->selectPoint(channel, h);
         const float v = curves->splineValue(channel, h);
@@ -136,11 +177,20 @@ void CurveCanvas::mousePressEvent(QMouseEvent* e)
         update();
     }
     if (dragging) {
-        const auto& pts = curves->points(channel);
         const float sel = curves->selectedInput(channel);
-        endPointGrabbed = !pts.empty() && (sel == pts.begin()->first || sel == pts.rbegin()->first);
-        if (sel != -1.0f)
+        endPointGrabbed = selectedIsEndPoint();
+        if (sel != -1.0f) {
+            // A point that was there is only shown; a new one is sent
+            // through the fields, which bring it to their two decimals.
+            showingPressedPoint = h != -1.0f;
             emit mouseMoved(sel, curves->splineValue(channel, sel), true, false);
+            showingPressedPoint = false;
+            // The fields pass on only values they did not show already (the
+            // hover put the mouse's position there): the new point is sent
+            // here, once, as the fields left it.
+            if (h == -1.0f)
+                emit curveChanged();
+        }
     }
     e->accept();
 }
@@ -154,7 +204,10 @@ void CurveCanvas::mouseMoveEvent(QMouseEvent* e)
 
     const QPoint o = oriented(e->localPos());
     const bool inside = rect().contains(rounded(e->localPos()));
-    if (dragging) {
+    // Moves on the pixel of the press (a hand's click makes some) move nothing.
+    const bool stillAtPress = !movedSincePress && o == pressPixel;
+    if (dragging && !stillAtPress) {
+        movedSincePress = true;
         if (inside || endPointGrabbed) {
             float x, y;
             pointAt(o, x, y);
@@ -216,6 +269,11 @@ bool CurveCanvas::event(QEvent* e)
                                    : tr("Add or remove control points to shape the custom curve"));
         return true;
     }
+    if (e->type() == QEvent::ShortcutOverride && isDeleteKey(static_cast<QKeyEvent*>(e))) {
+        // The canvas keeps Delete and Backspace from the window's Remove.
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::Leave && curves->selectedInput(channel) == -1.0f)
         emit mouseMoved(-1, -1, false, true);
     return QWidget::event(e);
@@ -223,6 +281,8 @@ bool CurveCanvas::event(QEvent* e)
 
 void CurveCanvas::changeInput(double d)
 {
+    if (showingPressedPoint)
+        return;
     float v = float(std::min(std::max(d, 0.0), 100.0));
     bool outOfRange = d < 0 || d > 100;
     float x = v / 100.0f;
@@ -258,6 +318,8 @@ void CurveCanvas::changeInput(double d)
 
 void CurveCanvas::changeOutput(double d)
 {
+    if (showingPressedPoint)
+        return;
     const float v = float(std::min(std::max(d, 0.0), 100.0));
     const bool outOfRange = d < 0 || d > 100;
     const float sel = curves->selectedInput(channel);

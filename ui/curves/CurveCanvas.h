@@ -39,6 +39,7 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -49,6 +50,8 @@ private:
     void pointAt(const QPoint& oriented, float& x, float& y) const;
     bool hasPointAt(float input) const;
     void removeSelectedKeepingTwo();
+    bool selectedIsEndPoint() const;
+    void deleteSelectedPoint();
 
     float hitRadius = 10.0f;
     ToneCurveSet* curves = nullptr;
@@ -61,6 +64,13 @@ private:
     bool grayOnly = false;
     bool endPointGrabbed = false;
     int plotSize = 180;
+    // Where the held point was pressed, and whether the mouse has left that
+    // pixel since: a click that does not move leaves the point untouched.
+    QPoint pressPixel;
+    bool movedSincePress = false;
+    // The fields take the selected point's values when it is pressed; that
+    // echo must not round the point to the fields' two decimals.
+    bool showingPressedPoint = false;
 };
 
 // A brightness ramp beside the canvas; a click turns the plot.

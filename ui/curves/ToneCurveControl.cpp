@@ -157,6 +157,8 @@ ToneCurveControl::ToneCurveControl(QWidget*, bool grayOnly)
     }
     setLayout(main);
     keys = {kKeyCurveRgb, kKeyCurveRed, kKeyCurveGreen, kKeyCurveBlue};
+    for (int c = 0; c < 4; ++c)
+        rememberText(c);
 }
 
 ToneCurveControl::~ToneCurveControl() = default;
@@ -184,6 +186,13 @@ QString ToneCurveControl::channelText(int channel)
     const QString text = curveChannelToString(packed, channel);
     adoptText(channel, text);
     return text;
+}
+
+void ToneCurveControl::rememberText(int channel)
+{
+    PackedToneCurves packed;
+    curves.toPacked(packed);
+    knownText[channel] = curveChannelToString(packed, channel);
 }
 
 void ToneCurveControl::adoptText(int channel, const QString& text)
@@ -245,6 +254,7 @@ void ToneCurveControl::SetValueWithKey(int in_key, QVariant val)
     // the canvas with nothing to drag.
     if (curves.points(c).size() < 2)
         curves.reset(c);
+    rememberText(c);
     canvas->update();
     if (c == currentChannel)
         UpdateSlidersFromValues();
@@ -299,7 +309,11 @@ void ToneCurveControl::setBlueChannel()
 
 void ToneCurveControl::sendNewCurve()
 {
-    emit ValueChanged(keys[currentChannel], channelText(currentChannel));
+    const QString text = channelText(currentChannel);
+    if (text != knownText[currentChannel]) {
+        knownText[currentChannel] = text;
+        emit ValueChanged(keys[currentChannel], text);
+    }
     UpdateSlidersFromValues();
 }
 
@@ -328,6 +342,7 @@ void ToneCurveControl::setColor(int level, QRgb color)
     for (int k = 0; k < 4; ++k) {
         const QString text = curveChannelToString(packed, k);
         adoptText(k, text);
+        knownText[k] = text;
         emit ValueChanged(keys[k], text);
     }
     canvas->update();

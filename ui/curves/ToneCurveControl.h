@@ -58,11 +58,16 @@ public slots:
 
 private:
     QString channelText(int channel);
+    void rememberText(int channel);
     void adoptText(int channel, const QString& text);
     void setChannelIndex(int index);
 
     QVector<int> keys;
     ToneCurveSet curves;
+    // Each channel's text as the window last heard it (sent or received):
+    // an edit that leaves the curve as it was sends nothing, so a click on
+    // a point does not mark the look as modified.
+    QString knownText[4];
     CurveCanvas* canvas = nullptr;
     QComboBox* channelCombo = nullptr;
     int currentChannel = 0;

@@ -366,6 +366,21 @@ void InPreviewRegionsControl::SetVisible(bool p_Visible)
     QGraphicsItem::setVisible(p_Visible);
 }
 
+bool InPreviewRegionsControl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Delete and Backspace delete the active region at their release;
+        // the window's Remove must not take them first.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return InPreviewParameterControl::event(event);
+}
+
 void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
 {
     if (regions.active < 0 || !parentItem()) {

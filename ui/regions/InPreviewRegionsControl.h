@@ -72,6 +72,9 @@ public slots:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void performRegionAction(int action);
     void startAnimation();

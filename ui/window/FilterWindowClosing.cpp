@@ -90,6 +90,9 @@ bool FilterWindow::askDiscardUnsavedChanges()
     QPushButton* discard = box.addButton(tr("Discard Changes"), QMessageBox::AcceptRole);
     for (QPushButton* b : {keep, discard})
         b->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QPushButton"), 2, QString()));
+    // A Return meant for the window must not throw the work away: the box
+    // would make the accept-role button its default.
+    box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
     return box.clickedButton() == discard;

@@ -266,8 +266,9 @@ bool FilterWindow::confirmReplace(const QString& path, const QString& displayNam
 
 bool FilterWindow::askQuestion(const QString& text)
 {
+    // The questions ask before deleting or replacing: Return keeps the file.
     return QMessageBox::question(this, BaseGraphicsApplication::productName(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void FilterWindow::showCritical(const QString& text)

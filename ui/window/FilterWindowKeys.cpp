@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -41,6 +43,27 @@ bool isEditField(const QWidget* widget)
 bool isReturnKey(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool isLookStepKey(int key)
+{
+    return key == Qt::Key_Period || key == Qt::Key_Comma;
+}
+
+// A real-valued number box reads its text in the C locale, so a comma typed
+// as the decimal separator (the keypad's key on many layouts, the habit of
+// many locales) is entered as the box's point.
+bool typesDecimalComma(const QWidget* focus, const QKeyEvent* event)
+{
+    const auto* box = qobject_cast<const SliderEditBox*>(focus);
+    if (!box || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const auto* validator = qobject_cast<const QDoubleValidator*>(box->validator());
+    if (!validator || validator->locale().decimalPoint() != QLatin1Char('.'))
+        return false;
+    const QString text = event->text();
+    return text == QLatin1String(",") ||
+           (text.size() == 1 && text != QLatin1String(".") && text.at(0) == QLocale().decimalPoint());
 }
 
 } // namespace
@@ -74,13 +97,22 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
+        QWidget* focus = QApplication::focusWidget();
+        if (watched == focus && typesDecimalComma(focus, key)) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                            key->isAutoRepeat());
+            QCoreApplication::sendEvent(focus, &point);
+            return true;
+        }
+        // Period and comma step the looks only where no field types them:
+        // in a number box they are its decimal separator.
+        const bool lookStep = isLookStepKey(k) && !isEditField(focus);
         if (key->isAutoRepeat()) {
-            if ((isBeforeAfterKey(k) || k == Qt::Key_Comma || k == Qt::Key_Period) && !textTarget)
+            if ((isBeforeAfterKey(k) || lookStep) && !textTarget)
                 return true;
         } else {
             if (m_originalButton)
                 m_originalButton->setDown(false);
-            QWidget* focus = QApplication::focusWidget();
             auto* combo = qobject_cast<QComboBox*>(focus);
             const bool textEntry = (qobject_cast<QLineEdit*>(focus) && !qobject_cast<SliderEditBox*>(focus)) ||
                                    (combo && combo->isEditable()) || qobject_cast<QTextEdit*>(focus) ||
@@ -110,11 +142,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                     toggleZoom();
                     return true;
                 }
-                if (k == Qt::Key_Period || k == Qt::Key_Comma) {
-                    if (!qobject_cast<QComboBox*>(watched) && !qobject_cast<QAbstractSpinBox*>(watched) &&
-                        !qobject_cast<QLineEdit*>(focus) && m_settingsWidget) {
+                if (lookStep) {
+                    if (!qobject_cast<QComboBox*>(watched) && m_settingsWidget)
                         stepSetting(k == Qt::Key_Period ? 1 : -1);
-                    }
                     return true;
                 }
                 if (k == Qt::Key_D && modifiers == Qt::ControlModifier)

@@ -5,6 +5,7 @@
 #include "ui/window/FilterWindow_p.h"
 
 #include "ui/browser/MainScene.h"
+#include "ui/browser/MainView.h"
 #include "ui/window/NewThumbnailSizeSlide.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
@@ -121,6 +122,13 @@ void FilterWindow::createMenu()
         m_fileMenu->addAction(tr("&Open..."), this, &FilterWindow::showFileOpen, QKeySequence(tr("Ctrl+O")));
         m_removeAction = m_fileMenu->addAction(tr("&Remove"), this, &FilterWindow::removeSelected);
         m_removeAction->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::Delete)});
+        // Delete and Backspace remove photographs only from the image
+        // browser; elsewhere they belong to the control with the focus (a
+        // curve point, a region, typed text). The menu item works anywhere.
+        if (m_mainWidget) {
+            m_removeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_mainWidget->addAction(m_removeAction);
+        }
         m_removeAction->setEnabled(false);
         m_fileMenu->addSeparator();
         m_fileMenu->addAction(tr("E&xit"), this, &FilterWindow::OnCancel, QKeySequence(tr("Ctrl+Q")));

@@ -20,6 +20,8 @@
 #include "ui/controls/IntSliderControl.h"
 #include "ui/controls/CustomSlider.h"
 #include "ui/controls/SliderControl.h"
+#include "ui/controls/SliderEditBox.h"
+#include "ui/curves/CurveCanvas.h"
 
 #include <QToolButton>
 
@@ -125,6 +127,63 @@ void logBrowser(FilterWindow* window)
             origin.x(), origin.y(), view->width(), view->height(), qPrintable(handle), qPrintable(thumbnail));
 }
 
+// Where the Exposure box and the tone curves' canvases are, and what
+// they and the library hold after each change, for checks that type into
+// the box, click curve points and press keys.
+void logEditTargets(LumetraWindow* window)
+{
+    for (ParameterControl* c : window->controlsOfKey(kKeyExposure)) {
+        auto* slider = qobject_cast<SliderControl*>(c);
+        if (!slider)
+            continue;
+        qCDebug(lumetraWindowLog, "edit exposure=%s", qPrintable(centreOf(slider->EditBox())));
+        QObject::connect(slider, &ParameterControl::ValueChanged, window, [slider](int, QVariant value) {
+            // The box shows the committed value once its commit is over.
+            QTimer::singleShot(0, slider, [slider, value] {
+                qCDebug(lumetraWindowLog, "value exposure=%s box=%s", qPrintable(value.toString()),
+                        qPrintable(slider->EditBox()->text()));
+            });
+        });
+    }
+    for (ToneCurveControl* curve : {window->m_colorToneCurve, window->m_grayToneCurve}) {
+        if (!curve)
+            continue;
+        QObject::connect(curve, &ParameterControl::ValueChanged, window, [](int key, QVariant value) {
+            qCDebug(lumetraWindowLog, "value %s=%s", qPrintable(fourCharCodeText(key)), qPrintable(value.toString()));
+        });
+        // The canvas's top left once it is on screen and laid out.
+        struct ShowWatcher : QObject
+        {
+            using QObject::QObject;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    QTimer::singleShot(500, this, [watched] {
+                        auto* canvas = static_cast<QWidget*>(watched);
+                        const QPoint p = canvas->mapToGlobal(QPoint(0, 0));
+                        qCDebug(lumetraWindowLog, "curve canvas=%d,%d", p.x(), p.y());
+                    });
+                return false;
+            }
+        };
+        QWidget* canvas = curve->curveCanvas();
+        canvas->installEventFilter(new ShowWatcher(canvas));
+    }
+    if (MainScene* scene = window->mainScene())
+        QObject::connect(scene, &MainScene::currentImageChanged, window,
+                         [] { qCDebug(lumetraWindowLog, "images left %d", imageCount()); });
+    // The sections again whenever they move (a look that changes the film
+    // mode shows other panels).
+    auto* watch = new QTimer(window);
+    QObject::connect(watch, &QTimer::timeout, window, [window, last = sectionsOf(window)]() mutable {
+        const QString now = sectionsOf(window);
+        if (now != last)
+            qCDebug(lumetraWindowLog, "pane sections %s", qPrintable(now));
+        last = now;
+    });
+    watch->start(300);
+}
+
 } // namespace
 
 std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind)
@@ -174,8 +233,10 @@ void installFilterWindow()
                         qCDebug(lumetraWindowLog, "slider warmth=%d,%d,%d,%d", p.x(), p.y(), track->width(),
                                 track->height());
                     }
-                if (auto* product = qobject_cast<LumetraWindow*>(window))
+                if (auto* product = qobject_cast<LumetraWindow*>(window)) {
                     logPane(product);
+                    logEditTargets(product);
+                }
                 qCDebug(lumetraWindowLog, "window state maximized=%d split=%d size=%dx%d pos=%d,%d title=%s",
                         window->isMaximized() ? 1 : 0, window->splitMode(), window->width(), window->height(),
                         window->geometry().x(), window->geometry().y(), qPrintable(window->windowTitle()));

@@ -7,6 +7,7 @@
 #include "ui/curves/CurveCanvas.h"
 #include "ui/curves/CurveFieldWidgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -18,8 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 namespace {
+
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << list.join(" | ").toStdString();
+}
 
 const int kKeys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
 
@@ -204,9 +211,9 @@ TEST(ToneCurveControlTest, PointLimitAndDraggingOff)
     EXPECT_EQ(curves.points(0).size(), 2u);
     send(s.canvas, QEvent::MouseButtonRelease, QPoint(300, 90), Qt::NoButton);
     EXPECT_EQ(curves.points(0).size(), 2u);
-    // The press rounds the point to the fields' two decimals (one text),
-    // leaving the canvas removes it (another), the release ends the edit.
-    EXPECT_EQ(rec.order, QStringList({"CErg", "CErg", "undo"}));
+    // The press only shows the point; leaving the canvas removes it (one
+    // text), the release ends the edit.
+    EXPECT_EQ(rec.order, QStringList({"CErg", "undo"}));
     expectTextsParseBack(s.control, rec.values);
 
     // An end point dragged off stays on the border; with two points nothing
@@ -217,6 +224,121 @@ TEST(ToneCurveControlTest, PointLimitAndDraggingOff)
     ASSERT_EQ(curves.points(0).size(), 2u);
     EXPECT_EQ(curves.points(0).rbegin()->first, 1.0f);
     EXPECT_EQ(curves.points(0).rbegin()->second, 1.0f);
+}
+
+// A click on a point that does not move it leaves the curve as it was and
+// sends nothing, even when the point lies between the fields' two decimals
+// and the mouse reports moves on the pixel of the press.
+TEST(ToneCurveControlTest, AClickThatMovesNothingSendsNothing)
+{
+    struct Case
+    {
+        const char* curve;
+        float x, y;
+        int channel;
+    };
+    const Case cases[] = {
+        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.5 1 1", 0.5f, 0.5f, 0},
+        {"RGBCurve: 4 0 0 0 0 0 0 0.2537 0.21349 0.7 0.81 1 1", 0.2537f, 0.21349f, 0},
+        {"RGBCurve: 4 0 0 0 0 0 0 0.2537 0.21349 0.7 0.81 1 1", 0.7f, 0.81f, 0},
+        {"RGBCurve: 3 0 0 0 0 0 0 0.5 0.5 1 1", 1.0f, 1.0f, 0}, // an end point
+        {"BlueCurve: 3 0 0 0 0 0 0 0.333 0.6667 1 1", 0.333f, 0.6667f, 3},
+    };
+    for (const Case& c : cases) {
+        Shown s;
+        if (c.channel == 3)
+            s.control.setBlueChannel();
+        s.control.SetValueWithKey(kKeys[c.channel], c.curve);
+        ToneCurveSet& curves = s.control.curveSet();
+        const auto before = curves.points(c.channel);
+        Recorder rec(s.control);
+        const QPoint p = at(c.x, c.y);
+        send(s.canvas, QEvent::MouseButtonPress, p, Qt::LeftButton);
+        send(s.canvas, QEvent::MouseMove, p, Qt::LeftButton);
+        send(s.canvas, QEvent::MouseMove, p, Qt::LeftButton);
+        send(s.canvas, QEvent::MouseButtonRelease, p, Qt::NoButton);
+        EXPECT_TRUE(rec.values.empty()) << c.curve << " at " << c.x << ": sent " << rec.order.join(' ').toStdString();
+        EXPECT_EQ(curves.points(c.channel), before) << c.curve << " at " << c.x;
+        EXPECT_EQ(curves.selectedInput(c.channel), c.x) << c.curve;
+        // The fields show the point at their two decimals.
+        EXPECT_NEAR(s.control.inputField()->value(), 100.0 * c.x, 0.006) << c.curve;
+        EXPECT_NEAR(s.control.outputField()->value(), 100.0 * c.y, 0.006) << c.curve;
+        // Once the mouse moves, the point follows and the curve is sent.
+        send(s.canvas, QEvent::MouseButtonPress, p, Qt::LeftButton);
+        send(s.canvas, QEvent::MouseMove, p + QPoint(-6, 6), Qt::LeftButton);
+        send(s.canvas, QEvent::MouseButtonRelease, p + QPoint(-6, 6), Qt::NoButton);
+        EXPECT_FALSE(rec.values.empty()) << c.curve << " at " << c.x << ": a drag sends the curve";
+    }
+}
+
+// A click on empty space adds a point and sends the curve once, also when
+// the mouse hovered there first (the fields then already show the values
+// the press gives them).
+TEST(ToneCurveControlTest, AClickOnEmptySpaceSendsTheNewPointOnce)
+{
+    for (bool hovered : {false, true}) {
+        Shown s;
+        Recorder rec(s.control);
+        const QPoint p = at(0.5f, 0.5f);
+        if (hovered)
+            send(s.canvas, QEvent::MouseMove, p, Qt::NoButton);
+        send(s.canvas, QEvent::MouseButtonPress, p, Qt::LeftButton);
+        send(s.canvas, QEvent::MouseButtonRelease, p, Qt::NoButton);
+        EXPECT_EQ(rec.order, QStringList({"CErg", "undo"})) << "hovered " << hovered;
+        EXPECT_EQ(s.control.curveSet().points(0).size(), 3u) << "hovered " << hovered;
+        expectTextsParseBack(s.control, rec.values);
+    }
+}
+
+// Delete and Backspace on the canvas remove the selected point as dragging
+// it off does (end points and the last two stay), one text and one undo
+// step each, and never reach a Delete shortcut of the window around it.
+TEST(ToneCurveControlTest, DeleteRemovesTheSelectedPointAndKeepsTheKeyFromTheWindow)
+{
+    QWidget window;
+    int removes = 0;
+    auto* remove = new QAction(&window);
+    remove->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::Delete)});
+    window.addAction(remove);
+    QObject::connect(remove, &QAction::triggered, &window, [&removes] { ++removes; });
+    auto* control = new ToneCurveControl(nullptr, false);
+    control->setParent(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    CurveCanvas* canvas = control->curveCanvas();
+    ToneCurveSet& curves = control->curveSet();
+    control->SetValueWithKey(kKeys[0], "RGBCurve: 4 0 0 0 0 0 0 0.25 0.2 0.7 0.8 1 1");
+    Recorder rec(*control);
+
+    struct Case
+    {
+        const char* name;
+        QPoint click;
+        Qt::Key key;
+        size_t points;     // afterwards
+        QStringList order; // what the key sends
+    };
+    const Case cases[] = {
+        {"Delete on a middle point", at(0.25f, 0.2f), Qt::Key_Delete, 3, {"CErg", "undo"}},
+        {"Backspace on a middle point", at(0.7f, 0.8f), Qt::Key_Backspace, 2, {"CErg", "undo"}},
+        {"Delete on an end point", at(1.0f, 1.0f), Qt::Key_Delete, 2, {}},
+    };
+    for (const Case& c : cases) {
+        send(canvas, QEvent::MouseButtonPress, c.click, Qt::LeftButton);
+        send(canvas, QEvent::MouseButtonRelease, c.click, Qt::NoButton);
+        canvas->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([canvas] { return canvas->hasFocus(); }, 1000)) << c.name;
+        ASSERT_NE(curves.selectedInput(0), -1.0f) << c.name;
+        rec.order.clear();
+        QTest::keyClick(canvas, c.key);
+        EXPECT_EQ(removes, 0) << c.name << ": the window's shortcut fired";
+        EXPECT_EQ(curves.points(0).size(), c.points) << c.name;
+        EXPECT_EQ(rec.order, c.order) << c.name;
+    }
+    EXPECT_EQ(curves.selectedInput(0), 1.0f);
+    expectTextsParseBack(*control, rec.values);
+    // A click gives the canvas the keys.
+    EXPECT_EQ(canvas->focusPolicy(), Qt::ClickFocus);
 }
 
 // Typing an input: clamped to the plot, moved one percent off an occupied

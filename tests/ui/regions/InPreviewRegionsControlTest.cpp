@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "ui/regions/PreviewItemGeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsPixmapItem>
@@ -390,6 +391,36 @@ TEST(InPreviewRegionsControlTest, HomeDuringADragEndsIt)
     p.mouse(QEvent::GraphicsSceneMouseMove, c + QPointF(30, 0));
     p.mouse(QEvent::GraphicsSceneMouseRelease, c + QPointF(30, 0), Qt::NoButton);
     EXPECT_TRUE(p.events.isEmpty());
+}
+
+// A press on a region gives the control the keys; Delete and Backspace then
+// delete the active region at their release and never reach a Delete
+// shortcut of the window around the control (the photographs' Remove).
+TEST(InPreviewRegionsControlTest, DeleteKeysGoToTheRegionsNotToTheWindow)
+{
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        QWidget window;
+        int removes = 0;
+        auto* remove = new QAction(&window);
+        remove->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::Delete)});
+        window.addAction(remove);
+        QObject::connect(remove, &QAction::triggered, &window, [&removes] { ++removes; });
+        Preview p;
+        p.control.setParent(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        p.control.SetValueWithKey(kRegions, "2 1 1 0.2 0 0.1 0.1 0 0.4 1 -0.2 0 0.1 0.1 0 0.4");
+        const QPointF c = p.centre(1);
+        p.mouse(QEvent::GraphicsSceneMousePress, c);
+        p.mouse(QEvent::GraphicsSceneMouseRelease, c, Qt::NoButton);
+        ASSERT_TRUE(QTest::qWaitFor([&p] { return p.control.QWidget::hasFocus(); }, 1000)) << key;
+        p.events.clear();
+        QTest::keyClick(&p.control, key);
+        EXPECT_EQ(removes, 0) << key << ": the window's shortcut fired";
+        EXPECT_EQ(p.control.regionSet().count(), 1) << key;
+        EXPECT_EQ(p.shortEvents(), QStringList({"V BKre 1 0", "U", "A"})) << key;
+        p.control.setParent(nullptr);
+    }
 }
 
 // The activation animation: the new region grows over 200 ms and the one

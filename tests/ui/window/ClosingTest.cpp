@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "MessageBoxAnswerer.h"
 
 #include "library/exchange/Exporter.h"
 #include "params/FourCharCode.h"
@@ -183,6 +184,33 @@ TEST_F(WindowTest, AnUndoOrAPasteAfterASaveLeavesTheImagesItChangesUnsaved)
     EXPECT_FALSE(unsaved(a));
     w->OnCancel();
     EXPECT_EQ(w->questions, 1);
+}
+
+// The unsaved-changes question (Ctrl+Q, closing, the plug-in's Escape)
+// keeps the work unless "Discard Changes" itself is chosen: Return, meant
+// for the window, presses "Continue Working".
+TEST_F(WindowTest, TheUnsavedChangesQuestionKeepsTheWorkOnReturn)
+{
+    TestWindow* w = open(1);
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        const char* click;
+        bool discards;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, "", false},
+        {"Escape", Qt::Key_Escape, "", false},
+        {"Discard Changes clicked", Qt::Key_unknown, "Discard Changes", true},
+    };
+    for (const Case& c : cases) {
+        MessageBoxAnswerer answerer(c.key, QLatin1String(c.click));
+        EXPECT_EQ(w->LumetraWindow::askDiscardUnsavedChanges(), c.discards) << c.name;
+        ASSERT_EQ(answerer.texts.size(), 1) << c.name;
+        EXPECT_TRUE(answerer.texts[0].startsWith("There are unsaved changes. Are you sure you want to exit?"));
+        EXPECT_EQ(answerer.defaults[0], QStringLiteral("Continue Working")) << c.name;
+    }
 }
 
 TEST_F(WindowTest, ContinueWorkingKeepsTheWindowAndLetsRendersRunAgain)

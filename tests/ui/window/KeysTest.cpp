@@ -1,14 +1,20 @@
 #include "WindowFixture.h"
+#include "MessageBoxAnswerer.h"
 
 #include <QPushButton>
 
 #include "params/FourCharCode.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
+#include "ui/curves/CurveCanvas.h"
+#include "ui/curves/ToneCurveControl.h"
+#include "ui/panels/VxRollUpControl.h"
 #include "ui/presets/SettingsWidget.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -26,6 +32,11 @@ bool focusOn(QWidget* widget)
     QApplication::setActiveWindow(widget->window());
     widget->setFocus();
     return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, 1000);
+}
+
+SliderControl* exposureSlider(FilterWindow* w)
+{
+    return qobject_cast<SliderControl*>(peer(w).controlListsByKey().value(fourCharCode("CFex")).value(0));
 }
 
 class KeyRecorder : public QWidget
@@ -227,4 +238,129 @@ TEST_F(WindowTest, TheZToggleAlternatesActualPixelsAndFit)
     w->ZoomStepped(1.7);
     EXPECT_FALSE(peer(w).zoomOneToOneAction()->isChecked());
     EXPECT_FALSE(peer(w).zoomFitAction()->isChecked());
+}
+
+// Period and comma are the decimal separator in a number box (a comma is
+// entered as the box's point) and step the looks only where no field has
+// the focus.
+TEST_F(WindowTest, NumberBoxesTakeDecimalsAndPeriodStepsLooksOutsideThem)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg"});
+    SliderEditBox* box = exposureSlider(w)->EditBox();
+    auto* spin = new QDoubleSpinBox(peer(w).settingsWidget());
+    spin->setLocale(QLocale::c());
+    spin->show();
+    struct Case
+    {
+        QWidget* focus;
+        const char* typed;
+        double value; // the window's exposure, or the spin box's value
+        const char* shown;
+    };
+    const Case cases[] = {
+        {box, "1.5", 1.5, "1.50"},      {box, "0.5", 0.5, "0.50"},  {box, "0,5", 0.5, "0.50"},
+        {box, "-2.75", -2.75, "-2.75"}, {spin, "2.5", 2.5, "2.50"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(focusOn(c.focus)) << c.typed;
+        const int steps = w->settingSteps;
+        if (c.focus == box)
+            box->selectAll();
+        else
+            spin->selectAll();
+        QTest::keyClicks(c.focus, QLatin1String(c.typed));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        if (c.focus == box) {
+            EXPECT_EQ(box->text(), QLatin1String(c.shown)) << c.typed;
+            EXPECT_DOUBLE_EQ(peer(w).currentParams()->doubleValue(fourCharCode("CFex")), c.value) << c.typed;
+        } else {
+            EXPECT_DOUBLE_EQ(spin->value(), c.value) << c.typed;
+        }
+        EXPECT_EQ(w->settingSteps, steps) << c.typed << ": typed, not a step of the looks";
+    }
+
+    // On the preview (the image browser's view) the keys step the looks.
+    MainView* view = w->mainWidget()->view();
+    ASSERT_TRUE(focusOn(view));
+    const int steps = w->settingSteps;
+    QTest::keyClick(view, Qt::Key_Period);
+    EXPECT_EQ(w->settingSteps, steps + 1);
+    QTest::keyClick(view, Qt::Key_Comma);
+    EXPECT_EQ(w->settingSteps, steps);
+}
+
+// Delete and Backspace remove the selected photographs only while the image
+// browser has the focus; elsewhere they belong to the focused control (a
+// curve point here). The question keeps the photographs on Return.
+TEST_F(WindowTest, DeleteRemovesPhotographsOnlyFromTheBrowser)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
+    ASSERT_EQ(images()->size(), 2);
+    MainView* view = w->mainWidget()->view();
+    for (VxRollUpControl* section : peer(w).controlLayout()->findChildren<VxRollUpControl*>())
+        if (section->TitleButton() && section->TitleButton()->text() == QLatin1String("Tone Curve") &&
+            !section->IsExpanded())
+            section->ShowHideChildren();
+    QCoreApplication::processEvents();
+    ToneCurveControl* curve = nullptr;
+    for (ParameterControl* control : peer(w).controlListsByKey().value(fourCharCode("CErg")))
+        if (auto* c = qobject_cast<ToneCurveControl*>(control); c && c->curveCanvas()->isVisible())
+            curve = c;
+    struct Case
+    {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"Delete on a button", peer(w).revertButton(), Qt::Key_Delete, false},
+        {"Backspace in a slider's box", exposureSlider(w)->EditBox(), Qt::Key_Backspace, false},
+        {"Delete on the browser", view, Qt::Key_Delete, true},
+        {"Backspace on the browser", view, Qt::Key_Backspace, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(focusOn(c.focus)) << c.name;
+        MessageBoxAnswerer answerer(Qt::Key_Return);
+        QTest::keyClick(c.focus, c.key);
+        if (c.asks)
+            ASSERT_TRUE(QTest::qWaitFor([&answerer] { return !answerer.texts.isEmpty(); }, 2000)) << c.name;
+        QTest::qWait(50);
+        EXPECT_EQ(answerer.texts.size(), c.asks ? 1 : 0) << c.name;
+        if (c.asks) {
+            EXPECT_EQ(answerer.texts.value(0), QStringLiteral("Are you sure you want to remove the selected images?"));
+            EXPECT_EQ(answerer.defaults.value(0), QStringLiteral("&No")) << c.name << ": Return keeps the photographs";
+        }
+        EXPECT_EQ(images()->size(), 2) << c.name;
+    }
+
+    if (curve) {
+        // A point of the tone curve, selected with a click, goes with Delete.
+        curve->SetValueWithKey(fourCharCode("CErg"), "RGBCurve: 3 0 0 0 0 0 0 0.5 0.3 1 1");
+        CurveCanvas* canvas = curve->curveCanvas();
+        const QPoint point(92, int(184 - 0.3 * 184 + 0.5));
+        // The pane may have the canvas scrolled away: the click goes to it
+        // directly, and the focus follows as a click would give it.
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, point, canvas->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &e);
+        }
+        ASSERT_NE(curve->curveSet().selectedInput(0), -1.0f);
+        ASSERT_TRUE(focusOn(canvas));
+        MessageBoxAnswerer answerer(Qt::Key_Return);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QTest::qWait(50);
+        EXPECT_TRUE(answerer.texts.isEmpty()) << "a question about the photographs";
+        EXPECT_EQ(curve->curveSet().points(0).size(), 2u);
+        EXPECT_EQ(images()->size(), 2);
+    } else {
+        ADD_FAILURE() << "no tone curve on the screen";
+    }
+
+    // The question's Yes removes the selected photograph.
+    ASSERT_TRUE(focusOn(view));
+    MessageBoxAnswerer yes(Qt::Key_Return, QStringLiteral("Yes"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([] { return images()->size() == 1; }, 2000));
 }

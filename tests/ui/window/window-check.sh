@@ -118,14 +118,24 @@ for i in 1 2 3 4 0 4; do
 done
 for i in 1 2 3 4; do differs 07-split-0-none.png "07-split-$i-${names[$i]}.png" 5000; done
 
-# 6. Quit. Without saving, the edit is asked about: discard it.
+# 6. Quit. Without saving, the edit is asked about: Return keeps working,
+# "Discard Changes" (the button after it) throws the edit away.
 xdotool key ctrl+q
 sleep 1
 shot 08-unsaved-question.png 0.5
-box="$(xdotool search --name '^Lumetra$' | head -1)"
+box="$(xdotool search --onlyvisible --name '^Lumetra$' | head -1)"
 [[ -n "$box" ]] || fail "no unsaved-changes question"
 xdotool windowfocus --sync "$box"
 xdotool key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "Return at the unsaved-changes question ended the program"
+xdotool windowfocus --sync "$wid"
+xdotool key ctrl+q
+sleep 1
+box="$(xdotool search --onlyvisible --name '^Lumetra$' | head -1)"
+[[ -n "$box" ]] || fail "no unsaved-changes question the second time"
+xdotool windowfocus --sync "$box"
+xdotool key Tab Return
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
 ended "$pid"

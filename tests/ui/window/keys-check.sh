@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Runs the program's window on real-looking photographs under Xvfb with real
+# key and pointer events and takes screenshots: decimals typed into the
+# Exposure box are taken (a comma as the point) and change the preview; a
+# click on a tone-curve point that moves nothing sends nothing, and Delete
+# removes the point without asking about the photographs; period on the
+# preview steps to the next look; Return at the unsaved-changes question
+# keeps the window; Delete on the grid asks, and Return there keeps the
+# photographs.
+# Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../../support/window-check-lib.sh
+source "$here/../../support/window-check-lib.sh"
+
+if [[ "${1:-}" != --inside ]]; then
+  lumetra="${1:?usage: keys-check.sh LUMETRA OUTPUT_FOLDER}"
+  out="${2:?}"
+  need_tools Xvfb xdotool import compare convert
+  rm -rf "$out"
+  mkdir -p "$out/all" "$out/photos" "$out/home"
+  "$here/../browser/make-browser-photos.sh" "$out/all"
+  cp "$out/all"/photo-0[1-4].jpg "$out/photos/"
+  exec "$here/../../support/xvfb-free.sh" -s "-screen 0 1600x1200x24" "$0" --inside "$lumetra" "$out"
+fi
+
+lumetra="$2"; out="$3"
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumetra.window.debug=true"
+private_session
+log_lines=30
+
+field() { sed -E "s/.* $1=([^ ]*).*/\1/" <<< "$2"; }
+click() { xdotool mousemove "${1%,*}" "${1#*,}" click 1; }
+lines() { grep -c -E "$1" "$out/run.log" || true; }
+pixels_between() {
+  local n
+  n="$(compare -metric AE "$out/$1" "$out/$2" null: 2>&1 || true)"
+  n="${n%% *}"
+  echo "${n%.*}"
+}
+differs() { (( $(pixels_between "$1" "$2") > $3 )) || fail "$1 and $2 differ in only $(pixels_between "$1" "$2") pixels"; }
+# The id of a visible window named exactly $1, empty when there is none.
+visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true; }
+wait_visible() {
+  local id deadline=$((SECONDS + 20))
+  while (( SECONDS < deadline )); do
+    id="$(visible "$1")"
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window '$1' came up"
+}
+wait_gone() {
+  local deadline=$((SECONDS + 10))
+  while (( SECONDS < deadline )); do
+    [[ -z "$(visible "$1")" ]] && return 0
+    sleep 0.1
+  done
+  fail "the window '$1' stayed"
+}
+# Types $1 into the focused field, replacing its text, and presses Return.
+type_number() { xdotool key --delay 60 ctrl+a; xdotool type --delay 80 "$1"; xdotool key Return; }
+
+: > "$out/run.log"
+"$lumetra" "$out/photos" >> "$out/run.log" 2>&1 &
+pid=$!
+buttons="$(wait_for '^lumetra.window: buttons ')"
+sections="$(wait_for '^lumetra.window: sections ')"
+exposure="$(field exposure "$(wait_for '^lumetra.window: edit exposure=')")"
+browser="$(wait_for '^lumetra.window: browser state=')"
+wait_for '^lumetra.window: window state ' > /dev/null
+wid="$(xdotool search --sync --name 'Quarrow Lumetra 6' | head -1)"
+xdotool windowfocus --sync "$wid"
+shot 01-start.png 2
+
+# 1. Decimals in the Exposure box: the value and the box take them, and the
+# preview brightens.
+click "$exposure"
+sleep 0.3
+type_number 1.5
+line="$(wait_for '^lumetra.window: value exposure=')"
+[[ "$line" == *"value exposure=1.5 box=1.50" ]] || fail "typing 1.5 gave: $line"
+shot 02-exposure-1.50.png 2
+differs 01-start.png 02-exposure-1.50.png 20000
+type_number 0,5
+line="$(wait_for '^lumetra.window: value exposure=' 2)"
+[[ "$line" == *"value exposure=0.5 box=0.50" ]] || fail "typing 0,5 gave: $line"
+shot 03-exposure-0.50.png 2
+differs 02-exposure-1.50.png 03-exposure-0.50.png 20000
+
+# 2. Period with the focus on the preview steps to the next look, the first
+# of the first category once that is open (a black-and-white one): the
+# preview changes.
+search="$(field search "$(wait_for '^lumetra.window: presets search=')")"
+# The first category's title, a row below the browser's buttons.
+click "$((${search%,*} - 320)),$((${search#*,} + 29))"
+shot 04-category-open.png 1
+differs 03-exposure-0.50.png 04-category-open.png 500
+view="$(field view "$browser")"
+IFS=, read -r vx vy vw vh <<< "$view"
+click "$((vx + vw / 2)),$((vy + vh / 3))"
+sleep 0.5
+# A loaded machine renders late: the preview settles first, and the look's
+# render is waited for.
+shot 05-preview-focused.png 3
+for press in 1 2 3; do
+  xdotool key period
+  for _ in $(seq 5); do
+    shot 06-next-look.png 0.6
+    (( $(pixels_between 05-preview-focused.png 06-next-look.png) > 20000 )) && break 2
+  done
+  echo "period pressed $press times, no new look yet" >&2
+done
+differs 05-preview-focused.png 06-next-look.png 20000
+
+# 3. The tone curve: a click on empty space adds a point (one text); a click
+# on that point without moving sends nothing; Delete then removes it and
+# asks nothing about the photographs.
+# The look is black and white: its film mode moved the sections, and the
+# Tone Curve section shows the grey curve.
+sleep 1
+sections="$(grep '^lumetra.window: pane sections ' "$out/run.log" | tail -1)"
+[[ -n "$sections" ]] || fail "the black-and-white look left the sections where they were"
+click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n 's/^Tone_Curve=//p')"
+canvas="$(field canvas "$(wait_for '^lumetra.window: curve canvas=')")"
+point="$((${canvas%,*} + 92)),$((${canvas#*,} + 92))"
+texts="$(lines '^lumetra.window: value CErg=')"
+# The look's curve has a point at (0.25, 0.21): a click on it sends nothing.
+click "$((${canvas%,*} + 46)),$((${canvas#*,} + 145))"
+sleep 0.8
+(( $(lines '^lumetra.window: value CErg=') == texts )) ||
+  fail "a click on the look's point sent: $(grep '^lumetra.window: value CErg=' "$out/run.log" | tail -1)"
+click "$point"
+shot 07-curve-point-added.png 0.8
+(( $(lines '^lumetra.window: value CErg=') == texts + 1 )) || fail "adding a point sent no curve"
+added="$(grep '^lumetra.window: value CErg=' "$out/run.log" | tail -1)"
+click "$point"
+sleep 0.8
+(( $(lines '^lumetra.window: value CErg=') == texts + 1 )) ||
+  fail "a click on the point sent: $(grep '^lumetra.window: value CErg=' "$out/run.log" | tail -1)"
+shot 08-curve-point-selected.png 0.5
+xdotool key Delete
+sleep 1
+[[ -z "$(visible 'Remove Selected')" ]] || fail "Delete on the curve asked about the photographs"
+(( $(lines '^lumetra.window: value CErg=') == texts + 2 )) || fail "Delete sent no curve"
+removed="$(grep '^lumetra.window: value CErg=' "$out/run.log" | tail -1)"
+[[ "$removed" != "$added" ]] || fail "Delete left the curve as it was: $removed"
+(( $(lines '^lumetra.window: images left [0-3]$') == 0 )) || fail "a photograph went"
+shot 09-curve-point-deleted.png 0.5
+differs 08-curve-point-selected.png 09-curve-point-deleted.png 50
+
+# 4. Return at the unsaved-changes question keeps working.
+xdotool windowfocus --sync "$wid"
+xdotool key ctrl+q
+box="$(wait_visible Lumetra)"
+shot 10-unsaved-question.png 0.5
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_gone Lumetra
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "Return at the unsaved-changes question ended the program"
+[[ -n "$(visible 'Quarrow Lumetra 6.*')" ]] || fail "the window went"
+shot 11-still-working.png 0.5
+
+# 5. Delete on the grid asks; its default keeps the photographs on Return;
+# the question's Yes removes the selected one.
+click "$(field grid "$buttons")"
+browser="$(wait_for '^lumetra.window: browser state=0 ' 1)"
+current="$(field current "$browser")"
+[[ "$current" != - ]] || fail "no current thumbnail in the grid: $browser"
+click "$current"
+sleep 0.5
+xdotool key Delete
+box="$(wait_visible 'Remove Selected')"
+shot 12-remove-question.png 0.5
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_gone 'Remove Selected'
+sleep 0.5
+(( $(lines '^lumetra.window: images left [0-3]$') == 0 )) || fail "Return at the question removed a photograph"
+xdotool windowfocus --sync "$wid"
+xdotool key Delete
+box="$(wait_visible 'Remove Selected')"
+xdotool windowfocus --sync "$box"
+xdotool key Tab Return
+left="$(wait_for '^lumetra.window: images left [0-3]$')"
+[[ "$left" == *"images left 3" ]] || fail "Yes at the question: $left"
+shot 13-one-removed.png 1
+
+# The photograph with the edits went; the program ends.
+xdotool windowfocus --sync "$wid"
+quit
+echo "keys check passed; screenshots in $out"
