@@ -178,6 +178,8 @@ TEST(ApplicationStyleTest, BuiltInSheetHasEveryRule)
         "QPushButton#ToolButtonCheckbox:checked",
         "QPushButton#notifyButton",
         "QPushButton#mainOKButton",
+        // A disabled Save or Apply must not look like one that can be pressed.
+        "QPushButton#mainOKButton:disabled",
         "QPushButton#mainCancelButton",
         "QPushButton#filterResetButton",
         "QPushButton#textureBrowse",
