@@ -30,6 +30,9 @@ void FilterWindow::OnOk()
 {
     if (m_openingHelp)
         return;
+    // Save and Apply write the applied look, never one the pointer rests on
+    // in the preset browser.
+    endHoverPreview();
     BaseGraphicsApplication* app = application();
     IHostAdapter* adapter = app ? app->hostAdapter() : nullptr;
     if (adapter && adapter->isStandalone() && hostKind() == IHostAdapter::Standalone) {
