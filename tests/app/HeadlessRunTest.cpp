@@ -104,6 +104,22 @@ public:
     bool done = false;
 };
 
+// A headless batch of `count` small photographs whose saved "Save to Folder"
+// choice is `locked`, made empty; its arguments.
+void saveIntoLockedFolder(const QTemporaryDir& home, const QString& locked, int count, QStringList& arguments)
+{
+    ASSERT_TRUE(QDir().mkpath(locked));
+    arguments = QStringList{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
+    for (int i = 0; i < count; ++i) {
+        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
+        arguments << photo;
+    }
+    QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+    settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+    settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
+}
+
 } // namespace
 
 TEST(HeadlessRun, RendersNextToTheSourcesKeepingMetadataAndNeverOverwrites)
@@ -267,18 +283,8 @@ TEST(HeadlessRun, AFolderThatTakesNoFileStopsTheBatchOnce)
     LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
     const QString locked = home.filePath("locked");
-    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
-    QStringList arguments{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
-    for (int i = 0; i < 4; ++i) {
-        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
-        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
-        arguments << photo;
-    }
-    {
-        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
-        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
-        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
-    }
+    QStringList arguments;
+    ASSERT_NO_FATAL_FAILURE(saveIntoLockedFolder(home, locked, 4, arguments));
     const ProgramRun run = lockedFolderRun(home, locked, arguments);
     const std::string errors = run.errors.toStdString();
     EXPECT_NE(run.exitCode, 0) << errors;
@@ -299,18 +305,8 @@ TEST(HeadlessRun, ASaveStoppedByAFolderThatTakesNoFileAlwaysEnds)
     LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
     const QString locked = home.filePath("locked");
-    ASSERT_TRUE(QDir(home.path()).mkpath("locked"));
-    QStringList arguments{"-no-ui", "-s:" + QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s")};
-    for (int i = 0; i < 2; ++i) {
-        const QString photo = home.filePath(QString("p%1.jpg").arg(i));
-        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", photo}), 0);
-        arguments << photo;
-    }
-    {
-        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
-        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
-        settings.setValue("FilterDialog/Lumetra/Save Folder", locked + "/");
-    }
+    QStringList arguments;
+    ASSERT_NO_FATAL_FAILURE(saveIntoLockedFolder(home, locked, 2, arguments));
     // One run in a few used to wait for ever; each run takes well under a
     // second, so the bound only catches one that does not end.
     for (int run = 0; run < 12; ++run) {

@@ -25,21 +25,6 @@
 
 namespace {
 
-struct WriterCase
-{
-    const char* name;
-    const char* original;
-    std::shared_ptr<ImageIO2> (*make)(const QString&);
-};
-
-const WriterCase kWriters[] = {
-    {"jpeg", "meta.jpg",
-     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }},
-    {"tiff", "meta.tif",
-     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
-    {"png", "rgb.png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }},
-};
-
 QString suffixOf(const char* file)
 {
     return QString::fromLatin1(file).section('.', -1);

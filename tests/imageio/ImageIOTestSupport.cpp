@@ -1,5 +1,9 @@
 #include "ImageIOTestSupport.h"
 
+#include "imageio/JpegImageIO2.h"
+#include "imageio/QImageIO2.h"
+#include "imageio/TiffImageIO2.h"
+
 #include "base/core/ProgressAbortDelegate.h"
 
 #include <QCoreApplication>
@@ -147,3 +151,11 @@ std::shared_ptr<ProgressAbortDelegate> makeAbort(bool aborted)
         d->abort();
     return d;
 }
+
+const WriterCase kWriters[3] = {
+    {"jpeg", "meta.jpg",
+     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }},
+    {"tiff", "meta.tif",
+     [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
+    {"png", "rgb.png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }},
+};

@@ -30,3 +30,13 @@ std::shared_ptr<VxImageBuffer> makeRgb8(int w, int h, bool alpha = false);
 std::shared_ptr<VxImageBuffer> makeRgb16(int w, int h, bool alpha = false, int maxValue = 0x8000);
 
 std::shared_ptr<ProgressAbortDelegate> makeAbort(bool aborted);
+
+// The image writers, each with a fixture of its own format that carries
+// metadata for the writer to copy.
+struct WriterCase
+{
+    const char* name;
+    const char* original;
+    std::shared_ptr<ImageIO2> (*make)(const QString&);
+};
+extern const WriterCase kWriters[3];
