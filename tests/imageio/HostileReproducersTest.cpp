@@ -99,10 +99,15 @@ TEST(HostileReproducers, TiffsWithoutTheirPixelDataAreRefused)
     {
         const char* file;
         int width, height; // what the header claims
+        long boundKilobytes;
     };
-    for (const Case& c :
-         {Case{"no-pixel-data-32808x9508.tif", 32808, 9508}, Case{"no-pixel-data-4194344x36.tif", 4194344, 36},
-          Case{"five-samples-cut-short.tif", 8, 6}, Case{"strips-on-the-same-bytes-6x3801088.tif", 6, 3801088}}) {
+    // The strips on the same bytes claim a picture of over 90 MB; libtiff's
+    // own table of its 950,272 strip offsets and counts (15 MB, more with a
+    // sanitizer's bookkeeping) is read before any check can look at it.
+    for (const Case& c : {Case{"no-pixel-data-32808x9508.tif", 32808, 9508, 16 * 1024},
+                          Case{"no-pixel-data-4194344x36.tif", 4194344, 36, 16 * 1024},
+                          Case{"five-samples-cut-short.tif", 8, 6, 16 * 1024},
+                          Case{"strips-on-the-same-bytes-6x3801088.tif", 6, 3801088, 40 * 1024}}) {
         SCOPED_TRACE(c.file);
         TiffImageIO2 reader(reproducer(QString("tiff/") + c.file));
         ReadImageResult sized;
@@ -116,7 +121,7 @@ TEST(HostileReproducers, TiffsWithoutTheirPixelDataAreRefused)
             // Refused before the claimed picture is allocated.
             const long growth = peakGrowthKilobytes([&] { reader.readScaled(r.result, r.image, w, w, nullptr); });
             ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
-            EXPECT_LT(growth, 16 * 1024);
+            EXPECT_LT(growth, c.boundKilobytes);
             EXPECT_FALSE(r.result.succeeded());
             EXPECT_EQ(r.result.failReason, ReadImageFailReason::Unreadable);
             EXPECT_EQ(r.result.failInfo, ReadImageFailInfo::PixelsUnreadable);
