@@ -46,10 +46,14 @@ asan_run() (
     LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests $ui_programs lumetra" \
     "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
   # The tests that start the program or a window program as a child of
-  # their own (under an X server or offscreen) pass these settings on in
-  # their environment, so the child's leaks fail the run too. They run
-  # one at a time after the rest: their screenshots and quits wait for the
-  # window, which the whole-stack recording slows a lot under load.
+  # their own (under an X server or offscreen) run one at a time after the
+  # rest: their screenshots and quits wait for the window. They run with
+  # the fast unwinder and without the leak check: recording whole stacks
+  # at every allocation made each window start take minutes, and the run
+  # longer than CI's time; the fast unwinder's stacks stop inside Qt, where
+  # no suppression can name a plug-in's leaks. Their memory errors still end
+  # the run; leaks stay checked in every in-process window test and in the
+  # headless program runs above.
   program_runs='screenshot|xvfb|import_render|DialogOutcome|HandOver|Preferences.TheFontSize|UsageReportRun|StartErrors|FilterRoad.RealProgram|FilterMessages.RealProgram'
   # One of them bounds the time the program takes to notice that its host
   # was killed and quit; recording whole stacks at every allocation and
@@ -62,7 +66,8 @@ asan_run() (
   LUMETRA_BUILD_DIR="$root/build-asan" LUMETRA_BUILD_TARGETS="$fuzz_replays" "$root/scripts/build.sh"
   cd "$root/build-asan"
   ctest --output-on-failure --parallel "$jobs" --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -E "$program_runs"
-  ctest --output-on-failure --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -R "$program_runs" -E "$timed_quit"
+  ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
+    ctest --output-on-failure --timeout 600 -L 'base|imageio|ipc|plugins|app|ui' -R "$program_runs" -E "$timed_quit"
   ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" ctest --output-on-failure --timeout 600 -R "$timed_quit"
   # The replays of the readers the labels above leave out (setting documents, manifest).
   ctest --output-on-failure --parallel "$jobs" --timeout 600 -L fuzz -LE 'base|imageio|ipc|plugins|app|ui'
