@@ -670,7 +670,14 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         ::kill(sim, SIGKILL);
         int status = 0;
         ::waitpid(sim, &status, 0);
-        EXPECT_TRUE(processGone(prog, 8000));
+        // A sanitizer's bookkeeping of the window's teardown takes seconds
+        // more; the bound still tells a quit from a program left waiting.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr int kQuitBoundMs = 30000;
+#else
+        constexpr int kQuitBoundMs = 8000;
+#endif
+        EXPECT_TRUE(processGone(prog, kQuitBoundMs));
         EXPECT_EQ(channelsOf(sim), std::vector<std::string>()); // the program removed them
     }
 }
