@@ -1,5 +1,7 @@
 #include "imageio/ImageIO2.h"
 
+#include "base/qt/AtomicFileReplacer.h"
+
 // The abort delegate is a render-side type; only its AbortTester face is used
 // here, through a plain virtual call, so nothing of the render library is
 // linked.
@@ -18,6 +20,31 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+ReadImageFailInfo::Info ReadImageFailInfo::fromSource(SourceFile::Status status)
+{
+    switch (status) {
+    case SourceFile::PermissionDenied: return PermissionDenied;
+    case SourceFile::NotRegularFile: return NotRegularFile;
+    default: return FileDoesNotOpen;
+    }
+}
+
+void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replacer, WriteImageFailReason::Reason reason,
+                     WriteImageFailInfo::Info info)
+{
+    if (replacer.error() == QFileDevice::NoError) {
+        result.fail(reason, info);
+        return;
+    }
+    // A file that cannot be made is an open failure unless access is
+    // refused; everything later is a write failure.
+    result.fail(WriteImageFailReason::OutputFile,
+                replacer.error() == QFileDevice::OpenError && !replacer.permissionDenied()
+                    ? WriteImageFailInfo::OpenFailed
+                    : WriteImageFailInfo::AccessOrWrite);
+    result.systemError = replacer.systemError();
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "base/core/IntRect.h"
 #include "base/core/VxImageBuffer.h"
+#include "base/qt/SourceFile.h"
 
 #include <QString>
 
@@ -42,7 +43,9 @@ enum Info : int32_t {
     OutOfMemory = 56,
     NotRegularFile = 57 // a device, pipe or folder under the image's name
 };
-}
+// The detail of a read that could not have its file.
+Info fromSource(SourceFile::Status status);
+} // namespace ReadImageFailInfo
 
 namespace WriteImageFailReason {
 enum Reason : int32_t {
@@ -95,6 +98,13 @@ using ReadImageResult = ReturnResult<GenericResultCode::ResultCode, ReadImageSuc
                                      ReadImageFailReason::Reason, ReadImageFailInfo::Info>;
 using WriteImageResult = ReturnResult<GenericResultCode::ResultCode, ReadImageSuccessInfo::Info,
                                       WriteImageFailReason::Reason, WriteImageFailInfo::Info>;
+
+class AtomicFileReplacer;
+// Fails a writer's result: with the replacer's own failure and the system's
+// reason when it had one, else with the writer's reason.
+void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replacer,
+                     WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
+                     WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite);
 
 // One reader and writer per path; see createImageIO2. Objects hold no open
 // file and no mutable state, so different objects may run on different

@@ -1,10 +1,10 @@
 #include "imageio/JpegImageIO2.h"
 
-#include "imageio/AtomicFileReplacer.h"
+#include "base/qt/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
 #include "imageio/JpegExif.h"
 #include "imageio/JpegXmp.h"
-#include "imageio/SourceFile.h"
+#include "base/qt/SourceFile.h"
 
 #include <QFile>
 
@@ -335,7 +335,7 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
     QByteArray file;
     const SourceFile::Status opened = SourceFile::readAll(m_path, kMaxFileBytes, file);
     if (opened != SourceFile::Ok) {
-        result.fail(ReadImageFailReason::SourceUnavailable, SourceFile::failInfo(opened));
+        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::fromSource(opened));
         return;
     }
 
@@ -636,7 +636,7 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open() || !replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) ||
         !replacer.commit()) {
-        replacer.failResult(result);
+        failWriteResult(result, replacer);
         return;
     }
     result.code = GenericResultCode::Success;

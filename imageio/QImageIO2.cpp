@@ -1,8 +1,8 @@
 #include "imageio/QImageIO2.h"
 
-#include "imageio/AtomicFileReplacer.h"
+#include "base/qt/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
-#include "imageio/SourceFile.h"
+#include "base/qt/SourceFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -237,7 +237,7 @@ void QImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetP
         return;
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open() || !replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {
-        replacer.failResult(result);
+        failWriteResult(result, replacer);
         return;
     }
     result.code = GenericResultCode::Success;

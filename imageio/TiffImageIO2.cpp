@@ -1,9 +1,9 @@
 #include "imageio/TiffImageIO2.h"
 
-#include "imageio/AtomicFileReplacer.h"
+#include "base/qt/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
 #include "imageio/JpegXmp.h"
-#include "imageio/SourceFile.h"
+#include "base/qt/SourceFile.h"
 #include "imageio/TiffMessages.h"
 
 #include <QFile>
@@ -610,14 +610,14 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     AtomicFileReplacer replacer(targetPath);
     if (!replacer.open()) {
-        replacer.failResult(result);
+        failWriteResult(result, replacer);
         return;
     }
     TiffStream outStream{replacer.device(), &replacer};
     TiffHandle out;
     out.tif = openTiff(outStream, replacer.temporaryPath(), "w");
     if (!out.tif) {
-        replacer.failResult(result, WriteImageFailReason::OutputFile, WriteImageFailInfo::OpenFailed);
+        failWriteResult(result, replacer, WriteImageFailReason::OutputFile, WriteImageFailInfo::OpenFailed);
         return;
     }
 
@@ -740,7 +740,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             row = scratch.data();
         }
         if (TIFFWriteScanline(out.tif, row, uint32_t(i), 0) == -1) {
-            replacer.failResult(result, WriteImageFailReason::Processing, WriteImageFailInfo::OpenFailed);
+            failWriteResult(result, replacer, WriteImageFailReason::Processing, WriteImageFailInfo::OpenFailed);
             return;
         }
         if (checkAbort && i % 100 == 0 && ImageIO2::isAborted(abort)) {
@@ -751,7 +751,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     if (src.tif && (exifOffset != 0 || gpsOffset != 0)) {
         if (!TIFFWriteDirectory(out.tif)) {
-            replacer.failResult(result);
+            failWriteResult(result, replacer);
             return;
         }
         uint64_t exifWritten = 0, gpsWritten = 0;
@@ -777,7 +777,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             TIFFFreeDirectory(out.tif);
         }
         if (!TIFFSetDirectory(out.tif, 0)) {
-            replacer.failResult(result);
+            failWriteResult(result, replacer);
             return;
         }
         if (exifWritten)
@@ -785,11 +785,11 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         if (gpsWritten)
             TIFFSetField(out.tif, TIFFTAG_GPSIFD, gpsWritten);
         if (!TIFFRewriteDirectory(out.tif)) {
-            replacer.failResult(result);
+            failWriteResult(result, replacer);
             return;
         }
     } else if (!TIFFWriteDirectory(out.tif)) {
-        replacer.failResult(result);
+        failWriteResult(result, replacer);
         return;
     }
     const bool flushed = TIFFFlush(out.tif) == 1;
@@ -801,7 +801,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         return;
     }
     if (!flushed || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
-        replacer.failResult(result);
+        failWriteResult(result, replacer);
         return;
     }
     result.code = GenericResultCode::Success;

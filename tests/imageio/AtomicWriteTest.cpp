@@ -1,6 +1,6 @@
 #include "ImageIOTestSupport.h"
 
-#include "imageio/AtomicFileReplacer.h"
+#include "base/qt/AtomicFileReplacer.h"
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"

@@ -2,7 +2,7 @@
 
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
-#include "imageio/SourceFile.h"
+#include "base/qt/SourceFile.h"
 #include "imageio/TiffImageIO2.h"
 
 #include <QDir>

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "imageio/ImageIO2.h"
-
 #include <QByteArray>
 #include <QString>
 
 class QFile;
 
-// Opens the files the readers decode. Only a regular file is read: a device,
+// Opens the files the program reads: photographs, setting documents. Only a regular file is read: a device,
 // a pipe or a folder under a photograph's name would be read without end,
 // block the reader or fail in ways no reason names, so it is refused before
 // a byte of it is read.
@@ -20,6 +18,4 @@ public:
     static Status open(const QString& path, QFile& file);
     // The whole file, refused when it holds more than maxBytes.
     static Status readAll(const QString& path, qint64 maxBytes, QByteArray& bytes);
-    // The failure detail of a read that could not have its file.
-    static ReadImageFailInfo::Info failInfo(Status status);
 };

@@ -1,4 +1,4 @@
-#include "imageio/SourceFile.h"
+#include "base/qt/SourceFile.h"
 
 #include <QFile>
 
@@ -67,13 +67,4 @@ SourceFile::Status SourceFile::readAll(const QString& path, qint64 maxBytes, QBy
     // A file cut short meanwhile is read as far as it goes.
     bytes.resize(int(done));
     return Ok;
-}
-
-ReadImageFailInfo::Info SourceFile::failInfo(Status status)
-{
-    switch (status) {
-    case PermissionDenied: return ReadImageFailInfo::PermissionDenied;
-    case NotRegularFile: return ReadImageFailInfo::NotRegularFile;
-    default: return ReadImageFailInfo::FileDoesNotOpen;
-    }
 }

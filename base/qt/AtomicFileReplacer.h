@@ -1,7 +1,6 @@
 #pragma once
 
-#include "imageio/ImageIO2.h"
-
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
@@ -11,7 +10,8 @@
 
 class QIODevice;
 
-// Replaces a user's file only by a complete new one: the new content goes to
+// Replaces a user's file only by a complete new one (a photograph, a look,
+// a record of the setup): the new content goes to
 // a temporary file in the target's folder, is synced to disk and then renamed
 // over the target in one step. Until commit the target is untouched; a
 // replacer destroyed without a successful commit removes its temporary file.
@@ -53,10 +53,11 @@ public:
     QString errorString() const { return m_errorString; }
     QString temporaryPath() const { return m_temporary; }
     QString targetPath() const { return m_target; }
-    // Fails a writer's result: with this replacer's own failure and the
-    // system's reason when it had one, else with the writer's reason.
-    void failResult(WriteImageResult& result, WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
-                    WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite) const;
+
+    // Replaces `targetPath` by a file holding `bytes`, whole or not at all;
+    // on failure the target is as it was and `reason` (when given) holds the
+    // system's reason.
+    static bool writeWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason = nullptr);
 
     // The mark between the target's name (shortened where the whole would be
     // too long a name) and the unique letters of a temporary file's name.

@@ -1,4 +1,4 @@
-#include "imageio/AtomicFileReplacer.h"
+#include "base/qt/AtomicFileReplacer.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,21 +152,6 @@ void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error)
     m_errorString = qt_error_string(systemError);
 }
 
-void AtomicFileReplacer::failResult(WriteImageResult& result, WriteImageFailReason::Reason reason,
-                                    WriteImageFailInfo::Info info) const
-{
-    if (m_error == QFileDevice::NoError) {
-        result.fail(reason, info);
-        return;
-    }
-    // A file that cannot be made is an open failure unless access is
-    // refused; everything later is a write failure.
-    result.fail(WriteImageFailReason::OutputFile, m_error == QFileDevice::OpenError && !m_permissionDenied
-                                                      ? WriteImageFailInfo::OpenFailed
-                                                      : WriteImageFailInfo::AccessOrWrite);
-    result.systemError = m_systemError;
-}
-
 void AtomicFileReplacer::removeLeftovers() const
 {
     // Only temporary files of this target, and only those whose writer is
@@ -318,4 +303,13 @@ void AtomicFileReplacer::discard()
         ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
     closeDescriptor();
+}
+
+bool AtomicFileReplacer::writeWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason)
+{
+    AtomicFileReplacer replacer(targetPath);
+    const bool ok = replacer.open() && replacer.write(bytes.constData(), bytes.size()) && replacer.commit();
+    if (!ok && reason)
+        *reason = replacer.errorString();
+    return ok;
 }
