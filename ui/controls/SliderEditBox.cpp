@@ -46,27 +46,51 @@ QString SliderEditBox::WidestValueText() const
         ends << QString::number(v->bottom()) << QString::number(v->top());
     else if (auto* d = qobject_cast<const QDoubleValidator*>(validator()))
         ends << QString::number(d->bottom(), 'f', 2) << QString::number(d->top(), 'f', 2);
-    const QFontMetrics metrics = fontMetrics();
+    return widestText(ends, fontMetrics());
+}
+
+QString SliderEditBox::widestText(const QStringList& values, const QFontMetrics& metrics)
+{
     QString widest = QLatin1String(kNarrowestValue);
-    for (const QString& end : qAsConst(ends))
-        if (metrics.horizontalAdvance(end) > metrics.horizontalAdvance(widest))
-            widest = end;
+    for (const QString& value : values)
+        if (metrics.horizontalAdvance(value) > metrics.horizontalAdvance(widest))
+            widest = value;
     return widest;
+}
+
+int SliderEditBox::hintWidth(const QString& widest, const QFontMetrics& metrics, int extraMargins, const QStyle* style,
+                             const QStyleOptionFrame& option, const QWidget* widget)
+{
+    // As QLineEdit measures its hint, for this text instead of 17 x's.
+    const int w = metrics.horizontalAdvance(widest) + 2 * kTextSideMargin + kCursorWidth + extraMargins;
+    return style->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, 0), widget).width();
+}
+
+int SliderEditBox::widthForRange(double min, double max, bool integers, const QFont& font, const QStyle* style)
+{
+    const QFontMetrics metrics(font);
+    const QStringList ends = integers ? QStringList{QString::number(int(min)), QString::number(int(max))}
+                                      : QStringList{QString::number(min, 'f', 2), QString::number(max, 'f', 2)};
+    // The frame option of a new, enabled box, as QLineEdit fills it in.
+    QStyleOptionFrame option;
+    option.state = QStyle::State_Enabled | QStyle::State_Sunken;
+    option.fontMetrics = metrics;
+    option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, nullptr);
+    option.midLineWidth = 0;
+    option.features = QStyleOptionFrame::None;
+    return hintWidth(widestText(ends, metrics), metrics, 0, style, option, nullptr);
 }
 
 QSize SliderEditBox::sizeHint() const
 {
-    // As QLineEdit measures its hint, for this text instead of 17 x's.
     ensurePolished();
     const QMargins text = textMargins();
     const QMargins contents = contentsMargins();
-    const int w = fontMetrics().horizontalAdvance(WidestValueText()) + 2 * kTextSideMargin + kCursorWidth +
-                  text.left() + text.right() + contents.left() + contents.right();
-    const int h = QLineEdit::sizeHint().height();
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QSize hint = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, 0), this);
-    return QSize(hint.width(), h);
+    const int w = hintWidth(WidestValueText(), fontMetrics(),
+                            text.left() + text.right() + contents.left() + contents.right(), style(), option, this);
+    return QSize(w, QLineEdit::sizeHint().height());
 }
 
 QSize SliderEditBox::minimumSizeHint() const

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+class QStyleOptionFrame;
+
 // The small numeric box beside a slider (also used alone by the rotation
 // control and the preferences dialog). It keeps the last committed value:
 // committing text that is empty, not a number or refused brings that value
@@ -43,6 +45,13 @@ public:
 
     // The text of the range's widest value as the box writes it.
     QString WidestValueText() const;
+    // The widest of these texts in the font, never narrower than "999.99".
+    static QString widestText(const QStringList& values, const QFontMetrics& metrics);
+    // The width sizeHint() gives a new box of the range min .. max (whole
+    // numbers, or two decimals) in this font and style, without a style
+    // sheet: what a pane measures before it builds its boxes, without
+    // building one.
+    static int widthForRange(double min, double max, bool integers, const QFont& font, const QStyle* style);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,6 +68,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The box's width for its widest text: the text, the margins QLineEdit
+    // keeps and extraMargins, through the style's frame.
+    static int hintWidth(const QString& widest, const QFontMetrics& metrics, int extraMargins, const QStyle* style,
+                         const QStyleOptionFrame& option, const QWidget* widget);
     void step(int count);
     void intBounds(int& bottom, int& top) const;
     void doubleBounds(double& bottom, double& top) const;

@@ -3,6 +3,8 @@
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 
+#include <QApplication>
+
 int labelColumnThatFits(int labelColumn, int controlWidth)
 {
     if (labelColumn <= 0)
@@ -13,8 +15,7 @@ int labelColumnThatFits(int labelColumn, int controlWidth)
     // The row holds the label column, 4 pixels, the slider, 4 pixels and the
     // value box, here as wide as the box of an ordinary range (0 .. 100.00);
     // the pane's ranges need no wider one.
-    SliderEditBox probe;
-    probe.SetDoubleRange(0.0, 100.0);
-    const int box = probe.sizeHint().width();
+    // Measured, not built: a pane asks this for every slider group.
+    const int box = SliderEditBox::widthForRange(0.0, 100.0, false, QApplication::font(), QApplication::style());
     return labelColumn + 4 + SliderControl::shortestSliderLength() + 4 + box <= row ? labelColumn : 0;
 }
