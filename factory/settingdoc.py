@@ -7,7 +7,8 @@ display name changed there reaches the factory data at the next build.
 import os
 import re
 
-ROW = re.compile(r'^\s*\{"(....)", (\d+), "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", "(....)", (true|false)\},')
+ROW = re.compile(r'^\s*\{"(....)", (\d+), "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", "(....)", (true|false), '
+                 r'(true|false), (-?[\d.]+), (-?[\d.]+)\},')
 
 BOOL, INT, DOUBLE, TEXT = 1, 2, 6, 10
 
@@ -20,13 +21,14 @@ def fourcc(text):
 
 
 class Parameter:
-    def __init__(self, key, type_code, default_text, name, mode, saved):
+    def __init__(self, key, type_code, default_text, name, mode, saved, value_range=None):
         self.key = key
         self.keyid = fourcc(key)
         self.type = type_code
         self.name = name
         self.mode = mode
         self.saved = saved
+        self.range = value_range  # (min, max) of the parameter's slider, or None
         if type_code == BOOL:
             self.default = default_text == "true"
         elif type_code == INT:
@@ -49,9 +51,9 @@ def load_table(source_root):
             m = ROW.match(line)
             if not m:
                 continue
-            key, type_code, default_text, name, mode, saved = m.groups()
+            key, type_code, default_text, name, mode, saved, ranged, low, high = m.groups()
             table[key] = Parameter(key, int(type_code), _unescape_c(default_text), _unescape_c(name), mode,
-                                   saved == "true")
+                                   saved == "true", (float(low), float(high)) if ranged == "true" else None)
     if len(table) < 100:
         raise SystemExit("%s: parameter table not found" % path)
     return table
@@ -108,6 +110,12 @@ def document(table, filter_id, languages, values, keep_unsaved=()):
             continue
         if mode not in (None, "l4bw") and param.mode == "l4bw":
             continue
+        # The program renders a value beyond its slider as the slider's end:
+        # a factory look must not rely on one.
+        if param.range and not param.range[0] <= float(value) <= param.range[1]:
+            raise SystemExit("%s: %s (%s) = %s lies outside its slider's range %g .. %g"
+                             % (languages.get("en_us", (filter_id,))[0], key, param.name, value, param.range[0],
+                                param.range[1]))
         params.append((param.keyid, param, value))
     params.sort(key=lambda p: p[0])
     if params:

@@ -90,6 +90,8 @@ void LumetraFilter::registerProductTable()
         const LumetraParameterRow& row = kLumetraParameterTable[i];
         registry.registerParameter(fourCharCodeFrom(row.key), row.type, defaultOf(row), QString::fromUtf8(row.name),
                                    fourCharCodeFrom(row.mode), row.saved);
+        if (row.ranged)
+            registry.setRange(fourCharCodeFrom(row.key), row.minimum, row.maximum);
     }
 }
 

@@ -11,6 +11,9 @@ struct LumetraParameterRow
     const char* name;        // English display name
     const char* mode;        // "FMAF", "l4cf" or "l4bw"
     bool saved;
+    bool ranged; // whether min and max hold the range of the parameter's slider
+    double minimum;
+    double maximum;
 };
 
 extern const LumetraParameterRow kLumetraParameterTable[];

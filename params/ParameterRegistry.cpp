@@ -1,6 +1,10 @@
 #include "params/ParameterRegistry.h"
 
 #include "params/FourCharCode.h"
+#include "params/MediaParams.h"
+
+#include <algorithm>
+#include <cmath>
 
 ParameterRegistry& ParameterRegistry::instance()
 {
@@ -37,6 +41,49 @@ QString ParameterRegistry::name(int keyid) const
 {
     const auto it = m_table.find(keyid);
     return it == m_table.end() ? QString() : it->second.name;
+}
+
+void ParameterRegistry::setRange(int keyid, double minimum, double maximum)
+{
+    const auto it = m_table.find(keyid);
+    if (it == m_table.end())
+        return;
+    it->second.ranged = true;
+    it->second.minimum = minimum;
+    it->second.maximum = maximum;
+}
+
+bool ParameterRegistry::hasRange(int keyid) const
+{
+    const auto it = m_table.find(keyid);
+    return it != m_table.end() && it->second.ranged;
+}
+
+double ParameterRegistry::minimum(int keyid) const
+{
+    const auto it = m_table.find(keyid);
+    return it == m_table.end() || !it->second.ranged ? 0.0 : it->second.minimum;
+}
+
+double ParameterRegistry::maximum(int keyid) const
+{
+    const auto it = m_table.find(keyid);
+    return it == m_table.end() || !it->second.ranged ? 0.0 : it->second.maximum;
+}
+
+double ParameterRegistry::valueInRange(const MediaParams& set, int keyid) const
+{
+    const auto it = m_table.find(keyid);
+    const bool isInt = it != m_table.end() && it->second.type == QMetaType::Int;
+    double value = isInt ? double(set.intValue(keyid)) : set.doubleValue(keyid);
+    if (it == m_table.end() || !it->second.ranged)
+        return value;
+    const ParameterInfo& info = it->second;
+    // A finite 1e300 would become an infinite float further on and black
+    // out the picture; no slider can set a value beyond its range.
+    if (!std::isfinite(value))
+        value = info.defaultValue.toDouble();
+    return std::clamp(value, info.minimum, info.maximum);
 }
 
 bool ParameterRegistry::isRegistered(int keyid) const

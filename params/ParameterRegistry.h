@@ -6,12 +6,18 @@
 #include <QString>
 #include <QVariant>
 
+class MediaParams;
+
 // One registered parameter.
 struct ParameterInfo
 {
     int type = 0;          // Qt variant type number: 1 bool, 2 int, 6 double, 8 language map, 10 text
     QVariant defaultValue; // what a set reads when it lacks the key
     QString name;          // English display name, never translated here
+    // The range of the parameter's slider, for the numbers that have one.
+    bool ranged = false;
+    double minimum = 0.0;
+    double maximum = 0.0;
 };
 
 // The process-wide table of every parameter the filter module knows. It is
@@ -41,6 +47,20 @@ public:
     bool isRegistered(int keyid) const;
     const Table& parameters() const { return m_table; }
 
+    // Gives a registered int or double parameter the range of its slider;
+    // the render and the panel both take it from here.
+    void setRange(int keyid, double minimum, double maximum);
+    bool hasRange(int keyid) const;
+    // The range's ends; 0 for a key without a range.
+    double minimum(int keyid) const;
+    double maximum(int keyid) const;
+    // The one way a ranged parameter is read: the set's value (int or
+    // double, as its type is) brought into the range, so that a document's
+    // value beyond the slider acts as the slider's end, and a NaN or
+    // infinite double reads as the default. A key without a range reads as
+    // the set gives it.
+    double valueInRange(const MediaParams& set, int keyid) const;
+
     bool isSaved(int keyid) const;
     bool isSavedInMode(int keyid, int mode) const;
 
@@ -56,3 +76,10 @@ private:
     Groups m_unsaved;
     Groups m_members;
 };
+
+// A ranged parameter of the set as the program reads it: the registry's
+// valueInRange, short for the passes and panels that read many.
+inline double valueInRange(const MediaParams& set, int keyid)
+{
+    return ParameterRegistry::instance().valueInRange(set, keyid);
+}

@@ -17,7 +17,9 @@ import sys
 
 TYPES = {"bool": 1, "int": 2, "double": 6, "text": 10}
 MODES = ("FMAF", "l4cf", "l4bw")
-COLUMNS = ["code", "constant", "type", "default", "name", "modes", "saved"]
+COLUMNS = ["code", "constant", "type", "default", "name", "modes", "saved", "min", "max"]
+# Columns a row may leave off at its end: a parameter without a range.
+OPTIONAL_COLUMNS = 2
 CODE = re.compile(r"[\x21-\x7e]{4}")
 CONSTANT = re.compile(r"kKey[A-Z][A-Za-z0-9]*")
 
@@ -62,9 +64,32 @@ def default_text(kind, raw):
     return m.group(1)
 
 
+def read_range(kind, fields, default):
+    """(min, max) as the table spells them, or None for a row without a range.
+    Only numbers have a range; it holds the default, and an int's ends are
+    whole numbers."""
+    if not fields:
+        return None
+    if kind not in ("int", "double"):
+        raise TableError("only int and double parameters have a range, not %s" % kind)
+    ends = []
+    for word, raw in zip(("min", "max"), fields):
+        pattern = r"-?\d+" if kind == "int" else r"-?\d+(\.\d+)?"
+        if not re.fullmatch(pattern, raw):
+            raise TableError("the %s of a range is a%s number, not %r"
+                             % (word, " whole" if kind == "int" else "", raw))
+        ends.append(raw)
+    low, high = float(ends[0]), float(ends[1])
+    if not low < high:
+        raise TableError("the range's min %s is not below its max %s" % (ends[0], ends[1]))
+    if not low <= default <= high:
+        raise TableError("the default lies outside the range %s .. %s" % (ends[0], ends[1]))
+    return (ends[0], ends[1])
+
+
 def read_table(path):
-    """Rows of (code, constant, type, default text, name, mode, saved), one
-    per registration, in order."""
+    """Rows of (code, constant, type, default text, name, mode, saved, range),
+    one per registration, in order; range is (min, max) or None."""
     rows, codes, constants = [], {}, {}
     header_seen = False
     with open(path, encoding="utf-8", newline="") as f:
@@ -79,9 +104,10 @@ def read_table(path):
                         raise TableError("the header must be: " + " ".join(COLUMNS))
                     header_seen = True
                     continue
-                if len(fields) != len(COLUMNS):
-                    raise TableError("%d columns, expected %d" % (len(fields), len(COLUMNS)))
-                code, constant, kind, default, name, modes, saved = fields
+                if len(fields) not in (len(COLUMNS) - OPTIONAL_COLUMNS, len(COLUMNS)):
+                    raise TableError("%d columns, expected %d, or %d with a range"
+                                     % (len(fields), len(COLUMNS) - OPTIONAL_COLUMNS, len(COLUMNS)))
+                code, constant, kind, default, name, modes, saved = fields[:7]
                 if not CODE.fullmatch(code):
                     raise TableError("the code must be four printable letters, not %r" % code)
                 if not CONSTANT.fullmatch(constant):
@@ -103,10 +129,11 @@ def read_table(path):
                 codes[code] = number
                 constants[constant] = code
                 text = default_text(kind, default)
+                value_range = read_range(kind, fields[7:], float(text) if kind in ("int", "double") else None)
             except TableError as e:
                 raise TableError("%s:%d: %s" % (path, number, e))
             for mode in mode_list:
-                rows.append((code, constant, kind, text, name, mode, saved == "yes"))
+                rows.append((code, constant, kind, text, name, mode, saved == "yes", value_range))
     if not header_seen:
         raise TableError("%s: no header line" % path)
     return rows
@@ -120,9 +147,10 @@ def table_source(rows):
            '#include "params/LumetraParameterTable.h"',
            "",
            "const LumetraParameterRow kLumetraParameterTable[] = {"]
-    for code, _, kind, default, name, mode, saved in rows:
-        out.append("    {%s, %d, %s, %s, %s, %s}," % (c_string(code), TYPES[kind], c_string(default), c_string(name),
-                                                    c_string(mode), "true" if saved else "false"))
+    for code, _, kind, default, name, mode, saved, value_range in rows:
+        ranged = "true, %s, %s" % value_range if value_range else "false, 0, 0"
+        out.append("    {%s, %d, %s, %s, %s, %s, %s}," % (c_string(code), TYPES[kind], c_string(default), c_string(name),
+                                                        c_string(mode), "true" if saved else "false", ranged))
     out += ["};", "", "const int kLumetraParameterCount = %d;" % len(rows), ""]
     return "\n".join(out)
 
@@ -140,7 +168,7 @@ def keys_header(rows):
            '#include "params/FourCharCode.h"',
            ""]
     seen = set()
-    for code, constant, _, _, name, _, _ in rows:
+    for code, constant, _, _, name, _, _, _ in rows:
         if code in seen:
             continue
         seen.add(code)

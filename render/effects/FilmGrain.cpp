@@ -6,6 +6,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "params/ParameterValues.h"
 #include "render/effects/GrainNoise.h"
 #include "base/core/AbortTester.h"
@@ -186,11 +187,11 @@ double grainBaseCellSize(const MediaParams& params, const IntRect& rect)
         // Film widths in millimetres: 35 mm, 120 and 4 x 5 inch sheets.
         const int format = params.intValue(kKeyGrainFilmFormat);
         const double film = format == kGrainFilmFormat120 ? 56.0 : (format == kGrainFilmFormat4x5 ? 101.6 : 24.0);
-        const double relative = inControlRange(params.doubleValue(kKeyGrainSizeRelative), 0.2, 5.0, 1.0);
+        const double relative = valueInRange(params, kKeyGrainSizeRelative);
         const double s = double(std::min(rect.width(), rect.height())) / film / 125.0 * (relative * 2.5);
         return std::max(1.5, s);
     }
-    return inControlRange(params.doubleValue(kKeyGrainSizeAbsolute), 1.0, 15.0, 1.5);
+    return valueInRange(params, kKeyGrainSizeAbsolute);
 }
 
 float grainCellSize(const MediaParams& params, double scale, const IntRect& rect, float& strength)
@@ -198,7 +199,7 @@ float grainCellSize(const MediaParams& params, double scale, const IntRect& rect
     const double base = grainBaseCellSize(params, rect);
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
-    const float push = float(inControlRange(params.doubleValue(kKeyPushProcessing), 0.0, 3.0, 0.0) / 3.0);
+    const float push = float(valueInRange(params, kKeyPushProcessing) / 3.0);
     float c = float(base) * (push * 0.39999998f + 1.0f) / float(scale);
     if (!std::isfinite(c))
         c = 1.0f;
@@ -224,17 +225,17 @@ GrainSettings GrainSettings::fromParams(const MediaParams& params, double scale,
     float k = 1.0f;
     s.cellSize = grainCellSize(params, scale, rect, k);
     s.strengthFactor = k;
-    const float p = float(inControlRange(params.doubleValue(kKeyPushProcessing), 0.0, 3.0, 0.0) / 3.0);
-    const float overall = float(inControlRange(params.doubleValue(kKeyGrainStrength), 0.0, 200.0, 0.0) * 0.01);
+    const float p = float(valueInRange(params, kKeyPushProcessing) / 3.0);
+    const float overall = float(valueInRange(params, kKeyGrainStrength) * 0.01);
     auto strength = [&](int32_t key) {
-        const float part = float(inControlRange(params.doubleValue(key), 0.0, 100.0, 0.0) * 0.01);
+        const float part = float(valueInRange(params, key) * 0.01);
         return overall * std::clamp(part + p * 0.2f, 0.0f, 1.0f) * k;
     };
     s.shadow = strength(kKeyGrainShadow);
     s.midtone = strength(kKeyGrainMidtone);
     s.highlight = strength(kKeyGrainHighlight);
-    s.setRoughness(std::clamp(float(params.intValue(kKeyGrainRoughness)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
-    s.colorVariation = float(inControlRange(params.intValue(kKeyGrainColorVariation), 0, 100)) * 0.01f;
+    s.setRoughness(std::clamp(float(valueInRange(params, kKeyGrainRoughness)) * 0.01f + p * 0.3f, 0.0f, 1.0f));
+    s.colorVariation = float(valueInRange(params, kKeyGrainColorVariation)) * 0.01f;
     // Integer addition as the seed always had; wrap-around rather than overflow.
     s.seed = int(uint32_t(params.intValue(kKeyRandomSeed)) + uint32_t(pipelineSeed));
     return s;

@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/effects/FilmGrain.h"
 #include "render/effects/SeparableBlur.h"
 #include "render/film/ScalarMaths.h"
@@ -46,24 +47,24 @@ int highlightSamples(const PixelFormat& f, int index[3])
     return 1;
 }
 
-// The sharpening radius as the margin and the pass both use it: at most the
-// Radius control's 100, and not below 0, so a document's 1e308 cannot make an
-// infinite blur. The margin and the pass must agree or tiles would show seams.
+// The sharpening radius as the margin and the pass both use it, within the
+// Radius slider's range, so a document's 1e308 cannot make an infinite blur.
+// The margin and the pass must agree or tiles would show seams.
 double sharpenRadiusOf(const MediaParams& params)
 {
-    return std::clamp(finiteOr(params.doubleValue(kKeySharpenRadius), 25.0), 0.0, 100.0);
+    return valueInRange(params, kKeySharpenRadius);
 }
 
 // The halation spread as the margin and the pass both use it, within the
-// Spread control's range.
+// Spread slider's range.
 double halationSpreadOf(const MediaParams& params)
 {
-    return inControlRange(params.doubleValue(kKeyInfraredHalationSpread), 1.0, 100.0, 20.0);
+    return valueInRange(params, kKeyInfraredHalationSpread);
 }
 
 double pushOf(const MediaParams& params)
 {
-    return inControlRange(params.doubleValue(kKeyPushProcessing), 0.0, 3.0, 0.0);
+    return valueInRange(params, kKeyPushProcessing);
 }
 
 } // namespace
@@ -74,12 +75,12 @@ float focusBlurRadius(const MediaParams& params, const IntRect& rect)
         return 0.0f;
     const int w = rect.width();
     const int h = rect.height();
-    const int o = inControlRange(params.intValue(kKeyBlurOpacity), 0, 100);
+    const int o = int(valueInRange(params, kKeyBlurOpacity));
     const double p = pushOf(params);
     const float amount = std::clamp(float(o) * 0.01f + float(p / 3.0) * 0.6f, 0.0f, 1.0f);
     if (!(amount > 0.0f))
         return 0.0f;
-    const double r = inControlRange(params.doubleValue(kKeyBlurRadius), 1.0, 100.0, 5.0);
+    const double r = valueInRange(params, kKeyBlurRadius);
     double q = 0.44444444444444453 / (1.0 - r * 0.01 + 0.33333333333333337) - 0.33333333333333337;
     q = std::clamp(q, 0.0, 1.0);
     const float B = float(q * 0.05 * (double(w + h) * 0.5));
@@ -109,17 +110,16 @@ FocusSettings FocusSettings::fromParams(const MediaParams& params, const IntRect
 {
     FocusSettings s;
     s.focusEnabled = params.boolValue(kKeyFocusEnable);
-    const float opacity =
-        float(inControlRange(params.intValue(kKeyBlurOpacity), 0, 100) * 0.01) + float(pushOf(params) / 3.0) * 0.6f;
+    const float opacity = float(valueInRange(params, kKeyBlurOpacity) * 0.01) + float(pushOf(params) / 3.0) * 0.6f;
     s.focusOpacity = std::clamp(opacity, 0.0f, 1.0f);
-    s.lensAmount = float(inControlRange(params.intValue(kKeyBlurLens), 0, 100)) * 0.01f;
+    s.lensAmount = float(valueInRange(params, kKeyBlurLens)) * 0.01f;
     s.focusRadius = s.focusEnabled && s.focusOpacity > 0.0f ? focusBlurRadius(params, requestRect) : 0.0f;
-    s.sharpenAmount = inControlRange(params.doubleValue(kKeySharpenAmount), 0.0, 100.0, 0.0);
+    s.sharpenAmount = valueInRange(params, kKeySharpenAmount);
     s.sharpenRadius = sharpenRadiusOf(params);
-    s.sharpenThreshold = inControlRange(params.doubleValue(kKeySharpenThreshold), 0.0, 100.0, 0.0);
+    s.sharpenThreshold = valueInRange(params, kKeySharpenThreshold);
     s.sharpenLuminanceOnly = params.boolValue(kKeySharpenBrightnessOnly);
     s.infraredEnabled = params.boolValue(kKeyInfraredEnable);
-    s.halationOpacity = inControlRange(params.intValue(kKeyInfraredHalationOpacity), 0, 100);
+    s.halationOpacity = int(valueInRange(params, kKeyInfraredHalationOpacity));
     s.halationSpread = halationSpreadOf(params);
     return s;
 }

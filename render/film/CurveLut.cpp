@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/film/ToneCurveSet.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
@@ -39,9 +40,8 @@ ToneCurveSet curvesFromParams(const MediaParams& params)
                 set.setAdjustment(ch, ToneAdjustment(k), adjustments[k]);
         }
     }
-    double push = params.doubleValue(kKeyPushProcessing);
-    if (!std::isfinite(push))
-        push = 0.0;
+    // Push within its slider's range, as grain and blur take it.
+    const double push = valueInRange(params, kKeyPushProcessing);
     const float contrast = std::clamp(set.adjustment(0, ToneAdjustment::Contrast) + float(push / 3.0), -1.0f, 1.0f);
     set.setAdjustment(0, ToneAdjustment::Contrast, contrast);
     return set;

@@ -30,17 +30,3 @@ inline float finiteOr(float v, float fallback)
 {
     return std::isfinite(v) ? v : fallback;
 }
-
-// A value read from a document or a record, brought into the range of the
-// control that sets it (the fallback where it is NaN or infinite). A finite
-// 1e300 would otherwise become an infinite float further on and black out
-// the picture; no control can set a value beyond its range.
-inline double inControlRange(double v, double lo, double hi, double fallback)
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
-inline int inControlRange(int v, int lo, int hi)
-{
-    return std::clamp(v, lo, hi);
-}

@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/lensblur/ApertureShapeFactory.h"
 #include "render/lensblur/FftPlan.h"
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-// Limits for values outside the controls' ranges: zoom at or below -25
+// Zoom, twist and the amount keep limits of their own; the other values are
+// read within their sliders' ranges. Zoom at or below -25
 // would make the zoom factor zero or negative, and huge amounts would give
 // radii and margins beyond any image (and beyond an int).
 constexpr int kMaxAmount = 200;
@@ -33,18 +35,18 @@ LensBlurSettings readLensBlurSettings(const MediaParams& params)
     LensBlurSettings s;
     s.enabled = params.boolValue(kKeyBokehEnable);
     s.amount = amountOf(params);
-    s.creamy = std::clamp(params.intValue(kKeyBokehCreaminess), -100, 100);
+    s.creamy = int(valueInRange(params, kKeyBokehCreaminess));
     s.zoom = std::clamp(params.intValue(kKeyBokehZoom), kMinZoom, kMaxZoom);
     s.twist = std::clamp(params.intValue(kKeyBokehTwist), -1000, 1000);
-    s.highlightThreshold = std::clamp(params.intValue(kKeyBokehHighlightThreshold), 0, 100);
-    s.highlightBoost = std::clamp(params.intValue(kKeyBokehHighlightBoost), 0, 100);
+    s.highlightThreshold = int(valueInRange(params, kKeyBokehHighlightThreshold));
+    s.highlightBoost = int(valueInRange(params, kKeyBokehHighlightBoost));
     s.shape = params.getString(kKeyApertureShape);
-    s.curvature = std::clamp(params.intValue(kKeyApertureCurvature), -100, 100);
+    s.curvature = int(valueInRange(params, kKeyApertureCurvature));
     s.rotation = params.intValue(kKeyApertureRotation);
     s.orbisk = params.boolValue(kKeyBokehOrbiskKernels);
     s.invertSelection = params.boolValue(kKeyBokehSelectionInverted);
-    s.grainStrength = std::clamp(params.intValue(kKeyBokehGrainStrength), 0, 100);
-    s.grainSize = std::clamp(params.intValue(kKeyBokehGrainSize), 0, 100);
+    s.grainStrength = int(valueInRange(params, kKeyBokehGrainStrength));
+    s.grainSize = int(valueInRange(params, kKeyBokehGrainSize));
     return s;
 }
 

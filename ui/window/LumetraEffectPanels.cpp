@@ -5,6 +5,7 @@
 
 #include "ipc/host/IHostAdapter.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "params/ParameterValues.h"
 #include "ui/aperture/KernelControl.h"
 #include "ui/controls/CheckboxControl.h"
@@ -28,6 +29,33 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+namespace {
+
+// A slider's ends are its parameter's range in the registry, the range the
+// render reads the value within: a value beyond the slider renders as its end.
+int rangeMin(int key)
+{
+    return int(ParameterRegistry::instance().minimum(key));
+}
+
+int rangeMax(int key)
+{
+    return int(ParameterRegistry::instance().maximum(key));
+}
+
+IntSliderControl* intSlider(int key, const QString& label, const QString& toolTip, int labelWidth)
+{
+    return new IntSliderControl(key, label, toolTip, rangeMin(key), rangeMax(key), labelWidth);
+}
+
+DoubleSliderControl* doubleSlider(int key, const QString& label, const QString& toolTip, double step, int labelWidth)
+{
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    return new DoubleSliderControl(key, label, toolTip, registry.minimum(key), registry.maximum(key), step, labelWidth);
+}
+
+} // namespace
+
 void LumetraWindow::buildVignetteSection()
 {
     VxRollUpControl* section = addRollUp(tr("Vignette"), QStringLiteral("Vignette"),
@@ -40,33 +68,31 @@ void LumetraWindow::buildVignetteSection()
                                       controlWidth());
     addPresetGroupToRollUp(group, section);
 
-    addToPresetGroup(new IntSliderControl(kKeyVignetteAmount, amount,
-                                          tr("Intensity of vignette. If you set the value to 0, the vignette will "
-                                             "disappear. Negative values create a white vignette, positive values "
-                                             "create a black vignette."),
-                                          -100, 100, v),
+    addToPresetGroup(intSlider(kKeyVignetteAmount, amount,
+                               tr("Intensity of vignette. If you set the value to 0, the vignette will "
+                                  "disappear. Negative values create a white vignette, positive values "
+                                  "create a black vignette."),
+                               v),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyVignetteSize, size,
-                                          tr("The radius of the vignette. Negative values shrink the vignette, "
-                                             "positive values enlarge it."),
-                                          -100, 100, v),
+    addToPresetGroup(intSlider(kKeyVignetteSize, size,
+                               tr("The radius of the vignette. Negative values shrink the vignette, "
+                                  "positive values enlarge it."),
+                               v),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyVignetteSquareness, roundness,
-                                          tr("Controls the shape of the vignette. Negative values make it square, "
-                                             "positive values make it circular."),
-                                          -100, 100, v),
+    addToPresetGroup(intSlider(kKeyVignetteSquareness, roundness,
+                               tr("Controls the shape of the vignette. Negative values make it square, "
+                                  "positive values make it circular."),
+                               v),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyVignetteFeather, softness,
-                                          tr("Controls how abruptly the image fades out."), 0, 100, v),
+    addToPresetGroup(intSlider(kKeyVignetteFeather, softness, tr("Controls how abruptly the image fades out."), v),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyVignetteDistortionAmount, distortion,
-                                          tr("Amount to randomly displace the edge of the vignette for a more "
-                                             "handmade look."),
-                                          0, 100, v),
+    addToPresetGroup(intSlider(kKeyVignetteDistortionAmount, distortion,
+                               tr("Amount to randomly displace the edge of the vignette for a more "
+                                  "handmade look."),
+                               v),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyVignetteDistortionSize, lumpSize,
-                                          tr("Size of the lumps in the distorted vignette"), 1, 100, v),
-                     group);
+    addToPresetGroup(
+        intSlider(kKeyVignetteDistortionSize, lumpSize, tr("Size of the lumps in the distorted vignette"), v), group);
     addToPresetGroup(new VignetteCenterControl(kKeyVignetteCenter, this, tr("Vignette Location:"),
                                                tr("Position the vignette by clicking this button and then select "
                                                   "the center point in the display area"),
@@ -101,17 +127,15 @@ void LumetraWindow::buildFocusSection()
     QGroupBox* sharpen = addGroupBox(tr("Sharpen"), section);
     const QString amount = tr("Amount"), radius = tr("Radius"), threshold = tr("Threshold");
     const int f1 = labelColumnThatFits(labelColumnWidth({amount, radius, threshold}), controlWidth());
-    addToGroupBox(
-        new DoubleSliderControl(kKeySharpenAmount, amount, tr("Amount to apply unsharp masking"), 0, 100, 1, f1),
-        sharpen, group);
-    addToGroupBox(new DoubleSliderControl(kKeySharpenRadius, radius,
-                                          tr("Radius for unsharp masking (relative to image size, rather than in "
-                                             "pixels)"),
-                                          1, 100, 1, f1),
+    addToGroupBox(doubleSlider(kKeySharpenAmount, amount, tr("Amount to apply unsharp masking"), 1, f1), sharpen,
+                  group);
+    addToGroupBox(doubleSlider(kKeySharpenRadius, radius,
+                               tr("Radius for unsharp masking (relative to image size, rather than in "
+                                  "pixels)"),
+                               1, f1),
                   sharpen, group);
-    addToGroupBox(
-        new DoubleSliderControl(kKeySharpenThreshold, threshold, tr("Threshold for unsharp masking"), 0, 100, 1, f1),
-        sharpen, group);
+    addToGroupBox(doubleSlider(kKeySharpenThreshold, threshold, tr("Threshold for unsharp masking"), 1, f1), sharpen,
+                  group);
     m_sharpenBrightnessOnly = new CheckboxControl(kKeySharpenBrightnessOnly, tr("Sharpen Brightness Only"),
                                                   tr("Preserve color by sharpening only the brightness channel"));
     addToGroupBox(m_sharpenBrightnessOnly, sharpen, group);
@@ -119,16 +143,14 @@ void LumetraWindow::buildFocusSection()
     QGroupBox* blur = addGroupBox(tr("Blur"), section);
     const QString opacity = tr("Opacity"), blurRadius = tr("Radius"), lensWarp = tr("Lens Warp");
     const int f2 = labelColumnThatFits(labelColumnWidth({opacity, blurRadius, lensWarp}), controlWidth());
-    addToGroupBox(new IntSliderControl(kKeyBlurOpacity, opacity, tr("Visibility of the blurring effect"), 0, 100, f2),
+    addToGroupBox(intSlider(kKeyBlurOpacity, opacity, tr("Visibility of the blurring effect"), f2), blur, group);
+    addToGroupBox(doubleSlider(kKeyBlurRadius, blurRadius,
+                               tr("Distance that features are smeared (relative to image size, rather "
+                                  "than in pixels)"),
+                               1, f2),
                   blur, group);
-    addToGroupBox(new DoubleSliderControl(kKeyBlurRadius, blurRadius,
-                                          tr("Distance that features are smeared (relative to image size, rather "
-                                             "than in pixels)"),
-                                          1, 100, 1, f2),
-                  blur, group);
-    addToGroupBox(new IntSliderControl(kKeyBlurLens, lensWarp,
-                                       tr("Amount the lens blurs the edges of the image relative to the center"), 0,
-                                       100, f2),
+    addToGroupBox(intSlider(kKeyBlurLens, lensWarp,
+                            tr("Amount the lens blurs the edges of the image relative to the center"), f2),
                   blur, group);
 }
 
@@ -143,36 +165,33 @@ void LumetraWindow::buildGrainSection()
 
     m_grainPresets =
         makePresetGroup(kKeyGrainPreset, QString(), tr("Select the preset for the grain tab"), QStringLiteral("Grain"));
-    addToPresetGroup(new DoubleSliderControl(kKeyGrainStrength, tr("Overall Grain Strength"),
-                                             tr("Affects grain visibility in all areas"), 0, 200, 1, 0),
+    addToPresetGroup(doubleSlider(kKeyGrainStrength, tr("Overall Grain Strength"),
+                                  tr("Affects grain visibility in all areas"), 1, 0),
                      m_grainPresets);
     addPresetGroupToRollUp(m_grainPresets, m_grainRollUp);
 
     m_grainAmountBox = addGroupBox(tr("Amount"), m_grainRollUp);
     const QString shadow = tr("Shadow"), midtone = tr("Midtone"), highlight = tr("Highlight");
     const int g1 = labelColumnThatFits(labelColumnWidth({shadow, midtone, highlight}), controlWidth());
-    addToGroupBox(new DoubleSliderControl(kKeyGrainShadow, shadow, tr("Visibility of density variations in shadows"), 0,
-                                          100, 1, g1),
+    addToGroupBox(doubleSlider(kKeyGrainShadow, shadow, tr("Visibility of density variations in shadows"), 1, g1),
                   m_grainAmountBox, m_grainPresets);
-    addToGroupBox(new DoubleSliderControl(kKeyGrainMidtone, midtone, tr("Visibility of density variations in midtones"),
-                                          0, 100, 1, g1),
+    addToGroupBox(doubleSlider(kKeyGrainMidtone, midtone, tr("Visibility of density variations in midtones"), 1, g1),
                   m_grainAmountBox, m_grainPresets);
-    addToGroupBox(new DoubleSliderControl(kKeyGrainHighlight, highlight,
-                                          tr("Visibility of density variations in highlights"), 0, 100, 1, g1),
-                  m_grainAmountBox, m_grainPresets);
+    addToGroupBox(
+        doubleSlider(kKeyGrainHighlight, highlight, tr("Visibility of density variations in highlights"), 1, g1),
+        m_grainAmountBox, m_grainPresets);
 
     m_grainTypeBox = addGroupBox(tr("Type"), m_grainRollUp);
     const QString roughness = tr("Roughness"), colorVariation = tr("Color Variation"), push = tr("Push Processing");
     const int g2 = labelColumnThatFits(labelColumnWidth({roughness, colorVariation, push}), controlWidth());
-    addToGroupBox(
-        new IntSliderControl(kKeyGrainRoughness, roughness, tr("Controls the sharpness of grain edges"), 0, 100, g2),
-        m_grainTypeBox, m_grainPresets);
-    m_grainColorVariation = new IntSliderControl(kKeyGrainColorVariation, colorVariation,
-                                                 tr("Controls how much hue and saturation change"), 0, 100, g2);
-    addToGroupBox(m_grainColorVariation, m_grainTypeBox, m_grainPresets);
-    addToGroupBox(new DoubleSliderControl(kKeyPushProcessing, push,
-                                          tr("Increases contrast and grain.  Slightly loses detail."), 0, 3, 0.1, g2),
+    addToGroupBox(intSlider(kKeyGrainRoughness, roughness, tr("Controls the sharpness of grain edges"), g2),
                   m_grainTypeBox, m_grainPresets);
+    m_grainColorVariation =
+        intSlider(kKeyGrainColorVariation, colorVariation, tr("Controls how much hue and saturation change"), g2);
+    addToGroupBox(m_grainColorVariation, m_grainTypeBox, m_grainPresets);
+    addToGroupBox(
+        doubleSlider(kKeyPushProcessing, push, tr("Increases contrast and grain.  Slightly loses detail."), 0.1, g2),
+        m_grainTypeBox, m_grainPresets);
 
     m_grainSizeBox = addGroupBox(tr("Size"), m_grainRollUp);
     addToGroupBox(new CheckboxControl(kKeyGrainSizeAutomatic, tr("Automatic"),
@@ -186,14 +205,14 @@ void LumetraWindow::buildGrainSection()
     format->AddItem(kGrainFilmFormat120, tr("120 (56mm tall)"));
     format->AddItem(kGrainFilmFormat4x5, tr("4x5 inches"));
     addToGroupBox(format, m_grainSizeBox, m_grainPresets);
-    m_grainRelativeSize = new DoubleSliderControl(kKeyGrainSizeRelative, relative,
-                                                  tr("Nudges the grain size that is determined from film format and "
-                                                     "image size"),
-                                                  0.2, 5, 0.1, g3);
-    m_grainPixelSize = new DoubleSliderControl(kKeyGrainSizeAbsolute, pixel,
-                                               tr("Diameter of the density variations (in pixels), independent of "
-                                                  "film format or image size"),
-                                               1, 15, 0.1, g3);
+    m_grainRelativeSize = doubleSlider(kKeyGrainSizeRelative, relative,
+                                       tr("Nudges the grain size that is determined from film format and "
+                                          "image size"),
+                                       0.1, g3);
+    m_grainPixelSize = doubleSlider(kKeyGrainSizeAbsolute, pixel,
+                                    tr("Diameter of the density variations (in pixels), independent of "
+                                       "film format or image size"),
+                                    0.1, g3);
     addToGroupBox(m_grainRelativeSize, m_grainSizeBox, m_grainPresets);
     addToGroupBox(m_grainPixelSize, m_grainSizeBox, m_grainPresets);
 
@@ -209,16 +228,13 @@ void LumetraWindow::buildIRSection()
     const QString contrast = tr("Color Contrast"), opacity = tr("Halation Opacity"), spread = tr("Halation Spread");
     const int ir = labelColumnThatFits(labelColumnWidth({contrast, opacity, spread}), controlWidth());
     addPresetGroupToRollUp(group, section);
-    addToPresetGroup(new IntSliderControl(kKeyInfraredColorContrast, contrast,
-                                          tr("Darken blues (like skies) and brighten greens (like plants)"), 0, 100,
-                                          ir),
+    addToPresetGroup(intSlider(kKeyInfraredColorContrast, contrast,
+                               tr("Darken blues (like skies) and brighten greens (like plants)"), ir),
                      group);
-    addToPresetGroup(new IntSliderControl(kKeyInfraredHalationOpacity, opacity,
-                                          tr("Visibility of the glow around bright areas"), 0, 100, ir),
-                     group);
-    addToPresetGroup(new DoubleSliderControl(kKeyInfraredHalationSpread, spread,
-                                             tr("Size of the glow around bright areas"), 1, 100, 1, ir),
-                     group);
+    addToPresetGroup(
+        intSlider(kKeyInfraredHalationOpacity, opacity, tr("Visibility of the glow around bright areas"), ir), group);
+    addToPresetGroup(
+        doubleSlider(kKeyInfraredHalationSpread, spread, tr("Size of the glow around bright areas"), 1, ir), group);
     section->AddSpacing(7);
 }
 
@@ -245,27 +261,28 @@ void LumetraWindow::buildBokehSection()
                   curvature = tr("Curvature");
     const int lens = labelColumnThatFits(labelColumnWidth({amount, zoom, twist, creamy, curvature}), controlWidth());
     // The left 70 % of the track covers 0 .. 50, where the fine steps matter.
-    addToPresetGroup(new IntSliderControl(kKeyBokehAmount, amount, tr("Amount of blur"), 0, 100, 0.7, 50, lens),
+    addToPresetGroup(new IntSliderControl(kKeyBokehAmount, amount, tr("Amount of blur"), rangeMin(kKeyBokehAmount),
+                                          rangeMax(kKeyBokehAmount), 0.7, 50, lens),
                      m_bokehLensPresets);
-    addToPresetGroup(new IntSliderControl(kKeyBokehZoom, zoom,
-                                          tr("Create a zooming motion seen in high-end tilt-shift lenses. This "
-                                             "effect can be turned into a spin by adjusting the Twist slider."),
-                                          0, 100, lens),
+    addToPresetGroup(intSlider(kKeyBokehZoom, zoom,
+                               tr("Create a zooming motion seen in high-end tilt-shift lenses. This "
+                                  "effect can be turned into a spin by adjusting the Twist slider."),
+                               lens),
                      m_bokehLensPresets);
-    addToPresetGroup(new IntSliderControl(kKeyBokehTwist, twist,
-                                          tr("Twist the zooming effect to create spiral and spinning motion "
-                                             "effects."),
-                                          -100, 100, lens),
+    addToPresetGroup(intSlider(kKeyBokehTwist, twist,
+                               tr("Twist the zooming effect to create spiral and spinning motion "
+                                  "effects."),
+                               lens),
                      m_bokehLensPresets);
-    addToPresetGroup(new IntSliderControl(kKeyBokehCreaminess, creamy,
-                                          tr("Positive values create smooth and creamy bokeh. Negative values "
-                                             "create hollow-shaped bokeh."),
-                                          -100, 100, lens),
+    addToPresetGroup(intSlider(kKeyBokehCreaminess, creamy,
+                               tr("Positive values create smooth and creamy bokeh. Negative values "
+                                  "create hollow-shaped bokeh."),
+                               lens),
                      m_bokehLensPresets);
-    addToPresetGroup(new IntSliderControl(kKeyApertureCurvature, curvature,
-                                          tr("Positive values make the shape more round. Negative values make the "
-                                             "shape more star-like."),
-                                          -100, 100, lens),
+    addToPresetGroup(intSlider(kKeyApertureCurvature, curvature,
+                               tr("Positive values make the shape more round. Negative values make the "
+                                  "shape more star-like."),
+                               lens),
                      m_bokehLensPresets);
 
     auto* rotation =
@@ -283,27 +300,26 @@ void LumetraWindow::buildBokehSection()
     QGroupBox* highlights = addGroupBox(tr("Highlights"), m_bokehRollUp);
     const QString threshold = tr("Threshold"), boost = tr("Boost");
     const int h = labelColumnThatFits(labelColumnWidth({threshold, boost}), controlWidth());
-    addToGroupBox(new IntSliderControl(kKeyBokehHighlightThreshold, threshold,
-                                       tr("Higher thresholds cause more pixels to be brightened."), 0, 100, h),
+    addToGroupBox(intSlider(kKeyBokehHighlightThreshold, threshold,
+                            tr("Higher thresholds cause more pixels to be brightened."), h),
                   highlights, m_bokehLensPresets);
-    addToGroupBox(
-        new IntSliderControl(kKeyBokehHighlightBoost, boost, tr("Brighten highlights by this amount."), 0, 100, h),
-        highlights, m_bokehLensPresets);
+    addToGroupBox(intSlider(kKeyBokehHighlightBoost, boost, tr("Brighten highlights by this amount."), h), highlights,
+                  m_bokehLensPresets);
 
     // Grain matching belongs to the photograph, not to the lens: no preset
     // group, so lens presets leave it alone.
     QGroupBox* matching = addGroupBox(tr("Grain Matching"), m_bokehRollUp);
     const QString strength = tr("Strength"), size = tr("Size");
     const int m = labelColumnThatFits(labelColumnWidth({strength, size}) + 5, controlWidth());
-    addToBox(new IntSliderControl(kKeyBokehGrainStrength, strength,
-                                  tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
-                                     "original image."),
-                                  0, 100, m),
+    addToBox(intSlider(kKeyBokehGrainStrength, strength,
+                       tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
+                          "original image."),
+                       m),
              matching, true);
-    addToBox(new IntSliderControl(kKeyBokehGrainSize, size,
-                                  tr("Adjust grain size in the blurred areas until it matches the grain in the "
-                                     "original image."),
-                                  0, 100, m),
+    addToBox(intSlider(kKeyBokehGrainSize, size,
+                       tr("Adjust grain size in the blurred areas until it matches the grain in the "
+                          "original image."),
+                       m),
              matching, true);
 }
 
@@ -311,8 +327,7 @@ void LumetraWindow::buildOverallIntensity()
 {
     const QString label = tr("Overall Intensity");
     const int o = labelColumnThatFits(labelColumnWidth({label}), controlWidth());
-    auto* slider =
-        new IntSliderControl(kKeyOutputIntensity, label, tr("Amount the filter will affect the image."), 20, 100, o);
+    auto* slider = intSlider(kKeyOutputIntensity, label, tr("Amount the filter will affect the image."), o);
     slider->setMaximumWidth(controlWidth());
     slider->setContentsMargins(10, 0, 0, 0);
     registerControl(slider, true);

@@ -8,6 +8,7 @@
 #include "base/core/ProgressUpdateSink.h"
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
+#include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
 #include "base/core/AbortTester.h"
 #include "base/core/RenderException.h"
@@ -37,9 +38,13 @@ inline int32_t codeOf(const char* code)
 }
 
 // Values every pass here reads, at the registered defaults, so a test does not
-// depend on the registry having been filled.
+// depend on the registry's defaults. The passes read their values within the
+// ranges the registry holds, so the product table is registered first, as the
+// program does at start.
 inline MediaParams neutralParams()
 {
+    static const bool registered = (LumetraFilter::registerProductTable(), true);
+    (void)registered;
     MediaParams p;
     auto set = [&p](const char(&code)[5], const QVariant& v) { p.setValue(fourCharCode(code), v); };
     set("VGen", true);

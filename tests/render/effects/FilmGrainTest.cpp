@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace fxtest;
 
 TEST(FilmGrain, CellSizeFromFilmFormatAndImageSize)
@@ -222,17 +224,34 @@ TEST(FilmGrain, ValuesBeyondTheSlidersActAsTheSlidersEnds)
         char key[5];
         double hostile;
         double end;
+        double push;
     } cases[] = {
-        {"CGst", 1e300, 200.0}, {"CGst", -1e300, 0.0}, {"CGsh", 1e300, 100.0}, {"CGmi", 1e39, 100.0},
-        {"BWpu", 1e300, 3.0},   {"CGsr", 1e300, 5.0},  {"CGsr", -1e300, 0.2},
+        {"CGst", 1e300, 200.0, 0.0},
+        {"CGst", -1e300, 0.0, 0.0},
+        {"CGsh", 1e300, 100.0, 0.0},
+        {"CGmi", 1e39, 100.0, 0.0},
+        {"BWpu", 1e300, 3.0, 0.0},
+        {"CGsr", 1e300, 5.0, 0.0},
+        {"CGsr", -1e300, 0.2, 0.0},
+        {"CGsa", 1e300, 15.0, 0.0},
+        {"CGsa", 0.5, 1.0, 0.0},
+        // Push roughens the grain from the roughness slider's end, not from
+        // a document's value below it.
+        {"CGgo", -1000, 0, 3.0},
+        {"CGgo", 1000, 100, 0.0},
+        {"CGgc", 1000, 100, 0.0},
+        {"CGgc", -1000, 0, 0.0},
     };
     const IntRect rect(0, 0, 3000, 2000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         MediaParams hostile = neutralParams();
         MediaParams end = neutralParams();
-        hostile.setValue(key("CGst"), 50.0);
-        end.setValue(key("CGst"), 50.0);
+        for (MediaParams* p : {&hostile, &end}) {
+            p->setValue(key("CGst"), 50.0);
+            p->setValue(key("BWpu"), c.push);
+            p->setValue(key("CGau"), c.key != std::string("CGsa"));
+        }
         hostile.setValue(key(c.key), c.hostile);
         end.setValue(key(c.key), c.end);
         const GrainSettings a = GrainSettings::fromParams(hostile, 1.0, rect, 0);
@@ -242,5 +261,7 @@ TEST(FilmGrain, ValuesBeyondTheSlidersActAsTheSlidersEnds)
         EXPECT_EQ(a.midtone, b.midtone);
         EXPECT_EQ(a.highlight, b.highlight);
         EXPECT_EQ(a.cellSize, b.cellSize);
+        EXPECT_EQ(a.roughness, b.roughness);
+        EXPECT_EQ(a.colorVariation, b.colorVariation);
     }
 }

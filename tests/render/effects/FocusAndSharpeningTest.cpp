@@ -225,8 +225,21 @@ TEST(FocusAndSharpening, ValuesBeyondTheSlidersActAsTheSlidersEnds)
         double hostile;
         double end;
     } cases[] = {
-        {"CFsa", 1e300, 100.0}, {"CFsa", -1e300, 0.0}, {"CFst", 1e300, 100.0},
-        {"IRhg", 1e300, 100.0}, {"BWpu", 1e300, 3.0},  {"CFbr", 1e300, 100.0},
+        {"CFsa", 1e300, 100.0},
+        {"CFsa", -1e300, 0.0},
+        {"CFst", 1e300, 100.0},
+        {"IRhg", 1e300, 100.0},
+        {"BWpu", 1e300, 3.0},
+        {"CFbr", 1e300, 100.0},
+        // The radius slider starts at 1, and so does the radius the pass and
+        // its margin read.
+        {"CFsr", 1e308, 100.0},
+        {"CFsr", 0.25, 1.0},
+        {"CFsr", -1e300, 1.0},
+        {"CFbo", 1000, 100},
+        {"CFbo", -1000, 0},
+        {"CFlb", 250, 100},
+        {"IRho", 1000, 100},
     };
     const IntRect rect(0, 0, 3000, 2000);
     for (const auto& c : cases) {
@@ -247,6 +260,10 @@ TEST(FocusAndSharpening, ValuesBeyondTheSlidersActAsTheSlidersEnds)
         EXPECT_EQ(a.halationSpread, b.halationSpread);
         EXPECT_EQ(a.focusOpacity, b.focusOpacity);
         EXPECT_EQ(a.focusRadius, b.focusRadius);
+        EXPECT_EQ(a.lensAmount, b.lensAmount);
+        EXPECT_EQ(a.sharpenRadius, b.sharpenRadius);
+        EXPECT_EQ(a.halationOpacity, b.halationOpacity);
         EXPECT_EQ(halationMargin(hostile, rect), halationMargin(end, rect));
+        EXPECT_EQ(sharpenMargin(hostile, rect), sharpenMargin(end, rect));
     }
 }

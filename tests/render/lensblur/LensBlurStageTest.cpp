@@ -1,6 +1,7 @@
 #include "base/core/SingleChannelImage.h"
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
+#include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/GenerateDepthMapRenderStage.h"
@@ -31,6 +32,10 @@ struct LensBlurRun
     explicit LensBlurRun(int w, int h)
         : image(0, 0, w, h)
     {
+        // The stage reads its values within the ranges the registry holds,
+        // as the program fills it at start.
+        static const bool registered = (LumetraFilter::registerProductTable(), true);
+        (void)registered;
         const std::pair<const char*, int> values[] = {
             {"OvIn", 100}, {"BKmb", 50}, {"BKcr", 10}, {"BKsf", 0}, {"BKtw", 0},   {"BKht", 20}, {"BKea", 0},
             {"BKbc", 0},   {"BKro", 0},  {"BKgr", 0},  {"BKgs", 0}, {"BKco", 100}, {"BKaa", 20},

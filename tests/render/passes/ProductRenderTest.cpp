@@ -192,3 +192,33 @@ TEST(ProductRender, SixteenBitTilesJoin)
         EXPECT_LE(outliers, c.maxOutliers) << c.vibrance;
     }
 }
+
+// Push processing reaches the tone curve, the grain and the focus blur; a
+// document's push beyond its slider's end (3) renders as the end in all of
+// them. The curve once added push / 3 to its contrast unbounded, so a push of
+// 10 lifted a lowered contrast by 3.33 where the end lifts it by 1.
+TEST(ProductRender, PushBeyondItsSliderRendersAsTheSlidersEnd)
+{
+    for (const char* mode : {"l4cf", "l4bw"}) {
+        SCOPED_TRACE(mode);
+        MediaParams p = colourFilm();
+        set(p, "FiMO", fourCharCode(*reinterpret_cast<const char(*)[5]>(mode)));
+        set(p, "CErg", QStringLiteral("RGBCurve: 2 0 -0.5 0 0 0 0 1 1"));
+        set(p, "CFbo", 20);
+        auto pushed = [&](double push) {
+            MediaParams q = p;
+            set(q, "BWpu", push);
+            return render(q, 4);
+        };
+        const auto end = pushed(3.0);
+        ASSERT_TRUE(end);
+        for (double beyond : {3.0001, 10.0, 1e300}) {
+            const auto out = pushed(beyond);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(maxLevelDifference(*out, *end), 0) << "push " << beyond;
+        }
+        // Push does act on this look, so the comparison above can fail.
+        EXPECT_GT(maxLevelDifference(*pushed(2.0), *end), 4);
+        EXPECT_EQ(maxLevelDifference(*pushed(-5.0), *pushed(0.0)), 0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/shell/Preferences.h"
+#include "params/FourCharCode.h"
 #include "params/GeneralFilter.h"
 #include "params/ParameterKeys.h"
 #include "params/ParameterRegistry.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -407,4 +409,35 @@ TEST_F(EffectPanelsTest, LinesDivideConsecutiveGroupsAndIntensityIsPinnedAboveTh
     ASSERT_TRUE(decoration);
     EXPECT_EQ(column->stretch(column->count() - 1), 10);
     EXPECT_FALSE(decoration->pixmap()->isNull());
+}
+
+// The sliders of the effect sections and Overall Intensity are made with
+// their parameters' ranges in the registry, the ranges the render reads the
+// values within: a slider can neither reach a value the render would cut
+// short nor stop short of one the render gives.
+TEST_F(EffectPanelsTest, EveryEffectSliderSpansItsParametersRangeInTheRegistry)
+{
+    open(IHostAdapter::Standalone);
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    QList<SliderControl*> sliders;
+    for (int section : {kKeyVignetteEnable, kKeyFocusEnable, kKeyGrainEnable, kKeyInfraredEnable, kKeyBokehEnable})
+        sliders += control(section)->findChildren<SliderControl*>();
+    sliders << qobject_cast<SliderControl*>(control(kKeyOutputIntensity));
+    // Vignette 6, Focus 6, Grain 9, IR 3, Bokeh 9 and Overall Intensity.
+    EXPECT_EQ(sliders.size(), 34);
+    QSet<int> keys;
+    for (SliderControl* slider : sliders) {
+        ASSERT_TRUE(slider);
+        const int key = slider->GetKeys().value(0);
+        keys.insert(key);
+        const std::string name = fourCharCodeText(key).toStdString();
+        ASSERT_TRUE(registry.hasRange(key)) << name << " has a slider but no range";
+        EXPECT_EQ(slider->ValueMin(), registry.minimum(key)) << name;
+        EXPECT_EQ(slider->ValueMax(), registry.maximum(key)) << name;
+    }
+    EXPECT_EQ(keys.size(), sliders.size()) << "one slider a parameter";
+    // Every ranged parameter has its slider here.
+    for (const auto& entry : registry.parameters())
+        if (entry.second.ranged)
+            EXPECT_TRUE(keys.contains(entry.first)) << fourCharCodeText(entry.first).toStdString();
 }
