@@ -35,6 +35,7 @@ void InstallJob::Init(InstallModel* installModel)
     payloadUnreadable = false;
     failures = 0;
     m_journalOpen = false;
+    m_withdrawn = false;
     m_journaledFiles.clear();
     m_journaledFolders.clear();
     m_loggedFiles.clear();
@@ -150,6 +151,21 @@ bool InstallJob::journalFile(const QString& path, QString* error)
     return true;
 }
 
+void InstallJob::withdraw()
+{
+    for (auto it = installedFiles.crbegin(); it != installedFiles.crend(); ++it)
+        ::unlink(it->constData());
+    for (const char* log : {"/files.log", "/directories.log"})
+        ::unlink(QFile::encodeName(env.logFolder() + QLatin1String(log)).constData());
+    // Folders deepest first; one that holds something else stays.
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+        ::rmdir(it->constData());
+    installedFiles.clear();
+    createdFolders.clear();
+    m_journalOpen = false;
+    m_withdrawn = true;
+}
+
 void InstallJob::reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text)
 {
     ++failures;
@@ -167,7 +183,8 @@ void InstallJob::Run(IInstallProgressEventSink* sink)
         return; // nothing written, so no logs either
     m_runSink = sink;
     runSequence(sink);
-    InstallSteps::WriteInstallLogs(*this, sink);
+    if (!m_withdrawn)
+        InstallSteps::WriteInstallLogs(*this, sink);
     m_runSink = nullptr;
     if (finished && sink)
         sink->OnInstallEvent(Finished);
@@ -194,6 +211,14 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         if (r != 0)
             reportFailure(sink, currentItem, errorText);
     };
+    // The uninstaller and its entry come first: whatever the run writes
+    // after them, and however it ends, the uninstaller then removes. A run
+    // that cannot put them in place takes back what it wrote and stops.
+    programPath = env.programFolder() + QLatin1Char('/') + PayloadNames::programFile();
+    if (InstallSteps::InstallUninstallEntry(*this, sink) != 0) {
+        withdraw();
+        return;
+    }
     InstallSteps::InstallTranslations(*this, sink);
     const int idResult = InstallSteps::WriteInstallationId(*this);
     told(idResult == EEXIST ? 0 : idResult);
@@ -204,7 +229,6 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         InstallSteps::InstallTallyhub(*this, sink);
         presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
     }
-    InstallSteps::InstallUninstallEntry(*this, sink);
     if (abort)
         return;
     statusText = LoadResString(IdsInstallingFile);

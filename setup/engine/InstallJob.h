@@ -81,7 +81,11 @@ private:
     void runSequence(IInstallProgressEventSink* sink);
     bool appendToJournal(const QString& logName, const QByteArray& line, QString* error);
 
+    // Removes the files and folders this run wrote and its logs.
+    void withdraw();
+
     bool m_journalOpen = false;
+    bool m_withdrawn = false;
     // The sink of the running install, for failures of the log itself.
     IInstallProgressEventSink* m_runSink = nullptr;
     // Sets beside the lists: an archive of many entries is logged in

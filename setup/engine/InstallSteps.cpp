@@ -568,12 +568,7 @@ int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
                QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
-    // Even a run the user stopped after a failure installs the uninstaller:
-    // it is what removes the files written up to then.
-    const bool stopped = job.abort;
-    job.abort = false;
     r = ExtractZipResource(PayloadNames::uninstaller(), sink, job, folder, nullptr, 0);
-    job.abort = job.abort || stopped;
     if (r != 0)
         return r;
     // The entry names the uninstaller by its fixed name, and only once it
