@@ -4,6 +4,7 @@
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,17 +132,15 @@ TEST(AtomicWrite, KeepsPermissionsOfTheReplacedFile)
     EXPECT_EQ(QFile::permissions(target) & ownerGroupOther, perms & ownerGroupOther);
 }
 
-// A real full file system: a small tmpfs, where the system allows mounting.
+// A real full file system: a small tmpfs.
 TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
 {
-    const QString dir = scratchFolder("tmpfs");
+    LUMETRA_WITH_MOUNT_RIGHTS();
     const qint64 room = QFileInfo(corpusPath("rgb8_lzw.tif")).size() + 16 * 1024;
-    const QByteArray mountCmd =
-        "mount -t tmpfs -o size=" + QByteArray::number(room) + " tmpfs '" + dir.toLocal8Bit() + "' 2>/dev/null";
-    if (std::system(mountCmd.constData()) != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QString target = dir + "/photo.tif";
-    const bool copied = copyFile(corpusPath("rgb8_lzw.tif"), target);
+    SmallDisk disk(scratchFolder("tmpfs"), room);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
+    const QString target = disk.path + "/photo.tif";
+    ASSERT_TRUE(copyFile(corpusPath("rgb8_lzw.tif"), target));
     const QByteArray before = fileBytes(target);
     WriteImageResult w;
     // Noise does not compress: the new file cannot fit next to the old one.
@@ -152,13 +151,10 @@ TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
         noise->bytes()[i] = uint8_t(state >> 24);
     }
     TiffImageIO2(target).write(w, noise, target, target, nullptr);
-    const QByteArray after = fileBytes(target);
-    const int files = QDir(dir).entryList(QDir::Files | QDir::Hidden).size();
-    std::system(("umount '" + dir.toLocal8Bit() + "'").constData());
-    ASSERT_TRUE(copied);
     EXPECT_EQ(w.code, GenericResultCode::Failure);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(describeWriteResult(w), QString("No space left on device"));
+    EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // The disk fills at every point of the write: before the first byte, in the
@@ -305,9 +301,13 @@ TEST(AtomicWrite, TheTemporaryFileIsNamedAfterItsTargetAndLocked)
     ASSERT_TRUE(second.write("second", 6));
     ASSERT_TRUE(second.commit());
     EXPECT_TRUE(QFile::exists(first.temporaryPath()));
+    // The target was not there when the first one opened: the second's
+    // file is not replaced by it.
     ASSERT_TRUE(first.write("first", 5));
-    ASSERT_TRUE(first.commit());
-    EXPECT_EQ(fileBytes(dir + "/e.tif"), QByteArray("first"));
+    EXPECT_FALSE(first.commit());
+    EXPECT_EQ(first.systemError(), EEXIST);
+    EXPECT_EQ(fileBytes(dir + "/e.tif"), QByteArray("second"));
+    first.discard();
     EXPECT_EQ(filesIn(dir), QStringList{"e.tif"});
 }
 
