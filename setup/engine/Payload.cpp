@@ -429,14 +429,23 @@ bool VersionStore::version(const QString& path, quint32* ms, quint32* ls) const
     return okMs && okLs;
 }
 
-bool VersionStore::record(const QString& path, quint32 ms, quint32 ls)
+bool VersionStore::record(const QString& path, quint32 ms, quint32 ls, QString* error)
 {
-    QSettings store(m_file, QSettings::IniFormat);
     // Paths are stored hex-encoded: QSettings would read "/" as a group.
-    store.setValue(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex()),
-                   QStringLiteral("%1 %2").arg(ms).arg(ls));
-    store.sync();
-    return store.status() == QSettings::NoError;
+    // The store is written whole by the checked writer, as every record of
+    // the setup is: a full disk leaves the old one.
+    QMap<QString, QString> versions;
+    {
+        QSettings store(m_file, QSettings::IniFormat);
+        store.beginGroup(QStringLiteral("versions"));
+        for (const QString& key : store.childKeys())
+            versions.insert(key, store.value(key).toString());
+    }
+    versions.insert(QString::fromLatin1(path.toUtf8().toHex()), QStringLiteral("%1 %2").arg(ms).arg(ls));
+    QByteArray bytes = "[versions]\n";
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        bytes += it.key().toLatin1() + '=' + it.value().toUtf8() + '\n';
+    return SystemUtilities::WriteFileAtomically(m_file, bytes, error);
 }
 
 namespace {
@@ -549,7 +558,8 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
             QString error;
             int r = CreateLoggedFolder(job, QFileInfo(target).path());
             if (r != 0)
-                error = LoadResString(IdsCannotReplace).arg(target, SystemUtilities::SystemErrorText(r));
+                error = QStringLiteral("Cannot create %1: %2")
+                            .arg(QFileInfo(target).path(), SystemUtilities::SystemErrorText(r));
             // Recorded before it is written, so that the uninstaller finds
             // whatever a broken-off run left.
             if (r == 0 && !(flags & ExtractDoNotLog) && !job.journalFile(target, &error))
@@ -566,11 +576,10 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
                     job.logFile(target);
                 quint32 ms = 0;
                 quint32 ls = 0;
+                QString versionError;
                 if (haveBom && ListedVersion(bom, fileNamePart(target), &ms, &ls) &&
-                    !versionsOf(job).record(target, ms, ls))
-                    fail(
-                        entry.name,
-                        LoadResString(IdsCannotWrite).arg(versionsOf(job).file(), QStringLiteral("the version store")));
+                    !versionsOf(job).record(target, ms, ls, &versionError))
+                    fail(entry.name, versionError);
                 if (extractedAny)
                     *extractedAny = true;
             } else {

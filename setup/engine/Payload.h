@@ -153,8 +153,9 @@ public:
     {
     }
     bool version(const QString& path, quint32* ms, quint32* ls) const;
-    // false when the store could not be written.
-    bool record(const QString& path, quint32 ms, quint32 ls);
+    // false (error naming the file and the reason) when the store could
+    // not be written; it then keeps its old content.
+    bool record(const QString& path, quint32 ms, quint32 ls, QString* error = nullptr);
     QString file() const { return m_file; }
 
 private:
