@@ -5,6 +5,7 @@
 #include "app/shell/StandaloneHostApplication.h"
 
 #include "base/qt/AssertionManager.h"
+#include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/FileNameCodec.h"
 #include "library/exchange/InterfaceFont.h"
 #include "ui/window/FilterWindow.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
 {
     // Before anything turns an argument or a file name into text.
     FileNameCodec::install();
+    // A write past the file-size limit (ulimit -f) fails with "File too
+    // large" and is reported; the signal would end the program instead.
+    AtomicFileReplacer::ignoreFileSizeSignal();
     // A run without interface must work where there is no display: choose
     // the offscreen platform unless the user chose one.
     const bool noUI = argumentsRequestNoUI(argc, argv);

@@ -163,6 +163,16 @@ public:
     using UsageRecorder = void (*)(const QString& category, const QString& key, const QString& value);
     static void setUsageRecorder(UsageRecorder recorder);
     static void recordUsage(const QString& category, const QString& key, const QString& value);
+
+    // Whether write() may only make a new file: a file or link at the
+    // target, there already or made while the image is written, is kept and
+    // the write fails with "File exists" (a result that was checked to be
+    // new must not replace what appeared since). Set before write().
+    void setCreateOnly(bool createOnly) { m_createOnly = createOnly; }
+    bool createOnly() const { return m_createOnly; }
+
+private:
+    bool m_createOnly = false;
 };
 
 // A failed read or write in words for messages, such as "pixel layout not

@@ -633,7 +633,7 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         return;
     }
 
-    AtomicFileReplacer replacer(targetPath);
+    AtomicFileReplacer replacer(targetPath, createOnly());
     if (!replacer.open() || !replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) ||
         !replacer.commit()) {
         failWriteResult(result, replacer);

@@ -235,7 +235,7 @@ void QImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetP
     buffer.open(QIODevice::WriteOnly);
     if (!q->save(&buffer, suffix.constData(), -1))
         return;
-    AtomicFileReplacer replacer(targetPath);
+    AtomicFileReplacer replacer(targetPath, createOnly());
     if (!replacer.open() || !replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {
         failWriteResult(result, replacer);
         return;

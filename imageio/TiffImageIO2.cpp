@@ -608,7 +608,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     const int spp = format.samplesPerPixel;
     const int width = image->width(), height = image->height();
 
-    AtomicFileReplacer replacer(targetPath);
+    AtomicFileReplacer replacer(targetPath, createOnly());
     if (!replacer.open()) {
         failWriteResult(result, replacer);
         return;

@@ -5,10 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "params/IFilterHost.h"
 #include "params/KeyidText.h"
 #include "params/ParameterRegistry.h"
@@ -470,31 +470,26 @@ QString MediaParams::toText(int format, bool dropUserFlags, const QString& filte
     return toText(dropUserFlags, filter);
 }
 
-bool MediaParams::save(const QString& path, const QString& filter) const
+bool MediaParams::save(const QString& path, const QString& filter, QString* reason) const
 {
     const QFileInfo info(path);
     filterHost().makePath(info.absolutePath());
-    const QByteArray bytes = copyForSaving(true).toXml(filter);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Unbuffered, every write checked and synced before the rename: a full
+    // disk fails the save instead of renaming an empty file over the old one.
+    return AtomicFileReplacer::writeWholeFile(path, copyForSaving(true).toXml(filter), reason);
 }
 
-bool MediaParams::save(const QString& path, int format, const QString& filter, bool compress) const
+bool MediaParams::save(const QString& path, int format, const QString& filter, bool compress, QString* reason) const
 {
     if (format != FormatXml || compress)
         return false;
-    return save(path, filter);
+    return save(path, filter, reason);
 }
 
-bool MediaParams::save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress)
+bool MediaParams::save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress,
+                       QString* reason)
 {
-    return set.save(path, format, filter, compress);
+    return set.save(path, format, filter, compress, reason);
 }
 
 bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set, ReadFailure* failure)

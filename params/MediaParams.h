@@ -70,11 +70,14 @@ public:
     QString toText(bool dropUserFlags, const QString& filter) const;
     // Empty text for any form but uncompressed XML.
     QString toText(int format, bool dropUserFlags, const QString& filter, bool compress) const;
-    // Replaces the file only by a complete new one; false when any byte or the
-    // final rename failed, the old file then stays as it was.
-    bool save(const QString& path, const QString& filter) const;
-    bool save(const QString& path, int format, const QString& filter, bool compress) const;
-    static bool save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress);
+    // Replaces the file only by a complete new one; false when any byte, the
+    // sync or the final rename failed, the old file then stays as it was and
+    // `reason` (when given) holds the system's reason, such as "No space
+    // left on device".
+    bool save(const QString& path, const QString& filter, QString* reason = nullptr) const;
+    bool save(const QString& path, int format, const QString& filter, bool compress, QString* reason = nullptr) const;
+    static bool save(const MediaParams& set, int format, const QString& path, const QString& filter, bool compress,
+                     QString* reason = nullptr);
     // Why a setting document was refused; the caller words it for the user.
     enum class DocumentProblem {
         None,

@@ -3,6 +3,7 @@
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/UsageCounters.h"
+#include "base/qt/AtomicFileReplacer.h"
 
 #include "library/presets/SettingsManager.h"
 #include "params/Filter.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 
@@ -177,15 +177,16 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
         }
         if (lines.isEmpty())
             continue;
-        QSaveFile out(favourites);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-            continue;
         QByteArray bytes;
         for (const QString& line : lines)
             bytes += line.toUtf8() + '\n';
-        out.write(bytes);
-        if (!out.commit())
+        // Every byte checked and synced before the rename: a full disk
+        // leaves the list as it was and the report says why.
+        QString reason;
+        if (!AtomicFileReplacer::writeWholeFile(favourites, bytes, &reason)) {
+            failed += entry(QFileInfo(favourites).fileName() + QStringLiteral(": ") + reason);
             continue;
+        }
         for (const QString& line : lines)
             upgraded += tr("Added favorite %1").arg(line.mid(2).toHtmlEscaped()) + QStringLiteral("<br>");
     }

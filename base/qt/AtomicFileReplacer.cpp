@@ -1,5 +1,6 @@
 #include "base/qt/AtomicFileReplacer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,22 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +80,105 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool isUniqueLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The stem of a leftover's name (".<name>.lumetra-partial-"), or empty when
+// the name is not one: a check of raw bytes, with no conversion of the name.
+std::string leftoverStem(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t mark = sizeof(kMark) - 1;
+    if (name[0] != '.' || length < 1 + mark + kUniqueLetters)
+        return std::string();
+    const size_t stem = length - kUniqueLetters;
+    if (std::memcmp(name + stem - mark, kMark, mark) != 0)
+        return std::string();
+    for (size_t i = stem; i < length; ++i)
+        if (!isUniqueLetter(name[i]))
+            return std::string();
+    return std::string(name, stem);
+}
+
+// Leftovers that a write killed midway may have left, found once per folder
+// and process: a batch of hundreds of photographs written beside themselves
+// reads its folder once, not once per photograph. Only names of leftovers
+// are kept, under their stem; a folder is known by its device and inode.
+class LeftoverIndex
+{
+public:
+    // Takes the leftovers of `stem` found in `folder` (an open descriptor).
+    std::vector<std::string> take(int folder, const struct stat& folderStat, const std::string& stem)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::pair<dev_t, ino_t> key(folderStat.st_dev, folderStat.st_ino);
+        auto known = m_folders.find(key);
+        if (known == m_folders.end())
+            known = m_folders.emplace(key, read(folder)).first;
+        std::vector<std::string> names;
+        auto range = known->second.equal_range(stem);
+        for (auto it = range.first; it != range.second; ++it)
+            names.push_back(it->second);
+        known->second.erase(range.first, range.second);
+        return names;
+    }
+
+    qint64 entriesRead() const { return m_entriesRead.load(); }
+
+private:
+    std::multimap<std::string, std::string> read(int folder)
+    {
+        std::multimap<std::string, std::string> leftovers;
+        const int listed = ::dup(folder);
+        if (listed < 0)
+            return leftovers;
+        DIR* dir = ::fdopendir(listed);
+        if (!dir) {
+            ::close(listed);
+            return leftovers;
+        }
+        while (const struct dirent* entry = ::readdir(dir)) {
+            m_entriesRead.fetch_add(1);
+            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+                continue;
+            std::string stem = leftoverStem(entry->d_name);
+            if (!stem.empty())
+                leftovers.emplace(std::move(stem), std::string(entry->d_name));
+        }
+        ::closedir(dir);
+        return leftovers;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::pair<dev_t, ino_t>, std::multimap<std::string, std::string>> m_folders;
+    std::atomic<qint64> m_entriesRead{0};
+};
+
+LeftoverIndex& leftoverIndex()
+{
+    static LeftoverIndex index;
+    return index;
+}
+
+// rename() that never replaces: where the file system cannot refuse a
+// replacing rename, a hard link (which never replaces) and the removal of
+// the old name do the same.
+int renameNoReplace(const char* from, const char* to)
+{
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+#endif
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
 } // namespace
 
 // The temporary file as libtiff needs it: read, seek and size straight on
@@ -111,11 +223,9 @@ bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& t
     const QByteArray stem = temporaryStem(targetFileName);
     if (name.size() != stem.size() + kUniqueLetters || !name.startsWith(stem))
         return false;
-    for (int i = stem.size(); i < name.size(); ++i) {
-        const char c = name.at(i);
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+    for (int i = stem.size(); i < name.size(); ++i)
+        if (!isUniqueLetter(name.at(i)))
             return false;
-    }
     return true;
 }
 
@@ -129,11 +239,46 @@ void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)
     g_writeLimit.store(bytes);
 }
 
-AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath)
+void AtomicFileReplacer::ignoreFileSizeSignal()
 {
-    // Replace what a link points to, not the link.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+qint64 AtomicFileReplacer::folderEntriesReadForTesting()
+{
+    return leftoverIndex().entriesRead();
+}
+
+AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath)
+    : AtomicFileReplacer(targetPath, false)
+{
+}
+
+AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath, bool createOnly)
+    : m_createOnly(createOnly)
+{
     const QFileInfo info(targetPath);
-    m_target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    m_target = info.absoluteFilePath();
+    if (createOnly)
+        return;
+    // Replace the file a link, or a chain of links, ends at: the links
+    // stay links. A link to nothing is refused, as cp refuses it.
+    struct stat st;
+    const QByteArray raw = QFile::encodeName(m_target);
+    if (::lstat(raw.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return;
+    if (char* real = ::realpath(raw.constData(), nullptr)) {
+        m_target = QFile::decodeName(real);
+        std::free(real);
+    } else {
+        m_danglingLink = true;
+    }
 }
 
 AtomicFileReplacer::~AtomicFileReplacer()
@@ -141,7 +286,7 @@ AtomicFileReplacer::~AtomicFileReplacer()
     discard();
 }
 
-void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error)
+void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error, const QString& reason)
 {
     // The first failure is the cause; what follows from it is not.
     if (m_error != QFileDevice::NoError)
@@ -149,7 +294,7 @@ void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error)
     m_error = error;
     m_systemError = systemError;
     m_permissionDenied = systemError == EACCES || systemError == EPERM;
-    m_errorString = qt_error_string(systemError);
+    m_errorString = reason.isEmpty() ? qt_error_string(systemError) : reason;
 }
 
 void AtomicFileReplacer::removeLeftovers() const
@@ -158,21 +303,26 @@ void AtomicFileReplacer::removeLeftovers() const
     // gone: a live writer holds its lock until it has renamed or removed
     // the file.
     const QFileInfo info(m_target);
-    const QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!isTemporaryOf(name, info.fileName()))
-            continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat folderStat;
+    if (::fstat(folder, &folderStat) != 0) {
+        ::close(folder);
+        return;
+    }
+    const QByteArray stem = temporaryStem(info.fileName());
+    for (const std::string& name : leftoverIndex().take(folder, folderStat, stem.toStdString())) {
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held, named;
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.constData(), &named) == 0 && sameFile(held, named))
-            ::unlink(path.constData());
+            ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+            ::unlinkat(folder, name.c_str(), 0);
         ::close(fd);
     }
+    ::close(folder);
 }
 
 bool AtomicFileReplacer::open()
@@ -182,6 +332,35 @@ bool AtomicFileReplacer::open()
     m_systemError = 0;
     m_permissionDenied = false;
     m_errorString.clear();
+    ignoreFileSizeSignal();
+
+    if (m_danglingLink) {
+        failWith(ENOENT, QFileDevice::OpenError,
+                 QCoreApplication::translate("AtomicFileReplacer", "not writing through a link to nothing"));
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat existing;
+    m_replaces = ::lstat(target.constData(), &existing) == 0;
+    if (m_replaces && m_createOnly) {
+        failWith(EEXIST, QFileDevice::OpenError);
+        return false;
+    }
+    if (m_replaces && !S_ISREG(existing.st_mode)) {
+        failWith(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST, QFileDevice::OpenError);
+        return false;
+    }
+    // A file its owner made read-only is not replaced, not even by root,
+    // whom access() lets write anywhere.
+    if (m_replaces) {
+        const int refusal = ::access(target.constData(), W_OK) != 0 ? errno
+                            : (existing.st_mode & 0222) == 0        ? EACCES
+                                                                    : 0;
+        if (refusal != 0) {
+            failWith(refusal, QFileDevice::OpenError);
+            return false;
+        }
+    }
     removeLeftovers();
 
     const QFileInfo info(m_target);
@@ -192,7 +371,9 @@ bool AtomicFileReplacer::open()
         QByteArray path = folder + '/' + stem;
         for (int i = 0; i < kUniqueLetters; ++i)
             path += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // 0666: the umask decides, as for any new file; a replaced file's
+        // own permissions are copied at the commit.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -266,14 +447,8 @@ bool AtomicFileReplacer::commit()
         failWith(errno, QFileDevice::WriteError);
         return false;
     }
-    // Keep the permissions of the file being replaced.
-    struct stat old;
-    ::fchmod(m_fd, ::stat(QFile::encodeName(m_target).constData(), &old) == 0 ? (old.st_mode & 0777) : 0644);
-    // Renamed while still locked, so no cleanup takes it in between.
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        failWith(errno, QFileDevice::RenameError);
+    if (!moveIntoPlace())
         return false;
-    }
     m_temporary.clear();
     // The new name lasts only once the folder is on disk too.
     const int folder =
@@ -283,6 +458,30 @@ bool AtomicFileReplacer::commit()
         ::close(folder);
     }
     closeDescriptor();
+    return true;
+}
+
+bool AtomicFileReplacer::moveIntoPlace()
+{
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    const QByteArray target = QFile::encodeName(m_target);
+    // Renamed while still locked, so no cleanup takes it in between.
+    if (!m_replaces) {
+        // Nothing was there: whatever is there now is someone else's.
+        if (renameNoReplace(temporary.constData(), target.constData()) != 0) {
+            failWith(errno, QFileDevice::RenameError);
+            return false;
+        }
+        return true;
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat old;
+    if (::stat(target.constData(), &old) == 0)
+        ::fchmod(m_fd, old.st_mode & 0777);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        failWith(errno, QFileDevice::RenameError);
+        return false;
+    }
     return true;
 }
 

@@ -20,12 +20,26 @@ class QIODevice;
 // refused write (a full disk, a file-size limit) is known at the call that
 // made it; any failed write fails the commit. The temporary file is named
 // ".<target name>.lumetra-partial-XXXXXX" and locked (flock) while its
-// writer lives: a write killed midway leaves it, and the next replacer of the
-// same target removes such leftovers that no one holds.
+// writer lives: a write killed midway leaves it, and a later replacer of the
+// same target removes such leftovers that no one holds (each folder is
+// looked through once in a process's life, on raw names).
+//
+// Nothing is replaced that was not there when the replacer opened: a target
+// that did not exist then is created by a rename that refuses to replace
+// (a file that appears meanwhile is kept and the commit fails with "File
+// exists"). A target that is a symbolic link, or a chain of them, replaces
+// the file the chain ends at and the links stay; a link to nothing is
+// refused. A file with no write permission is refused ("Permission
+// denied"). A new file gets the permissions the umask gives; a replaced one
+// keeps its own.
 class AtomicFileReplacer
 {
 public:
     explicit AtomicFileReplacer(const QString& targetPath);
+    // `createOnly`: the target must not exist at all; a file or link at its
+    // name, now or by the commit, is kept and the replacer fails with
+    // "File exists". Links are then not followed.
+    AtomicFileReplacer(const QString& targetPath, bool createOnly);
     ~AtomicFileReplacer();
     AtomicFileReplacer(const AtomicFileReplacer&) = delete;
     AtomicFileReplacer& operator=(const AtomicFileReplacer&) = delete;
@@ -59,6 +73,16 @@ public:
     // system's reason.
     static bool writeWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason = nullptr);
 
+    // Makes a write past the process's file-size limit (ulimit -f) fail with
+    // "File too large" instead of killing the process with SIGXFSZ: the
+    // signal is ignored unless someone handles it already. Every open does
+    // this; a program may call it at its start.
+    static void ignoreFileSizeSignal();
+
+    // For tests: the folder entries read so far while looking for
+    // leftovers, by every replacer of the process.
+    static qint64 folderEntriesReadForTesting();
+
     // The mark between the target's name (shortened where the whole would be
     // too long a name) and the unique letters of a temporary file's name.
     static QString temporaryMark();
@@ -81,12 +105,18 @@ private:
     friend class Device;
 
     qint64 writeAt(const char* data, qint64 size, qint64 offset);
-    void failWith(int systemError, QFileDevice::FileError error);
+    void failWith(int systemError, QFileDevice::FileError error, const QString& reason = QString());
+    bool moveIntoPlace();
     void removeLeftovers() const;
     void closeDescriptor();
 
     QString m_target;
     QString m_temporary;
+    bool m_createOnly = false;
+    // A link to nothing was named: nothing is written through it.
+    bool m_danglingLink = false;
+    // Whether the target existed when the replacer opened.
+    bool m_replaces = false;
     int m_fd = -1;
     std::unique_ptr<Device> m_device;
     QFileDevice::FileError m_error = QFileDevice::NoError;

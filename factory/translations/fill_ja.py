@@ -23,6 +23,8 @@ JA = {
     "Cannot read %1.": "%1 を読み込めません。",
     "Skipped %1: the result would replace the original.": "%1 をスキップしました: 結果が元の画像を置き換えてしまいます。",
     "Skipped %1: %2 exists already.": "%1 をスキップしました: %2 は既に存在します。",
+    "Skipped %1: %2 is a link to nothing, and nothing is written through it.":
+        "%1 をスキップしました: %2 はどこも指していないリンクです。リンクを通しては書き込みません。",
     "Cannot process %1": "%1 を処理できません",
     "Cannot process %1.\n\n Please make sure you have access to the location where the file will be written.":
         "%1 を処理できません。\n\n ファイルを書き込む場所にアクセスできることを確認してください。",
@@ -543,6 +545,7 @@ JA = {
     "Rename": "名前を変更",
     "New Setting": "新しい設定",
     "The file could not be written.": "ファイルを書き込めませんでした。",
+    "The file %1 could not be written: %2.": "ファイル %1 を書き込めませんでした: %2。",
     "Are you sure you want to delete '": "「",
     "'? This operation cannot be undone": "」を削除してもよろしいですか？この操作は元に戻せません",
     "The preset file '%1' could not be read.": "プリセットファイル「%1」を読み込めませんでした。",

@@ -378,6 +378,10 @@ when you hover your mouse over the preset.</source>
         <source>... and %1 more (see the details).</source>
         <translation>... ほか %1 件 (詳細を参照)。</translation>
     </message>
+    <message>
+        <source>Skipped %1: %2 is a link to nothing, and nothing is written through it.</source>
+        <translation>%1 をスキップしました: %2 はどこも指していないリンクです。リンクを通しては書き込みません。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
@@ -2047,6 +2051,10 @@ when you hover your mouse over the preset.</source>
         <source>The preset file '%1' could not be read.</source>
         <translation>プリセットファイル「%1」を読み込めませんでした。</translation>
     </message>
+    <message>
+        <source>The file %1 could not be written: %2.</source>
+        <translation>ファイル %1 を書き込めませんでした: %2。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2349,6 +2357,10 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Are you sure you want to delete %1? This operation cannot be undone.</source>
         <translation>%1 を削除してもよろしいですか？この操作は元に戻せません。</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2.</source>
+        <translation>ファイル %1 を書き込めませんでした: %2。</translation>
     </message>
 </context>
 <context>

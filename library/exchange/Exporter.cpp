@@ -26,6 +26,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <cerrno>
 #include <set>
 #include <utility>
 
@@ -223,6 +224,23 @@ void Exporter::Run(MediaListPtr items)
             reportUnreadable(source, readFailureReason(item, source));
             continue;
         }
+        if (hostKind() == IHostAdapter::Standalone) {
+            // A link to nothing named like the result: writing through it
+            // would put the result wherever it points.
+            const QFileInfo targetInfo(target);
+            if (targetInfo.isSymLink() && !targetInfo.exists()) {
+                --m_total;
+                ++m_failed;
+                const QString message =
+                    tr("Skipped %1: %2 is a link to nothing, and nothing is written through it.").arg(source, target);
+                reportFailure(message, message);
+                continue;
+            }
+            // A result that is new now must still be new when it is put in
+            // place: what appears there meanwhile (another batch, the same
+            // photograph given twice) is kept.
+            m_jobs[size_t(i)].append(!targetInfo.exists());
+        }
         // A headless run has nobody to confirm an overwrite, and outside the
         // external-editor mode an original is never replaced.
         if (m_refuseOverwrite && hostKind() == IHostAdapter::Standalone) {
@@ -413,9 +431,16 @@ void Exporter::deliver(QVariant result, QVariant tag)
     } else {
         WriteImageResult written;
         std::shared_ptr<ImageIO2> writer = createImageIO2(target);
-        if (writer)
+        const bool createOnly = job.value(2).toBool();
+        if (writer) {
+            writer->setCreateOnly(createOnly);
             writer->write(written, image, target, source, m_delegate);
-        if (!writer || !written.succeeded()) {
+        }
+        if (writer && createOnly && !written.succeeded() && written.systemError == EEXIST) {
+            ++m_failed;
+            const QString message = tr("Skipped %1: %2 exists already.").arg(source, target);
+            reportFailure(message, message);
+        } else if (!writer || !written.succeeded()) {
             ++m_failed;
             const QString line =
                 withReason(tr("Cannot write %1 from %2").arg(target, source),

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
@@ -52,17 +52,11 @@ bool boolOrDefault(const MediaParams& params, int key)
     return ParameterRegistry::instance().defaultValue(key).toBool();
 }
 
-// Writes a whole file through a temporary file in the same folder.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+// Writes a whole file through a temporary file in the same folder, every
+// write checked and synced before the rename; `reason` tells why it failed.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFileReplacer::writeWholeFile(path, bytes, reason);
 }
 
 } // namespace
@@ -411,8 +405,9 @@ void SettingsManager::DumpSettingsInfo()
     xml.writeEndElement();
     while (bytes.endsWith('\n'))
         bytes.chop(1);
-    if (!writeFileAtomically(path, bytes)) {
-        qCWarning(lcPresets) << "Cannot write" << path;
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason)) {
+        qCWarning(lcPresets).noquote() << "Cannot write" << path + ":" << reason;
         return;
     }
     SaveFavorites();
@@ -537,8 +532,9 @@ void SettingsManager::SaveFavorites()
                 stream << it.key() << '\n';
         }
     }
-    if (!writeFileAtomically(path, bytes))
-        qCWarning(lcPresets) << "Cannot write" << path;
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason))
+        qCWarning(lcPresets).noquote() << "Cannot write" << path + ":" << reason;
 }
 
 void SettingsManager::ToggleFavorite(const QString& key)
@@ -642,9 +638,14 @@ bool SettingsManager::removeFileOrWarn(const QString& path)
 
 // ---- Saving ---------------------------------------------------------------
 
-bool SettingsManager::writeUserPreset(MediaParams& params, const QString& path)
+bool SettingsManager::writeUserPreset(MediaParams& params, const QString& path, QString* reason)
 {
-    return MediaParams::save(params, MediaParams::FormatXml, path, filterName(), false);
+    return MediaParams::save(params, MediaParams::FormatXml, path, filterName(), false, reason);
+}
+
+QString SettingsManager::cannotWriteMessage(const QString& path, const QString& reason)
+{
+    return tr("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool SettingsManager::SaveCurrent(bool recentlyUsed)
@@ -713,9 +714,10 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
         return false;
     }
     SetSettingMetadata(toSave, name, category, description);
-    if (!writeUserPreset(toSave, path)) {
+    QString reason;
+    if (!writeUserPreset(toSave, path, &reason)) {
         if (!recentlyUsed)
-            critical(tr("The file could not be written."));
+            critical(cannotWriteMessage(path, reason));
         return false;
     }
     const QString relative = relativeToRoot(path, UserSettingsRoot());
@@ -846,8 +848,9 @@ void SettingsManager::SaveAsUserPreset(const QString& key)
     if (!confirmReplace(target, name))
         return;
     SetSettingMetadata(params, name, category, description);
-    if (!writeUserPreset(params, target)) {
-        critical(tr("The file could not be written."));
+    QString reason;
+    if (!writeUserPreset(params, target, &reason)) {
+        critical(cannotWriteMessage(target, reason));
         return;
     }
     if (m_window)
@@ -905,8 +908,9 @@ void SettingsManager::EditSetting(const QString& key)
         return;
     // The new file first: a failed write must not lose the old setting.
     SetSettingMetadata(params, name, category, description);
-    if (!writeUserPreset(params, newPath)) {
-        critical(tr("The file could not be written."));
+    QString reason;
+    if (!writeUserPreset(params, newPath, &reason)) {
+        critical(cannotWriteMessage(newPath, reason));
         return;
     }
     if (moves && !removeFileOrWarn(oldPath)) {
@@ -987,17 +991,21 @@ void SettingsManager::ExportSetting(const QString& key)
             tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(entry->name)))
         return;
     bool ok = false;
+    QString reason;
     if (rename) {
-        ok = writeUserPreset(params, target);
+        ok = writeUserPreset(params, target, &reason);
     } else {
         QFile in(source);
         if (in.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = in.readAll();
-            ok = in.error() == QFileDevice::NoError && writeFileAtomically(target, bytes);
+            ok = in.error() == QFileDevice::NoError && writeFileAtomically(target, bytes, &reason);
         }
     }
     if (ok)
         m_window->showInformation(tr("The preset file was exported successfully."));
+    else if (!reason.isEmpty())
+        m_window->showWarning(tr("The preset file could not be exported.") + QStringLiteral("\n\n") +
+                              cannotWriteMessage(target, reason));
     else
         m_window->showWarning(tr("The preset file could not be exported."));
 }

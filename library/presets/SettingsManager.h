@@ -129,7 +129,9 @@ private:
     void applyFindings(const ManifestFindings& findings);
     bool readDocument(const QString& path, MediaParams& params) const;
     QString relativeToRoot(const QString& path, const QString& root) const;
-    bool writeUserPreset(MediaParams& params, const QString& path);
+    bool writeUserPreset(MediaParams& params, const QString& path, QString* reason = nullptr);
+    // "The file ... could not be written: <the system's reason>."
+    static QString cannotWriteMessage(const QString& path, const QString& reason);
     void critical(const QString& text);
     bool ask(const QString& text);
     bool confirmReplace(const QString& path, const QString& name);

@@ -81,11 +81,17 @@ public:
     }
     void OnInstallEvent(int code) override
     {
-        if (code == OperationFailed) {
-            ++failures;
-            std::fprintf(stderr, "lumetra-setup: %s: %s\n", qUtf8Printable(m_job.currentItem),
-                         qUtf8Printable(m_job.errorText));
+        if (code != OperationFailed)
+            return;
+        ++failures;
+        if (m_job.payloadUnreadable) {
+            // The sentence, then each archive's or disk's reason on a line of its own.
+            for (const QString& line : m_job.errorText.split(QLatin1Char('\n')))
+                std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(line));
+            return;
         }
+        std::fprintf(stderr, "lumetra-setup: %s: %s\n", qUtf8Printable(m_job.currentItem),
+                     qUtf8Printable(m_job.errorText));
     }
     int failures = 0;
 
@@ -149,5 +155,6 @@ int RunHeadless(const HeadlessOptions& options)
         std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
         return 1;
     }
-    return sink.failures == 0 ? 0 : 1;
+    // Any failure, told or not, is a failed install.
+    return sink.failures == 0 && job.failures == 0 ? 0 : 1;
 }

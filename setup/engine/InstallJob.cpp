@@ -4,6 +4,14 @@
 #include "setup/engine/InstallSteps.h"
 #include "setup/engine/Payload.h"
 #include "setup/engine/SetupStrings.h"
+#include "setup/engine/SystemUtilities.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 InstallJob::InstallJob(const SetupEnvironment& environment, RegistryStore& store, const PayloadSource& source)
     : env(environment)
@@ -25,6 +33,13 @@ void InstallJob::Init(InstallModel* installModel)
     abort = false;
     finished = false;
     payloadUnreadable = false;
+    failures = 0;
+    m_journalOpen = false;
+    m_withdrawn = false;
+    m_journaledFiles.clear();
+    m_journaledFolders.clear();
+    m_loggedFiles.clear();
+    m_loggedFolders.clear();
     createdFolders.clear();
     installedFiles.clear();
     model = installModel;
@@ -44,15 +59,120 @@ void InstallJob::ComputeTotalSteps()
 void InstallJob::logFile(const QString& path)
 {
     const QByteArray utf8 = path.toUtf8();
-    if (!installedFiles.contains(utf8))
+    if (m_loggedFiles.size() != installedFiles.size()) // the list was changed from outside
+        m_loggedFiles = QSet<QByteArray>(installedFiles.begin(), installedFiles.end());
+    if (!m_loggedFiles.contains(utf8)) {
+        m_loggedFiles.insert(utf8);
         installedFiles.append(utf8);
+    }
+    QString error;
+    if (m_journalOpen && !journalFile(path, &error))
+        reportFailure(m_runSink, path, error);
 }
 
 void InstallJob::logFolder(const QString& path)
 {
     const QByteArray utf8 = path.toUtf8();
-    if (!createdFolders.contains(utf8))
+    if (m_loggedFolders.size() != createdFolders.size())
+        m_loggedFolders = QSet<QByteArray>(createdFolders.begin(), createdFolders.end());
+    if (!m_loggedFolders.contains(utf8)) {
+        m_loggedFolders.insert(utf8);
         createdFolders.append(utf8);
+    }
+    QString error;
+    if (m_journalOpen && !m_journaledFolders.contains(utf8)) {
+        if (appendToJournal(QStringLiteral("directories.log"), utf8, &error))
+            m_journaledFolders.insert(utf8);
+        else
+            reportFailure(m_runSink, path, error);
+    }
+}
+
+bool InstallJob::appendToJournal(const QString& logName, const QByteArray& line, QString* error)
+{
+    const QString path = env.logFolder() + QLatin1Char('/') + logName;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int failure = fd < 0 ? errno : 0;
+    const QByteArray bytes = line + '\n';
+    qint64 done = 0;
+    while (failure == 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failure = n < 0 ? errno : EIO;
+        else
+            done += n;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        // A line cut by a full disk would name a file that was not meant.
+        if (done > 0 && done < bytes.size()) [[maybe_unused]]
+            int ignored = ::truncate(QFile::encodeName(path).constData(), QFileInfo(path).size() - done);
+        *error = LoadResString(IdsCannotRecord)
+                     .arg(QString::fromUtf8(line), path, SystemUtilities::SystemErrorText(failure));
+        return false;
+    }
+    return true;
+}
+
+bool InstallJob::openJournal(QString* error)
+{
+    const QString folder = env.logFolder();
+    const int r = CreateLoggedFolder(*this, folder);
+    if (r != 0) {
+        *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r));
+        return false;
+    }
+    m_journalOpen = true;
+    for (const QByteArray& line : createdFolders) {
+        if (!m_journaledFolders.contains(line)) {
+            if (!appendToJournal(QStringLiteral("directories.log"), line, error))
+                return false;
+            m_journaledFolders.insert(line);
+        }
+    }
+    for (const QByteArray& line : installedFiles) {
+        if (!journalFile(QString::fromUtf8(line), error))
+            return false;
+    }
+    return true;
+}
+
+bool InstallJob::journalFile(const QString& path, QString* error)
+{
+    const QByteArray utf8 = path.toUtf8();
+    if (!m_journalOpen || m_journaledFiles.contains(utf8))
+        return true;
+    if (!appendToJournal(QStringLiteral("files.log"), utf8, error))
+        return false;
+    m_journaledFiles.insert(utf8);
+    return true;
+}
+
+void InstallJob::withdraw()
+{
+    for (auto it = installedFiles.crbegin(); it != installedFiles.crend(); ++it)
+        ::unlink(it->constData());
+    for (const char* log : {"/files.log", "/directories.log"})
+        ::unlink(QFile::encodeName(env.logFolder() + QLatin1String(log)).constData());
+    // Folders deepest first; one that holds something else stays.
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+        ::rmdir(it->constData());
+    installedFiles.clear();
+    createdFolders.clear();
+    m_journalOpen = false;
+    m_withdrawn = true;
+}
+
+void InstallJob::reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text)
+{
+    ++failures;
+    currentItem = item;
+    errorText = text;
+    if (sink)
+        sink->OnInstallEvent(OperationFailed);
 }
 
 void InstallJob::Run(IInstallProgressEventSink* sink)
@@ -61,8 +181,11 @@ void InstallJob::Run(IInstallProgressEventSink* sink)
     payloadUnreadable = false;
     if (InstallSteps::CheckPayload(*this, sink) != 0)
         return; // nothing written, so no logs either
+    m_runSink = sink;
     runSequence(sink);
-    InstallSteps::WriteInstallLogs(*this);
+    if (!m_withdrawn)
+        InstallSteps::WriteInstallLogs(*this, sink);
+    m_runSink = nullptr;
     if (finished && sink)
         sink->OnInstallEvent(Finished);
 }
@@ -77,8 +200,28 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
 
     if (InstallSteps::InstallRuntimes(*this, sink) != 0 || abort)
         return;
+    QString journalError;
+    if (!openJournal(&journalError)) {
+        // Nothing is written that the uninstaller could not find.
+        reportFailure(sink, env.logFolder(), journalError);
+        return;
+    }
+    // The steps without a sink of their own leave their failure in the job.
+    auto told = [&](int r) {
+        if (r != 0)
+            reportFailure(sink, currentItem, errorText);
+    };
+    // The uninstaller and its entry come first: whatever the run writes
+    // after them, and however it ends, the uninstaller then removes. A run
+    // that cannot put them in place takes back what it wrote and stops.
+    programPath = env.programFolder() + QLatin1Char('/') + PayloadNames::programFile();
+    if (InstallSteps::InstallUninstallEntry(*this, sink) != 0) {
+        withdraw();
+        return;
+    }
     InstallSteps::InstallTranslations(*this, sink);
-    InstallSteps::WriteInstallationId(*this);
+    const int idResult = InstallSteps::WriteInstallationId(*this);
+    told(idResult == EEXIST ? 0 : idResult);
     bool programInstalled = false;
     InstallSteps::InstallMainProgram(*this, sink, &programInstalled);
     bool presetsDone = false;
@@ -86,7 +229,6 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         InstallSteps::InstallTallyhub(*this, sink);
         presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
     }
-    InstallSteps::InstallUninstallEntry(*this, sink);
     if (abort)
         return;
     statusText = LoadResString(IdsInstallingFile);
@@ -97,11 +239,13 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         InstallSteps::InstallPlugins(host, *this, sink, &extracted);
         if (extracted && !presetsDone)
             presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
-        InstallSteps::WriteLightroomPreset(host, *this);
+        const int presetResult = InstallSteps::WriteLightroomPreset(host, *this);
+        told(presetResult == ENOENT ? 0 : presetResult);
         if (sink)
             sink->OnInstallEvent(Progress);
     }
-    InstallSteps::CreateShortcuts(*this, model);
+    if (model)
+        told(InstallSteps::CreateShortcuts(*this, model));
     // Finished is sent after the logs are written, so a page that moves on
     // at once finds them complete.
     finished = true;

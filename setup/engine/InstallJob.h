@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class InstallModel;
@@ -39,9 +40,20 @@ public:
     // it before anything is written.
     void Run(IInstallProgressEventSink* sink);
 
-    // Appends only paths not listed yet.
+    // Appends only paths not listed yet; once the journal is open, the
+    // path is also added to the install log on disk at once.
     void logFile(const QString& path);
     void logFolder(const QString& path);
+    // Creates the log folder and starts keeping the install logs on disk
+    // as the run goes, so that the uninstaller removes what was written
+    // even when the run is broken off. false (error set) when it cannot.
+    bool openJournal(QString* error);
+    // Adds path to files.log before the file is written; false (error set)
+    // when the log cannot be written, and the file must then not be.
+    bool journalFile(const QString& path, QString* error);
+    // Sets the current item and error text, counts the failure and sends
+    // OperationFailed when a sink is given.
+    void reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text);
 
     QString currentItem;
     QList<IQuarrowHost*> hosts;
@@ -55,6 +67,8 @@ public:
     bool finished = false;
     // The payload check failed: the run wrote nothing.
     bool payloadUnreadable = false;
+    // Failures reported in this run; a run with any did not succeed.
+    int failures = 0;
     QList<QByteArray> createdFolders;
     QList<QByteArray> installedFiles;
     InstallModel* model = nullptr;
@@ -65,4 +79,19 @@ public:
 
 private:
     void runSequence(IInstallProgressEventSink* sink);
+    bool appendToJournal(const QString& logName, const QByteArray& line, QString* error);
+
+    // Removes the files and folders this run wrote and its logs.
+    void withdraw();
+
+    bool m_journalOpen = false;
+    bool m_withdrawn = false;
+    // The sink of the running install, for failures of the log itself.
+    IInstallProgressEventSink* m_runSink = nullptr;
+    // Sets beside the lists: an archive of many entries is logged in
+    // linear time.
+    QSet<QByteArray> m_loggedFiles;
+    QSet<QByteArray> m_loggedFolders;
+    QSet<QByteArray> m_journaledFiles;
+    QSet<QByteArray> m_journaledFolders;
 };

@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace InstallSteps {
 
@@ -23,10 +27,16 @@ namespace {
 
 void report(InstallJob& job, IInstallProgressEventSink* sink, const QString& item, const QString& text)
 {
-    job.currentItem = item;
-    job.errorText = text;
-    if (sink)
-        sink->OnInstallEvent(OperationFailed);
+    job.reportFailure(sink, item, text);
+}
+
+// A record the uninstaller or the plug-ins rely on; a store that cannot be
+// written keeps its old content and the failure is told.
+void writeRecord(InstallJob& job, IInstallProgressEventSink* sink, RegistryRoot root, const QString& key,
+                 const QString& value, const QString& data, RegistryView view = 0)
+{
+    if (job.registry.write(root, key, value, data, view) != 0)
+        report(job, sink, value, job.registry.lastError());
 }
 
 // Desktop entries quote the program path so blanks in folders survive.
@@ -79,7 +89,7 @@ QString HandlerDesktopFile(const QString& applicationsFolder)
     return applicationsFolder + QStringLiteral("/quarrow-tallyhub.desktop");
 }
 
-bool SetConfigValue(const QString& file, const QString& key, const QString& value)
+bool SetConfigValue(const QString& file, const QString& key, const QString& value, QString* error)
 {
     QFile in(file);
     QList<QByteArray> lines;
@@ -102,7 +112,7 @@ bool SetConfigValue(const QString& file, const QString& key, const QString& valu
         }
         if (general >= 0 && groupEnd == lines.size() && t.startsWith(key.toUtf8() + '=')) {
             lines[i] = entry;
-            return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n');
+            return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n', error);
         }
     }
     if (general < 0) {
@@ -115,7 +125,7 @@ bool SetConfigValue(const QString& file, const QString& key, const QString& valu
             --groupEnd;
         lines.insert(groupEnd, entry);
     }
-    return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n');
+    return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n', error);
 }
 
 int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder)
@@ -256,11 +266,113 @@ QStringList ArchivesToCheck(const InstallJob& job)
     return names;
 }
 
+namespace {
+
+struct Volume
+{
+    QString folder; // the first folder seen on it, to name it
+    quint64 needed = 0;
+    quint64 free = 0;
+    quint64 block = 4096;
+};
+
+// The nearest folder of path that exists: where a new folder will be made.
+QString existingAncestor(const QString& path)
+{
+    QString p = QDir::cleanPath(path);
+    while (!QFileInfo::exists(p) && QFileInfo(p).path() != p)
+        p = QFileInfo(p).path();
+    return p;
+}
+
+} // namespace
+
+QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, ArchiveContent>& archives)
+{
+    QMap<quint64, Volume> volumes;
+    QList<quint64> order;
+    // The files of an archive in whole blocks, and the lines of the logs for them.
+    auto add = [&](const QString& folder, const QString& archive, bool logged) {
+        if (!archives.contains(archive))
+            return;
+        const QString ancestor = existingAncestor(folder);
+        struct stat info
+        { };
+        struct statvfs space
+        { };
+        const QByteArray name = QFile::encodeName(ancestor);
+        if (::stat(name.constData(), &info) != 0 || ::statvfs(name.constData(), &space) != 0)
+            return;
+        const quint64 device = quint64(info.st_dev);
+        if (!volumes.contains(device)) {
+            Volume v;
+            v.folder = folder;
+            v.block = std::max<quint64>(512, quint64(space.f_bsize));
+            // Room an ordinary user may use; root's reserve is left alone.
+            v.free = quint64(space.f_bavail) * quint64(space.f_frsize);
+            // The small files of the install: records, desktop entries, the
+            // identifier, the versions and the folders themselves.
+            v.needed = 64 * v.block;
+            volumes.insert(device, v);
+            order.append(device);
+        }
+        Volume& v = volumes[device];
+        const ArchiveContent& content = archives.value(archive);
+        v.needed += content.bytes + quint64(content.entries) * v.block;
+        if (logged) {
+            // Each path is kept in files.log as the run goes and once more
+            // in its rewrite at the end.
+            const QString logFolder = existingAncestor(job.env.logFolder());
+            struct stat logInfo
+            { };
+            if (::stat(QFile::encodeName(logFolder).constData(), &logInfo) == 0) {
+                const quint64 lines =
+                    2 * (content.nameBytes + quint64(content.entries) * quint64(folder.toUtf8().size() + 2));
+                if (volumes.contains(quint64(logInfo.st_dev)))
+                    volumes[quint64(logInfo.st_dev)].needed += lines + 2 * v.block;
+                else
+                    v.needed += lines + 2 * v.block; // counted with the files: the same disk, or more room asked
+            }
+        }
+    };
+    // The log folder's disk first, so the logs are counted on it.
+    add(job.env.programFolder(), PayloadNames::program(), true);
+    add(job.env.programFolder(), PayloadNames::uninstaller(), true);
+    add(job.env.factoryDataFolder(), PayloadNames::translations(), true);
+    add(job.env.factoryDataFolder(), PayloadNames::settings(), true);
+    add(job.env.tallyhubFolder(), PayloadNames::tallyhub(), false);
+    for (const IQuarrowHost* host : job.hosts) {
+        const QString folder = host->GetPath(PluginFolder);
+        if (folder.size() > 1)
+            add(QDir::cleanPath(folder) + QStringLiteral("/Quarrow/Lumetra 6"),
+                host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32(), true);
+    }
+    QStringList lines;
+    constexpr quint64 mb = 1024 * 1024;
+    for (quint64 device : order) {
+        const Volume& v = volumes.value(device);
+        if (v.needed > v.free)
+            lines.append(LoadResString(IdsRoomNeeded).arg(v.folder).arg((v.needed + mb - 1) / mb).arg(v.free / mb));
+    }
+    return lines;
+}
+
 int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
 {
-    const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job));
-    if (faults.isEmpty())
-        return 0;
+    QMap<QString, ArchiveContent> contents;
+    const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job), &contents);
+    if (faults.isEmpty()) {
+        // The declared sizes are checked against the free space before
+        // anything is written: a disk that fills up halfway leaves a part
+        // of the program and records that cannot be written.
+        const QStringList short_ = FoldersWithoutRoom(job, contents);
+        if (short_.isEmpty())
+            return 0;
+        job.payloadUnreadable = true;
+        report(job, sink, job.env.programFolder(),
+               LoadResString(IdsNotEnoughRoom) + QLatin1Char('\n') + short_.join(QLatin1Char('\n')));
+        return ENOSPC;
+    }
     QStringList names;
     QString text = LoadResString(IdsPayloadUnreadable).arg(job.payload.folder());
     for (const ArchiveFault& fault : faults) {
@@ -329,10 +441,14 @@ int WriteInstallationId(InstallJob& job)
     const QString path = folder + QLatin1Char('/') + SetupContext().installationIdFileName;
     if (QFileInfo::exists(path))
         return EEXIST;
-    if (CreateLoggedFolder(job, folder) != 0)
-        return EACCES;
+    job.currentItem = path;
+    const int r = CreateLoggedFolder(job, folder);
+    if (r != 0) {
+        job.errorText = QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r));
+        return r;
+    }
     const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1() + '\n';
-    return SystemUtilities::WriteFileAtomically(path, text) ? 0 : EACCES;
+    return SystemUtilities::WriteFileAtomically(path, text, &job.errorText) ? 0 : EIO;
 }
 
 int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* installed)
@@ -348,26 +464,30 @@ int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* i
         return result;
     }
     result = ExtractZipResource(PayloadNames::program(), sink, job, folder, &wrote, 0);
-    job.programPath = folder + QLatin1Char('/') + job.currentItem;
+    // The archive's one file, by its fixed name: after a failure the current
+    // item names whatever entry failed last.
+    job.programPath = folder + QLatin1Char('/') + PayloadNames::programFile();
     if (installed)
         *installed = wrote;
     if (!wrote)
         return result;
     const SetupContext context;
-    job.registry.write(
-        RegistryRoot::User, context.installationKey,
-        job.env.is64BitSystem() ? QStringLiteral("StandalonePath64") : QStringLiteral("StandalonePath32"), folder);
+    writeRecord(job, sink, RegistryRoot::User, context.installationKey,
+                job.env.is64BitSystem() ? QStringLiteral("StandalonePath64") : QStringLiteral("StandalonePath32"),
+                folder);
     if (job.env.is64BitSystem())
-        job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 2);
-    job.registry.write(RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 0);
+        writeRecord(job, sink, RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath,
+                    2);
+    writeRecord(job, sink, RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 0);
     // The filter plug-in finds the program through the user's preferences.
     const QString config = job.env.userConfigFile();
     const bool existed = QFileInfo::exists(QFileInfo(config).path());
     QDir().mkpath(QFileInfo(config).path());
     if (!existed)
         job.env.giveToDesktopUser(QFileInfo(config).path());
-    if (!SetConfigValue(config, context.serverPathValueName, job.programPath))
-        report(job, sink, config, QStringLiteral("Cannot write %1").arg(config));
+    QString configError;
+    if (!SetConfigValue(config, context.serverPathValueName, job.programPath, &configError))
+        report(job, sink, config, configError);
     job.env.giveToDesktopUser(config);
     return result;
 }
@@ -381,12 +501,14 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
     QDir().mkpath(folder); // the shared copy is counted by reference, never logged
     const int result = ExtractZipResource(PayloadNames::tallyhub(), sink, job, folder, nullptr, ExtractDoNotLog);
     if (folderExisted && !keyExisted)
-        job.registry.write(RegistryRoot::Machine, key, QStringLiteral("Legacy"), folder);
+        writeRecord(job, sink, RegistryRoot::Machine, key, QStringLiteral("Legacy"), folder);
     if (result != 0)
         return result;
-    job.registry.write(RegistryRoot::Machine, key, SetupContext().product, folder);
+    const QString handler = folder + QLatin1Char('/') + PayloadNames::tallyhubFile();
+    if (!QFileInfo(handler).isExecutable())
+        return ENOENT; // its extraction failed and was told: no reference, no association
+    writeRecord(job, sink, RegistryRoot::Machine, key, SetupContext().product, folder);
 
-    const QString handler = folder + QLatin1Char('/') + job.currentItem;
     const QString mimeFolder = job.env.mimeFolder();
     const QString applications = job.env.applicationsFolder();
     QDir().mkpath(mimeFolder + QStringLiteral("/packages"));
@@ -440,12 +562,22 @@ int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
 int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
 {
     const QString folder = job.env.programFolder();
-    CreateLoggedFolder(job, folder);
-    const int r = ExtractZipResource(PayloadNames::uninstaller(), sink, job, folder, nullptr, 0);
+    int r = CreateLoggedFolder(job, folder);
+    if (r != 0) {
+        report(job, sink, folder,
+               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+        return r;
+    }
+    r = ExtractZipResource(PayloadNames::uninstaller(), sink, job, folder, nullptr, 0);
     if (r != 0)
         return r;
+    // The entry names the uninstaller by its fixed name, and only once it
+    // is in place: an entry whose command does not run cannot be removed.
+    const QString uninstaller = folder + QLatin1Char('/') + PayloadNames::uninstallerFile();
+    if (!QFileInfo(uninstaller).isExecutable())
+        return ENOENT; // its extraction failed and was told
     const SetupContext context;
-    QString command = execQuoted(folder + QLatin1Char('/') + job.currentItem);
+    QString command = execQuoted(uninstaller);
     if (job.env.root() != QLatin1String("/"))
         command += QStringLiteral(" --root ") + execQuoted(job.env.root());
     command += QLatin1Char(' ') + execQuoted(context.product);
@@ -457,10 +589,15 @@ int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
                                  .arg(context.uninstallEntryName(), command, context.maker, execQuoted(job.programPath))
                                  .toUtf8();
     const QString entriesFolder = job.env.uninstallEntriesFolder();
-    CreateLoggedFolder(job, entriesFolder);
+    r = CreateLoggedFolder(job, entriesFolder);
     const QString path = entriesFolder + QLatin1Char('/') + context.uninstallEntryName() + QStringLiteral(".ini");
     QString error;
-    if (!SystemUtilities::WriteFileAtomically(path, entry, &error)) {
+    if (r != 0) {
+        report(job, sink, path,
+               QStringLiteral("Cannot create %1: %2").arg(entriesFolder, SystemUtilities::SystemErrorText(r)));
+        return r;
+    }
+    if (!job.journalFile(path, &error) || !SystemUtilities::WriteFileAtomically(path, entry, &error)) {
         report(job, sink, path, error);
         return EACCES;
     }
@@ -482,13 +619,19 @@ int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSin
         return ENOENT;
     }
     folder = QDir::cleanPath(folder) + QStringLiteral("/Quarrow");
-    CreateLoggedFolder(job, folder);
+    int made = CreateLoggedFolder(job, folder);
     folder += QStringLiteral("/Lumetra 6");
-    CreateLoggedFolder(job, folder);
+    if (made == 0)
+        made = CreateLoggedFolder(job, folder);
+    if (made != 0) {
+        report(job, sink, folder,
+               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(made)));
+        return made;
+    }
     const int result = ExtractZipResource(archive, sink, job, folder, extracted, 0);
     if (result == 0)
-        job.registry.write(RegistryRoot::User, SetupContext().hostsKey() + QLatin1Char('\\') + host->GetName(),
-                           QStringLiteral("PluginPath"), folder);
+        writeRecord(job, sink, RegistryRoot::User, SetupContext().hostsKey() + QLatin1Char('\\') + host->GetName(),
+                    QStringLiteral("PluginPath"), folder);
     return result;
 }
 
@@ -507,8 +650,10 @@ int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job)
                            {QStringLiteral("$internalname$"), SetupContext().product},
                            {QStringLiteral("$title$"), SetupContext().product},
                            {QStringLiteral("$fullpath$"), program}});
-    if (!SystemUtilities::WriteFileAtomically(path, text.toUtf8()))
-        return EACCES;
+    job.currentItem = path;
+    if (!job.journalFile(path, &job.errorText) ||
+        !SystemUtilities::WriteFileAtomically(path, text.toUtf8(), &job.errorText))
+        return EIO;
     job.env.giveToDesktopUser(path);
     job.logFile(path);
     return 0;
@@ -541,33 +686,53 @@ int CreateShortcuts(InstallJob& job, InstallModel* model)
     for (const Kind& kind : kinds) {
         if (!isSet(kind.key) || kind.folder.isEmpty())
             continue;
-        CreateLoggedFolder(job, kind.folder);
         const QString path = kind.folder + QLatin1Char('/') + kind.file;
-        if (!SystemUtilities::WriteFileAtomically(path, entry))
-            result = EACCES;
+        QString error;
+        int r = CreateLoggedFolder(job, kind.folder);
+        if (r != 0)
+            error = QStringLiteral("Cannot create %1: %2").arg(kind.folder, SystemUtilities::SystemErrorText(r));
+        else if (!job.journalFile(path, &error) || !SystemUtilities::WriteFileAtomically(path, entry, &error))
+            r = EIO;
+        if (r != 0) {
+            // The first failure is the one told.
+            if (result == 0) {
+                result = r;
+                job.currentItem = path;
+                job.errorText = error;
+            }
+            continue;
+        }
         QFile::setPermissions(path, QFileDevice::Permissions(0x7755)); // desktops trust executable entries
         job.env.giveToDesktopUser(path);
         job.logFile(path);
-        job.registry.write(RegistryRoot::User, key, kind.value, path);
+        if (job.registry.write(RegistryRoot::User, key, kind.value, path) != 0 && result == 0) {
+            result = EIO;
+            job.currentItem = path;
+            job.errorText = job.registry.lastError();
+        }
     }
     return result;
 }
 
-void WriteInstallLogs(InstallJob& job)
+int WriteInstallLogs(InstallJob& job, IInstallProgressEventSink* sink)
 {
     const QString folder = job.env.logFolder();
     if (!QFileInfo(folder).isDir())
-        return;
+        return 0;
     const QString versions = folder + QStringLiteral("/versions.ini");
     if (QFileInfo::exists(versions))
         job.logFile(versions);
     // A reinstall keeps what the earlier run recorded: files kept because a
-    // newer copy was there, and folders an earlier run created.
+    // newer copy was there, and folders an earlier run created. The logs
+    // kept on disk as the run went hold this run's paths already.
     auto merged = [](const QString& path, const QList<QByteArray>& added) {
         QList<QByteArray> lines = SystemUtilities::ReadLogLines(path);
+        QSet<QByteArray> seen(lines.begin(), lines.end());
         for (const QByteArray& line : added) {
-            if (!lines.contains(line))
+            if (!seen.contains(line)) {
+                seen.insert(line);
                 lines.append(line);
+            }
         }
         QByteArray bytes;
         for (const QByteArray& line : lines)
@@ -576,8 +741,15 @@ void WriteInstallLogs(InstallJob& job)
     };
     const QString directories = folder + QStringLiteral("/directories.log");
     const QString files = folder + QStringLiteral("/files.log");
-    SystemUtilities::WriteFileAtomically(directories, merged(directories, job.createdFolders));
-    SystemUtilities::WriteFileAtomically(files, merged(files, job.installedFiles));
+    // The uninstaller removes only what files.log names: a log that cannot
+    // be written is a failed install (what the run kept on disk stays).
+    QString error;
+    if (!SystemUtilities::WriteFileAtomically(directories, merged(directories, job.createdFolders), &error) ||
+        !SystemUtilities::WriteFileAtomically(files, merged(files, job.installedFiles), &error)) {
+        report(job, sink, files, error);
+        return EIO;
+    }
+    return 0;
 }
 
 } // namespace InstallSteps

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
+
+struct ArchiveContent;
 
 class InstallJob;
 class InstallModel;
@@ -36,11 +39,16 @@ int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink);
 int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSink* sink, bool* extracted);
 int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job);
 int CreateShortcuts(InstallJob& job, InstallModel* model);
-void WriteInstallLogs(InstallJob& job);
+// Writes files.log and directories.log whole; 0, or the failure (reported).
+int WriteInstallLogs(InstallJob& job, IInstallProgressEventSink* sink = nullptr);
+// The folders the payload's archives go to with the bytes each needs (the
+// declared sizes in whole blocks, with the install logs), grouped by file
+// system, and the free space there; lines of the folders that lack room.
+QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, ArchiveContent>& archives);
 
 // Writes key=value into the [General] group of an INI file the way the
 // program's preferences keep it, leaving every other line as it was.
-bool SetConfigValue(const QString& file, const QString& key, const QString& value);
+bool SetConfigValue(const QString& file, const QString& key, const QString& value, QString* error = nullptr);
 
 // The shared-mime-info type of setting documents and the handler's entry.
 QString SettingDocumentMimeType();

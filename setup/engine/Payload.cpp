@@ -1,40 +1,57 @@
 #include "setup/engine/Payload.h"
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "setup/engine/InstallJob.h"
 #include "setup/engine/PathComponents.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <utime.h>
+#include <vector>
 
 bool PayloadSource::read(const QString& name, QByteArray* bytes, QString* error) const
 {
     QFile file(m_folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+            *error = LoadResString(IdsArchiveCannotRead).arg(file.fileName(), file.errorString());
         return false;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+            *error = LoadResString(IdsArchiveCannotRead).arg(file.fileName(), file.errorString());
         return false;
     }
     return true;
 }
 
-QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names)
+QString SingleEntryOf(const QString& archiveName)
+{
+    if (archiveName == PayloadNames::program())
+        return PayloadNames::programFile();
+    if (archiveName == PayloadNames::uninstaller())
+        return PayloadNames::uninstallerFile();
+    if (archiveName == PayloadNames::tallyhub())
+        return PayloadNames::tallyhubFile();
+    return QString();
+}
+
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names,
+                                       QMap<QString, ArchiveContent>* unpacked)
 {
     QList<ArchiveFault> faults;
     for (const QString& name : names) {
@@ -44,12 +61,35 @@ QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStri
             faults.append({name, error});
             continue;
         }
-        // A cut or overwritten archive loses its directory at the end first.
-        const ZipArchive archive(std::move(bytes));
-        if (!archive.isOpen())
-            faults.append({name, QStringLiteral("%1/%2 is not a readable zip archive").arg(payload.folder(), name)});
-        else if (archive.count() == 0)
-            faults.append({name, QStringLiteral("%1/%2 holds no files").arg(payload.folder(), name)});
+        const QString path = payload.folder() + QLatin1Char('/') + name;
+        // A cut or overwritten archive loses its directory at the end first;
+        // damage inside shows only when every entry is unpacked, which is
+        // done here, before anything is written.
+        ZipArchive archive(std::move(bytes));
+        QString reason;
+        if (!archive.isOpen()) {
+            faults.append({name, LoadResString(IdsArchiveNotReadable).arg(path)});
+        } else if (archive.count() == 0) {
+            faults.append({name, LoadResString(IdsArchiveEmpty).arg(path)});
+        } else if (!archive.verify(path, &reason)) {
+            faults.append({name, reason});
+        } else {
+            const QString single = SingleEntryOf(name);
+            bool found = single.isEmpty();
+            ArchiveContent content;
+            for (int i = 0; i < archive.count(); ++i) {
+                found = found || archive.entry(i).name == single;
+                content.nameBytes += quint64(archive.entry(i).name.toUtf8().size());
+            }
+            if (!found) {
+                faults.append({name, LoadResString(IdsArchiveLacksEntry).arg(path, single)});
+                continue;
+            }
+            content.bytes = archive.unpackedSize();
+            content.entries = archive.count();
+            if (unpacked)
+                unpacked->insert(name, content);
+        }
     }
     return faults;
 }
@@ -120,6 +160,9 @@ ZipArchive::ZipArchive(QByteArray bytes)
         char name[4097] = {};
         if (unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
+        unz_file_pos place{};
+        if (unzGetFilePos(zip, &place) != UNZ_OK)
+            break;
         ZipEntry entry;
         entry.index = index;
         entry.name = QString::fromUtf8(name);
@@ -128,7 +171,32 @@ ZipArchive::ZipArchive(QByteArray bytes)
                                    QTime(int(t.tm_hour), int(t.tm_min), int(t.tm_sec)), Qt::LocalTime);
         if ((info.version >> 8) == 3)
             entry.unixMode = quint32(info.external_fa >> 16);
+        const quint32 type = entry.unixMode & S_IFMT;
+        if (entry.name.endsWith(QLatin1Char('/')) || (info.external_fa & 0x10) || type == S_IFDIR)
+            entry.kind = ZipEntryKind::Folder;
+        else if (type == S_IFLNK)
+            entry.kind = ZipEntryKind::Link;
+        else if (type != 0 && type != S_IFREG)
+            entry.kind = ZipEntryKind::Special;
         entry.uncompressedSize = info.uncompressed_size;
+        entry.compressedSize = info.compressed_size;
+        entry.crc = quint32(info.crc);
+        entry.method = int(info.compression_method);
+        entry.encrypted = (info.flag & 1) != 0;
+        // The local header's offset, from the entry's directory record.
+        const qint64 record = qint64(place.pos_in_zip_directory);
+        if (record >= 0 && record + 46 <= m_bytes.size()) {
+            auto byteAt = [&](qint64 at) { return quint32(quint8(m_bytes.at(int(at)))); };
+            auto word = [&](qint64 at) { return byteAt(at) | byteAt(at + 1) << 8; };
+            const quint64 header = quint64(word(record + 42)) | quint64(word(record + 44)) << 16;
+            entry.headerOffset = header;
+            if (qint64(header) + 30 <= m_bytes.size())
+                entry.dataEnd =
+                    header + 30 + word(qint64(header) + 26) + word(qint64(header) + 28) + entry.compressedSize;
+            else
+                entry.dataEnd = quint64(m_bytes.size()) + 1;
+        }
+        m_places.append({quint64(place.pos_in_zip_directory), quint64(place.num_of_file)});
         m_entries.append(entry);
     }
     // A directory that lists fewer entries than its end record counts is damaged.
@@ -136,6 +204,7 @@ ZipArchive::ZipArchive(QByteArray bytes)
         unzClose(zip);
         m_zip = nullptr;
         m_entries.clear();
+        m_places.clear();
     }
 }
 
@@ -158,56 +227,190 @@ bool ZipArchive::isSafeEntryName(const QString& name)
     return true;
 }
 
-int ZipArchive::extract(int i, const QString& path, QString* error)
+namespace {
+
+std::atomic<quint64> g_directoryMoves{0};
+
+} // namespace
+
+quint64 ZipArchive::directoryMoves()
+{
+    return g_directoryMoves.load();
+}
+
+quint64 ZipArchive::unpackedSize() const
+{
+    quint64 total = 0;
+    for (const ZipEntry& e : m_entries)
+        total += e.uncompressedSize;
+    return total;
+}
+
+bool ZipArchive::verify(const QString& archiveName, QString* reason)
 {
     auto* zip = static_cast<unzFile>(m_zip);
-    int r = unzGoToFirstFile(zip);
-    for (int k = 0; r == UNZ_OK && k < i; ++k)
-        r = unzGoToNextFile(zip);
+    if (!zip)
+        return false;
+    QSet<QString> files;
+    QSet<QString> folders;
+    QList<QPair<quint64, quint64>> spans;
+    for (const ZipEntry& e : m_entries) {
+        if (!isSafeEntryName(e.name) && e.kind != ZipEntryKind::Folder) {
+            *reason = LoadResString(IdsEntryUnsafeName).arg(e.name, archiveName);
+            return false;
+        }
+        if (e.kind != ZipEntryKind::File) {
+            *reason = LoadResString(IdsEntryNotAFile).arg(e.name, archiveName);
+            return false;
+        }
+        // "a" and "a/b" cannot both be written, nor "a" twice.
+        const QStringList parts = e.name.split(QLatin1Char('/'));
+        QString parent;
+        bool clash = files.contains(e.name) || folders.contains(e.name);
+        for (int k = 0; k + 1 < parts.size() && !clash; ++k) {
+            parent += (k ? QStringLiteral("/") : QString()) + parts.at(k);
+            clash = files.contains(parent);
+            folders.insert(parent);
+        }
+        if (clash) {
+            *reason = LoadResString(IdsEntryTwice).arg(e.name, archiveName);
+            return false;
+        }
+        files.insert(e.name);
+        if (e.encrypted || (e.method != 0 && e.method != Z_DEFLATED)) {
+            *reason = LoadResString(IdsEntryStoredUnknown).arg(e.name, archiveName);
+            return false;
+        }
+        // Deflate packs a real file's data a few times smaller at most; far
+        // more is a crafted archive meant to fill the disk.
+        if (e.uncompressedSize > (quint64(1) << 20) && e.uncompressedSize / 200 > e.compressedSize) {
+            *reason =
+                LoadResString(IdsEntryTooLarge).arg(e.name, archiveName).arg(e.uncompressedSize).arg(e.compressedSize);
+            return false;
+        }
+        if (e.dataEnd > quint64(m_bytes.size())) {
+            *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
+            return false;
+        }
+        spans.append({e.headerOffset, e.dataEnd});
+    }
+    // Entries whose data overlap make a small archive unpack to far more
+    // than it holds.
+    std::sort(spans.begin(), spans.end());
+    for (int k = 1; k < spans.size(); ++k) {
+        if (spans.at(k).first < spans.at(k - 1).second) {
+            for (const ZipEntry& e : m_entries) {
+                if (e.headerOffset == spans.at(k).first) {
+                    *reason = LoadResString(IdsEntryOverlaps).arg(e.name, archiveName);
+                    break;
+                }
+            }
+            return false;
+        }
+    }
+    // Every entry unpacked to nowhere: its size and checksum are known
+    // before any file is written.
+    std::vector<char> buffer(65536);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ZipEntry& e = m_entries.at(i);
+        unz_file_pos place{uLong(m_places.at(i).first), uLong(m_places.at(i).second)};
+        ++g_directoryMoves;
+        int r = unzGoToFilePos(zip, &place);
+        if (r == UNZ_OK)
+            r = unzOpenCurrentFile(zip);
+        if (r != UNZ_OK) {
+            *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
+            return false;
+        }
+        quint64 size = 0;
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0 && size <= e.uncompressedSize)
+            size += quint64(n);
+        const int closed = unzCloseCurrentFile(zip);
+        if (n < 0) {
+            *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
+            return false;
+        }
+        if (size != e.uncompressedSize) {
+            *reason = LoadResString(IdsEntryWrongSize).arg(e.name, archiveName).arg(size).arg(e.uncompressedSize);
+            return false;
+        }
+        if (closed == UNZ_CRCERROR) {
+            *reason = LoadResString(IdsEntryChecksum).arg(e.name, archiveName);
+            return false;
+        }
+        if (closed != UNZ_OK) {
+            *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
+            return false;
+        }
+    }
+    return true;
+}
+
+int ZipArchive::extract(int i, const QString& path, QString* error, const QString& archiveName)
+{
+    auto* zip = static_cast<unzFile>(m_zip);
+    const ZipEntry& e = m_entries.at(i);
+    const QString archive = archiveName.isEmpty() ? QStringLiteral("the archive") : archiveName;
+    // The entry's place was kept when the archive was opened: one step,
+    // however many entries come before it.
+    unz_file_pos place{uLong(m_places.at(i).first), uLong(m_places.at(i).second)};
+    ++g_directoryMoves;
+    int r = unzGoToFilePos(zip, &place);
     if (r == UNZ_OK)
         r = unzOpenCurrentFile(zip);
     if (r != UNZ_OK) {
-        *error = QStringLiteral("Cannot read %1 from the archive (minizip error %2)").arg(m_entries.at(i).name).arg(r);
+        *error = LoadResString(IdsEntryCannotUnpack).arg(e.name, archive);
         return r;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    AtomicFileReplacer out(path);
+    if (!out.open()) {
         unzCloseCurrentFile(zip);
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-        return EACCES;
+        *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+        return out.systemError() ? out.systemError() : EACCES;
     }
-    char buffer[65536];
+    std::vector<char> buffer(65536);
     int n = 0;
     quint64 written = 0;
-    while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, n) != n) {
+    while ((n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0) {
+        // Never more than the entry declares: the free-space check counted that.
+        if (written + quint64(n) > e.uncompressedSize)
+            break;
+        if (!out.write(buffer.data(), n)) {
             unzCloseCurrentFile(zip);
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-            return EIO;
+            *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+            return out.systemError() ? out.systemError() : EIO;
         }
         written += quint64(n);
     }
     int closed = unzCloseCurrentFile(zip);
+    if (n < 0) {
+        *error = LoadResString(IdsEntryCannotUnpack).arg(e.name, archive);
+        return n;
+    }
     // minizip checks the CRC only of an entry read to its full size: damaged
     // data that ends the compressed stream early would pass as a short file.
-    if (n == 0 && closed == UNZ_OK && written != m_entries.at(i).uncompressedSize)
-        closed = UNZ_CRCERROR;
-    if (n < 0 || closed != UNZ_OK) {
-        out.cancelWriting();
-        *error = QStringLiteral("The archive entry %1 is damaged (minizip error %2)")
-                     .arg(m_entries.at(i).name)
-                     .arg(n < 0 ? n : closed);
-        return n < 0 ? n : closed;
+    if (n > 0 || written != e.uncompressedSize) {
+        *error = LoadResString(IdsEntryWrongSize)
+                     .arg(e.name, archive)
+                     .arg(written + quint64(std::max(n, 0)))
+                     .arg(e.uncompressedSize);
+        return UNZ_BADZIPFILE;
     }
-    const quint32 mode = m_entries.at(i).unixMode & 0777;
-    out.setPermissions(mode & 0111 ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644));
+    if (closed != UNZ_OK) {
+        *error = LoadResString(closed == UNZ_CRCERROR ? IdsEntryChecksum : IdsEntryCannotUnpack).arg(e.name, archive);
+        return closed;
+    }
     if (!out.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-        return EIO;
+        *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+        return out.systemError() ? out.systemError() : EIO;
     }
-    const qint64 when = m_entries.at(i).modified.toSecsSinceEpoch();
+    // Programs keep their execute bits; everything else is a plain data file.
+    const QByteArray name = QFile::encodeName(path);
+    ::chmod(name.constData(), (e.unixMode & 0111) ? 0755 : 0644);
+    const qint64 when = e.modified.toSecsSinceEpoch();
     utimbuf times{time_t(when), time_t(when)};
-    ::utime(QFile::encodeName(path).constData(), &times);
+    ::utime(name.constData(), &times);
     return 0;
 }
 
@@ -226,12 +429,23 @@ bool VersionStore::version(const QString& path, quint32* ms, quint32* ls) const
     return okMs && okLs;
 }
 
-void VersionStore::record(const QString& path, quint32 ms, quint32 ls)
+bool VersionStore::record(const QString& path, quint32 ms, quint32 ls, QString* error)
 {
-    QSettings store(m_file, QSettings::IniFormat);
     // Paths are stored hex-encoded: QSettings would read "/" as a group.
-    store.setValue(QStringLiteral("versions/") + QString::fromLatin1(path.toUtf8().toHex()),
-                   QStringLiteral("%1 %2").arg(ms).arg(ls));
+    // The store is written whole by the checked writer, as every record of
+    // the setup is: a full disk leaves the old one.
+    QMap<QString, QString> versions;
+    {
+        QSettings store(m_file, QSettings::IniFormat);
+        store.beginGroup(QStringLiteral("versions"));
+        for (const QString& key : store.childKeys())
+            versions.insert(key, store.value(key).toString());
+    }
+    versions.insert(QString::fromLatin1(path.toUtf8().toHex()), QStringLiteral("%1 %2").arg(ms).arg(ls));
+    QByteArray bytes = "[versions]\n";
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        bytes += it.key().toLatin1() + '=' + it.value().toUtf8() + '\n';
+    return SystemUtilities::WriteFileAtomically(m_file, bytes, error);
 }
 
 namespace {
@@ -310,20 +524,24 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
 {
     if (extractedAny)
         *extractedAny = false;
-    auto fail = [&](const QString& item, const QString& text) {
-        job.currentItem = item;
-        job.errorText = text;
-        if (sink)
-            sink->OnInstallEvent(OperationFailed);
-    };
+    auto fail = [&](const QString& item, const QString& text) { job.reportFailure(sink, item, text); };
     QByteArray bytes;
-    if (!job.payload.read(resourceName, &bytes)) {
-        fail(resourceName, QStringLiteral("Cannot read %1/%2").arg(job.payload.folder(), resourceName));
+    QString readError;
+    if (!job.payload.read(resourceName, &bytes, &readError)) {
+        fail(resourceName, readError);
         return ENOENT;
     }
+    const QString archivePath = job.payload.folder() + QLatin1Char('/') + resourceName;
     ZipArchive archive(std::move(bytes));
     if (!archive.isOpen()) {
-        fail(resourceName, QStringLiteral("%1 is not a readable zip archive").arg(resourceName));
+        fail(resourceName, LoadResString(IdsArchiveNotReadable).arg(archivePath));
+        return ArchiveNotOpenable;
+    }
+    // Nothing of an archive with one bad entry is written.
+    QString fault;
+    if (!archive.verify(archivePath, &fault)) {
+        job.lastArchiveError = EINVAL;
+        fail(resourceName, fault);
         return ArchiveNotOpenable;
     }
     QByteArray bom;
@@ -333,37 +551,41 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
             sink->OnInstallEvent(ItemStarted);
         const ZipEntry& entry = archive.entry(i);
         job.currentItem = entry.name;
-        if (!ZipArchive::isSafeEntryName(entry.name)) {
-            job.lastArchiveError = EINVAL;
-            fail(entry.name, QStringLiteral("Refused archive entry \"%1\" of %2: it would leave the destination folder")
-                                 .arg(entry.name, resourceName));
-        } else {
-            PathComponents joined(destFolder);
-            joined.Append(entry.name);
-            const QString target = joined.ToString();
-            if ((flags & ExtractForceOverwrite) || ShouldOverwrite(job, target, entry)) {
-                QString error;
-                int r = CreateLoggedFolder(job, QFileInfo(target).path());
-                if (r == 0 && QFileInfo::exists(target))
-                    r = SystemUtilities::DeleteFileBounded(target);
+        PathComponents joined(destFolder);
+        joined.Append(entry.name);
+        const QString target = joined.ToString();
+        if ((flags & ExtractForceOverwrite) || ShouldOverwrite(job, target, entry)) {
+            QString error;
+            int r = CreateLoggedFolder(job, QFileInfo(target).path());
+            if (r != 0)
+                error = QStringLiteral("Cannot create %1: %2")
+                            .arg(QFileInfo(target).path(), SystemUtilities::SystemErrorText(r));
+            // Recorded before it is written, so that the uninstaller finds
+            // whatever a broken-off run left.
+            if (r == 0 && !(flags & ExtractDoNotLog) && !job.journalFile(target, &error))
+                r = EIO;
+            if (r == 0 && QFileInfo::exists(target)) {
+                r = SystemUtilities::DeleteFileBounded(target);
                 if (r != 0)
-                    error = QStringLiteral("Cannot replace %1: %2").arg(target, SystemUtilities::SystemErrorText(r));
-                else
-                    r = archive.extract(i, target, &error);
-                if (r == 0) {
-                    if (!(flags & ExtractDoNotLog))
-                        job.logFile(target);
-                    quint32 ms = 0;
-                    quint32 ls = 0;
-                    if (haveBom && ListedVersion(bom, fileNamePart(target), &ms, &ls))
-                        versionsOf(job).record(target, ms, ls);
-                    if (extractedAny)
-                        *extractedAny = true;
-                } else {
-                    job.lastArchiveError = r;
-                    fail(entry.name, error);
-                    job.currentItem = entry.name;
-                }
+                    error = LoadResString(IdsCannotReplace).arg(target, SystemUtilities::SystemErrorText(r));
+            }
+            if (r == 0)
+                r = archive.extract(i, target, &error, archivePath);
+            if (r == 0) {
+                if (!(flags & ExtractDoNotLog))
+                    job.logFile(target);
+                quint32 ms = 0;
+                quint32 ls = 0;
+                QString versionError;
+                if (haveBom && ListedVersion(bom, fileNamePart(target), &ms, &ls) &&
+                    !versionsOf(job).record(target, ms, ls, &versionError))
+                    fail(entry.name, versionError);
+                if (extractedAny)
+                    *extractedAny = true;
+            } else {
+                job.lastArchiveError = r;
+                fail(entry.name, error);
+                job.currentItem = entry.name;
             }
         }
         if (sink)

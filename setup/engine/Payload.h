@@ -66,7 +66,23 @@ inline QString runtimePackages()
 {
     return QStringLiteral("runtime-packages.txt");
 }
+// The one file of the program, uninstaller and handler archives.
+inline QString programFile()
+{
+    return QStringLiteral("Quarrow Lumetra 6");
+}
+inline QString uninstallerFile()
+{
+    return QStringLiteral("lumetra-uninstall");
+}
+inline QString tallyhubFile()
+{
+    return QStringLiteral("tallyhub");
+}
 } // namespace PayloadNames
+
+// The kinds of entry an archive can hold; the installer writes only files.
+enum class ZipEntryKind { File, Folder, Link, Special };
 
 struct ZipEntry
 {
@@ -74,7 +90,15 @@ struct ZipEntry
     QString name;
     QDateTime modified;
     quint32 unixMode = 0; // 0 when the archive was not made on a Unix system
+    ZipEntryKind kind = ZipEntryKind::File;
     quint64 uncompressedSize = 0;
+    quint64 compressedSize = 0;
+    quint32 crc = 0;
+    int method = 0; // 0 stored, 8 deflated
+    bool encrypted = false;
+    // Where the entry's local header starts and its packed data ends.
+    quint64 headerOffset = 0;
+    quint64 dataEnd = 0;
 };
 
 // A zip archive opened from a block of memory with minizip.
@@ -89,17 +113,31 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     int count() const { return m_entries.size(); }
     const ZipEntry& entry(int i) const { return m_entries.at(i); }
-    // Extracts entry i to path (its folder must exist). 0, or a minizip or errno code.
-    int extract(int i, const QString& path, QString* error);
+    // Every entry checked before anything is written: its name stays in
+    // the destination, it is a plain file, stored once, with data of its
+    // own, packed in a way zlib unpacks, to its declared size and checksum,
+    // and not absurdly larger than its packed data. false with the first
+    // fault (naming the entry and archiveName) in reason.
+    bool verify(const QString& archiveName, QString* reason);
+    // Extracts entry i to path (its folder must exist), whole or not at
+    // all. 0, or a minizip or errno code with error naming the reason.
+    int extract(int i, const QString& path, QString* error, const QString& archiveName = QString());
+    // The sum of the declared unpacked sizes.
+    quint64 unpackedSize() const;
 
     // An entry name that stays inside the destination: relative, no ".."
     // or "." component, no empty component, no backslash, no NUL.
     static bool isSafeEntryName(const QString& name);
+    // How many times any archive moved its place in a zip directory: an
+    // extraction costs one move per entry, whatever the entry count.
+    static quint64 directoryMoves();
 
 private:
     QByteArray m_bytes;
     void* m_zip = nullptr;
     QList<ZipEntry> m_entries;
+    // Each entry's place in the zip directory, to reach it in one step.
+    QList<QPair<quint64, quint64>> m_places;
     struct MemoryStream;
     MemoryStream* m_stream = nullptr;
 };
@@ -115,7 +153,9 @@ public:
     {
     }
     bool version(const QString& path, quint32* ms, quint32* ls) const;
-    void record(const QString& path, quint32 ms, quint32 ls);
+    // false (error naming the file and the reason) when the store could
+    // not be written; it then keeps its old content.
+    bool record(const QString& path, quint32 ms, quint32 ls, QString* error = nullptr);
     QString file() const { return m_file; }
 
 private:
@@ -131,9 +171,21 @@ struct ArchiveFault
     QString name;
     QString reason;
 };
-// The archives of names, in their order, that cannot be read whole or
-// opened as zip archives with at least one entry; empty when all can.
-QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names);
+// The archives of names, in their order, that cannot be read whole, opened
+// as zip archives with at least one entry, or whose entries do not all pass
+// ZipArchive::verify; empty when all can. unpacked (when given) gets each
+// good archive's declared unpacked size and entry count.
+struct ArchiveContent
+{
+    quint64 bytes = 0;
+    int entries = 0;
+    // The bytes the install logs take for the entries' paths (names only).
+    quint64 nameBytes = 0;
+};
+QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names,
+                                       QMap<QString, ArchiveContent>* unpacked = nullptr);
+// The one file each of these archives holds; the steps build paths from it.
+QString SingleEntryOf(const QString& archiveName);
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);

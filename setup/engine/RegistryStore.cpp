@@ -117,17 +117,23 @@ int RegistryStore::save(RegistryRoot root, const Hive& hive) const
     }
     if (bytes.isEmpty()) {
         // An emptied store leaves no file behind.
-        if (QFile::exists(path) && !QFile::remove(path))
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            m_lastError = QStringLiteral("Cannot remove %1").arg(path);
             return EACCES;
+        }
         return 0;
     }
     const bool existed = QFileInfo::exists(QFileInfo(path).absolutePath());
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        m_lastError = QStringLiteral("Cannot create %1").arg(QFileInfo(path).absolutePath());
         return EACCES;
+    }
     if (!existed && root == RegistryRoot::User)
         m_env.giveToDesktopUser(QFileInfo(path).absolutePath());
-    if (!SystemUtilities::WriteFileAtomically(path, bytes))
-        return EACCES;
+    // The store is rewritten whole; one that cannot be keeps its old content
+    // (other products' records are in it too).
+    if (!SystemUtilities::WriteFileAtomically(path, bytes, &m_lastError))
+        return EIO;
     if (root == RegistryRoot::User)
         m_env.giveToDesktopUser(path);
     return 0;

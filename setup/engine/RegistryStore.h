@@ -38,6 +38,8 @@ public:
     int writeMulti(const QString& key, const QString& value, const QStringList& entries);
 
     const SetupEnvironment& environment() const { return m_env; }
+    // Why the last failed change could not be written (naming the file).
+    QString lastError() const { return m_lastError; }
 
 private:
     struct Section
@@ -54,4 +56,5 @@ private:
     int save(RegistryRoot root, const Hive& hive) const;
 
     SetupEnvironment m_env;
+    mutable QString m_lastError;
 };

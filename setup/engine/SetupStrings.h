@@ -65,6 +65,26 @@ enum SetupStringId {
     IdsPayloadUnreadable = 513,
     IdsUninstallNoOneToAsk = 514,
     IdsWizardNeedsDisplay = 515,
+    // What is wrong with an archive of the payload or one of its entries,
+    // and the writes of the install.
+    IdsArchiveCannotRead = 540,
+    IdsArchiveNotReadable = 541,
+    IdsArchiveEmpty = 542,
+    IdsArchiveLacksEntry = 543,
+    IdsEntryUnsafeName = 544,
+    IdsEntryNotAFile = 545,
+    IdsEntryTwice = 546,
+    IdsEntryOverlaps = 547,
+    IdsEntryStoredUnknown = 548,
+    IdsEntryChecksum = 549,
+    IdsEntryCannotUnpack = 550,
+    IdsEntryWrongSize = 551,
+    IdsEntryTooLarge = 552,
+    IdsNotEnoughRoom = 553,
+    IdsRoomNeeded = 554,
+    IdsCannotWrite = 555,
+    IdsCannotRecord = 556,
+    IdsCannotReplace = 557,
 };
 
 namespace SetupStrings {

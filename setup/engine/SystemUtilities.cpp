@@ -1,11 +1,12 @@
 #include "setup/engine/SystemUtilities.h"
 
+#include "base/qt/AtomicFileReplacer.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -96,10 +97,12 @@ QList<QByteArray> ReadLogLines(const QString& path)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Every write is checked and the file synced before it replaces the old
+    // one: a full disk leaves the old content, never an empty file.
+    QString reason;
+    if (!AtomicFileReplacer::writeWholeFile(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

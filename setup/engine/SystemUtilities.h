@@ -19,7 +19,8 @@ QString SystemErrorText(int code);
 QString TrimWhitespace(const QString& text);
 // Lines of an install log, carriage returns dropped, lines of 0 or 1 byte skipped.
 QList<QByteArray> ReadLogLines(const QString& path);
-// Replaces path by a complete new file (temporary file, flush, rename).
+// Replaces path by a complete new file (temporary file, every write
+// checked, sync, rename); on failure path keeps its old content.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 struct ToolResult

@@ -271,5 +271,95 @@ Install them with: %2</source>
         <comment>515</comment>
         <translation>インストーラーのウィンドウを表示する画面がありません。lumetra-setup install を実行すると、ウィンドウなしでインストールします。</translation>
     </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <comment>540</comment>
+        <translation>%1 を読み取れません: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a readable zip archive</source>
+        <comment>541</comment>
+        <translation>%1 は読み取れる zip アーカイブではありません</translation>
+    </message>
+    <message>
+        <source>%1 holds no files</source>
+        <comment>542</comment>
+        <translation>%1 にはファイルがありません</translation>
+    </message>
+    <message>
+        <source>%1 does not hold the file "%2"</source>
+        <comment>543</comment>
+        <translation>%1 にファイル「%2」がありません</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 would be written outside its folder</source>
+        <comment>544</comment>
+        <translation>%2 のアーカイブ項目「%1」は、インストール先のフォルダーの外に書き込まれる名前です</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 is a folder, a link or a special file, not a plain file</source>
+        <comment>545</comment>
+        <translation>%2 のアーカイブ項目「%1」は、フォルダー、リンクまたは特殊ファイルで、通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 is there twice, or as a file and as a folder</source>
+        <comment>546</comment>
+        <translation>%2 のアーカイブ項目「%1」が二重にあるか、ファイルとしてもフォルダーとしてもあります</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 shares its data with another entry</source>
+        <comment>547</comment>
+        <translation>%2 のアーカイブ項目「%1」のデータが、別の項目のデータと重なっています</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 is encrypted or packed in a way the installer cannot unpack</source>
+        <comment>548</comment>
+        <translation>%2 のアーカイブ項目「%1」は暗号化されているか、インストーラーが展開できない方式で圧縮されています</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 is damaged: its checksum does not match its data</source>
+        <comment>549</comment>
+        <translation>%2 のアーカイブ項目 %1 は壊れています: チェックサムがデータと一致しません</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 is damaged: its data cannot be unpacked</source>
+        <comment>550</comment>
+        <translation>%2 のアーカイブ項目 %1 は壊れています: データを展開できません</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 is damaged: it unpacks to %3 bytes, not the %4 it declares</source>
+        <comment>551</comment>
+        <translation>%2 のアーカイブ項目 %1 は壊れています: 展開すると %3 バイトになり、宣言された %4 バイトではありません</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 unpacks to %3 bytes from %4: far more than any file of the installer</source>
+        <comment>552</comment>
+        <translation>%2 のアーカイブ項目 %1 は %4 バイトから %3 バイトに展開されます: インストーラーのどのファイルよりもはるかに大きなサイズです</translation>
+    </message>
+    <message>
+        <source>Nothing was installed: there is not enough free space for the installation.</source>
+        <comment>553</comment>
+        <translation>何もインストールしていません: インストールに必要な空き容量がありません。</translation>
+    </message>
+    <message>
+        <source>%1 needs %2 MB of free space; its disk has %3 MB.</source>
+        <comment>554</comment>
+        <translation>%1 には %2 MB の空き容量が必要ですが、ディスクの空き容量は %3 MB です。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <comment>555</comment>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>Cannot record %1 for the uninstaller in %2: %3</source>
+        <comment>556</comment>
+        <translation>%1 をアンインストーラー用に %2 に記録できません: %3</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <comment>557</comment>
+        <translation>%1 を置き換えられません: %2</translation>
+    </message>
 </context>
 </TS>

@@ -481,7 +481,7 @@ void ProgressView::start()
     m_bar->setValue(0);
     QApplication::processEvents();
     m_job.Run(this);
-    if (!m_job.finished) {
+    if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
     }
@@ -492,6 +492,9 @@ void ProgressView::OnInstallEvent(int code)
     QString text = m_job.currentItem;
     switch (code) {
     case Finished:
+        // A run that finished with failures did not install: the last page says so.
+        if (m_job.failures != 0)
+            m_model.installFailed = true;
         showStatus(QStringLiteral("done"));
         m_bar->setValue(m_bar->maximum());
         m_model.SetAdvanceRequested(true);

@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 #include "tests/support/FuzzReproducers.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
@@ -290,27 +291,6 @@ TEST(HostileBatch, StripsOnTheSameBytesATiledFileAndASharedExifBlockKeepOneLineE
 
 namespace {
 
-// A small tmpfs, mounted for the test's life; empty path when the system
-// refuses (only root may mount).
-struct SmallDisk
-{
-    QString path;
-    SmallDisk(const QString& folder, qint64 bytes)
-    {
-        QDir().mkpath(folder);
-        QProcess mount;
-        mount.setProcessChannelMode(QProcess::MergedChannels);
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", folder});
-        if (mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0)
-            path = folder;
-    }
-    ~SmallDisk()
-    {
-        if (!path.isEmpty())
-            QProcess::execute("umount", {path});
-    }
-};
-
 QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
@@ -325,8 +305,7 @@ QByteArray bytesOf(const QString& path)
 TEST(HostileBatch, ExternalEditorOnAFullDiskKeepsThePhotographAndSaysWhy)
 {
     LUMETRA_REQUIRE_TOOLS("convert");
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
+    LUMETRA_WITH_MOUNT_RIGHTS();
     // An uncompressed TIFF, which libtiff writes in many pieces, and a JPEG,
     // written in one; each new file is larger than the room left on the disk.
     for (const char* name : {"e.tif", "e.jpg"}) {
@@ -339,7 +318,7 @@ TEST(HostileBatch, ExternalEditorOnAFullDiskKeepsThePhotographAndSaysWhy)
         const QByteArray original = bytesOf(made);
         const qint64 room = 64 * 1024;
         SmallDisk disk(home.filePath("disk"), original.size() + room);
-        ASSERT_FALSE(disk.path.isEmpty()) << "cannot mount a tmpfs";
+        ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
         const QString photo = disk.path + '/' + name;
         ASSERT_TRUE(QFile::copy(made, photo));
         // The rendered picture is larger than what the disk has left.

@@ -4,6 +4,7 @@
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +39,12 @@ QStringList filesIn(const QString& dir)
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The size of the complete new file, written elsewhere first.
@@ -131,17 +140,15 @@ TEST(AtomicWrite, KeepsPermissionsOfTheReplacedFile)
     EXPECT_EQ(QFile::permissions(target) & ownerGroupOther, perms & ownerGroupOther);
 }
 
-// A real full file system: a small tmpfs, where the system allows mounting.
+// A real full file system: a small tmpfs.
 TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
 {
-    const QString dir = scratchFolder("tmpfs");
+    LUMETRA_WITH_MOUNT_RIGHTS();
     const qint64 room = QFileInfo(corpusPath("rgb8_lzw.tif")).size() + 16 * 1024;
-    const QByteArray mountCmd =
-        "mount -t tmpfs -o size=" + QByteArray::number(room) + " tmpfs '" + dir.toLocal8Bit() + "' 2>/dev/null";
-    if (std::system(mountCmd.constData()) != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const QString target = dir + "/photo.tif";
-    const bool copied = copyFile(corpusPath("rgb8_lzw.tif"), target);
+    SmallDisk disk(scratchFolder("tmpfs"), room);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
+    const QString target = disk.path + "/photo.tif";
+    ASSERT_TRUE(copyFile(corpusPath("rgb8_lzw.tif"), target));
     const QByteArray before = fileBytes(target);
     WriteImageResult w;
     // Noise does not compress: the new file cannot fit next to the old one.
@@ -152,13 +159,10 @@ TEST(AtomicWrite, SmallFileSystemKeepsTheOriginal)
         noise->bytes()[i] = uint8_t(state >> 24);
     }
     TiffImageIO2(target).write(w, noise, target, target, nullptr);
-    const QByteArray after = fileBytes(target);
-    const int files = QDir(dir).entryList(QDir::Files | QDir::Hidden).size();
-    std::system(("umount '" + dir.toLocal8Bit() + "'").constData());
-    ASSERT_TRUE(copied);
     EXPECT_EQ(w.code, GenericResultCode::Failure);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(describeWriteResult(w), QString("No space left on device"));
+    EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // The disk fills at every point of the write: before the first byte, in the
@@ -305,9 +309,13 @@ TEST(AtomicWrite, TheTemporaryFileIsNamedAfterItsTargetAndLocked)
     ASSERT_TRUE(second.write("second", 6));
     ASSERT_TRUE(second.commit());
     EXPECT_TRUE(QFile::exists(first.temporaryPath()));
+    // The target was not there when the first one opened: the second's
+    // file is not replaced by it.
     ASSERT_TRUE(first.write("first", 5));
-    ASSERT_TRUE(first.commit());
-    EXPECT_EQ(fileBytes(dir + "/e.tif"), QByteArray("first"));
+    EXPECT_FALSE(first.commit());
+    EXPECT_EQ(first.systemError(), EEXIST);
+    EXPECT_EQ(fileBytes(dir + "/e.tif"), QByteArray("second"));
+    first.discard();
     EXPECT_EQ(filesIn(dir), QStringList{"e.tif"});
 }
 
@@ -378,4 +386,174 @@ TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriteLeft)
         EXPECT_EQ(fileBytes(dir + '/' + name), name.toUtf8()) << name.toStdString();
     EXPECT_EQ(fileBytes(running.temporaryPath()), QByteArray("running"));
     running.discard();
+}
+
+// A target that was not there when the replacer opened is made by a rename
+// that never replaces: what appears at the name meanwhile (another batch's
+// result, the same photograph given twice) is kept. A writer told that its
+// target must be new refuses one that is there already.
+TEST(AtomicWrite, NothingIsReplacedThatWasNotThereWhenTheWriteBegan)
+{
+    const QString dir = scratchFolder("no_replace");
+    const QString target = dir + "/p.jpg";
+    AtomicFileReplacer replacer(target);
+    ASSERT_TRUE(replacer.open());
+    ASSERT_TRUE(replacer.write("mine", 4));
+    ASSERT_TRUE(writeFileBytes(target, "someone else's"));
+    EXPECT_FALSE(replacer.commit());
+    EXPECT_EQ(replacer.errorString(), QString("File exists"));
+    replacer.discard();
+    EXPECT_EQ(fileBytes(target), QByteArray("someone else's"));
+    EXPECT_EQ(filesIn(dir), QStringList{"p.jpg"});
+
+    // The image writers, told the result must be new.
+    for (const WriterCase& c : kWriters) {
+        const QString made = dir + "/made." + suffixOf(c.original);
+        ASSERT_TRUE(writeFileBytes(made, "there already"));
+        auto writer = c.make(made);
+        writer->setCreateOnly(true);
+        WriteImageResult w;
+        writer->write(w, makeRgb8(30, 20), made, QString(), nullptr);
+        EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name;
+        EXPECT_EQ(describeWriteResult(w), QString("File exists")) << c.name;
+        EXPECT_EQ(fileBytes(made), QByteArray("there already")) << c.name;
+        // A link named like the result, even one to nothing, is kept too.
+        const QString linked = dir + "/linked." + suffixOf(c.original);
+        ASSERT_TRUE(QFile::link(dir + "/nowhere", linked));
+        WriteImageResult l;
+        writer->write(l, makeRgb8(30, 20), linked, QString(), nullptr);
+        EXPECT_EQ(describeWriteResult(l), QString("File exists")) << c.name;
+        EXPECT_FALSE(QFile::exists(dir + "/nowhere")) << c.name;
+    }
+}
+
+// Replacing through links: a chain of links leads to the file that is
+// replaced, and the links stay links; a link to nothing is refused and
+// nothing is made where it points; a file made read-only is refused, also
+// for root.
+TEST(AtomicWrite, LinksLeadToTheRealFileAndProtectedOrDanglingTargetsAreRefused)
+{
+    const QString dir = scratchFolder("links");
+    const QString real = dir + "/real.f1s";
+    ASSERT_TRUE(writeFileBytes(real, "old"));
+    ASSERT_TRUE(QFile::link(real, dir + "/middle.f1s"));
+    ASSERT_TRUE(QFile::link("middle.f1s", dir + "/first.f1s"));
+    QString reason;
+    ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/first.f1s", "new", &reason)) << reason.toStdString();
+    EXPECT_EQ(fileBytes(real), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(dir + "/first.f1s").isSymLink());
+    EXPECT_TRUE(QFileInfo(dir + "/middle.f1s").isSymLink());
+    EXPECT_EQ(QFileInfo(dir + "/middle.f1s").symLinkTarget(), real);
+
+    ASSERT_TRUE(QFile::link(dir + "/gone/away.f1s", dir + "/dangling.f1s"));
+    ASSERT_TRUE(QDir(dir).mkdir("gone"));
+    EXPECT_FALSE(AtomicFileReplacer::writeWholeFile(dir + "/dangling.f1s", "new", &reason));
+    EXPECT_EQ(reason, QString("not writing through a link to nothing"));
+    EXPECT_FALSE(QFile::exists(dir + "/gone/away.f1s"));
+    EXPECT_TRUE(QFileInfo(dir + "/dangling.f1s").isSymLink());
+
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(AtomicFileReplacer::writeWholeFile(dir + "/first.f1s", "newer", &reason));
+    EXPECT_EQ(reason, QString("Permission denied"));
+    EXPECT_EQ(fileBytes(real), QByteArray("new"));
+    for (const WriterCase& c : kWriters) {
+        const QString photo = dir + "/protected." + suffixOf(c.original);
+        ASSERT_TRUE(copyFile(corpusPath(c.original), photo));
+        ASSERT_TRUE(QFile::setPermissions(photo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = fileBytes(photo);
+        WriteImageResult w;
+        c.make(photo)->write(w, makeRgb8(30, 20), photo, photo, nullptr);
+        EXPECT_EQ(describeWriteResult(w), QString("Permission denied")) << c.name;
+        EXPECT_EQ(fileBytes(photo), before) << c.name;
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0444)) << c.name;
+    }
+}
+
+// A new file gets what the umask gives, as any program's new file does; a
+// replaced one keeps its own permissions.
+TEST(AtomicWrite, NewFilesFollowTheUmask)
+{
+    const QString dir = scratchFolder("umask");
+    struct Case
+    {
+        mode_t umask;
+        mode_t expected;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{002, 0664}, Case{077, 0600}}) {
+        const mode_t previous = ::umask(c.umask);
+        const QString target = dir + "/new-" + QString::number(c.umask, 8) + ".jpg";
+        WriteImageResult w;
+        JpegImageIO2(target).write(w, makeRgb8(20, 20), target, QString(), nullptr);
+        ::umask(previous);
+        ASSERT_EQ(w.code, GenericResultCode::Success);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << "umask " << std::oct << c.umask;
+    }
+    const QString kept = dir + "/kept.f1s";
+    ASSERT_TRUE(writeFileBytes(kept, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0604), 0);
+    const mode_t previous = ::umask(077);
+    EXPECT_TRUE(AtomicFileReplacer::writeWholeFile(kept, "new"));
+    ::umask(previous);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0604));
+}
+
+// A write past the file-size limit (ulimit -f) fails with the system's
+// reason; the process lives on and the old file stays.
+TEST(AtomicWrite, AWritePastTheFileSizeLimitFailsAndTheProcessLivesOn)
+{
+    const QString dir = scratchFolder("file_size_limit");
+    const QString target = dir + "/big.f1s";
+    ASSERT_TRUE(writeFileBytes(target, "old"));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString reason;
+        const bool ok = AtomicFileReplacer::writeWholeFile(target, QByteArray(20000, 'x'), &reason);
+        const QByteArray said = reason.toUtf8();
+        if (::write(pipeEnds[1], said.constData(), size_t(said.size())) < 0)
+            ::_exit(3);
+        ::_exit(ok ? 1 : 0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        said.append(buffer, int(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail";
+    EXPECT_EQ(said, QByteArray("File too large"));
+    EXPECT_EQ(fileBytes(target), QByteArray("old"));
+    EXPECT_EQ(filesIn(dir), QStringList{"big.f1s"});
+}
+
+// Looking for what killed writes left reads a folder once, not once per
+// write: a batch written into a full folder reads about as many entries as
+// the folder holds, however many images it writes.
+TEST(AtomicWrite, LeftoversAreLookedForOncePerFolder)
+{
+    const QString dir = scratchFolder("many_files");
+    const int others = 600;
+    for (int i = 0; i < others; ++i)
+        ASSERT_TRUE(writeFileBytes(dir + QString("/other-%1.jpg").arg(i), "x"));
+    const qint64 before = AtomicFileReplacer::folderEntriesReadForTesting();
+    const int writes = 100;
+    for (int i = 0; i < writes; ++i)
+        ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + QString("/result-%1.jpg").arg(i), "y"));
+    const qint64 read = AtomicFileReplacer::folderEntriesReadForTesting() - before;
+    EXPECT_GE(read, others);
+    EXPECT_LE(read, others + writes + 2) << read << " entries read for " << writes << " writes";
 }

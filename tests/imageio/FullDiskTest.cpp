@@ -3,58 +3,18 @@
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 // Writers on a real file system that fills up: a small tmpfs, where the
 // system itself refuses the bytes, below any buffer of ours or of Qt's.
 
 namespace {
-
-// A tmpfs mounted for the test's life.
-struct SmallDisk
-{
-    QString path;
-    SmallDisk(const QString& folder, qint64 bytes)
-    {
-        QDir().mkpath(folder);
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", folder}) == 0)
-            path = folder;
-    }
-    ~SmallDisk()
-    {
-        if (!path.isEmpty())
-            QProcess::execute("umount", {path});
-    }
-    qint64 freeBytes() const
-    {
-        struct statvfs s;
-        return ::statvfs(QFile::encodeName(path).constData(), &s) == 0 ? qint64(s.f_bavail) * qint64(s.f_frsize) : -1;
-    }
-};
-
-// Takes all but `room` bytes of the disk's free space.
-bool leaveRoom(const SmallDisk& disk, const QString& filler, qint64 room)
-{
-    const qint64 take = disk.freeBytes() - room;
-    if (take < 0)
-        return false;
-    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = take == 0 || ::posix_fallocate(fd, 0, off_t(take)) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // A picture of noise, which no codec makes much smaller.
 std::shared_ptr<VxImageBuffer> noise(int w, int h)
@@ -78,8 +38,7 @@ std::shared_ptr<VxImageBuffer> noise(int w, int h)
 // beside it.
 TEST(FullDisk, ARealFullDiskAnywhereKeepsTheOriginalAndSaysWhy)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
+    LUMETRA_WITH_MOUNT_RIGHTS();
     const auto picture = noise(600, 400);
     for (const WriterCase& c : kWriters) {
         const QString suffix = QFileInfo(c.original).suffix();
@@ -93,14 +52,14 @@ TEST(FullDisk, ARealFullDiskAnywhereKeepsTheOriginalAndSaysWhy)
         ASSERT_GT(full, 3 * 4096) << c.name;
 
         SmallDisk disk(scratch + "/disk", 8 * 1024 * 1024);
-        ASSERT_FALSE(disk.path.isEmpty()) << "cannot mount a tmpfs";
+        ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
         const QString target = disk.path + "/photo." + suffix;
         ASSERT_TRUE(copyFile(corpusPath(c.original), target));
         const QByteArray before = fileBytes(target);
         ASSERT_TRUE(QDir(disk.path).mkdir("fill"));
         const QString filler = disk.path + "/fill/filler";
         for (qint64 room : {qint64(0), qint64(65536), full / 2 / 4096 * 4096, (full - 1) / 4096 * 4096}) {
-            ASSERT_TRUE(leaveRoom(disk, filler, room)) << c.name;
+            ASSERT_TRUE(disk.leaveRoom(filler, room)) << c.name;
             WriteImageResult w;
             c.make(target)->write(w, picture, target, target, nullptr);
             EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name << " room " << room << " of " << full;
@@ -123,17 +82,16 @@ TEST(FullDisk, ARealFullDiskAnywhereKeepsTheOriginalAndSaysWhy)
 // permissions.
 TEST(FullDisk, AReadOnlyFileSystemIsNamedAsTheReason)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a file system needs root";
+    LUMETRA_WITH_MOUNT_RIGHTS();
     for (const WriterCase& c : kWriters) {
         const QString suffix = QFileInfo(c.original).suffix();
         const QString scratch = scratchFolder(QStringLiteral("read_only_disk_") + c.name);
         SmallDisk disk(scratch + "/disk", 1024 * 1024);
-        ASSERT_FALSE(disk.path.isEmpty()) << "cannot mount a tmpfs";
+        ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
         const QString target = disk.path + "/photo." + suffix;
         ASSERT_TRUE(copyFile(corpusPath(c.original), target));
         const QByteArray before = fileBytes(target);
-        ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", disk.path}), 0);
+        ASSERT_TRUE(disk.remountReadOnly());
         WriteImageResult w;
         c.make(target)->write(w, makeRgb8(60, 40), target, target, nullptr);
         EXPECT_EQ(w.code, GenericResultCode::Failure) << c.name;

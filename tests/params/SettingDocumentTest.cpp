@@ -14,6 +14,7 @@
 #include "ParamsTestSupport.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/SmallDisk.h"
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
@@ -178,20 +179,56 @@ TEST_F(SettingDocumentTest, OtherFormatsAndCompressionAreRefused)
     EXPECT_TRUE(MediaParams::load(file, MediaParams::FormatXml, read, false));
 }
 
+// A full disk, a real one: a small tmpfs. A document smaller than any
+// buffer is refused by the system and the save says so, with the system's
+// reason; the old document stays byte for byte and nothing is left beside it.
+TEST_F(SettingDocumentTest, ASaveOnAFullDiskKeepsTheOldDocumentAndSaysWhy)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    SmallDisk disk(dir.path() + "/disk", 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
+    const QString file = disk.path + "/Mine__Warm.f1s";
+    QString reason;
+    ASSERT_TRUE(exampleSet().save(file, QStringLiteral("Lumetra"), &reason)) << reason.toStdString();
+    const QByteArray before = readFileBytes(file);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.leaveRoom(disk.path + "/filler", 0));
+    MediaParams other;
+    other.setValue(fourCharCode("Lxvf"), 1);
+    EXPECT_FALSE(other.save(file, QStringLiteral("Lumetra"), &reason));
+    EXPECT_EQ(reason, QString("No space left on device"));
+    EXPECT_EQ(readFileBytes(file), before);
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"filler", "Mine__Warm.f1s"}));
+    // With room again the same save goes through.
+    QFile::remove(disk.path + "/filler");
+    EXPECT_TRUE(other.save(file, QStringLiteral("Lumetra"), &reason)) << reason.toStdString();
+    EXPECT_NE(readFileBytes(file), before);
+}
+
 TEST_F(SettingDocumentTest, FailedSaveKeepsTheOldDocument)
 {
-    // A name so long that no temporary file can be made beside it: the new
-    // document cannot be written, and the old one must stay whole.
+    // A folder is no file: the save fails and says why.
+    QString reason;
+    EXPECT_FALSE(MediaParams().save(dir.path(), QString(), &reason));
+    EXPECT_EQ(reason, QString("Is a directory"));
+    // A name so long that the temporary file's own name must be shortened
+    // still saves beside it, and leaves nothing else.
     const QString file = path(QString(250, QLatin1Char('k')));
     ASSERT_TRUE(exampleSet().save(file, QStringLiteral("Lumetra")));
     const QByteArray before = readFileBytes(file);
     ASSERT_FALSE(before.isEmpty());
     MediaParams other;
     other.setValue(fourCharCode("Lxvf"), 1);
-    EXPECT_FALSE(other.save(file, QStringLiteral("Lumetra")));
-    EXPECT_EQ(readFileBytes(file), before);
+    EXPECT_TRUE(other.save(file, QStringLiteral("Lumetra")));
+    EXPECT_NE(readFileBytes(file), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_FALSE(MediaParams().save(dir.path(), QString())); // a folder is no file
+    // A document its owner made read-only is not replaced.
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray kept = readFileBytes(file);
+    EXPECT_FALSE(exampleSet().save(file, QStringLiteral("Lumetra"), &reason));
+    EXPECT_EQ(reason, QString("Permission denied"));
+    EXPECT_EQ(readFileBytes(file), kept);
 }
 
 TEST_F(SettingDocumentTest, FailedReadKeepsValuesAndMarksInvalid)

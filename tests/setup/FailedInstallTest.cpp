@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -117,11 +118,16 @@ TEST(FailedInstallTest, UnreadablePayloadWritesNothingAndSaysWhy)
         const auto root = Snapshot(s.root()); // the home is inside the root
         const ProgramRun run = install(s, payload);
         EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
-        EXPECT_TRUE(run.errors.contains(
-            QStringLiteral("Nothing was installed: the installer's files in %1 cannot be read.").arg(payload)))
+        // The sentence first, then each archive's reason on a line of its own.
+        EXPECT_TRUE(run.errors.startsWith(
+            QStringLiteral("lumetra-setup: Nothing was installed: the installer's files in %1 cannot be read.\n")
+                .arg(payload)))
             << qPrintable(run.errors);
         for (const QString& text : c.named)
-            EXPECT_TRUE(run.errors.contains(text)) << qPrintable(text) << "\n" << qPrintable(run.errors);
+            EXPECT_TRUE(run.errors.contains(
+                QRegularExpression(QStringLiteral("\nlumetra-setup: [^\n]*") + QRegularExpression::escape(text))))
+                << qPrintable(text) << "\n"
+                << qPrintable(run.errors);
         const auto after = Snapshot(s.root());
         EXPECT_EQ(after.keys(), root.keys());
         EXPECT_EQ(after, root);
@@ -156,10 +162,11 @@ void dropKeptOnPurpose(QMap<QString, QString>& snapshot, const SetupSandbox& s)
     }
 }
 
-TEST(FailedInstallTest, ArchiveDamagedHalfwayLeavesItsFilesToTheUninstaller)
+TEST(FailedInstallTest, ArchiveDamagedInsideWritesNothingAndNamesTheEntry)
 {
-    // Each archive of the payload damaged in turn, with the damaged entry
-    // the packer put the most data in.
+    // Each archive of the payload damaged in turn, in the entry the packer
+    // put the most data in: its directory is whole, so only unpacking every
+    // entry before writing finds it.
     struct Case
     {
         const char* archive;
@@ -182,29 +189,20 @@ TEST(FailedInstallTest, ArchiveDamagedHalfwayLeavesItsFilesToTheUninstaller)
         ASSERT_TRUE(cut.waitForFinished(60000));
         ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().constData();
         ASSERT_EQ(cut.readAllStandardOutput().trimmed(), QByteArray(c.entry));
-        auto before = Snapshot(s.root());
+        const auto before = Snapshot(s.root());
 
         const ProgramRun run = install(s, payload);
         EXPECT_EQ(run.exitCode, 1) << qPrintable(run.errors);
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("The archive entry %1 is damaged").arg(c.entry)))
+        // What is wrong, in words: no library codes.
+        const QString damaged = QStringLiteral("The archive entry %1 of %2/%3 is damaged: ")
+                                    .arg(QString::fromLatin1(c.entry), payload, QString::fromLatin1(c.archive));
+        EXPECT_TRUE(run.errors.contains(damaged + QStringLiteral("its data cannot be unpacked")) ||
+                    run.errors.contains(damaged + QStringLiteral("its checksum does not match its data")) ||
+                    run.errors.contains(QRegularExpression(QRegularExpression::escape(damaged) +
+                                                           QStringLiteral("it unpacks to \\d+ bytes, not the"))))
             << qPrintable(run.errors);
-        if (QLatin1String(c.archive) == QLatin1String("standalone.zip"))
-            EXPECT_FALSE(QFileInfo::exists(s.programFolder() + QStringLiteral("/Quarrow Lumetra 6")))
-                << "no half-written program";
-
-        // The installed uninstaller, or the one the installer carries when
-        // that is the archive that broke.
-        QString uninstaller = s.programFolder() + QStringLiteral("/lumetra-uninstall");
-        if (!QFileInfo(uninstaller).isExecutable())
-            uninstaller = QStringLiteral(LUMETRA_UNINSTALL_PROGRAM);
-        const ProgramRun removal =
-            runProgram(s, uninstaller, {QStringLiteral("--root"), s.root(), QStringLiteral("--yes")});
-        EXPECT_EQ(removal.exitCode, 0) << qPrintable(removal.errors);
-        auto after = Snapshot(s.root());
-        dropKeptOnPurpose(before, s);
-        dropKeptOnPurpose(after, s);
-        EXPECT_EQ(after.keys(), before.keys());
-        EXPECT_EQ(after, before);
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("minizip"))) << qPrintable(run.errors);
+        EXPECT_EQ(Snapshot(s.root()), before);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "SetupTestSupport.h"
 
 #include "setup/engine/Payload.h"
+#include "setup/engine/SetupStrings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -52,29 +54,125 @@ struct PayloadFixture
 TEST(PayloadTest, EntriesThatWouldLeaveTheDestinationAreRefused)
 {
     PayloadFixture f;
-    WriteZip(f.payload.folder() + QStringLiteral("/evil.zip"), {{QStringLiteral("../outside"), "x"},
+    // The harmless entry comes first: nothing of the archive is written.
+    WriteZip(f.payload.folder() + QStringLiteral("/evil.zip"), {{QStringLiteral("ok/file.txt"), "fine"},
+                                                                {QStringLiteral("../outside"), "x"},
                                                                 {QStringLiteral("/tmp/absolute-from-zip"), "x"},
                                                                 {QStringLiteral("a/../../up"), "x"},
                                                                 {QStringLiteral("win\\name"), "x"},
-                                                                {QStringLiteral("./dot"), "x"},
-                                                                {QStringLiteral("ok/file.txt"), "fine"}});
+                                                                {QStringLiteral("./dot"), "x"}});
     Failures sink(f.job);
     const auto before = Snapshot(f.sandbox.root());
-    EXPECT_EQ(ExtractZipResource(QStringLiteral("evil.zip"), &sink, f.job, f.dest(), nullptr, 0), 0);
-    EXPECT_EQ(sink.items,
-              (QStringList{QStringLiteral("../outside"), QStringLiteral("/tmp/absolute-from-zip"),
-                           QStringLiteral("a/../../up"), QStringLiteral("win\\name"), QStringLiteral("./dot")}));
-    EXPECT_EQ(sink.done, 6);
-    EXPECT_EQ(f.job.position, 6);
-    EXPECT_EQ(ReadAll(f.dest() + QStringLiteral("/ok/file.txt")), QByteArray("fine"));
-    EXPECT_FALSE(QFileInfo::exists(f.sandbox.root() + QStringLiteral("/outside")));
+    EXPECT_NE(ExtractZipResource(QStringLiteral("evil.zip"), &sink, f.job, f.dest(), nullptr, 0), 0);
+    EXPECT_EQ(sink.items, QStringList{QStringLiteral("evil.zip")});
+    EXPECT_TRUE(f.job.errorText.contains(QStringLiteral("\"../outside\"")) &&
+                f.job.errorText.contains(QStringLiteral("would be written outside its folder")))
+        << qPrintable(f.job.errorText);
+    EXPECT_EQ(sink.done, 0);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-from-zip")));
-    auto after = Snapshot(f.sandbox.root());
-    after.remove(f.dest() + QStringLiteral("/ok"));
-    after.remove(f.dest() + QStringLiteral("/ok/file.txt"));
-    EXPECT_EQ(after, before);
-    // The sub-folder the archive needed is logged as created.
-    EXPECT_TRUE(f.job.createdFolders.contains((f.dest() + QStringLiteral("/ok")).toUtf8()));
+    EXPECT_EQ(Snapshot(f.sandbox.root()), before);
+    for (const char* name : {"a/../../up", "win\\name", "./dot", "/abs", "", "a//b", "a/"})
+        EXPECT_FALSE(ZipArchive::isSafeEntryName(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("Textures/Film Edge_rgb.jpg")));
+}
+
+// Archives made header by header (make-bad-archives.py) as damage or a
+// crafted payload leaves them.
+QString badArchives(const SetupSandbox& s)
+{
+    const QString folder = s.dir.path() + QStringLiteral("/bad");
+    QProcess make;
+    make.start(QStringLiteral("python3"), {QStringLiteral(LUMETRA_SETUP_TEST_SCRIPTS "/make-bad-archives.py"), folder});
+    EXPECT_TRUE(make.waitForFinished(60000));
+    EXPECT_EQ(make.exitCode(), 0) << make.readAllStandardError().constData();
+    return folder;
+}
+
+TEST(PayloadTest, EveryEntryIsCheckedBeforeAnythingIsWritten)
+{
+    PayloadFixture f;
+    const QString bad = badArchives(f.sandbox);
+    const PayloadSource payload(bad);
+    InstallJob job(f.env, f.registry, payload);
+    job.Init(nullptr);
+    const struct
+    {
+        const char* archive;
+        const char* reason; // what the fault must say
+    } cases[] = {
+        {"dotdot.zip", "\"../outside.f1s\" of %1 would be written outside its folder"},
+        {"absolute.zip", "\"/tmp/absolute-from-zip\" of %1 would be written outside its folder"},
+        {"folder.zip", "\"Grain/\" of %1 is a folder, a link or a special file"},
+        {"link.zip", "\"Grain/link.f1s\" of %1 is a folder, a link or a special file"},
+        {"below-link.zip", "\"Tone\" of %1 is a folder, a link or a special file"},
+        {"twice.zip", "\"Grain/Fine.f1s\" of %1 is there twice"},
+        {"crc.zip", "Grain/Bad.f1s of %1 is damaged: its checksum does not match its data"},
+        // The stream ends before the declared size.
+        {"size.zip", "Grain/Short.f1s of %1 is damaged: it unpacks to 324 bytes, not the 1000 it declares"},
+        {"overlap.zip", "of %1 shares its data with another entry"},
+        {"bomb.zip", "Grain/Huge.f1s of %1 unpacks to 67108864 bytes from"},
+        // The end record counts three entries, the directory lists two.
+        {"count.zip", "%1 is not a readable zip archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString path = bad + QLatin1Char('/') + QLatin1String(c.archive);
+        const QList<ArchiveFault> faults = UnreadableArchives(payload, {QString::fromLatin1(c.archive)});
+        ASSERT_EQ(faults.size(), 1);
+        EXPECT_TRUE(faults[0].reason.contains(QString::fromUtf8(c.reason).arg(path))) << qPrintable(faults[0].reason);
+        EXPECT_FALSE(faults[0].reason.contains(QStringLiteral("minizip"))) << qPrintable(faults[0].reason);
+        // The extraction refuses it as a whole, too.
+        const auto before = Snapshot(f.sandbox.root());
+        Failures sink(job);
+        EXPECT_NE(ExtractZipResource(QString::fromLatin1(c.archive), &sink, job, f.dest(), nullptr, 0), 0);
+        EXPECT_EQ(sink.items.size(), 1);
+        EXPECT_EQ(Snapshot(f.sandbox.root()), before);
+    }
+    EXPECT_TRUE(UnreadableArchives(payload, {QStringLiteral("good.zip")}).isEmpty());
+    bool any = false;
+    EXPECT_EQ(ExtractZipResource(QStringLiteral("good.zip"), nullptr, job, f.dest(), &any, 0), 0);
+    EXPECT_TRUE(any);
+    // Data files are written 0644, whatever the archive says.
+    EXPECT_EQ(QFileInfo(f.dest() + QStringLiteral("/Grain/Coarse.f1s")).permissions() & 0x0777, 0x0644);
+}
+
+TEST(PayloadTest, DamageIsToldInTheInterfaceLanguage)
+{
+    PayloadFixture f;
+    const QString bad = badArchives(f.sandbox);
+    SetupStrings::SelectLanguage(QStringLiteral("ja-jp"));
+    const QList<ArchiveFault> faults = UnreadableArchives(PayloadSource(bad), {QStringLiteral("crc.zip")});
+    const QList<ArchiveFault> missing = UnreadableArchives(PayloadSource(bad), {QStringLiteral("no.zip")});
+    SetupStrings::SelectLanguage(QStringLiteral("en-us"));
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_EQ(faults[0].reason, SetupStrings::Japanese(IdsEntryChecksum)
+                                    .arg(QStringLiteral("Grain/Bad.f1s"), bad + QStringLiteral("/crc.zip")));
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing[0].reason.startsWith(
+        SetupStrings::Japanese(IdsArchiveCannotRead).arg(bad + QStringLiteral("/no.zip"), QString())))
+        << qPrintable(missing[0].reason);
+}
+
+TEST(PayloadTest, ExtractionStepsOncePerEntry)
+{
+    // Reaching entry i by walking the directory from its start made an
+    // archive of many entries quadratic; each entry's place is kept instead.
+    PayloadFixture f;
+    for (const int count : {100, 400}) {
+        SCOPED_TRACE(count);
+        QList<QPair<QString, QByteArray>> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append({QStringLiteral("Textures/t%1.f1s").arg(i), QByteArray::number(i)});
+        WriteZip(f.payload.folder() + QStringLiteral("/many.zip"), entries);
+        const quint64 before = ZipArchive::directoryMoves();
+        ASSERT_EQ(
+            ExtractZipResource(QStringLiteral("many.zip"), nullptr, f.job, f.dest(), nullptr, ExtractForceOverwrite),
+            0);
+        // One move to check each entry, one to extract it.
+        EXPECT_LE(ZipArchive::directoryMoves() - before, quint64(2 * count));
+        EXPECT_EQ(ReadAll(f.dest() + QStringLiteral("/Textures/t%1.f1s").arg(count - 1)),
+                  QByteArray::number(count - 1));
+    }
 }
 
 TEST(PayloadTest, MissingAndDamagedArchivesAreReportedOnce)

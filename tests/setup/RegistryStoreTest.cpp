@@ -69,3 +69,89 @@ TEST(RegistryStoreTest, MultiStringsKeepEmptyEntriesAndAnEmptyListDeletes)
 }
 
 } // namespace
+
+#include "setup/engine/InstallSteps.h"
+#include "setup/engine/SystemUtilities.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+// Takes every byte left on the disk of folder.
+void fillDisk(const QString& folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) { }
+}
+
+// On a real small file system (a tmpfs in a namespace of its own, below
+// TMPDIR): a store or preferences file rewritten on a full disk keeps its
+// old content and the failure names the system's reason.
+TEST(RegistryStoreTest, FullDiskKeepsEveryStoreAsItWas)
+{
+    if (qEnvironmentVariableIsEmpty("LUMETRA_ON_SMALL_DISK")) {
+        // Runs itself again on the small disk.
+        const QString script = QStringLiteral("set -e; d=$(mktemp -d); mount -t tmpfs -o size=1m tmpfs \"$d\"; "
+                                              "TMPDIR=\"$d\" LUMETRA_ON_SMALL_DISK=1 \"$0\" "
+                                              "--gtest_filter=RegistryStoreTest.FullDiskKeepsEveryStoreAsItWas");
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                                QStringLiteral("--mount"), QStringLiteral("true")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "this system refuses a user namespace, so no small file system can be mounted";
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                              QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                              script, QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QByteArray output = run.readAll();
+        EXPECT_EQ(run.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    SetupSandbox sandbox;
+    const SetupEnvironment env = sandbox.env();
+    RegistryStore store(env);
+    const QString other = QStringLiteral("Software\\Quarrow\\Other Product");
+    ASSERT_EQ(store.write(RegistryRoot::Machine, other, QStringLiteral("ServerPath"), QStringLiteral("/opt/other")), 0);
+    ASSERT_EQ(store.write(RegistryRoot::User, other, QStringLiteral("StandalonePath64"), QStringLiteral("/opt/o")), 0);
+    const QString config = env.userConfigFile();
+    ASSERT_TRUE(InstallSteps::SetConfigValue(config, QStringLiteral("Theme"), QStringLiteral("dark")));
+    const QByteArray machine = ReadAll(env.machineRegistryFile());
+    const QByteArray user = ReadAll(env.userRegistryFile());
+    const QByteArray preferences = ReadAll(config);
+    ASSERT_FALSE(machine.isEmpty());
+
+    fillDisk(sandbox.dir.path());
+    const QString big(8192, QLatin1Char('p'));
+    EXPECT_NE(store.write(RegistryRoot::Machine, key, QStringLiteral("ServerPath"), big), 0);
+    EXPECT_TRUE(store.lastError().contains(env.machineRegistryFile()) &&
+                store.lastError().contains(QStringLiteral("No space left on device")))
+        << qPrintable(store.lastError());
+    EXPECT_NE(store.write(RegistryRoot::User, key, QStringLiteral("StandalonePath64"), big), 0);
+    QString error;
+    EXPECT_FALSE(InstallSteps::SetConfigValue(config, QStringLiteral("ServerPath"), big, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << qPrintable(error);
+    const QString fresh = sandbox.dir.path() + QStringLiteral("/fresh.log");
+    EXPECT_FALSE(SystemUtilities::WriteFileAtomically(fresh, QByteArray(8192, 'l')));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+
+    EXPECT_EQ(ReadAll(env.machineRegistryFile()), machine);
+    EXPECT_EQ(ReadAll(env.userRegistryFile()), user);
+    EXPECT_EQ(ReadAll(config), preferences);
+    for (const QString& folder : {QFileInfo(env.machineRegistryFile()).path(), QFileInfo(config).path()})
+        EXPECT_TRUE(
+            QDir(folder).entryList({QStringLiteral("*.lumetra-partial-*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // With room again the same write goes through.
+    QFile::remove(sandbox.dir.path() + QStringLiteral("/filler"));
+    EXPECT_EQ(store.write(RegistryRoot::Machine, key, QStringLiteral("ServerPath"), big), 0);
+    EXPECT_EQ(store.read(RegistryRoot::Machine, other, QStringLiteral("ServerPath")), QStringLiteral("/opt/other"));
+}
+
+} // namespace

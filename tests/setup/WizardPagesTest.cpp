@@ -172,21 +172,18 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
                                                : QStringLiteral("https://help.quarrow.example/lumetra6/")));
     }
     {
-        // A payload whose plug-ins' archive breaks halfway: the run asks
-        // whether to go on, goes on, and ends on the error page.
-        const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
-        QProcess cut;
-        cut.start(QStringLiteral(LUMETRA_SETUP_TEST_SCRIPTS "/make-cut-payload.sh"),
-                  {FixturePayload(), broken, QStringLiteral("plugins.zip")});
-        ASSERT_TRUE(cut.waitForFinished(60000));
-        ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().constData();
-        const QString entry = QString::fromUtf8(cut.readAllStandardOutput().trimmed());
-        InstallerWindow window(optionsFor(s, broken));
+        // A factory folder that cannot be written: the run asks whether to
+        // go on; No stops it, still installs the uninstaller and names it in
+        // the uninstall entry, and ends on the error page.
+        const QString grain = s.factoryFolder() + QStringLiteral("/Grain");
+        QDir(grain).removeRecursively();
+        WriteText(grain, "a file where the folder should be");
+        InstallerWindow window(optionsFor(s));
         window.show();
-        QString failure;
+        QStringList failures;
         window.progressView()->askContinue = [&](const QString& text) {
-            failure = text;
-            return true;
+            failures.append(text);
+            return false;
         };
         window.progressView()->tellFailure = [](const QString& text) { ADD_FAILURE() << qPrintable(text); };
         window.progressView()->raiseWindow = [] {};
@@ -198,16 +195,24 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         ASSERT_EQ(window.stateController().GetState(), StateError);
         expectCaptions(window, japanese);
         seen.insert(StateError);
+        ASSERT_EQ(failures.size(), 1) << qPrintable(failures.join(QStringLiteral("\n---\n")));
+        const QString failure = failures.first();
         // 234 with the item, the reason, then 259.
         QString head = japanese ? SetupStrings::Japanese(234) : QStringLiteral("File  operation error with file: %s");
-        head.replace(QStringLiteral("%s"), entry);
+        head.replace(QStringLiteral("%s"), QStringLiteral("Grain/Coarse.f1s"));
         EXPECT_TRUE(failure.startsWith(head + QLatin1Char('\n'))) << qPrintable(failure);
-        EXPECT_TRUE(failure.contains(QStringLiteral("The archive entry %1 is damaged").arg(entry)))
-            << qPrintable(failure);
+        EXPECT_TRUE(failure.contains(grain)) << qPrintable(failure);
         EXPECT_TRUE(
             failure.endsWith(QLatin1Char('\n') + (japanese ? SetupStrings::Japanese(259)
                                                            : QStringLiteral("Do you want to continue installation?"))))
             << qPrintable(failure);
+        const QString uninstaller = s.programFolder() + QStringLiteral("/lumetra-uninstall");
+        EXPECT_TRUE(QFileInfo(uninstaller).isExecutable());
+        const QByteArray entry = ReadAll(s.root() + QStringLiteral("/etc/Quarrow/uninstall/Quarrow Lumetra 6.ini"));
+        EXPECT_TRUE(entry.contains("UninstallString=\"" + uninstaller.toUtf8() + "\"")) << entry.constData();
+        EXPECT_TRUE(entry.contains("DisplayIcon=\"" + s.programFolder().toUtf8() + "/Quarrow Lumetra 6\""))
+            << entry.constData();
+        QFile::remove(grain);
     }
     {
         // A payload without the plug-ins' archive: told once, with nothing
@@ -238,7 +243,10 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         QString head = japanese ? SetupStrings::Japanese(234) : QStringLiteral("File  operation error with file: %s");
         head.replace(QStringLiteral("%s"), QStringLiteral("plugins.zip"));
         EXPECT_TRUE(told.first().startsWith(head + QLatin1Char('\n'))) << qPrintable(told.first());
-        EXPECT_TRUE(told.first().contains(broken + QStringLiteral("/plugins.zip: No such file or directory")))
+        // The archive's reason in the interface language too.
+        EXPECT_TRUE(told.first().contains(
+            (japanese ? SetupStrings::Japanese(540) : SetupStrings::English(540))
+                .arg(broken + QStringLiteral("/plugins.zip"), QStringLiteral("No such file or directory"))))
             << qPrintable(told.first());
         EXPECT_TRUE(
             told.first().contains((japanese ? SetupStrings::Japanese(513) : SetupStrings::English(513)).arg(broken)))

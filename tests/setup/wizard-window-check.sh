@@ -95,9 +95,11 @@ at 544 430   # Next: the shortcuts page
 shot 05-shortcuts.png
 at 544 430   # Next: the installation, then the completion page
 for _ in $(seq 1 100); do
-  [[ -f "$root/opt/Quarrow/Lumetra 6/files.log" ]] && break
+  # The logs are kept as the run goes: the plug-in, written late, marks its end.
+  [[ -f "$root/opt/editor/Plug-ins/Quarrow/Lumetra 6/LumetraFilter.so" ]] && break
   sleep 0.1
 done
+sleep 0.5
 [[ -x "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" ]] || fail "the installation wrote no program"
 [[ -f "$root/opt/editor/Plug-ins/Quarrow/Lumetra 6/LumetraFilter.so" ]] || fail "no plug-in for the editor"
 shot 06-complete.png

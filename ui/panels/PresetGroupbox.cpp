@@ -521,8 +521,9 @@ void PresetGroupbox::SavePresetSelected()
     document.insert(kKeyLanguageDescriptions, oneLanguage(description));
     for (int key : AllControlKeys())
         document.insert(key, values.value(key));
-    if (!MediaParams::save(document, MediaParams::FormatXml, path, folder, false)) {
-        window->showCritical(tr("The file could not be written."));
+    QString reason;
+    if (!MediaParams::save(document, MediaParams::FormatXml, path, folder, false, &reason)) {
+        window->showCritical(tr("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     selection.assign(PresetKind::User, folder, name, category, userPresetFileName(category, name));
@@ -581,8 +582,10 @@ void PresetGroupbox::RenamePresetSelected()
     document.setValue(kKeyLanguageNames, oneLanguage(name));
     document.setValue(kKeyLanguageDescriptions, oneLanguage(description));
     document.setValue(kKeyLanguageCategories, oneLanguage(category));
-    if (!MediaParams::save(document, MediaParams::FormatXml, newPath, folder, false)) {
-        window->showCritical(tr("The file could not be written."));
+    QString reason;
+    if (!MediaParams::save(document, MediaParams::FormatXml, newPath, folder, false, &reason)) {
+        window->showCritical(
+            tr("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(newPath), reason));
         return;
     }
     if (newPath != oldPath && QFileInfo::exists(oldPath) && !QFile::remove(oldPath))

@@ -281,8 +281,9 @@ TextureDefPtr importTexture(const ImportRequest& request, QString& error)
     def->setLayerConfig(request.layerKey, text);
     def->setUser(true);
     def->markDescriptorLoaded();
-    if (!def->parameters().save(descriptorPath, def->type())) {
-        error = tr("Cannot write %1.").arg(descriptorPath);
+    QString reason;
+    if (!def->parameters().save(descriptorPath, def->type(), &reason)) {
+        error = tr("Cannot write %1: %2.").arg(descriptorPath, reason);
         removeIfPresent(descriptorPath);
         removeIfPresent(thumbnailPath);
         QFile::remove(imagePath);
@@ -302,8 +303,9 @@ bool rewriteTexture(TextureDef& texture, int layerKey, const QString& name, cons
     texture.setLayerConfig(layerKey, text);
     texture.setUser(true);
     texture.markDescriptorLoaded();
-    if (!texture.parameters().save(texture.descriptorFile(), texture.type())) {
-        error = tr("Cannot write %1.").arg(texture.descriptorFile());
+    QString reason;
+    if (!texture.parameters().save(texture.descriptorFile(), texture.type(), &reason)) {
+        error = tr("Cannot write %1: %2.").arg(texture.descriptorFile(), reason);
         return false;
     }
     return true;

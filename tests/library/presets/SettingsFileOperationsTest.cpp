@@ -123,7 +123,8 @@ TEST_F(SettingsFileOperationsTest, AFailedSaveSaysSoAndKeepsTheOldEntry)
     window.editAnswers = {answer("Mine", "Warm2")};
     window.answers = {true};
     manager->SaveCurrent();
-    EXPECT_EQ(window.messages, QStringList{"critical: The file could not be written."});
+    EXPECT_EQ(window.messages,
+              QStringList{"critical: The file " + f.userRoot + "/Mine__Warm2.f1s could not be written: Is a directory."});
     EXPECT_TRUE(manager->entry("</Sub/Mine__Warm2.f1s"));
     EXPECT_TRUE(scene.shown.contains("</Sub/Mine__Warm2.f1s"));
 }
@@ -257,7 +258,8 @@ TEST_F(SettingsFileOperationsTest, AFailedEditWriteKeepsTheOldPreset)
     window.editAnswers = {answer("Mine", "Hot")};
     window.answers = {true};
     manager->EditSetting("</Mine__Warm.f1s");
-    EXPECT_EQ(window.messages, QStringList{"critical: The file could not be written."});
+    EXPECT_EQ(window.messages,
+              QStringList{"critical: The file " + f.userRoot + "/Mine__Hot.f1s could not be written: Is a directory."});
     EXPECT_TRUE(QFile::exists(f.userRoot + "/Mine__Warm.f1s"));
     EXPECT_TRUE(manager->entry("</Mine__Warm.f1s"));
     EXPECT_TRUE(scene.shown.contains("</Mine__Warm.f1s"));

@@ -329,7 +329,8 @@ TEST_F(PresetGroupboxTest, FailedOrRefusedManagementKeepsTheSelection)
     group->SavePresetSelected();
     group->SavePresetSelected();
     EXPECT_EQ(window.messages.size(), 2);
-    EXPECT_EQ(window.messages.first(), "The file could not be written.");
+    EXPECT_EQ(window.messages.first(),
+              "The file " + folders.userPanel + "/Mine__Blocked.f1s could not be written: Is a directory.");
     EXPECT_TRUE(window.events.isEmpty());
     EXPECT_EQ(group->Selection().toString(), "Factory: Yellow");
     EXPECT_FALSE(QFile::exists(folders.userPanel + "/.f1s"));

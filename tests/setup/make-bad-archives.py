@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes zip archives the installer must refuse before it writes anything,
+each raw, header by header, so that every field can be what a damaged or
+crafted archive holds.
+
+Usage: make-bad-archives.py OUT_DIR
+"""
+import os
+import struct
+import sys
+import zlib
+
+
+def archive(path, entries, counted=None):
+    """entries: dicts with name, data, and optional mode (Unix, with type),
+    header (index of the entry whose local header this one's directory
+    record points at), crc, size (declared unpacked size)."""
+    body = b""
+    offsets = []
+    records = []
+    for e in entries:
+        name = e["name"].encode()
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = packer.compress(e["data"]) + packer.flush()
+        crc = e.get("crc", zlib.crc32(e["data"]) & 0xFFFFFFFF)
+        size = e.get("size", len(e["data"]))
+        if "header" in e:
+            offset = offsets[e["header"]]
+            crc, packed_size, size = records[e["header"]][1:4]
+        else:
+            offset = len(body)
+            packed_size = len(packed)
+            body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, packed_size, size,
+                                len(name), 0) + name + packed
+        offsets.append(offset)
+        records.append((name, crc, packed_size, size, offset, e.get("mode", 0o100644)))
+    directory = b""
+    for name, crc, packed_size, size, offset, mode in records:
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 20, 20, 0, 8, 0, 0x21, crc,
+                                 packed_size, size, len(name), 0, 0, 0, 0, (mode << 16) & 0xFFFFFFFF,
+                                 offset) + name
+    count = len(records) if counted is None else counted
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(body), 0)
+    with open(path, "wb") as f:
+        f.write(body + directory + end)
+
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+doc = b'<?xml version="1.0" encoding="UTF-8"?>\n<setting set="Lumetra 6" filter="Grain"/>\n'
+good = {"name": "Grain/Fine.f1s", "data": doc}
+archive(os.path.join(out, "good.zip"), [good, {"name": "Grain/Coarse.f1s", "data": doc * 3}])
+archive(os.path.join(out, "dotdot.zip"), [good, {"name": "../outside.f1s", "data": doc}])
+archive(os.path.join(out, "absolute.zip"), [good, {"name": "/tmp/absolute-from-zip", "data": doc}])
+archive(os.path.join(out, "folder.zip"), [good, {"name": "Grain/", "data": b"", "mode": 0o040755}])
+archive(os.path.join(out, "link.zip"), [good, {"name": "Grain/link.f1s", "data": b"/etc/passwd", "mode": 0o120777}])
+archive(os.path.join(out, "below-link.zip"),
+        [good, {"name": "Tone", "data": b"/etc", "mode": 0o120777}, {"name": "Tone/passwd", "data": doc}])
+archive(os.path.join(out, "twice.zip"), [good, {"name": "Grain/Fine.f1s", "data": doc * 2}])
+archive(os.path.join(out, "crc.zip"), [good, {"name": "Grain/Bad.f1s", "data": doc, "crc": 0x12345678}])
+archive(os.path.join(out, "size.zip"), [good, {"name": "Grain/Short.f1s", "data": doc * 4, "size": 1000}])
+# Many directory records on one block of data: a small archive that
+# would unpack to many times its size.
+blob = {"name": "Grain/a.f1s", "data": doc * 2000}
+archive(os.path.join(out, "overlap.zip"), [blob] + [{"name": "Grain/%s.f1s" % c, "data": b"", "header": 0}
+                                                      for c in "bcdefgh"])
+# 64 MiB of one byte: packed a thousand times smaller.
+archive(os.path.join(out, "bomb.zip"), [good, {"name": "Grain/Huge.f1s", "data": b"\0" * (64 << 20)}])
+# An end record that counts more entries than the directory lists.
+archive(os.path.join(out, "count.zip"), [good, {"name": "Grain/Coarse.f1s", "data": doc}], counted=3)
