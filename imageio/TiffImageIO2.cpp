@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -195,10 +196,18 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
     }
 }
 
+// The largest XMP packet stamped with the creator tool. In a JPEG one
+// marker bounds the packet to 64 kB; a TIFF's tag has no bound but the
+// file's size. Real packets, even with a long edit history, stay well below
+// this; a larger one is copied as it is rather than parsed.
+constexpr uint32_t kMaxStampedXmpBytes = 4u << 20;
+
 // The XMP packet with the creator tool stamped; unchanged bytes when it
-// does not parse.
+// does not parse or is too large to parse.
 QByteArray stampedXmp(const char* data, uint32_t count)
 {
+    if (count > kMaxStampedXmpBytes)
+        return count <= uint32_t(INT_MAX) ? QByteArray(data, int(count)) : QByteArray();
     const char* end = static_cast<const char*>(std::memchr(data, 0, count));
     const QByteArray text(data, end ? int(end - data) : int(count));
     JpegXmp xmp(text);
@@ -654,7 +663,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
                 void* data = nullptr;
                 if (TIFFGetField(src.tif, tag, &count, &data) == 1 && data && count > 0) {
                     xmpBytes = stampedXmp(static_cast<const char*>(data), count);
-                    TIFFSetField(out.tif, tag, uint32_t(xmpBytes.size()), xmpBytes.constData());
+                    if (!xmpBytes.isEmpty())
+                        TIFFSetField(out.tif, tag, uint32_t(xmpBytes.size()), xmpBytes.constData());
                 }
                 continue;
             }
