@@ -25,6 +25,9 @@ struct TiffStream
 {
     QIODevice* device = nullptr;
     AtomicFileReplacer* replacer = nullptr; // set for writing
+    // The whole file in memory, which libtiff then takes for a memory map;
+    // only for what libtiff reads wrongly otherwise (see readScaled).
+    const QByteArray* contents = nullptr;
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
@@ -65,9 +68,15 @@ toff_t sizeProc(thandle_t h)
     return toff_t(static_cast<TiffStream*>(h)->device->size());
 }
 
-int mapProc(thandle_t, void**, toff_t*)
+int mapProc(thandle_t h, void** base, toff_t* size)
 {
-    return 0;
+    // No real map: a file cut short while mapped would end the program.
+    const auto* s = static_cast<TiffStream*>(h);
+    if (!s->contents)
+        return 0;
+    *base = const_cast<char*>(s->contents->constData());
+    *size = toff_t(s->contents->size());
+    return 1;
 }
 void unmapProc(thandle_t, void*, toff_t)
 {
@@ -564,6 +573,38 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     }
     const int fullScale = (1 << (bytesPerSample * 8)) - 1;
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
+
+    // libtiff's RGBA reader asks more bytes of an uncompressed tile than the
+    // tile holds, and fails, unless the tile lies in a memory map: the file's
+    // bytes, read once into memory, serve as one.
+    QByteArray contents;
+    TiffStream mappedStream{&file, nullptr, &contents};
+    TiffHandle mapped;
+    if (rgbaPath && TIFFIsTiled(tif)) {
+        if (file.size() > SourceFile::kMaxReadBytes) {
+            result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+            return;
+        }
+        try {
+            if (file.seek(0))
+                contents = file.read(file.size());
+        } catch (const std::bad_alloc&) {
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+            return;
+        }
+        if (contents.size() != file.size()) {
+            result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+        // libtiff reads the header from where the file stands.
+        file.seek(0);
+        mapped.tif = openTiff(mappedStream, m_path, "r");
+        if (!mapped.tif) {
+            result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+        tif = mapped.tif;
+    }
 
     if (rgbaPath) {
         // Stop at libtiff's first error, as the scanline path does: going on

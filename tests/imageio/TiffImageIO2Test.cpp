@@ -334,6 +334,8 @@ TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
         {"tiles_rgba16.tif", "strips_rgba16.tif"},
         {"tiles8_orient6.tif", "strips8_orient6.tif"},
         {"tiled.tif", "rgb8.tif"},
+        {"tiles_spp5.tif", "spp5.tif"},
+        {"tiles_spp5_lzw.tif", "spp5.tif"},
     };
     const QString dir = scratchFolder("tiff_tiles");
     for (const Case& c : cases) {
@@ -355,8 +357,8 @@ TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
                 << "row " << y;
 
         // Orientation is applied on reading, so only upright files compare
-        // with their source as stored.
-        if (QString(c.tiled).contains("orient"))
+        // with their source as stored; five samples are written as four.
+        if (QString(c.tiled).contains("orient") || QString(c.strips) == "spp5.tif")
             continue;
         const QString written = dir + "/" + c.tiled;
         WriteImageResult w;
