@@ -104,12 +104,16 @@ struct TiffHandle
 // Opens a file to read and libtiff on it; the result says why not.
 bool openSource(const QString& path, QFile& file, TiffStream& stream, TiffHandle& h, ReadImageResult& result)
 {
-    const SourceFile::Status opened = SourceFile::open(path, file);
-    if (opened == SourceFile::Ok && (h.tif = openTiff(stream, path, "r")))
+    int systemError = 0;
+    const SourceFile::Status opened = SourceFile::open(path, file, &systemError);
+    if (opened != SourceFile::Ok) {
+        failReadFromSource(result, opened, systemError);
+        return false;
+    }
+    if ((h.tif = openTiff(stream, path, "r")))
         return true;
+    // The file opened, but libtiff takes it for no TIFF.
     result.failReason = ReadImageFailReason::SourceUnavailable;
-    if (opened == SourceFile::NotRegularFile)
-        result.failInfo = ReadImageFailInfo::NotRegularFile;
     return false;
 }
 

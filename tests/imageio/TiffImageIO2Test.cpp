@@ -156,7 +156,7 @@ TEST(TiffImageIO2, RefusesWhatItCannotRead)
         int reason, info;
     };
     const Case cases[] = {
-        {"missing.tif", 34, 0},
+        {"missing.tif", 34, ReadImageFailInfo::Missing},
         {"garbage.tif", 34, 0},
         {"truncated_ifd.tif", 34, 0},
         {"truncated_data.tif", 33, 50},
