@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -26,8 +27,16 @@ ReadImageFailInfo::Info ReadImageFailInfo::fromSource(SourceFile::Status status)
     switch (status) {
     case SourceFile::PermissionDenied: return PermissionDenied;
     case SourceFile::NotRegularFile: return NotRegularFile;
+    case SourceFile::Missing: return Missing;
+    case SourceFile::TooLarge: return TooLarge;
     default: return FileDoesNotOpen;
     }
+}
+
+void failReadFromSource(ReadImageResult& result, SourceFile::Status status, int systemError)
+{
+    result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::fromSource(status));
+    result.systemError = systemError;
 }
 
 void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replacer, WriteImageFailReason::Reason reason,
@@ -402,51 +411,96 @@ ImageIO2::BufferPtr ImageIO2::orientAndResample(BufferPtr source, const IntRect&
     }
 }
 
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("ImageIO2", text);
+}
+
+} // namespace
+
+QString describeSystemError(int code)
+{
+    // Qt's own words for these (qt_error_string) are fixed English; they
+    // are the reasons users meet most, so the program says them itself.
+    switch (code) {
+    case 0: return QString();
+    case EACCES: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Permission denied"));
+    case EPERM: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Operation not permitted"));
+    case ENOENT: return translated(QT_TRANSLATE_NOOP("ImageIO2", "No such file or directory"));
+    case ENOSPC: return translated(QT_TRANSLATE_NOOP("ImageIO2", "No space left on device"));
+    case EDQUOT: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Disk quota exceeded"));
+    case EROFS: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Read-only file system"));
+    case EMFILE: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Too many open files"));
+    case ENAMETOOLONG: return translated(QT_TRANSLATE_NOOP("ImageIO2", "File name too long"));
+    case EIO: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Input/output error"));
+    case ENOMEM: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Cannot allocate memory"));
+    default: break;
+    }
+    char buffer[256] = {};
+    // The GNU strerror_r, which returns the text (not always in buffer).
+    return QString::fromLocal8Bit(strerror_r(code, buffer, sizeof(buffer))).trimmed();
+}
+
 QString describeReadResult(const ReadImageResult& result)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("ImageIO2", text); };
     if (result.succeeded())
         return QString();
     if (result.code == GenericResultCode::Aborted)
-        return tr("reading was cancelled");
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "reading was cancelled"));
     switch (result.failInfo) {
-    case ReadImageFailInfo::LayoutNotSupported: return tr("pixel layout not supported");
+    case ReadImageFailInfo::LayoutNotSupported:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "pixel layout not supported"));
     case ReadImageFailInfo::HeaderUnreadable:
-        return result.failReason == ReadImageFailReason::SourceUnavailable ? tr("basic tag unreadable")
-                                                                           : tr("header unreadable");
-    case ReadImageFailInfo::PixelsUnreadable: return tr("pixel data unreadable: the file is damaged or cut short");
-    case ReadImageFailInfo::FileDoesNotOpen: return tr("file does not open");
-    case ReadImageFailInfo::PermissionDenied: return tr("file does not open: permission denied");
-    case ReadImageFailInfo::QtCannotLoad: return tr("the file cannot be loaded");
-    case ReadImageFailInfo::NoBytes: return tr("the loaded image holds no bytes");
-    case ReadImageFailInfo::ZeroSize: return tr("width or height is zero");
-    case ReadImageFailInfo::OutOfMemory: return tr("out of memory for the pixel buffer");
-    case ReadImageFailInfo::NotRegularFile: return tr("not a regular file");
+        return result.failReason == ReadImageFailReason::SourceUnavailable
+                   ? translated(QT_TRANSLATE_NOOP("ImageIO2", "basic tag unreadable"))
+                   : translated(QT_TRANSLATE_NOOP("ImageIO2", "header unreadable"));
+    case ReadImageFailInfo::PixelsUnreadable:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "pixel data unreadable: the file is damaged or cut short"));
+    case ReadImageFailInfo::FileDoesNotOpen:
+        // The system's reason when it gave one ("Too many open files").
+        if (result.systemError != 0)
+            return translated(QT_TRANSLATE_NOOP("ImageIO2", "file does not open: %1"))
+                .arg(describeSystemError(result.systemError));
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "file does not open"));
+    case ReadImageFailInfo::PermissionDenied:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "file does not open: permission denied"));
+    case ReadImageFailInfo::Missing: return translated(QT_TRANSLATE_NOOP("ImageIO2", "no such file"));
+    case ReadImageFailInfo::TooLarge:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "the file is too large (more than %1 MB)"))
+            .arg(SourceFile::kMaxReadBytes >> 20);
+    case ReadImageFailInfo::QtCannotLoad: return translated(QT_TRANSLATE_NOOP("ImageIO2", "the file cannot be loaded"));
+    case ReadImageFailInfo::NoBytes:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "the loaded image holds no bytes"));
+    case ReadImageFailInfo::ZeroSize: return translated(QT_TRANSLATE_NOOP("ImageIO2", "width or height is zero"));
+    case ReadImageFailInfo::OutOfMemory:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "out of memory for the pixel buffer"));
+    case ReadImageFailInfo::NotRegularFile: return translated(QT_TRANSLATE_NOOP("ImageIO2", "not a regular file"));
     default: break;
     }
     if (result.failReason == ReadImageFailReason::SourceUnavailable)
-        return tr("source not available");
-    return tr("not a file this program can read");
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "source not available"));
+    return translated(QT_TRANSLATE_NOOP("ImageIO2", "not a file this program can read"));
 }
 
 QString describeWriteResult(const WriteImageResult& result)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("ImageIO2", text); };
     if (result.succeeded())
         return QString();
     if (result.code == GenericResultCode::Aborted)
-        return tr("writing was cancelled");
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "writing was cancelled"));
     // The system knows best why a file could not be made or written
     // ("No space left on device", "File name too long").
     if (result.failReason == WriteImageFailReason::OutputFile && result.systemError != 0)
-        return qt_error_string(result.systemError);
+        return describeSystemError(result.systemError);
     if (result.failReason == WriteImageFailReason::Processing)
         return result.failInfo == WriteImageFailInfo::CompressorFailed
-                   ? tr("the encoder failed")
-                   : tr("the image cannot be encoded in this file format");
+                   ? translated(QT_TRANSLATE_NOOP("ImageIO2", "the encoder failed"))
+                   : translated(QT_TRANSLATE_NOOP("ImageIO2", "the image cannot be encoded in this file format"));
     if (result.failInfo == WriteImageFailInfo::AccessOrWrite)
-        return tr("no access to the location, or writing the file failed");
-    return tr("the file cannot be created");
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "no access to the location, or writing the file failed"));
+    return translated(QT_TRANSLATE_NOOP("ImageIO2", "the file cannot be created"));
 }
 
 std::shared_ptr<QImage> imageBufferToQImage(std::shared_ptr<VxImageBuffer> buffer)

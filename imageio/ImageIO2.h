@@ -41,7 +41,9 @@ enum Info : int32_t {
     NoBytes = 54,
     ZeroSize = 55,
     OutOfMemory = 56,
-    NotRegularFile = 57 // a device, pipe or folder under the image's name
+    NotRegularFile = 57, // a device, pipe or folder under the image's name
+    Missing = 58,        // no file of that name
+    TooLarge = 59        // larger than any file a reader takes (SourceFile::kMaxReadBytes)
 };
 // The detail of a read that could not have its file.
 Info fromSource(SourceFile::Status status);
@@ -176,9 +178,16 @@ private:
 };
 
 // A failed read or write in words for messages, such as "pixel layout not
-// supported"; empty for a success.
+// supported", in the program's language; empty for a success.
 QString describeReadResult(const ReadImageResult& result);
 QString describeWriteResult(const WriteImageResult& result);
+// The system's reason for an errno, such as "No space left on device": the
+// commonest in the program's language, the others as the system words them
+// (strerror, in the locale's language where the system has it).
+QString describeSystemError(int code);
+
+// Fails a read whose file could not be had, with SourceFile's reason.
+void failReadFromSource(ReadImageResult& result, SourceFile::Status status, int systemError);
 
 // The preview bridge: an RGB QImage of the buffer; 8-bit RGB without alpha
 // shares the buffer's memory (keep the buffer alive while the image is used).

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = qint64(1) << 31;
 constexpr long kMaxCodecMemory = 1L << 31;
 
 // libjpeg reports fatal errors through error_exit, which must not return.
@@ -304,11 +303,12 @@ void JpegImageIO2::getSize(ReadImageResult& result, int size[2])
     size[0] = size[1] = 0;
     result = ReadImageResult(GenericResultCode::Failure);
     QByteArray file;
-    const SourceFile::Status opened = SourceFile::readAll(m_path, kMaxFileBytes, file);
-    if (opened == SourceFile::NotRegularFile)
-        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::NotRegularFile);
-    if (opened != SourceFile::Ok)
+    int systemError = 0;
+    const SourceFile::Status opened = SourceFile::readAll(m_path, SourceFile::kMaxReadBytes, file, &systemError);
+    if (opened != SourceFile::Ok) {
+        failReadFromSource(result, opened, systemError);
         return;
+    }
     Decoder decoder;
     if (!decoder.readHeader(file, false)) {
         result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::HeaderUnreadable);
@@ -333,9 +333,10 @@ void JpegImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int max
         maxW = maxH = -1;
 
     QByteArray file;
-    const SourceFile::Status opened = SourceFile::readAll(m_path, kMaxFileBytes, file);
+    int systemError = 0;
+    const SourceFile::Status opened = SourceFile::readAll(m_path, SourceFile::kMaxReadBytes, file, &systemError);
     if (opened != SourceFile::Ok) {
-        result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::fromSource(opened));
+        failReadFromSource(result, opened, systemError);
         return;
     }
 
@@ -496,7 +497,8 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     QByteArray sourceFile;
     Decoder source;
     bool usable = false;
-    if (!sourcePath.isEmpty() && SourceFile::readAll(sourcePath, kMaxFileBytes, sourceFile) == SourceFile::Ok)
+    if (!sourcePath.isEmpty() &&
+        SourceFile::readAll(sourcePath, SourceFile::kMaxReadBytes, sourceFile) == SourceFile::Ok)
         usable = source.readHeader(sourceFile, true);
     std::unique_ptr<JpegExif> exif;
     std::unique_ptr<JpegXmp> xmp;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 const char JpegXmp::kHeader[] = "http://ns.adobe.com/xap/1.0/";
 const char JpegXmp::kPacketId[] = "W5M0MpCehiHzreSzNTczkc9d";
@@ -91,18 +93,20 @@ void JpegXmp::build(const QByteArray& packet)
     replaceBeginInstruction(document);
 }
 
-void JpegXmp::setProperty(const QString& name, const QString& value)
+void JpegXmp::setProperty(const QString& name, const QString& value, XmpWork* work)
 {
     if (m_wellFormed)
-        setXmpProperty(document, name, value);
+        setXmpProperty(document, name, value, work);
 }
 
 namespace {
 
 // QDomDocument puts a line break after every top-level processing
 // instruction; the packet is written without any.
-QByteArray compactBytes(const QDomDocument& document)
+QByteArray compactBytes(const QDomDocument& document, XmpWork* work)
 {
+    if (work)
+        ++work->layouts;
     QString text;
     QTextStream stream(&text);
     for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
@@ -119,61 +123,99 @@ QByteArray compactBytes(const QDomDocument& document)
 
 } // namespace
 
-QByteArray JpegXmp::packetBytes() const
+QByteArray JpegXmp::packetBytes(XmpWork* work) const
 {
-    return m_wellFormed ? compactBytes(document) : m_raw;
+    return m_wellFormed ? compactBytes(document, work) : m_raw;
 }
 
-QByteArray JpegXmp::serialize(int maxBytes) const
+namespace {
+
+const QString kDescription = QStringLiteral("rdf:Description");
+const QString kCreatorTool = QStringLiteral("xmp:CreatorTool");
+
+bool insideDescription(QDomNode node)
+{
+    for (node = node.parentNode(); !node.isNull(); node = node.parentNode())
+        if (node.nodeName() == kDescription)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
 {
     const QByteArray header(kHeader, kHeaderLength + 1); // with its NUL
     const int room = maxBytes - header.size();
-    QByteArray packet = packetBytes();
+    QByteArray packet = packetBytes(work);
     if (packet.size() <= room)
         return header + packet;
 
     if (m_wellFormed) {
-        // Drop the largest properties (thumbnails, histories) one at a time;
-        // the creator tool stays.
+        // Drop the largest properties (thumbnails, histories) until the
+        // packet fits; the creator tool stays. Each property is measured
+        // once: leaving one out takes its own text out of the layout (an
+        // emptied description is written shorter still), so the sizes alone
+        // say which must go, and the packet is laid out once more. Laying it
+        // out again for every property dropped cost seconds per export for
+        // packets of thousands of properties.
         QDomDocument trimmed = document.cloneNode(true).toDocument();
-        for (;;) {
-            const QDomNodeList descriptions = trimmed.elementsByTagName(QStringLiteral("rdf:Description"));
-            QDomNode largest;
-            int largestSize = -1;
-            for (int i = 0; i < descriptions.size(); ++i) {
-                for (QDomNode c = descriptions.at(i).firstChild(); !c.isNull(); c = c.nextSibling()) {
-                    if (c.nodeName() == QLatin1String("xmp:CreatorTool"))
-                        continue;
-                    QString text;
-                    QTextStream stream(&text);
-                    c.save(stream, -1);
-                    if (text.size() > largestSize) {
-                        largestSize = text.size();
-                        largest = c;
-                    }
-                }
+        struct Property
+        {
+            QDomNode node;
+            qint64 bytes;
+        };
+        std::vector<Property> properties;
+        const QDomNodeList descriptions = trimmed.elementsByTagName(kDescription);
+        for (int i = 0; i < descriptions.size(); ++i) {
+            // A nested description is measured with the property that holds it.
+            const QDomNode description = descriptions.at(i);
+            if (insideDescription(description))
+                continue;
+            for (QDomNode c = description.firstChild(); !c.isNull(); c = c.nextSibling()) {
+                if (c.nodeName() == kCreatorTool)
+                    continue;
+                QString text;
+                QTextStream stream(&text);
+                c.save(stream, -1);
+                stream.flush();
+                properties.push_back({c, text.toUtf8().size()});
+                if (work)
+                    ++work->childrenMeasured;
             }
-            if (largest.isNull())
-                break;
-            largest.parentNode().removeChild(largest);
-            packet = compactBytes(trimmed);
+        }
+        // Largest first; of equal sizes, the first in document order.
+        std::stable_sort(properties.begin(), properties.end(),
+                         [](const Property& a, const Property& b) { return a.bytes > b.bytes; });
+        qint64 bytes = packet.size();
+        size_t dropped = 0;
+        while (bytes > room && dropped < properties.size())
+            bytes -= properties[dropped++].bytes;
+        if (bytes <= room) {
+            for (size_t k = 0; k < dropped; ++k) {
+                QDomNode node = properties[k].node;
+                node.parentNode().removeChild(node);
+            }
+            packet = compactBytes(trimmed, work);
             if (packet.size() <= room)
                 return header + packet;
         }
     }
     QDomDocument fallback = defaultPacket();
-    setXmpProperty(fallback, QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText());
-    return header + compactBytes(fallback);
+    setXmpProperty(fallback, kCreatorTool, ImageIO2::softwareText());
+    return header + compactBytes(fallback, work);
 }
 
-void setXmpProperty(QDomDocument document, QString name, QString value)
+void setXmpProperty(QDomDocument document, QString name, QString value, XmpWork* work)
 {
     if (document.isNull())
         return;
-    const QDomNodeList descriptions = document.elementsByTagName(QStringLiteral("rdf:Description"));
+    const QDomNodeList descriptions = document.elementsByTagName(kDescription);
     for (int i = 0; i < descriptions.size(); ++i) {
         QDomElement description = descriptions.at(i).toElement();
         for (QDomNode child = description.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (work)
+                ++work->childrenVisited;
             if (child.nodeName() == name) {
                 QDomElement replacement = document.createElement(name);
                 replacement.appendChild(document.createTextNode(value));
@@ -181,13 +223,22 @@ void setXmpProperty(QDomDocument document, QString name, QString value)
                 return;
             }
         }
-        const QDomNamedNodeMap attributes = description.attributes();
-        for (int a = 0; a < attributes.count(); ++a) {
-            QDomAttr attribute = attributes.item(a).toAttr();
-            if (attribute.nodeName() == name) {
-                attribute.setValue(value);
-                return;
-            }
+        // By name, in one lookup: the attribute map walks from its start to
+        // reach a position, so going through 20,000 attributes by position
+        // took seconds.
+        if (work)
+            ++work->attributeLookups;
+        QDomAttr attribute = description.attributeNode(name);
+        const int colon = name.indexOf(QLatin1Char(':'));
+        if (attribute.isNull() && colon > 0) {
+            // An attribute made with its namespace is kept under its local name.
+            const QDomAttr local = description.attributeNode(name.mid(colon + 1));
+            if (!local.isNull() && local.nodeName() == name)
+                attribute = local;
+        }
+        if (!attribute.isNull()) {
+            attribute.setValue(value);
+            return;
         }
     }
 }

@@ -7,6 +7,17 @@
 
 struct jpeg_marker_struct;
 
+// What one property update or serialisation did, counted for the tests that
+// bound the work a large packet costs: it must grow with the packet, not
+// with its square.
+struct XmpWork
+{
+    long childrenVisited = 0;  // child nodes of descriptions looked at by name
+    long attributeLookups = 0; // attribute lookups by name
+    long childrenMeasured = 0; // properties measured for trimming
+    int layouts = 0;           // times the whole packet was laid out as text
+};
+
 // The XMP packet of a JPEG file as an XML document, so that a save keeps it
 // and stamps the creating software into it. A file without a packet gets a
 // small default one. A packet that is not well-formed XML is kept byte for
@@ -32,14 +43,16 @@ public:
 
     // Sets "xmp:CreatorTool" (or another simple property) where the packet
     // already has it; nothing for a packet that did not parse.
-    void setProperty(const QString& name, const QString& value);
+    void setProperty(const QString& name, const QString& value, XmpWork* work = nullptr);
 
     // The packet as UTF-8 without added indentation.
-    QByteArray packetBytes() const;
+    QByteArray packetBytes(XmpWork* work = nullptr) const;
     // The complete APP1 payload: header, NUL, packet. A packet too large for
     // one marker is trimmed by dropping its largest properties, and replaced
-    // by the default packet when that is not enough.
-    QByteArray serialize(int maxBytes = 65533) const;
+    // by the default packet when that is not enough. Each property is
+    // measured once and the packet laid out at most twice, however many
+    // properties must go.
+    QByteArray serialize(int maxBytes = 65533, XmpWork* work = nullptr) const;
 
     QDomDocument document;
 
@@ -51,5 +64,6 @@ private:
 };
 
 // Sets a simple property on the packet's rdf:Description where it exists as
-// a child element or attribute; the packet is unchanged otherwise.
-void setXmpProperty(QDomDocument document, QString name, QString value);
+// a child element or attribute; the packet is unchanged otherwise. The work
+// grows with the packet's size.
+void setXmpProperty(QDomDocument document, QString name, QString value, XmpWork* work = nullptr);

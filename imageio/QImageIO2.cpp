@@ -42,8 +42,6 @@ quint32 bigEndian32(const char* bytes)
 // bytes of interlaced rows.
 constexpr quint64 kMaxDeflateExpansion = 1100;
 
-constexpr qint64 kMaxPngFileBytes = (qint64(1) << 31) - 4096;
-
 // libpng allocates each chunk at the length its header claims before it
 // reads a byte of it, and inflates compressed texts to any size; Qt 5 sets
 // no limit on either, and allocates the picture the header claims before
@@ -98,17 +96,16 @@ bool loadWithinLimits(const QString& path, QImage& loaded, ReadImageResult& resu
     QByteArray picture;
     QBuffer buffer(&picture);
     QFile file;
-    const SourceFile::Status opened = SourceFile::open(path, file);
+    int systemError = 0;
+    const SourceFile::Status opened = SourceFile::open(path, file, &systemError);
     if (opened != SourceFile::Ok) {
-        result.fail(ReadImageFailReason::SourceUnavailable, opened == SourceFile::NotRegularFile
-                                                                ? ReadImageFailInfo::NotRegularFile
-                                                                : ReadImageFailInfo::QtCannotLoad);
+        failReadFromSource(result, opened, systemError);
         return false;
     }
     if (file.peek(8) == QByteArray::fromRawData(kPngSignature, 8)) {
         // More than a byte array holds is more than any picture of ours.
-        if (file.size() > kMaxPngFileBytes) {
-            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+        if (file.size() > SourceFile::kMaxReadBytes) {
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::TooLarge);
             return false;
         }
         // A chunk past the end, or no pixel data, is refused as a file Qt

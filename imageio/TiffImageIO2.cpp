@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -24,6 +25,9 @@ struct TiffStream
 {
     QIODevice* device = nullptr;
     AtomicFileReplacer* replacer = nullptr; // set for writing
+    // The whole file in memory, which libtiff then takes for a memory map;
+    // only for what libtiff reads wrongly otherwise (see readScaled).
+    const QByteArray* contents = nullptr;
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
@@ -64,9 +68,15 @@ toff_t sizeProc(thandle_t h)
     return toff_t(static_cast<TiffStream*>(h)->device->size());
 }
 
-int mapProc(thandle_t, void**, toff_t*)
+int mapProc(thandle_t h, void** base, toff_t* size)
 {
-    return 0;
+    // No real map: a file cut short while mapped would end the program.
+    const auto* s = static_cast<TiffStream*>(h);
+    if (!s->contents)
+        return 0;
+    *base = const_cast<char*>(s->contents->constData());
+    *size = toff_t(s->contents->size());
+    return 1;
 }
 void unmapProc(thandle_t, void*, toff_t)
 {
@@ -94,12 +104,16 @@ struct TiffHandle
 // Opens a file to read and libtiff on it; the result says why not.
 bool openSource(const QString& path, QFile& file, TiffStream& stream, TiffHandle& h, ReadImageResult& result)
 {
-    const SourceFile::Status opened = SourceFile::open(path, file);
-    if (opened == SourceFile::Ok && (h.tif = openTiff(stream, path, "r")))
+    int systemError = 0;
+    const SourceFile::Status opened = SourceFile::open(path, file, &systemError);
+    if (opened != SourceFile::Ok) {
+        failReadFromSource(result, opened, systemError);
+        return false;
+    }
+    if ((h.tif = openTiff(stream, path, "r")))
         return true;
+    // The file opened, but libtiff takes it for no TIFF.
     result.failReason = ReadImageFailReason::SourceUnavailable;
-    if (opened == SourceFile::NotRegularFile)
-        result.failInfo = ReadImageFailInfo::NotRegularFile;
     return false;
 }
 
@@ -195,10 +209,18 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
     }
 }
 
+// The largest XMP packet stamped with the creator tool. In a JPEG one
+// marker bounds the packet to 64 kB; a TIFF's tag has no bound but the
+// file's size. Real packets, even with a long edit history, stay well below
+// this; a larger one is copied as it is rather than parsed.
+constexpr uint32_t kMaxStampedXmpBytes = 4u << 20;
+
 // The XMP packet with the creator tool stamped; unchanged bytes when it
-// does not parse.
+// does not parse or is too large to parse.
 QByteArray stampedXmp(const char* data, uint32_t count)
 {
+    if (count > kMaxStampedXmpBytes)
+        return count <= uint32_t(INT_MAX) ? QByteArray(data, int(count)) : QByteArray();
     const char* end = static_cast<const char*>(std::memchr(data, 0, count));
     const QByteArray text(data, end ? int(end - data) : int(count));
     JpegXmp xmp(text);
@@ -556,6 +578,38 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     const int fullScale = (1 << (bytesPerSample * 8)) - 1;
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
 
+    // libtiff's RGBA reader asks more bytes of an uncompressed tile than the
+    // tile holds, and fails, unless the tile lies in a memory map: the file's
+    // bytes, read once into memory, serve as one.
+    QByteArray contents;
+    TiffStream mappedStream{&file, nullptr, &contents};
+    TiffHandle mapped;
+    if (rgbaPath && TIFFIsTiled(tif)) {
+        if (file.size() > SourceFile::kMaxReadBytes) {
+            result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
+            return;
+        }
+        try {
+            if (file.seek(0))
+                contents = file.read(file.size());
+        } catch (const std::bad_alloc&) {
+            result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
+            return;
+        }
+        if (contents.size() != file.size()) {
+            result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+        // libtiff reads the header from where the file stands.
+        file.seek(0);
+        mapped.tif = openTiff(mappedStream, m_path, "r");
+        if (!mapped.tif) {
+            result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+            return;
+        }
+        tif = mapped.tif;
+    }
+
     if (rgbaPath) {
         // Stop at libtiff's first error, as the scanline path does: going on
         // would deliver the rows it could not read as an invented picture.
@@ -654,7 +708,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
                 void* data = nullptr;
                 if (TIFFGetField(src.tif, tag, &count, &data) == 1 && data && count > 0) {
                     xmpBytes = stampedXmp(static_cast<const char*>(data), count);
-                    TIFFSetField(out.tif, tag, uint32_t(xmpBytes.size()), xmpBytes.constData());
+                    if (!xmpBytes.isEmpty())
+                        TIFFSetField(out.tif, tag, uint32_t(xmpBytes.size()), xmpBytes.constData());
                 }
                 continue;
             }

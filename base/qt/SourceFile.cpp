@@ -4,31 +4,47 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-SourceFile::Status SourceFile::open(const QString& path, QFile& file)
+namespace {
+
+SourceFile::Status refused(int error, int* systemError)
 {
+    if (systemError)
+        *systemError = error;
+    if (error == ENOENT || error == ENOTDIR)
+        return SourceFile::Missing;
+    return error == EACCES || error == EPERM ? SourceFile::PermissionDenied : SourceFile::Failed;
+}
+
+} // namespace
+
+SourceFile::Status SourceFile::open(const QString& path, QFile& file, int* systemError)
+{
+    if (systemError)
+        *systemError = 0;
     if (path.startsWith(QLatin1Char(':'))) {
         file.setFileName(path);
         return file.open(QIODevice::ReadOnly) ? Ok : Missing;
     }
     // Without O_NONBLOCK opening a pipe waits for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return Missing;
-        return error == EACCES || error == EPERM ? PermissionDenied : Failed;
-    }
+    if (fd < 0)
+        return refused(errno, systemError);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        // Nothing is known of the file, not even its kind.
+        const int error = errno;
         ::close(fd);
-        return S_ISREG(st.st_mode) ? Failed : NotRegularFile;
+        return refused(error, systemError);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NotRegularFile;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
@@ -40,21 +56,23 @@ SourceFile::Status SourceFile::open(const QString& path, QFile& file)
     return Ok;
 }
 
-SourceFile::Status SourceFile::readAll(const QString& path, qint64 maxBytes, QByteArray& bytes)
+SourceFile::Status SourceFile::readAll(const QString& path, qint64 maxBytes, QByteArray& bytes, int* systemError)
 {
     bytes.clear();
     QFile file;
-    const Status status = open(path, file);
+    const Status status = open(path, file, systemError);
     if (status != Ok)
         return status;
     // A regular file's size is known before reading: nothing past the
     // format's limit is ever read.
     const qint64 size = file.size();
-    if (size > maxBytes || size > qint64(INT_MAX) - 64)
+    if (size > std::min(maxBytes, kMaxReadBytes))
         return TooLarge;
     try {
         bytes.resize(int(size));
     } catch (const std::bad_alloc&) {
+        if (systemError)
+            *systemError = ENOMEM;
         return Failed;
     }
     qint64 done = 0;

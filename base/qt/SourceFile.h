@@ -14,8 +14,14 @@ class SourceFile
 public:
     enum Status { Ok, Missing, PermissionDenied, NotRegularFile, TooLarge, Failed };
 
-    // Opens `path` read-only into `file`; Qt resources (":/...") too.
-    static Status open(const QString& path, QFile& file);
-    // The whole file, refused when it holds more than maxBytes.
-    static Status readAll(const QString& path, qint64 maxBytes, QByteArray& bytes);
+    // The largest file readAll reads whole: what a byte array holds, and far
+    // more than any photograph, texture or setting document.
+    static constexpr qint64 kMaxReadBytes = (qint64(1) << 31) - 4096;
+
+    // Opens `path` read-only into `file`; Qt resources (":/...") too. When
+    // the system refused, `systemError` (if given) receives its errno; else 0.
+    static Status open(const QString& path, QFile& file, int* systemError = nullptr);
+    // The whole file, refused when it holds more than maxBytes (never more
+    // than kMaxReadBytes).
+    static Status readAll(const QString& path, qint64 maxBytes, QByteArray& bytes, int* systemError = nullptr);
 };

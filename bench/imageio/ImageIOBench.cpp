@@ -1,14 +1,17 @@
 #include "imageio/JpegImageIO2.h"
+#include "imageio/JpegXmp.h"
 #include "imageio/TiffImageIO2.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -163,8 +166,103 @@ void BM_Tiff16Write(benchmark::State& state)
     reportPixels(state);
 }
 
+// Exports whose source carries a large XMP packet: the packet is stamped
+// with the creator tool (and, in a JPEG, trimmed to one marker) on every
+// write. The picture is small, so the packet's cost is what is measured.
+QByteArray xmpPacket(const QByteArray& description)
+{
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+           description + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+// A TIFF of 64 x 48 pixels whose packet has `attributes` attributes on one
+// description, the creator tool last: 20,000 make 258 kB.
+QString tiffWithAttributes(int attributes)
+{
+    const QString path = benchFolder() + QStringLiteral("/xmp-attributes-%1.tif").arg(attributes);
+    QByteArray description("<rdf:Description xmlns:e=\"urn:e\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"");
+    for (int i = 0; i < attributes; ++i)
+        description += " e:a" + QByteArray::number(i) + "=\"v\"";
+    const QByteArray packet = xmpPacket(description + " xmp:CreatorTool=\"Scanner\"/>");
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 48);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(packet.size()), packet.constData());
+    unsigned char row[64 * 3] = {};
+    for (uint32_t y = 0; y < 48; ++y)
+        TIFFWriteScanline(tif, row, y, 0);
+    TIFFClose(tif);
+    return path;
+}
+
+// A JPEG of 64 x 48 pixels whose packet holds `children` properties with
+// quoted values, which grow into &quot; when written back: 4,349 fill one
+// marker and need two.
+QString jpegWithQuotedChildren(int children)
+{
+    const QString plain = benchFolder() + "/xmp-plain.jpg";
+    WriteImageResult w;
+    auto small =
+        std::make_shared<VxImageBuffer>(PixelFormat(0, 3, false, 2.2f, 0, 1000, 1, 1), IntRect(0, 0, 64, 48), 1);
+    small->maxValue = 255;
+    JpegImageIO2(plain).write(w, small, plain, QString(), nullptr);
+    QFile in(plain);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray jpeg = in.readAll();
+    QByteArray description("<rdf:Description xmlns:e=\"urn:e\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                           "<xmp:CreatorTool>Camera</xmp:CreatorTool>");
+    for (int i = 0; i < children; ++i)
+        description += "<e:a v='\"\"\"'/>";
+    const QByteArray payload =
+        QByteArray(JpegXmp::kHeader, JpegXmp::kHeaderLength + 1) + xmpPacket(description + "</rdf:Description>");
+    const int length = payload.size() + 2;
+    QByteArray marker("\xff\xe1");
+    marker += char(length >> 8);
+    marker += char(length & 0xFF);
+    const QString path = benchFolder() + QStringLiteral("/xmp-quoted-%1.jpg").arg(children);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(jpeg.left(2) + marker + payload + jpeg.mid(2));
+    return path;
+}
+
+void BM_TiffExportStampsLargeXmp(benchmark::State& state)
+{
+    const QString source = tiffWithAttributes(int(state.range(0)));
+    const QString target = benchFolder() + "/xmp-attributes-out.tif";
+    ReadImageResult r;
+    ImageIO2::BufferPtr image;
+    TiffImageIO2(source).read(r, image, nullptr);
+    for (auto _ : state) {
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, image, target, source, nullptr);
+    }
+    state.counters["packet kB"] = double(QFileInfo(source).size()) / 1024.0;
+}
+
+void BM_JpegExportTrimsGrowingXmp(benchmark::State& state)
+{
+    const QString source = jpegWithQuotedChildren(int(state.range(0)));
+    const QString target = benchFolder() + "/xmp-quoted-out.jpg";
+    ReadImageResult r;
+    ImageIO2::BufferPtr image;
+    JpegImageIO2(source).read(r, image, nullptr);
+    for (auto _ : state) {
+        WriteImageResult w;
+        JpegImageIO2(target).write(w, image, target, source, nullptr);
+    }
+    state.counters["packet kB"] = double(QFileInfo(source).size()) / 1024.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_TiffExportStampsLargeXmp)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegExportTrimsGrowingXmp)->Arg(2000)->Arg(4349)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecodeEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -795,6 +795,137 @@ when you hover your mouse over the preset.</source>
     </message>
 </context>
 <context>
+    <name>ImageIO2</name>
+    <message>
+        <source>Permission denied</source>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>操作が許可されていません</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>そのようなファイルやディレクトリはありません</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>デバイスに空き容量がありません</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>ディスク使用量の上限を超えました</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>読み取り専用のファイルシステムです</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>ファイル名が長すぎます</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>入出力エラーです</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>メモリーを確保できません</translation>
+    </message>
+    <message>
+        <source>reading was cancelled</source>
+        <translation>読み込みがキャンセルされました</translation>
+    </message>
+    <message>
+        <source>pixel layout not supported</source>
+        <translation>対応していないピクセル形式です</translation>
+    </message>
+    <message>
+        <source>basic tag unreadable</source>
+        <translation>基本タグを読み取れません</translation>
+    </message>
+    <message>
+        <source>header unreadable</source>
+        <translation>ヘッダーを読み取れません</translation>
+    </message>
+    <message>
+        <source>pixel data unreadable: the file is damaged or cut short</source>
+        <translation>ピクセルデータを読み取れません: ファイルが壊れているか途中で切れています</translation>
+    </message>
+    <message>
+        <source>file does not open: %1</source>
+        <translation>ファイルを開けません: %1</translation>
+    </message>
+    <message>
+        <source>file does not open</source>
+        <translation>ファイルを開けません</translation>
+    </message>
+    <message>
+        <source>file does not open: permission denied</source>
+        <translation>ファイルを開けません: アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>the file is too large (more than %1 MB)</source>
+        <translation>ファイルが大きすぎます（%1 MB を超えています）</translation>
+    </message>
+    <message>
+        <source>the file cannot be loaded</source>
+        <translation>ファイルを読み込めません</translation>
+    </message>
+    <message>
+        <source>the loaded image holds no bytes</source>
+        <translation>読み込んだ画像にデータがありません</translation>
+    </message>
+    <message>
+        <source>width or height is zero</source>
+        <translation>幅または高さが 0 です</translation>
+    </message>
+    <message>
+        <source>out of memory for the pixel buffer</source>
+        <translation>ピクセルバッファー用のメモリーが足りません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>source not available</source>
+        <translation>元の画像を利用できません</translation>
+    </message>
+    <message>
+        <source>not a file this program can read</source>
+        <translation>このプログラムでは読み込めないファイルです</translation>
+    </message>
+    <message>
+        <source>writing was cancelled</source>
+        <translation>書き込みがキャンセルされました</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>エンコーダーが失敗しました</translation>
+    </message>
+    <message>
+        <source>the image cannot be encoded in this file format</source>
+        <translation>この画像はこのファイル形式で保存できません</translation>
+    </message>
+    <message>
+        <source>no access to the location, or writing the file failed</source>
+        <translation>保存先にアクセスできないか、ファイルの書き込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>the file cannot be created</source>
+        <translation>ファイルを作成できません</translation>
+    </message>
+</context>
+<context>
     <name>Importer</name>
     <message>
         <source>Cannot process these files, they are in the wrong file format:
@@ -2149,6 +2280,18 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>A general error occurred while starting the application.  Reinstalling may fix the problem.</source>
         <translation>アプリケーションの起動中に一般的なエラーが発生しました。再インストールすると問題が解決する場合があります。</translation>
+    </message>
+    <message>
+        <source>ProPhoto RGB</source>
+        <translation>ProPhoto RGB</translation>
+    </message>
+    <message>
+        <source>sRGB</source>
+        <translation>sRGB</translation>
+    </message>
+    <message>
+        <source>AdobeRGB (1998)</source>
+        <translation>AdobeRGB (1998)</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,31 @@ write(os.path.join(jpeg, "exif-400-longs-spanning-the-block.jpg"),
       with_app1(flat_jpeg(64, 48, luminance, chrominance), exif_block_of_spanning_longs(400)))
 
 
+XMP_HEADER = b"http://ns.adobe.com/xap/1.0/\0"
+
+
+def xmp_packet(description):
+    return (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+            b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">' +
+            description + b'</rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+
+
+def xmp_of_quoted_children(children):
+    """One rdf:Description of `children` small properties whose attribute
+    values hold double quotes between single ones: written back, each quote
+    becomes &quot; and the packet outgrows its marker."""
+    body = b"".join(b"<e:a v='\"\"\"'/>" for _ in range(children))
+    return xmp_packet(b'<rdf:Description xmlns:e="urn:e" xmlns:xmp="http://ns.adobe.com/xap/1.0/">'
+                      b"<xmp:CreatorTool>Camera</xmp:CreatorTool>" + body + b"</rdf:Description>")
+
+
+# Found exporting a photograph whose 61 kB XMP packet held 4,349 such
+# properties: written back it needs 130 kB, and each property dropped to fit
+# one marker laid the whole packet out again, 8 s for one export.
+write(os.path.join(jpeg, "xmp-4349-quoted-children.jpg"),
+      with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_of_quoted_children(4349)))
+
+
 # ------------------------------------------------------------------ TIFF
 def tiff(entries, size):
     """A little-endian TIFF with one directory of (tag, type, count, value)
@@ -150,6 +175,42 @@ def strips_on_the_same_bytes():
 
 
 write(os.path.join(tif, "strips-on-the-same-bytes-6x3801088.tif"), strips_on_the_same_bytes())
+
+
+
+def xmp_of_attributes(attributes):
+    """One rdf:Description with `attributes` simple properties as attributes,
+    the creator tool last."""
+    attrs = b"".join(b' e:a%d="v"' % i for i in range(attributes))
+    return xmp_packet(b'<rdf:Description xmlns:e="urn:e" xmlns:xmp="http://ns.adobe.com/xap/1.0/"' + attrs +
+                      b' xmp:CreatorTool="Scanner"/>')
+
+
+def tiff_with_xmp(width, height, packet):
+    """A sound uncompressed 8-bit RGB TIFF whose XMP tag (700) holds `packet`."""
+    pixels = bytes((i * 7) & 0xFF for i in range(width * height * 3))
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, None), (277, 3, 1, 3), (278, 4, 1, height), (279, 4, 1, len(pixels)), (284, 3, 1, 1),
+               (700, 1, len(packet), None)]
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, typ, count, value in entries:
+        if tag == 273:
+            value = data_at
+        elif tag == 700:
+            value = data_at + len(pixels)
+        if typ == 3 and count == 1:
+            ifd += struct.pack("<HHIHH", tag, typ, count, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, typ, count, value)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + pixels + packet
+
+
+# Found exporting a scan whose 258 kB XMP packet held 20,000 attributes on
+# one description: finding the creator tool among them walked the attribute
+# map from its start for every attribute, 6 s for one export (506 s for
+# 1.3 MB); a TIFF's XMP tag has no size bound but the file's.
+write(os.path.join(tif, "xmp-20000-attributes.tif"), tiff_with_xmp(8, 6, xmp_of_attributes(20000)))
 
 
 

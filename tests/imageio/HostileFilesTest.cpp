@@ -235,6 +235,8 @@ TEST(HostileFiles, EachFileHasItsOutcome)
         {"tiff_two_strips.tif", Expect::Reads, 8, 6},
         {"tiff_strips_overlap.tif", Expect::SizeOnly, 8, 6},
         {"tiff_strip_in_header.tif", Expect::SizeOnly, 8, 6},
+        {"tiff_strips_reversed.tif", Expect::Reads, 8, 6},
+        {"tiff_strips_alternate_on_two_slots.tif", Expect::SizeOnly, 8, 6},
         {"tiff_tiles_control.tif", Expect::Reads, 32, 16},
         {"tiff_tiles_overlap.tif", Expect::SizeOnly, 32, 16},
         {"tiff_tile_huge.tif", Expect::SizeOnly, 32, 16},

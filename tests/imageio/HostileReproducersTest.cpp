@@ -3,6 +3,7 @@
 #include "imageio/ImageIO2Factory.h"
 #include "imageio/JpegExif.h"
 #include "imageio/JpegImageIO2.h"
+#include "imageio/JpegXmp.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
 #include "tests/support/FuzzReproducers.h"
@@ -227,4 +228,93 @@ TEST(HostileReproducers, AnExifBlockOfEntriesSharingItsBytesCostsNoMoreThanItsSi
     EXPECT_EQ(tags.value("IFD0:Make").toString(), QStringLiteral("TestCam"));
     EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 1);
     EXPECT_EQ(tags.value("IFD0:Software").toString(), QStringLiteral("Quarrow Lumetra 6"));
+}
+
+namespace {
+
+// The XMP packet a file holds, from its begin to its end instruction.
+QByteArray xmpPacketOf(const QByteArray& file)
+{
+    const int begin = file.indexOf("<?xpacket begin");
+    const QByteArray endText("<?xpacket end=\"w\"?>");
+    const int end = file.indexOf(endText, begin);
+    return begin < 0 || end < 0 ? QByteArray() : file.mid(begin, end + endText.size() - begin);
+}
+
+QJsonObject exiftoolTags(const QString& path)
+{
+    return QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-n", path})).array().first().toObject();
+}
+
+} // namespace
+
+// 20,000 attributes on one description of a TIFF's XMP packet: the creator
+// tool is found by name, not by going through the attributes, and the export
+// keeps every one of them.
+TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    const QString source = reproducer("tiff/xmp-20000-attributes.tif");
+    JpegXmp xmp(xmpPacketOf(fileBytes(source)));
+    ASSERT_TRUE(xmp.isWellFormed());
+    XmpWork work;
+    xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
+    EXPECT_EQ(work.attributeLookups, 1);
+    EXPECT_EQ(work.childrenVisited, 0);
+    const QByteArray stamped = xmp.packetBytes(&work);
+    EXPECT_EQ(work.layouts, 1);
+    EXPECT_TRUE(stamped.contains("xmp:CreatorTool=\"Quarrow Lumetra 6\""));
+    EXPECT_FALSE(stamped.contains("Scanner"));
+
+    TiffImageIO2 reader(source);
+    const Read read = readWhole(reader);
+    ASSERT_TRUE(read.result.succeeded());
+    const QString target = scratchFolder("tiff-xmp-attributes") + "/out.tif";
+    WriteImageResult written;
+    reader.write(written, read.image, target, source, nullptr);
+    ASSERT_TRUE(written.succeeded());
+    const QJsonObject tags = exiftoolTags(target);
+    EXPECT_EQ(tags.value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
+    const QByteArray out = xmpPacketOf(fileBytes(target));
+    EXPECT_TRUE(out.contains("e:a0=\"v\"") && out.contains("e:a19999=\"v\""));
+    EXPECT_EQ(out.count("=\"v\""), 20000);
+}
+
+// 4,349 properties whose quotes grow into &quot; when written back: the
+// packet outgrows its marker and loses its largest properties until it fits,
+// each measured once and the packet laid out twice (as it stands, and
+// trimmed), however many must go.
+TEST(HostileReproducers, AJpegXmpPacketThatOutgrowsItsMarkerIsTrimmedInOneLayout)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    const QString source = reproducer("jpeg/xmp-4349-quoted-children.jpg");
+    const QByteArray file = fileBytes(source);
+    const int at = file.indexOf(QByteArray(JpegXmp::kHeader, JpegXmp::kHeaderLength + 1));
+    ASSERT_GT(at, 0);
+    const int length = (uchar(file[at - 2]) << 8 | uchar(file[at - 1])) - 2;
+    JpegXmp xmp(file.mid(at + JpegXmp::kHeaderLength + 1, length - JpegXmp::kHeaderLength - 1));
+    ASSERT_TRUE(xmp.isWellFormed());
+    XmpWork work;
+    xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
+    EXPECT_EQ(work.childrenVisited, 1); // the creator tool comes first
+    const QByteArray payload = xmp.serialize(65533, &work);
+    EXPECT_LE(work.layouts, 2);
+    EXPECT_EQ(work.childrenMeasured, 4349);
+    EXPECT_LE(payload.size(), 65533);
+    // Trimmed, not replaced by the default packet: as many properties as fit.
+    const QByteArray property("<e:a v=\"&quot;&quot;&quot;\"/>");
+    const int kept = payload.count(property);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(payload.size() + property.size(), 65533) << kept << " properties kept";
+    EXPECT_TRUE(payload.contains("<xmp:CreatorTool>Quarrow Lumetra 6</xmp:CreatorTool>"));
+
+    JpegImageIO2 reader(source);
+    const Read read = readWhole(reader);
+    ASSERT_TRUE(read.result.succeeded());
+    const QString target = scratchFolder("jpeg-xmp-quoted") + "/out.jpg";
+    WriteImageResult written;
+    reader.write(written, read.image, target, source, nullptr);
+    ASSERT_TRUE(written.succeeded());
+    EXPECT_EQ(exiftoolTags(target).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
+    EXPECT_EQ(fileBytes(target).count(property), kept);
 }

@@ -6,7 +6,11 @@
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QTranslator>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +204,48 @@ TEST(ImageBufferToQImage, SixteenBitByMaximumValue)
     grey->format.colorModel = PixelFormat::ModelGray;
     EXPECT_FALSE(imageBufferToQImage(grey));
     EXPECT_FALSE(imageBufferToQImage(nullptr));
+}
+
+// In a Japanese session the readers' and writers' reasons, and the system's
+// commonest ones, come from the program's own catalogue (Qt would give the
+// system's in fixed English).
+TEST(ImageIO2, ReasonsAreSaidInJapaneseWithTheCatalogue)
+{
+    int argc = 1;
+    char name[] = "imageio_tests";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(LUMETRA_JAPANESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&japanese);
+
+    ReadImageResult denied;
+    denied.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::PermissionDenied);
+    ReadImageResult missing;
+    missing.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::Missing);
+    ReadImageResult damaged;
+    damaged.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
+    ReadImageResult tooManyFiles;
+    tooManyFiles.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::FileDoesNotOpen);
+    tooManyFiles.systemError = EMFILE;
+    WriteImageResult full(GenericResultCode::Failure);
+    full.failInfo = WriteImageFailInfo::AccessOrWrite;
+    full.systemError = ENOSPC;
+    const struct
+    {
+        QString said, expected;
+    } cases[] = {
+        {describeReadResult(denied), QStringLiteral("ファイルを開けません: アクセスが拒否されました")},
+        {describeReadResult(missing), QStringLiteral("ファイルがありません")},
+        {describeReadResult(damaged),
+         QStringLiteral("ピクセルデータを読み取れません: ファイルが壊れているか途中で切れています")},
+        {describeReadResult(tooManyFiles), QStringLiteral("ファイルを開けません: 開いているファイルが多すぎます")},
+        {describeWriteResult(full), QStringLiteral("デバイスに空き容量がありません")},
+        {describeSystemError(EACCES), QStringLiteral("アクセスが拒否されました")},
+    };
+    QCoreApplication::removeTranslator(&japanese);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.said.toStdString(), c.expected.toStdString());
 }

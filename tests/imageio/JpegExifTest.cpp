@@ -434,3 +434,46 @@ TEST(JpegExif, TrimmingLeavesOutTheLargestValuesUntilTheBlockFits)
         EXPECT_LE(trimmed.size(), max);
     }
 }
+
+// The last value of a sub-directory takes the directory and its pointer in
+// IFD0 with it: a block that fits only without them keeps every other value.
+TEST(JpegExif, ASubDirectoryEmptiedByTrimmingGoesWithItsPointer)
+{
+    struct Case
+    {
+        const char* what;
+        bool gps;
+        size_t slack; // bytes below the size of the block without the directory
+    };
+    const Case cases[] = {{"EXIF, exactly", false, 0}, {"GPS, exactly", true, 0}, {"GPS, one byte less", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegExif exif;
+        exif.setTag(305, QStringLiteral("Quarrow Lumetra 6"), 2);
+        exif.setTag(274, 1, 3);
+        exif.setTag(270, QString(300, QChar('d')), 2);
+        exif.setTag(315, QString(200, QChar('a')), 2);
+        // The largest value, alone in its sub-directory.
+        const uint16_t tag = c.gps ? 18 : 42016;
+        (c.gps ? exif.gpsTags : exif.exifTags)[tag] = QString(1000, QChar('x'));
+        exif.tagTypes[tag] = 2;
+
+        JpegExif without = exif;
+        (c.gps ? without.gpsTags : without.exifTags).erase(tag);
+        const QByteArray fits = serialized(without, std::numeric_limits<size_t>::max());
+        const QByteArray trimmed = serialized(exif, size_t(fits.size()) - c.slack);
+        EXPECT_LE(size_t(trimmed.size()), size_t(fits.size()) - c.slack);
+        if (c.slack == 0) {
+            EXPECT_EQ(trimmed, fits);
+        } else {
+            // One byte less: the next largest value goes too.
+            JpegExif smaller = without;
+            smaller.mainTags.erase(270);
+            EXPECT_EQ(trimmed, serialized(smaller, std::numeric_limits<size_t>::max()));
+        }
+        const JpegExif back(trimmed);
+        EXPECT_TRUE(back.exifTags.empty());
+        EXPECT_TRUE(back.gpsTags.empty());
+        EXPECT_EQ(back.mainTags.count(34665) + back.mainTags.count(34853), 0u);
+    }
+}

@@ -187,7 +187,7 @@ TEST(JpegImageIO2, ReadErrorsGiveTheirCodes)
         int reason, info;
     };
     const Case cases[] = {
-        {"missing.jpg", 34, 51},
+        {"missing.jpg", 34, ReadImageFailInfo::Missing},
         {"empty.jpg", 33, 49},
         {"garbage.jpg", 33, 49},
         {"truncated_header.jpg", 33, 49},
@@ -212,7 +212,8 @@ TEST(JpegImageIO2, ReadErrorsGiveTheirCodes)
     int size[2] = {7, 7};
     JpegImageIO2(corpusPath("missing.jpg")).getSize(r, size);
     EXPECT_EQ(r.code, GenericResultCode::Failure);
-    EXPECT_EQ(r.failReason, 0);
+    EXPECT_EQ(r.failReason, 34);
+    EXPECT_EQ(r.failInfo, ReadImageFailInfo::Missing);
     EXPECT_EQ(size[0], 0);
     JpegImageIO2(corpusPath("garbage.jpg")).getSize(r, size);
     EXPECT_EQ(r.failReason, 33);

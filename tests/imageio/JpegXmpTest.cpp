@@ -1,5 +1,7 @@
 #include "imageio/JpegXmp.h"
 
+#include <QTextStream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,4 +98,109 @@ TEST(JpegXmp, OversizedPacketIsTrimmedToOneMarker)
     EXPECT_TRUE(out.contains("<e:Keep>small</e:Keep>"));
     EXPECT_TRUE(out.contains(kTool));
     EXPECT_FALSE(out.contains("AAAA"));
+}
+
+// However many properties must go for the packet to fit one marker, the
+// result is that of leaving out the largest property (the first of equal
+// ones) and laying the packet out again, one property at a time; it is
+// reached with each property measured once and at most two layouts.
+TEST(JpegXmp, TrimmingLeavesOutTheLargestPropertiesUntilThePacketFits)
+{
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
+    // Sizes that repeat, in two descriptions, one with a nested one.
+    QString first, second;
+    for (int i = 0; i < 120; ++i)
+        first += QStringLiteral("<e:p%1>%2</e:p%1>").arg(i).arg(QString(20 + (i * 37) % 300, QChar('a' + i % 26)));
+    for (int i = 0; i < 40; ++i)
+        second += QStringLiteral("<e:q v='\"%1\"'/>").arg(QString(i % 7, QChar('q')));
+    second += "<e:s><rdf:Description><e:inner>" + QString(500, 'n') + "</e:inner></rdf:Description></e:s>";
+    const QByteArray source = packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" + first +
+                                     "</rdf:Description><rdf:Description" + ns + ">" + second + "</rdf:Description>");
+    const QByteArray header(JpegXmp::kHeader, JpegXmp::kHeaderLength + 1);
+    JpegXmp xmp(source);
+    xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool));
+    const int whole = header.size() + xmp.packetBytes().size();
+    for (int max : {whole, whole - 1, whole - 600, whole / 2, whole / 5, 1200, 400}) {
+        SCOPED_TRACE(max);
+        // The reference: one property left out per layout.
+        JpegXmp reference(source);
+        reference.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool));
+        QByteArray expected = header + reference.packetBytes();
+        while (expected.size() > max) {
+            QDomNode largest;
+            int largestBytes = -1;
+            const QDomNodeList descriptions = reference.document.elementsByTagName("rdf:Description");
+            for (int i = 0; i < descriptions.size(); ++i) {
+                if (descriptions.at(i).parentNode().nodeName() == "e:s")
+                    continue; // measured with the property that holds it
+                for (QDomNode c = descriptions.at(i).firstChild(); !c.isNull(); c = c.nextSibling()) {
+                    if (c.nodeName() == "xmp:CreatorTool")
+                        continue;
+                    QString text;
+                    QTextStream stream(&text);
+                    c.save(stream, -1);
+                    stream.flush();
+                    if (text.toUtf8().size() > largestBytes) {
+                        largestBytes = text.toUtf8().size();
+                        largest = c;
+                    }
+                }
+            }
+            if (largest.isNull()) {
+                expected.clear(); // nothing left to drop: the default packet
+                break;
+            }
+            largest.parentNode().removeChild(largest);
+            expected = header + reference.packetBytes();
+        }
+        XmpWork work;
+        const QByteArray trimmed = xmp.serialize(max, &work);
+        EXPECT_LE(work.layouts, 2);
+        EXPECT_LE(work.childrenMeasured, 120 + 41);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(trimmed.contains(QStringLiteral("xmp:CreatorTool=\"%1\"").arg(kTool).toUtf8()));
+            EXPECT_FALSE(trimmed.contains("e:p"));
+        } else {
+            EXPECT_EQ(trimmed, expected);
+            EXPECT_LE(trimmed.size(), max);
+        }
+    }
+}
+
+// A property found by name among many attributes costs one lookup per
+// description, and a child found costs the children before it.
+TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
+{
+    QString attributes, children;
+    for (int i = 0; i < 5000; ++i)
+        attributes += QStringLiteral(" e:a%1=\"v\"").arg(i);
+    for (int i = 0; i < 300; ++i)
+        children += QStringLiteral("<e:c%1>x</e:c%1>").arg(i);
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
+    struct Case
+    {
+        const char* what;
+        QString descriptions;
+        long lookups, visited;
+    };
+    const Case cases[] = {
+        {"attribute last of 5000", "<rdf:Description" + ns + attributes + " xmp:CreatorTool=\"Old\"/>", 1, 0},
+        {"attribute in the second description",
+         "<rdf:Description" + ns + attributes + "/><rdf:Description" + ns + " xmp:CreatorTool=\"Old\"/>", 2, 0},
+        {"child after 300 others",
+         "<rdf:Description" + ns + attributes + ">" + children +
+             "<xmp:CreatorTool>Old</xmp:CreatorTool></rdf:Description>",
+         0, 301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegXmp xmp(packet(c.descriptions));
+        XmpWork work;
+        xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool), &work);
+        EXPECT_EQ(work.attributeLookups, c.lookups);
+        EXPECT_EQ(work.childrenVisited, c.visited);
+        const QString out = QString::fromUtf8(xmp.packetBytes());
+        EXPECT_TRUE(out.contains(kTool));
+        EXPECT_FALSE(out.contains("Old"));
+    }
 }

@@ -43,14 +43,19 @@ TEST(QImageIO2, ErrorsAndSize)
     EXPECT_EQ(r.code, GenericResultCode::Success);
     EXPECT_EQ(size[0], 240);
     EXPECT_EQ(size[1], 160);
-    for (const char* bad : {"missing.png", "truncated.png", "garbage.jpg"}) {
-        QImageIO2(corpusPath(bad)).getSize(r, size);
-        EXPECT_EQ(r.failReason, 34) << bad;
-        EXPECT_EQ(r.failInfo, 53) << bad;
+    const struct
+    {
+        const char* file;
+        int info;
+    } cases[] = {{"missing.png", ReadImageFailInfo::Missing}, {"truncated.png", 53}, {"garbage.jpg", 53}};
+    for (const auto& c : cases) {
+        QImageIO2(corpusPath(c.file)).getSize(r, size);
+        EXPECT_EQ(r.failReason, 34) << c.file;
+        EXPECT_EQ(r.failInfo, c.info) << c.file;
         ImageIO2::BufferPtr image;
-        QImageIO2(corpusPath(bad)).readScaled(r, image, 10, 10, nullptr);
-        EXPECT_EQ(r.code, GenericResultCode::Failure) << bad;
-        EXPECT_EQ(r.failInfo, 53) << bad;
+        QImageIO2(corpusPath(c.file)).readScaled(r, image, 10, 10, nullptr);
+        EXPECT_EQ(r.code, GenericResultCode::Failure) << c.file;
+        EXPECT_EQ(r.failInfo, c.info) << c.file;
     }
 }
 

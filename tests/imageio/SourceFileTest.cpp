@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,13 +25,72 @@ struct ReaderCase
 {
     const char* suffix;
     std::shared_ptr<ImageIO2> (*make)(const QString&);
+    const char* sound; // a sound file of the corpus in its format
 };
 
 const ReaderCase kReaders[] = {
-    {"jpg", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }},
-    {"tif", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
-    {"png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }},
+    {"jpg", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<JpegImageIO2>(p); }, "src.jpg"},
+    {"tif", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); },
+     "rgb8.tif"},
+    {"png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }, "rgb.png"},
 };
+
+// Runs `probe` where a file of mode 000 cannot be read, and gives back what
+// it wrote. A user cannot read it anyway; root reads every file, so for
+// root the probe runs in a child process in a user namespace of its own,
+// where root's files belong to no one it is and its capabilities do not
+// reach them.
+QByteArray whereUnreadable(const std::function<QByteArray()>& probe)
+{
+    if (::geteuid() != 0)
+        return probe();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const QByteArray out =
+            ::unshare(CLONE_NEWUSER) == 0 ? probe() : QByteArray("unshare: ") + QByteArray(std::strerror(errno));
+        for (qint64 done = 0; done < out.size();) {
+            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof(buffer))) > 0;)
+        out.append(buffer, int(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return out;
+}
+
+// One line of what a reader makes of a file: the size query's and the
+// read's reason and detail, and the read's reason in words.
+QByteArray outcome(const ReaderCase& r, const QString& path)
+{
+    ReadImageResult sized;
+    int size[2] = {0, 0};
+    r.make(path)->getSize(sized, size);
+    ReadImageResult read;
+    ImageIO2::BufferPtr image;
+    r.make(path)->readScaled(read, image, -1, -1, nullptr);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6: %7\n")
+        .arg(r.suffix)
+        .arg(sized.code)
+        .arg(sized.failInfo)
+        .arg(read.code)
+        .arg(read.failReason)
+        .arg(read.failInfo)
+        .arg(describeReadResult(read))
+        .toUtf8();
+}
 
 // What can stand under a photograph's name and is no file: a link to a
 // device that never ends, a pipe no one writes (opening it would wait for a
@@ -112,4 +178,69 @@ TEST(SourceFile, ReadAllReadsNoMoreThanTheLimit)
         EXPECT_EQ(SourceFile::readAll(c.path, c.limit, bytes), c.status) << c.path.toStdString() << " " << c.limit;
         EXPECT_EQ(bytes, c.bytes) << c.path.toStdString() << " " << c.limit;
     }
+}
+
+// Each reader names why it cannot have its file: no read permission, no such
+// file, or larger than any file it takes (a sparse file; the TIFF reader
+// streams its file and takes any size).
+TEST(SourceFile, ReadersNameWhyTheFileCannotBeHad)
+{
+    const QString dir = scratchFolder("source_reasons");
+    QByteArray expected;
+    QStringList unreadable;
+    for (const ReaderCase& r : kReaders) {
+        const QString path = dir + "/locked." + r.suffix;
+        ASSERT_TRUE(copyFile(corpusPath(r.sound), path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        unreadable << path;
+        expected += QStringLiteral("%1 2 52 2 34 52: file does not open: permission denied\n").arg(r.suffix).toUtf8();
+    }
+    const QByteArray seen = whereUnreadable([&] {
+        QByteArray out;
+        for (size_t i = 0; i < std::size(kReaders); ++i)
+            out += outcome(kReaders[i], unreadable[int(i)]);
+        return out;
+    });
+    EXPECT_EQ(seen.toStdString(), expected.toStdString());
+
+    for (const ReaderCase& r : kReaders) {
+        SCOPED_TRACE(r.suffix);
+        EXPECT_EQ(outcome(r, dir + "/missing." + r.suffix).toStdString(),
+                  QStringLiteral("%1 2 58 2 34 58: no such file\n").arg(r.suffix).toStdString());
+        if (QByteArray(r.suffix) == "tif")
+            continue;
+        const QString huge = dir + "/huge." + r.suffix;
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fileBytes(corpusPath(r.sound)).left(64));
+        ASSERT_TRUE(file.resize(SourceFile::kMaxReadBytes + 1));
+        file.close();
+        EXPECT_EQ(
+            outcome(r, huge).toStdString(),
+            QStringLiteral("%1 2 59 2 34 59: the file is too large (more than 2047 MB)\n").arg(r.suffix).toStdString());
+        QFile::remove(huge);
+    }
+}
+
+// The system's reason in words: the commonest in the program's language
+// (English here, with no translator), the rest as the system says them.
+TEST(SourceFile, SystemReasonsInWords)
+{
+    const struct
+    {
+        int code;
+        const char* text;
+    } cases[] = {{EACCES, "Permission denied"},
+                 {ENOSPC, "No space left on device"},
+                 {ENOENT, "No such file or directory"},
+                 {EMFILE, "Too many open files"},
+                 {EROFS, "Read-only file system"},
+                 {ENOTDIR, "Not a directory"},
+                 {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(describeSystemError(c.code), QString::fromLatin1(c.text)) << c.code;
+    ReadImageResult result;
+    result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::FileDoesNotOpen);
+    result.systemError = EMFILE;
+    EXPECT_EQ(describeReadResult(result), QStringLiteral("file does not open: Too many open files"));
 }

@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <tiffio.h>
+
 namespace {
 
 ImageIO2::BufferPtr readTiff(const QString& path, ReadImageResult& r, int w = -1, int h = -1)
@@ -154,7 +156,7 @@ TEST(TiffImageIO2, RefusesWhatItCannotRead)
         int reason, info;
     };
     const Case cases[] = {
-        {"missing.tif", 34, 0},
+        {"missing.tif", 34, ReadImageFailInfo::Missing},
         {"garbage.tif", 34, 0},
         {"truncated_ifd.tif", 34, 0},
         {"truncated_data.tif", 33, 50},
@@ -332,6 +334,8 @@ TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
         {"tiles_rgba16.tif", "strips_rgba16.tif"},
         {"tiles8_orient6.tif", "strips8_orient6.tif"},
         {"tiled.tif", "rgb8.tif"},
+        {"tiles_spp5.tif", "spp5.tif"},
+        {"tiles_spp5_lzw.tif", "spp5.tif"},
     };
     const QString dir = scratchFolder("tiff_tiles");
     for (const Case& c : cases) {
@@ -353,8 +357,8 @@ TEST(TiffImageIO2, TilesReadAsTheSamePictureInStrips)
                 << "row " << y;
 
         // Orientation is applied on reading, so only upright files compare
-        // with their source as stored.
-        if (QString(c.tiled).contains("orient"))
+        // with their source as stored; five samples are written as four.
+        if (QString(c.tiled).contains("orient") || QString(c.strips) == "spp5.tif")
             continue;
         const QString written = dir + "/" + c.tiled;
         WriteImageResult w;
@@ -475,4 +479,67 @@ TEST(TiffImageIO2, LibtiffMessagesGoToTheLogAndNameTheFile)
     EXPECT_TRUE(lcImageIO().isWarningEnabled());
     EXPECT_FALSE(lcImageIO().isInfoEnabled());
     EXPECT_FALSE(lcImageIO().isDebugEnabled());
+}
+
+namespace {
+
+// An 8 x 6 RGB TIFF whose XMP tag holds `packet`.
+void writeTiffWithXmp(const QString& path, const QByteArray& packet)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 6);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(packet.size()), packet.constData());
+    unsigned char row[8 * 3] = {};
+    for (uint32_t y = 0; y < 6; ++y)
+        TIFFWriteScanline(tif, row, y, 0);
+    TIFFClose(tif);
+}
+
+QByteArray xmpTag(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return QByteArray();
+    uint32_t count = 0;
+    void* data = nullptr;
+    QByteArray bytes;
+    if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) == 1 && data)
+        bytes = QByteArray(static_cast<const char*>(data), int(count));
+    TIFFClose(tif);
+    return bytes;
+}
+
+} // namespace
+
+// A TIFF's XMP tag is bounded by nothing but the file: a packet up to 4 MB
+// is parsed and stamped, a larger one copied as it stands.
+TEST(TiffImageIO2, XmpPacketsBeyondFourMegabytesAreCopiedUnparsed)
+{
+    const QString dir = scratchFolder("tiff_xmp_limit");
+    for (int size : {4 << 20, (4 << 20) + 1}) {
+        SCOPED_TRACE(size);
+        QByteArray packet("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"r\"><rdf:Description "
+                          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Old\"><e:big xmlns:e=\"e\">");
+        const QByteArray tail("</e:big></rdf:Description></rdf:RDF></x:xmpmeta>");
+        packet += QByteArray(size - packet.size() - tail.size(), 'x') + tail;
+        ASSERT_EQ(packet.size(), size);
+        const QString source = dir + "/source.tif", target = dir + "/out.tif";
+        writeTiffWithXmp(source, packet);
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, makeRgb8(8, 6), target, source, nullptr);
+        ASSERT_TRUE(w.succeeded());
+        const QByteArray written = xmpTag(target);
+        if (size <= 4 << 20) {
+            EXPECT_TRUE(written.contains("xmp:CreatorTool=\"Quarrow Lumetra 6\""));
+            EXPECT_EQ(written.size(), size + int(strlen("Quarrow Lumetra 6")) - 3);
+        } else {
+            EXPECT_EQ(written, packet);
+        }
+    }
 }

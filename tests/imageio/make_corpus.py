@@ -364,6 +364,10 @@ for name, source in [("tiles16_zip.tif", "strips16.tif"), ("tiles_rgba8.tif", "s
                      ("tiles_rgba16.tif", "strips_rgba16.tif")]:
     run("tiffcp", "-c", "zip", "-t", "-w", "32", "-l", "16", p(source), p(name))
 run("convert", p("strips16.tif"), "-define", "tiff:tile-geometry=48x32", "-compress", "none", p("tiles16_im.tif"))
+# Five samples a pixel in tiles, which libtiff's RGBA reader refuses when it
+# reads through callbacks instead of a memory map, as ours does.
+for name, compression in [("tiles_spp5.tif", "none"), ("tiles_spp5_lzw.tif", "lzw")]:
+    run("tiffcp", "-c", compression, "-t", "-w", "16", "-l", "16", p("spp5.tif"), p(name))
 # Large enough (2.2 megapixels) for a read to ask whether to stop.
 run("convert", "-size", "2000x1100", "gradient:red-blue", "-depth", "8", "-compress", "none", p("big_strips.tif"))
 run("tiffcp", "-c", "zip", "-t", "-w", "256", "-l", "256", p("big_strips.tif"), p("big_tiles.tif"))

@@ -94,6 +94,32 @@ write("tiff_strips_overlap.tif", two_strips(lambda at: (at, at)))
 write("tiff_strip_in_header.tif", two_strips(lambda at: (0, at + 72)))
 
 
+def row_strips(order):
+    """The 8 x 6 picture in six strips of one row (24 bytes each), strip i
+    stored at slot order[i] of the pixel area; slots lie 26 bytes apart, so
+    no two strips touch and only strips of one slot share bytes."""
+    tags = [t for t in rgb_tags(8, 6) if t[0] not in (273, 278, 279)]
+    tags += [(273, 4, 6, 0), (278, 4, 1, 1), (279, 4, 6, 0)]
+    tags.sort()
+    arrays_at = 8 + 2 + 12 * len(tags) + 4
+    pixels_at = arrays_at + 48
+    offsets = [pixels_at + 26 * slot for slot in order]
+    area = bytearray(26 * (max(order) + 1))
+    for row, slot in enumerate(order):
+        area[26 * slot:26 * slot + 24] = pixels[24 * row:24 * row + 24]
+    tags = [(tag, typ, count, arrays_at if tag == 273 else arrays_at + 24 if tag == 279 else value)
+            for tag, typ, count, value in tags]
+    return tiff(tags, struct.pack("<6I", *offsets) + struct.pack("<6I", *[24] * 6) + bytes(area))
+
+
+# Six strips stored last first, apart: the file holds the whole picture,
+# though no strip meets the one before it.
+write("tiff_strips_reversed.tif", row_strips([5, 4, 3, 2, 1, 0]))
+# The even strips on one slot, the odd ones on another: no strip shares
+# bytes with the one before it, yet the file holds two rows of six.
+write("tiff_strips_alternate_on_two_slots.tif", row_strips([0, 2, 0, 2, 0, 2]))
+
+
 def two_tiles(offsets, tile=16):
     """A 32 x 16 picture in two tiles of 16 x 16 (768 bytes each), or one
     `tile` square covering it; `offsets(pixels_at)` gives where the
