@@ -68,6 +68,17 @@ QByteArray wrapParams(const QByteArray& params,
            languages + "</languages><parameters>" + params + "</parameters></setting>\n";
 }
 
+// `count` empty attributes of distinct names: duplicates would stop Qt's
+// reader at the second one, distinct names make it compare every pair.
+QByteArray distinctAttributes(int count)
+{
+    QByteArray out;
+    out.reserve(count * 12);
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i, 36) + "=\"\"";
+    return out;
+}
+
 } // namespace
 
 TEST_F(SettingDocumentTest, ExampleSetIsByteIdenticalToTheFixture)
@@ -279,7 +290,7 @@ TEST_F(SettingDocumentTest, EveryRefusalNamesItsReason)
         {"no language entry", "<setting><parameters><param keyid=\"" + cgsa + "\">0.5</param></parameters></setting>",
          Problem::NoName, 0},
         {"over 16 MB", QByteArray(int(MediaParams::kMaxDocumentBytes) + 1, ' '), Problem::TooLarge, 0},
-        {"2 MB of attributes on one element", "<setting>\n<lang" + QByteArray(" a=\"\"").repeated(400000) + "/>",
+        {"2 MB of attributes on one element", "<setting>\n<lang" + distinctAttributes(250000) + "/>",
          Problem::TooManyAttributes, 2},
     };
     for (const Case& c : cases) {
@@ -697,12 +708,12 @@ TEST_F(SettingDocumentTest, AttributesPerElementAreCountedBeforeTheReaderMeetsTh
     MediaParams many;
     EXPECT_TRUE(MediaParams::parse(lang(0, full.repeated(2000)), many));
 
-    // The fuzz suite's reproducer: 2 MB of empty attributes on one element,
+    // 2 MB of empty attributes on one element, which took Qt's reader minutes:
     // refused on the line of its tag.
     MediaParams set;
     MediaParams::ReadFailure failure;
-    EXPECT_FALSE(MediaParams::parse(
-        "<?xml version=\"1.0\"?>\n\n<setting" + QByteArray(" a=\"\"").repeated(400000) + ">", set, &failure));
+    EXPECT_FALSE(
+        MediaParams::parse("<?xml version=\"1.0\"?>\n\n<setting" + distinctAttributes(250000) + ">", set, &failure));
     EXPECT_EQ(int(failure.problem), int(MediaParams::DocumentProblem::TooManyAttributes));
     EXPECT_EQ(failure.line, 3);
 }
