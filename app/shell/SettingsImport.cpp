@@ -1,11 +1,11 @@
 #include "app/shell/SettingsImport.h"
-#include "base/qt/FolderListing.h"
-#include "base/qt/SourceFile.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/UsageCounters.h"
 
+#include "base/qt/FolderListing.h"
+#include "base/qt/SourceFile.h"
 #include "library/presets/SettingsManager.h"
 #include "params/Filter.h"
 #include "params/GeneralFilter.h"

@@ -1,5 +1,4 @@
 #include "library/presets/SettingsManager.h"
-#include "base/qt/FolderListing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "base/qt/FolderListing.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"

@@ -1,9 +1,9 @@
 #include "library/presets/VerifyManifestThread.h"
-#include "base/qt/FolderListing.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/qt/FolderListing.h"
 #include "library/presets/SettingsManager.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/textures/TextureLibrary.h"
-#include "base/qt/FolderListing.h"
 
+#include "base/qt/FolderListing.h"
 #include "imageio/QImageIO2.h"
 #include "library/cache/MediaCacheServices.h"
 #include "params/ParameterKeys.h"
