@@ -20,6 +20,7 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,14 @@ int main(int argc, char** argv)
     // A write past the file-size limit (ulimit -f) fails with "File too
     // large" and is reported; the signal would end the program instead.
     AtomicFileReplacer::ignoreFileSizeSignal();
+    // Qt reads only the arguments before "--"; the paths after it go to our
+    // parser alone.
+    int qtArgc = optionsEnd(argc, argv);
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QStringList paths;
+    for (int i = qtArgc + 1; i < argc; ++i)
+        paths.append(QString::fromLocal8Bit(argv[i]));
     // A run without interface must work where there is no display: choose
     // the offscreen platform unless the user chose one.
     const bool noUI = argumentsRequestNoUI(argc, argv);
@@ -97,7 +106,7 @@ int main(int argc, char** argv)
         // Before the application object, which may start a headless batch
         // that installs its own (fixed-seed) reader.
         installRenderPreferenceReader();
-        StandaloneHostApplication app(argc, argv);
+        StandaloneHostApplication app(qtArgc, qtArgv.data(), paths);
 
         const int group = Preferences::fontSizeGroup();
         if (group >= 0)
@@ -109,10 +118,10 @@ int main(int argc, char** argv)
         app.exec();
         return app.exitCode();
     } catch (const std::runtime_error& e) {
-        return reportFatal(argc, argv, kRuntimeError, e.what(), !noUI);
+        return reportFatal(qtArgc, qtArgv.data(), kRuntimeError, e.what(), !noUI);
     } catch (const std::bad_alloc&) {
-        return reportFatal(argc, argv, kOutOfMemory, nullptr, !noUI);
+        return reportFatal(qtArgc, qtArgv.data(), kOutOfMemory, nullptr, !noUI);
     } catch (...) {
-        return reportFatal(argc, argv, kStartError, nullptr, !noUI);
+        return reportFatal(qtArgc, qtArgv.data(), kStartError, nullptr, !noUI);
     }
 }

@@ -1,7 +1,9 @@
 #include "params/MediaParams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "base/qt/AtomicFileReplacer.h"
+#include "base/qt/SourceFile.h"
 #include "params/IFilterHost.h"
 #include "params/KeyidText.h"
 #include "params/ParameterRegistry.h"
@@ -130,6 +133,72 @@ bool isUtf8(const QByteArray& bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+bool startsWith(const char* at, const char* end, const char* marker)
+{
+    const std::size_t length = std::strlen(marker);
+    return std::size_t(end - at) >= length && std::memcmp(at, marker, length) == 0;
+}
+
+// Just past the first `marker` at or after `from`, or `end`.
+const char* skipPast(const char* from, const char* end, const char* marker)
+{
+    const std::size_t length = std::strlen(marker);
+    const char* at = std::search(from, end, marker, marker + length);
+    return at == end ? end : at + length;
+}
+
+// The line of the first start tag with more attributes than kMaxAttributes,
+// or 0 when there is none. Qt's reader checks an element's attributes for
+// duplicates pair by pair, before it hands the element over, so the count
+// has to be known before the reader meets the tag. One pass over the bytes:
+// comments, CDATA and processing instructions are stepped over, and an "="
+// counts only outside quoted values. A document type declaration ends the
+// scan: the reader refuses the document there, before any later element.
+qint64 crowdedElementLine(const QByteArray& bytes)
+{
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const char* p = begin;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p)
+            return 0;
+        const char* const tag = p;
+        ++p;
+        if (startsWith(p, end, "!--")) {
+            p = skipPast(p + 3, end, "-->");
+            continue;
+        }
+        if (startsWith(p, end, "![CDATA[")) {
+            p = skipPast(p + 8, end, "]]>");
+            continue;
+        }
+        if (startsWith(p, end, "!"))
+            return 0;
+        if (startsWith(p, end, "?")) {
+            p = skipPast(p + 1, end, "?>");
+            continue;
+        }
+        int attributes = 0;
+        char quote = 0;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > MediaParams::kMaxAttributes)
+                    return 1 + std::count(begin, tag, '\n');
+            } else if (c == '>') {
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
 using Failure = MediaParams::ReadFailure;
 using Problem = MediaParams::DocumentProblem;
 
@@ -146,6 +215,8 @@ bool readDocument(const QByteArray& bytes, MediaParams& set, Failure* failure)
 {
     if (bytes.size() > MediaParams::kMaxDocumentBytes)
         return fail(failure, Problem::TooLarge);
+    if (const qint64 line = crowdedElementLine(bytes))
+        return fail(failure, Problem::TooManyAttributes, line);
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
     // Text handed over first fixes the reader's encoding to UTF-8 whatever
@@ -525,20 +596,18 @@ bool MediaParams::parse(const QByteArray& bytes, int format, MediaParams& set, b
 
 bool MediaParams::load(const QString& path, MediaParams& set, ReadFailure* failure)
 {
-    // Only a regular file: a device or a pipe named like a document would be
-    // read without end (a link to /dev/zero never reports its size).
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(failure, Problem::NotAFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(failure, Problem::Unreadable, 0, file.errorString());
-    // One byte more than the limit tells a larger file from one just at it,
-    // whatever size the file system reports.
-    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
-    if (bytes.size() > kMaxDocumentBytes) {
-        set.m_valid = false;
-        return fail(failure, Problem::TooLarge);
+    // Only a regular file, checked on the open file itself: a device or a
+    // pipe named like a document would be read without end or block the
+    // reader. A file's bytes are read up to its size, never more than the
+    // limit, so a small document costs a small buffer.
+    QByteArray bytes;
+    switch (SourceFile::readAll(path, kMaxDocumentBytes, bytes)) {
+    case SourceFile::Ok: break;
+    case SourceFile::NotRegularFile: return fail(failure, Problem::NotAFile);
+    case SourceFile::TooLarge: set.m_valid = false; return fail(failure, Problem::TooLarge);
+    case SourceFile::Missing: return fail(failure, Problem::Unreadable, 0, qt_error_string(ENOENT));
+    case SourceFile::PermissionDenied: return fail(failure, Problem::Unreadable, 0, qt_error_string(EACCES));
+    default: return fail(failure, Problem::Unreadable, 0, qt_error_string(EIO));
     }
     return parse(bytes, set, failure);
 }

@@ -81,14 +81,15 @@ public:
     // Why a setting document was refused; the caller words it for the user.
     enum class DocumentProblem {
         None,
-        Unreadable, // cannot be opened (the detail holds the system's reason)
-        NotAFile,   // a folder, a device or a pipe
-        TooLarge,   // over kMaxDocumentBytes
-        NotXml,     // not well-formed XML (empty and cut-short files too)
-        HasDtd,     // a document type declaration, whose entities are never read
-        TooDeep,    // elements nested deeper than kMaxElementDepth
-        BadKeyid,   // a parameter whose keyid is not a 32-bit number
-        NoName,     // no language entry that names the setting
+        Unreadable,        // cannot be opened (the detail holds the system's reason)
+        NotAFile,          // a folder, a device or a pipe
+        TooLarge,          // over kMaxDocumentBytes
+        NotXml,            // not well-formed XML (empty and cut-short files too)
+        HasDtd,            // a document type declaration, whose entities are never read
+        TooDeep,           // elements nested deeper than kMaxElementDepth
+        TooManyAttributes, // one element with more than kMaxAttributes attributes
+        BadKeyid,          // a parameter whose keyid is not a 32-bit number
+        NoName,            // no language entry that names the setting
     };
     struct ReadFailure
     {
@@ -113,6 +114,10 @@ public:
     static constexpr qint64 kMaxDocumentBytes = 16 * 1024 * 1024;
     // Real documents are three levels deep.
     static constexpr int kMaxElementDepth = 256;
+    // The most any element of ours carries is four (a language entry). Qt's
+    // reader compares every attribute of an element with every other one:
+    // 2 MB of attributes on one element would take minutes.
+    static constexpr int kMaxAttributes = 64;
 
 private:
     ValueMap m_values;

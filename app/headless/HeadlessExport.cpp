@@ -59,6 +59,10 @@ QString HeadlessExport::documentProblemText(const MediaParams::ReadFailure& fail
     case Problem::HasDtd: return tr("it holds a document type declaration, which no setting carries");
     case Problem::TooDeep:
         return tr("its elements are nested deeper than %1 levels").arg(MediaParams::kMaxElementDepth);
+    case Problem::TooManyAttributes:
+        return tr("line %1 holds an element with more than %2 attributes, far more than any setting")
+            .arg(failure.line)
+            .arg(MediaParams::kMaxAttributes);
     case Problem::BadKeyid: return tr("line %1 holds a parameter whose keyid is not a number").arg(failure.line);
     case Problem::NoName: return tr("it names no setting (it has no language entry)");
     case Problem::None: break;

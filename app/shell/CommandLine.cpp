@@ -42,8 +42,9 @@ CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
             importer.ImportPath(argument.mid(3), line.imageList, &line.rejected);
         } else if (argument.startsWith(QLatin1String("-s:"))) {
             line.settingList.append(argument.mid(3));
-        } else if (argument == QLatin1String("-no-ui")) {
-            // The whole word only: a photograph named "-no-ui.jpg" is a path.
+        } else if (argument.startsWith(QLatin1String("-no-ui"))) {
+            // The start of the word, as every option: "-no-uix" asks for no
+            // interface too. A photograph named "-no-ui.jpg" follows "--".
             line.showUI = false;
         } else if (argument.startsWith(QLatin1String("-server:"))) {
             line.serverName = argument.mid(8);
@@ -84,11 +85,21 @@ CommandLine CommandLine::parse(const QStringList& arguments, Importer& importer)
 
 bool argumentsRequestNoUI(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        if (std::strcmp(argv[i], "-no-ui") == 0)
+    // As the parse reads them: an argument that begins with "-no-ui",
+    // before "--".
+    const int end = optionsEnd(argc, argv);
+    for (int i = 1; i < end; ++i) {
+        if (std::strncmp(argv[i], "-no-ui", 6) == 0)
             return true;
     }
     return false;
+}
+
+int optionsEnd(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    }
+    return argc;
 }

@@ -28,3 +28,9 @@ struct CommandLine
 // True when the raw arguments ask for a start without interface; looked at
 // before the application object exists, to pick the offscreen platform.
 bool argumentsRequestNoUI(int argc, char** argv);
+
+// The index of the first "--" among the raw arguments, or argc. Qt is handed
+// only the arguments before it: Qt reads options of its own (-platform,
+// -style=...) anywhere on the line, and a file named like one after "--"
+// would otherwise be taken from the user, or end the program.
+int optionsEnd(int argc, char** argv);

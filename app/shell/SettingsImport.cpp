@@ -5,6 +5,8 @@
 #include "app/shell/UsageCounters.h"
 #include "base/qt/AtomicFileReplacer.h"
 
+#include "base/qt/FolderListing.h"
+#include "base/qt/SourceFile.h"
 #include "library/presets/SettingsManager.h"
 #include "params/Filter.h"
 #include "params/GeneralFilter.h"
@@ -37,18 +39,22 @@ QList<QFileInfo> previousDocuments(const Filter& filter, const QString& name)
 {
     QList<QFileInfo> files;
     for (const QString& folder : filter.previousVersionSettingsFolders(name))
-        files += QDir(folder, QStringLiteral("*.f1s"), QDir::Name, QDir::Files).entryInfoList();
+        files += FolderListing::entries(folder, FolderListing::Files, QStringLiteral(".f1s"));
     return files;
 }
 
+// Only a regular file, checked on the open file: a pipe left under an old
+// document's name would block the import for ever.
 bool readDocument(const QFileInfo& file, QString& text)
 {
-    QFile in(file.absoluteFilePath());
-    if (in.size() > MediaParams::kMaxDocumentBytes || !in.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (SourceFile::readAll(file.absoluteFilePath(), MediaParams::kMaxDocumentBytes, bytes) != SourceFile::Ok)
         return false;
-    QTextStream stream(&in);
-    stream.setCodec("UTF-8");
-    text = stream.readAll();
+    // As a text stream read it: a byte-order mark dropped, line ends made one.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    bytes.replace("\r\n", "\n");
+    text = QString::fromUtf8(bytes);
     return true;
 }
 

@@ -64,7 +64,7 @@ void StandaloneHostApplication::setFileOpenDialog(FileOpenDialog dialog)
     fileOpenDialog() = std::move(dialog);
 }
 
-StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
+StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv, const QStringList& paths)
     : BaseGraphicsApplication(argc, argv)
 {
     // The program ends only through onQuitApp or a failed start.
@@ -74,7 +74,10 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
     connect(this, &StandaloneHostApplication::filterDialogAccepted, this, &StandaloneHostApplication::onOK);
 
-    m_commandLine = CommandLine::parse(arguments().mid(1), importer());
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!paths.isEmpty())
+        arguments << QStringLiteral("--") << paths;
+    m_commandLine = CommandLine::parse(arguments, importer());
     m_imageList = m_commandLine.imageList;
     filterHostImpl().setHostKind(m_commandLine.serverMode ? IHostAdapter::PluginSession : IHostAdapter::Standalone);
     if (!m_commandLine.ok()) {

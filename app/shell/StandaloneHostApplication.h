@@ -20,7 +20,9 @@ class StandaloneHostApplication : public BaseGraphicsApplication
 {
     Q_OBJECT
 public:
-    StandaloneHostApplication(int& argc, char** argv);
+    // `argv` holds what Qt may read; `paths` are the arguments after "--",
+    // which Qt never sees.
+    StandaloneHostApplication(int& argc, char** argv, const QStringList& paths = QStringList());
     ~StandaloneHostApplication() override;
 
     IHostAdapter* hostAdapter() const override { return m_adapter; }

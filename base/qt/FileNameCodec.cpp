@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 // The length of the valid UTF-8 sequence at `p` (at most `available` bytes
@@ -80,6 +82,24 @@ QString FileNameCodec::convertToUnicode(const char* in, int length, ConverterSta
         length = joined.size();
     }
     const auto* p = reinterpret_cast<const unsigned char*>(in);
+    // Nearly every name is valid UTF-8 to its end: checked without building
+    // anything, then decoded by Qt's own UTF-8 in one go.
+    int valid = 0;
+    while (valid < length) {
+        if (p[valid] < 0x80) {
+            ++valid;
+            continue;
+        }
+        char32_t code = 0;
+        const int n = sequenceLength(p + valid, length - valid, code);
+        if (n <= 0)
+            break;
+        valid += n;
+    }
+    // Qt's decoder drops a leading byte-order mark, which belongs to the name.
+    const bool leadingMark = length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    if (valid == length && !leadingMark)
+        return QString::fromUtf8(in, length);
     QString out;
     out.reserve(length);
     for (int at = 0; at < length;) {
@@ -109,6 +129,9 @@ QString FileNameCodec::convertToUnicode(const char* in, int length, ConverterSta
 
 QByteArray FileNameCodec::convertFromUnicode(const QChar* in, int length, ConverterState*) const
 {
+    // Text without surrogates is plain UTF-8: Qt's own encoder in one go.
+    if (std::none_of(in, in + length, [](QChar c) { return c.isSurrogate(); }))
+        return QString::fromRawData(in, length).toUtf8();
     QByteArray out;
     out.reserve(length * 3);
     const auto put = [&out](char32_t code) {

@@ -100,6 +100,32 @@ void BM_WriteFullDocument(benchmark::State& state)
 }
 BENCHMARK(BM_WriteFullDocument);
 
+// The most a document may ask of Qt's reader, which compares every pair of
+// an element's attributes: `state.range(0)` bytes of elements that each
+// carry as many distinct attributes as are allowed. The count made before
+// the reader meets a tag refuses anything more crowded at once, so the time
+// grows with the size alone: the two sizes should differ by their ratio.
+void BM_ReadElementsFullOfAttributes(benchmark::State& state)
+{
+    ensureModule();
+    QByteArray element = "<x";
+    for (int i = 0; i < MediaParams::kMaxAttributes; ++i)
+        element += " a" + QByteArray::number(i) + "=\"\"";
+    element += "/>";
+    QByteArray document = "<?xml version=\"1.0\"?>\n<setting set=\"Lumetra 6\"><languages><lang locale=\"en_us\" "
+                          "name=\"N\"/></languages>";
+    while (document.size() < state.range(0))
+        document += element;
+    document += "</setting>";
+    for (auto _ : state) {
+        MediaParams set;
+        if (!MediaParams::parse(document, set))
+            state.SkipWithError("the document did not read");
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+BENCHMARK(BM_ReadElementsFullOfAttributes)->Arg(256 << 10)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -79,6 +79,8 @@ JA = {
     "it is not well-formed XML (line %1: %2)": "正しい XML ではありません（%1 行目: %2）",
     "it holds a document type declaration, which no setting carries": "設定ファイルにはない文書型宣言が含まれています",
     "its elements are nested deeper than %1 levels": "要素の入れ子が %1 段を超えています",
+    "line %1 holds an element with more than %2 attributes, far more than any setting":
+        "%1 行目の要素の属性が %2 個を超えています（どの設定よりもはるかに多い数です）",
     "line %1 holds a parameter whose keyid is not a number": "%1 行目のパラメーターの keyid が数値ではありません",
     "it names no setting (it has no language entry)": "設定の名前がありません（言語の項目がありません）",
     "unknown reason": "原因不明",

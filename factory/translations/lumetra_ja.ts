@@ -793,6 +793,10 @@ when you hover your mouse over the preset.</source>
         <source>Cannot read the setting document %1: %2.</source>
         <translation>設定ファイル %1 を読み込めません: %2。</translation>
     </message>
+    <message>
+        <source>line %1 holds an element with more than %2 attributes, far more than any setting</source>
+        <translation>%1 行目の要素の属性が %2 個を超えています（どの設定よりもはるかに多い数です）</translation>
+    </message>
 </context>
 <context>
     <name>ImageIO2</name>

@@ -1,5 +1,6 @@
 #include "library/exchange/Importer.h"
 
+#include "base/qt/FolderListing.h"
 #include "imageio/ImageIO2Factory.h"
 #include "ipc/host/RemoteHostAdapter.h"
 #include "library/media/DBManager.h"
@@ -10,29 +11,21 @@
 
 #include <memory>
 
-#include <dirent.h>
-
 namespace {
 
-// The files and the folders in `folder`. Read with readdir, not QDir: Qt
-// leaves out every name that is not valid UTF-8, so a photograph named in
-// Latin-1 by an older camera or program would vanish from the folder
-// without a word. The local codec keeps such a name's bytes.
+// The files and the folders in `folder`, whatever bytes their names hold: a
+// photograph named in Latin-1 by an older camera is listed like any other.
+// Hidden names stay out, as they always did: the "._photo.jpg" companions
+// other systems leave beside photographs.
 void listFolder(const QDir& folder, QFileInfoList& files, QFileInfoList& folders)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder.absolutePath()).constData()),
-                                                  &::closedir);
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        // Hidden names stay out, as they always did: "." and "..", and the
-        // "._photo.jpg" companions other systems leave beside photographs.
-        if (entry->d_name[0] == '.')
-            continue;
-        const QFileInfo info(folder, QFile::decodeName(entry->d_name));
+    const QFileInfoList entries =
+        FolderListing::entries(folder.absolutePath(), FolderListing::Files | FolderListing::Folders, QString(),
+                               FolderListing::Order::Unsorted);
+    for (const QFileInfo& info : entries) {
         if (info.isDir())
             folders.append(info);
-        else if (info.isFile())
+        else
             files.append(info);
     }
 }

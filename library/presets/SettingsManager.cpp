@@ -15,6 +15,7 @@
 #include <QXmlStreamWriter>
 
 #include "base/qt/AtomicFileReplacer.h"
+#include "base/qt/FolderListing.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
@@ -224,8 +225,8 @@ void SettingsManager::scanFolder(const QString& folder, bool user, const QString
         return;
     visited.insert(canonical);
     const bool recent = folder.endsWith(kRecentFolder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.f1s")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = FolderListing::entries(dir.path(), FolderListing::Files, QStringLiteral(".f1s"),
+                                                       FolderListing::Order::ByNameIgnoringCase);
     QList<QPair<QString, QString>> kept;
     for (const QFileInfo& file : files) {
         const QString relative = relativeToRoot(file.absoluteFilePath(), root);
@@ -250,9 +251,8 @@ void SettingsManager::scanFolder(const QString& folder, bool user, const QString
         if (m_sceneAttached)
             AddSettingToScene(key);
     }
-    const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& sub : subfolders)
-        scanFolder(folder + QLatin1Char('/') + sub, user, root, visited);
+    for (const QFileInfo& sub : FolderListing::entries(dir.path(), FolderListing::Folders))
+        scanFolder(folder + QLatin1Char('/') + sub.fileName(), user, root, visited);
 }
 
 QString SettingsManager::SettingAbsolutePath(const QString& key) const
@@ -752,8 +752,9 @@ void SettingsManager::PruneRecentlyUsed(const QString& folder)
     if (!dir.exists())
         return;
     const QString userRoot = UserSettingsRoot();
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.f1s")}, QDir::Files | QDir::Hidden,
-                                                  QDir::Name | QDir::Reversed | QDir::IgnoreCase);
+    const QFileInfoList files =
+        FolderListing::entries(dir.path(), FolderListing::Files | FolderListing::Hidden, QStringLiteral(".f1s"),
+                               FolderListing::Order::ByNameIgnoringCaseReversed);
     QMap<QDateTime, QString> stamped;
     auto deleteCopy = [&](const QString& path) {
         const QString relative = relativeToRoot(path, userRoot);

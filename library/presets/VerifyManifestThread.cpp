@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/qt/FolderListing.h"
 #include "library/presets/SettingsManager.h"
 
 namespace {
@@ -17,8 +18,8 @@ bool checkFolder(const QString& folder, bool user, const QString& root, const Ma
         return true;
     visited.insert(canonical);
     const bool recent = folder.endsWith(QLatin1String("Recently Used/"));
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.f1s")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = FolderListing::entries(dir.path(), FolderListing::Files, QStringLiteral(".f1s"),
+                                                       FolderListing::Order::ByNameIgnoringCase);
     for (const QFileInfo& file : files) {
         const QString path = QDir::cleanPath(file.absoluteFilePath());
         if (!path.startsWith(root + QLatin1Char('/')))
@@ -33,10 +34,9 @@ bool checkFolder(const QString& folder, bool user, const QString& root, const Ma
         findings.manifestStale = true;
         return false;
     }
-    const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& sub : subfolders) {
-        if (!checkFolder(dir.absolutePath() + QLatin1Char('/') + sub + QLatin1Char('/'), user, root, snapshot, findings,
-                         visited))
+    for (const QFileInfo& sub : FolderListing::entries(dir.path(), FolderListing::Folders)) {
+        if (!checkFolder(dir.absolutePath() + QLatin1Char('/') + sub.fileName() + QLatin1Char('/'), user, root,
+                         snapshot, findings, visited))
             return false;
     }
     return true;

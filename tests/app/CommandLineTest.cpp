@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "base/qt/FileNameCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -78,10 +80,14 @@ bool rawExists(const QByteArray& rawPath)
 } // namespace
 
 // Names a camera, an old program or a script gives a photograph: a byte of
-// Latin-1, a leading "-" that looks like an option. Each is rendered, given
-// on the command line or met in a folder, and "--" ends the options.
+// Latin-1, a leading "-" that looks like an option of ours or of Qt's. After
+// "--" each is a path, for Qt too; the toolkit's own options (-platform,
+// -style=, -reverse) would otherwise be taken from the user or end the run.
 TEST(CommandLine, EveryNamedOrHeldFileIsRenderedWhateverItsName)
 {
+    // As the program does: else the raw names below could not be removed
+    // with the folder.
+    FileNameCodec::install();
     QTemporaryDir home;
     QImage image(32, 24, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
@@ -89,29 +95,73 @@ TEST(CommandLine, EveryNamedOrHeldFileIsRenderedWhateverItsName)
     ASSERT_TRUE(image.save(plain));
     ASSERT_TRUE(QFile::copy(plain, home.filePath("-no-ui.jpg")));
     ASSERT_TRUE(QFile::copy(plain, home.filePath("-s:odd.jpg")));
+    ASSERT_TRUE(QFile::copy(plain, home.filePath("-style=w.jpg")));
+    ASSERT_TRUE(QFile::copy(plain, home.filePath("c.jpg")));
+    ASSERT_TRUE(QFile::copy(plain, home.filePath("-platform")));
     ASSERT_TRUE(QDir(home.path()).mkdir("folder"));
+    ASSERT_TRUE(QDir(home.path()).mkdir("-reverse"));
+    ASSERT_TRUE(QFile::copy(plain, home.filePath("-reverse/r.jpg")));
     const QByteArray root = QFile::encodeName(home.path());
     ASSERT_TRUE(writeRawNamed(plain, root + "/caf\xe9.jpg"));
     ASSERT_TRUE(writeRawNamed(plain, root + "/folder/gr\xfcn.jpg"));
     const QString look = writeLook(home, "look.f1s");
 
-    // The shell hands the program the raw bytes; the second start shows that
-    // an argument merely beginning with "-no-ui" is a path, not the option.
+    // The shell hands the program the raw bytes. "-platform" names a file
+    // that is no image: listed as refused, and the run goes on.
     const QString script = QStringLiteral(
-        "cd \"$1\" && \"$2\" -no-ui -s:look.f1s -- -no-ui.jpg -s:odd.jpg \"$(printf 'caf\\351.jpg')\" folder && "
-        "mv -- -no-ui-Lumetra.jpg first.jpg && exec \"$2\" -no-ui -s:look.f1s -no-ui.jpg");
+        "cd \"$1\" && exec \"$2\" -no-ui -s:look.f1s -- -no-ui.jpg -s:odd.jpg \"$(printf 'caf\\351.jpg')\" folder "
+        "-platform c.jpg -style=w.jpg -reverse");
     const ProgramRun run =
         ProgramRun::run(home, {"-c", script, "sh", home.path(), QStringLiteral(LUMETRA_PROGRAM)}, true, "sh");
     const std::string errors = run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << errors;
-    EXPECT_TRUE(run.errors.contains("4 of 4 images written.")) << errors;
-    EXPECT_TRUE(run.errors.contains("1 of 1 images written.")) << errors;
+    EXPECT_TRUE(run.errors.contains("7 of 7 images written.")) << errors;
+    EXPECT_TRUE(run.errors.contains("-platform")) << errors;
     EXPECT_TRUE(rawExists(root + "/caf\xe9-Lumetra.jpg")) << errors;
     EXPECT_TRUE(rawExists(root + "/folder/gr\xfcn-Lumetra.jpg")) << errors;
-    EXPECT_TRUE(QFile::exists(home.filePath("-s:odd-Lumetra.jpg"))) << errors;
-    EXPECT_TRUE(QFile::exists(home.filePath("first.jpg"))) << errors;
-    EXPECT_TRUE(QFile::exists(home.filePath("-no-ui-Lumetra.jpg"))) << errors;
+    for (const char* result : {"-no-ui-Lumetra.jpg", "-s:odd-Lumetra.jpg", "c-Lumetra.jpg", "-style=w-Lumetra.jpg",
+                               "-reverse/r-Lumetra.jpg"})
+        EXPECT_TRUE(QFile::exists(home.filePath(result))) << result << "\n" << errors;
     // The names reach the terminal escaped, one line each.
     EXPECT_TRUE(run.errors.contains("caf\\xe9-Lumetra.jpg")) << errors;
     EXPECT_TRUE(run.errors.contains("gr\\xfcn-Lumetra.jpg")) << errors;
+}
+
+// Before "--" an argument that begins with "-no-ui" asks for a start without
+// interface, whatever follows; there is no display here, so a windowed start
+// would end the run without an image.
+TEST(CommandLine, AnArgumentBeginningWithNoUiBeforeTheDashesAsksForNoInterface)
+{
+    QTemporaryDir home;
+    QImage image(32, 24, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    const QString photo = home.filePath("photo.jpg");
+    ASSERT_TRUE(image.save(photo));
+    ASSERT_TRUE(QFile::copy(photo, home.filePath("-no-ui.jpg")));
+    writeLook(home, "look.f1s");
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"-no-uix", {"-no-uix", "-s:look.f1s", "photo.jpg"}, "photo-Lumetra.jpg"},
+        {"-no-ui.jpg is the option, not the photograph",
+         {"-no-ui.jpg", "-s:look.f1s", "photo.jpg"},
+         "photo-Lumetra.jpg"},
+        {"-no-ui.jpg after -- is the photograph", {"-no-ui", "-s:look.f1s", "--", "-no-ui.jpg"}, "-no-ui-Lumetra.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(home.filePath("photo-Lumetra.jpg"));
+        QFile::remove(home.filePath("-no-ui-Lumetra.jpg"));
+        // Run in the photographs' folder, so that the names stand as given.
+        const QStringList shell{"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", home.path(),
+                                QStringLiteral(LUMETRA_PROGRAM)};
+        const ProgramRun run = ProgramRun::run(home, shell + c.arguments, true, "sh");
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("1 of 1 images written.")) << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(home.filePath(c.written))) << run.errors.toStdString();
+    }
 }

@@ -7,6 +7,7 @@
 #include "params/MediaParams.h"
 #include "params/SettingKeys.h"
 #include "tests/support/OutsideTools.h"
+#include "base/qt/FileNameCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,17 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +198,44 @@ TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsNothingItLeftAlone)
         expected += heading(folder) + nothingNew;
     EXPECT_EQ(second.report.toStdString(), expected.toStdString());
     EXPECT_EQ(uiUsageCounts().value("ImportedSettings"), 1) << "only the failed document counts again";
+}
+
+// What an old folder may hold besides documents: a look whose file name was
+// written in Latin-1 comes over, and a pipe under a document's name is
+// passed over without blocking the import (a watchdog fails the test rather
+// than let it hang).
+TEST_F(SettingsImportTest, ALatinOneNameComesOverAndAPipeFailsWithoutBlocking)
+{
+    FileNameCodec::install();
+    const QString oldLooks = host.user + "/Quarrow/Lumetra 5/Lumetra";
+    QFile warm(oldLooks + "/warm.f1s");
+    ASSERT_TRUE(warm.open(QIODevice::ReadOnly));
+    QByteArray latin = warm.readAll();
+    ASSERT_TRUE(latin.contains("Warm Portrait"));
+    latin.replace("Warm Portrait", "Latin Portrait");
+    const QByteArray rawPath = QFile::encodeName(oldLooks) + "/caf\xe9.f1s";
+    const int fd = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, latin.constData(), size_t(latin.size())), latin.size());
+    ::close(fd);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(oldLooks + "/pipe.f1s").constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            std::fprintf(stderr, "the import blocked on a pipe\n");
+            std::_Exit(1);
+        }
+    });
+    const SettingsImport::Outcome outcome = SettingsImport(*module).run();
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(outcome.report.contains(" pipe<br>")) << "a pipe is no document: " << outcome.report.toStdString();
+    const QStringList files = looks();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) { return f.contains("Latin Portrait"); }))
+        << files.join(", ").toStdString();
 }
 
 TEST(SettingsImportLanguageTest, ReaderOrder)

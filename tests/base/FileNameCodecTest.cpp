@@ -25,6 +25,16 @@ TEST(FileNameCodec, EveryNameGoesRoundUnchanged)
         {"beyond U+10FFFF", "\xf4\x90\x80\x80",
          QString() + QChar(0xDCF4) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)},
         {"cut off at the end", "x\xe2\x82", QStringLiteral("x") + QChar(0xDCE2) + QChar(0xDC82)},
+        // Valid UTF-8 that takes the fast way must read as the slow way would.
+        {"byte-order mark kept",
+         "\xef\xbb\xbf"
+         "a",
+         QString(QChar(0xFEFF)) + QStringLiteral("a")},
+        {"byte-order mark inside", "a\xef\xbb\xbf", QStringLiteral("a") + QChar(0xFEFF)},
+        {"noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", QString() + QChar(0xFFFE) + QChar(0xFFFF)},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", QString() + QChar(0xDBFF) + QChar(0xDFFF)},
+        {"a zero byte inside", QByteArray("a\0b", 3), QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")},
+        {"long valid, raw byte at the end", QByteArray(300, 'x') + "\xe9", QString(300, 'x') + QChar(0xDCE9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -32,6 +42,9 @@ TEST(FileNameCodec, EveryNameGoesRoundUnchanged)
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(codec->fromUnicode(text), c.bytes);
     }
+    // A lone surrogate names no byte and no character.
+    EXPECT_EQ(codec->fromUnicode(QString(QChar(0xD800)) + QStringLiteral("a")), QByteArray("\xef\xbf\xbd"
+                                                                                           "a"));
     // Every byte alone, and each after a valid character.
     for (int b = 1; b < 256; ++b) {
         const QByteArray bytes = QByteArray("\xc3\xa9") + char(b);

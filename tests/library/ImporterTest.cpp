@@ -1,3 +1,4 @@
+#include "base/qt/FileNameCodec.h"
 #include "imageio/ImageIO2Factory.h"
 #include "ipc/core/IpcPlatform.h"
 #include "ipc/core/LinkProtocol.h"
@@ -85,6 +86,31 @@ TEST(Importer, FoldersRecurseOnceEvenThroughLinkLoops)
     EXPECT_EQ(added.count(), 2);
     importer.ImportFolder(QDir(empty.filePath("gone")), imported, &rejected);
     EXPECT_TRUE(rejected.rejected);
+    clearLibrary();
+}
+
+// A photograph named in Latin-1 by an older camera is taken in under its
+// raw name, in a folder of such a name too; the "._" companions other
+// systems leave beside photographs stay out.
+TEST(Importer, NamesHoldingRawBytesAreTakenInAndHiddenOnesAreNot)
+{
+    FileNameCodec::install();
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString raw = QString(QChar(0xDCE9));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("gr" + raw + "n"));
+    touch(dir.filePath("caf" + raw + ".jpg"));
+    touch(dir.filePath("gr" + raw + "n/f" + raw + "te.tif"));
+    touch(dir.filePath("._caf" + raw + ".jpg"));
+    ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(QFile::encodeName(dir.path()) + "/caf\xe9.jpg")));
+
+    Importer importer;
+    RejectedFiles rejected;
+    QStringList imported;
+    importer.ImportPath(dir.path(), imported, &rejected);
+    EXPECT_EQ(imported,
+              (QStringList{dir.filePath("caf" + raw + ".jpg"), dir.filePath("gr" + raw + "n/f" + raw + "te.tif")}));
+    EXPECT_FALSE(rejected.rejected);
     clearLibrary();
 }
 

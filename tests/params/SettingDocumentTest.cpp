@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -62,6 +67,17 @@ QByteArray wrapParams(const QByteArray& params,
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\" "
            "vxxml_version=\"1\"><languages>" +
            languages + "</languages><parameters>" + params + "</parameters></setting>\n";
+}
+
+// `count` empty attributes of distinct names: duplicates would stop Qt's
+// reader at the second one, distinct names make it compare every pair.
+QByteArray distinctAttributes(int count)
+{
+    QByteArray out;
+    out.reserve(count * 12);
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i, 36) + "=\"\"";
+    return out;
 }
 
 } // namespace
@@ -311,6 +327,8 @@ TEST_F(SettingDocumentTest, EveryRefusalNamesItsReason)
         {"no language entry", "<setting><parameters><param keyid=\"" + cgsa + "\">0.5</param></parameters></setting>",
          Problem::NoName, 0},
         {"over 16 MB", QByteArray(int(MediaParams::kMaxDocumentBytes) + 1, ' '), Problem::TooLarge, 0},
+        {"2 MB of attributes on one element", "<setting>\n<lang" + distinctAttributes(250000) + "/>",
+         Problem::TooManyAttributes, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -676,4 +694,88 @@ TEST_F(SettingDocumentTest, OnlyARegularFileIsRead)
         EXPECT_EQ(set.count(), 1) << name.toStdString();
         EXPECT_LT(growth, 64 * 1024) << name.toStdString() << ": " << growth / 1024 << " MB";
     }
+}
+
+// Qt's reader compares each attribute of an element with every other one, so
+// the document is measured before the reader meets a tag: a count of
+// attributes per element, in one pass, whatever hides them from a plain count.
+TEST_F(SettingDocumentTest, AttributesPerElementAreCountedBeforeTheReaderMeetsThem)
+{
+    const auto lang = [](int extra, const QByteArray& around = QByteArray()) {
+        QByteArray attributes = " locale=\"en_us\" name=\"N\" category=\"C\" desc=\"\"";
+        for (int i = 0; i < extra; ++i)
+            attributes += " x" + QByteArray::number(i) + "=\"a=b\"";
+        return wrapParams(around, "<lang" + attributes + "/>");
+    };
+    const int most = MediaParams::kMaxAttributes;
+    const QByteArray crowd = "<x" + QByteArray(" a=\"\"").repeated(most + 1) + "/>";
+    struct Case
+    {
+        const char* what;
+        QByteArray document;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"as many as allowed, each value holding an =", lang(most - 4), true},
+        {"one more", lang(most - 3), false},
+        {"a crowd inside a comment", lang(0, "<!--" + crowd + "-->"), true},
+        {"a crowd inside CDATA", lang(0, "<![CDATA[" + crowd + "]]>"), true},
+        {"a crowd inside a processing instruction", lang(0, "<?pi " + crowd + "?>"), true},
+        {"a crowd quoted in one value", lang(0, "<x v='" + QByteArray("a=\"\" ").repeated(most + 1) + "'/>"), true},
+        {"a crowd after a comment", lang(0, "<!-- -->" + crowd), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaParams set;
+        MediaParams::ReadFailure failure;
+        EXPECT_EQ(MediaParams::parse(c.document, set, &failure), c.reads) << failure.detail.toStdString();
+        if (!c.reads) {
+            EXPECT_EQ(int(failure.problem), int(MediaParams::DocumentProblem::TooManyAttributes));
+        }
+    }
+
+    // Many elements each at the limit cost only their own count: the
+    // document reads.
+    const QByteArray full = "<x" + QByteArray(" a0=\"\"") + [&] {
+        QByteArray more;
+        for (int i = 1; i < most; ++i)
+            more += " a" + QByteArray::number(i) + "=\"\"";
+        return more;
+    }() + "/>";
+    MediaParams many;
+    EXPECT_TRUE(MediaParams::parse(lang(0, full.repeated(2000)), many));
+
+    // 2 MB of empty attributes on one element, which took Qt's reader minutes:
+    // refused on the line of its tag.
+    MediaParams set;
+    MediaParams::ReadFailure failure;
+    EXPECT_FALSE(
+        MediaParams::parse("<?xml version=\"1.0\"?>\n\n<setting" + distinctAttributes(250000) + ">", set, &failure));
+    EXPECT_EQ(int(failure.problem), int(MediaParams::DocumentProblem::TooManyAttributes));
+    EXPECT_EQ(failure.line, 3);
+}
+
+// The check is made on the open file: a pipe put under the document's name
+// after any look at the name would still not block the read. A watchdog
+// ends the test as failed rather than let it hang.
+TEST_F(SettingDocumentTest, APipeIsRefusedWithoutWaitingForAWriter)
+{
+    const QString pipe = path("pipe.f1s");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            std::fprintf(stderr, "reading a pipe as a setting document blocked\n");
+            std::_Exit(1);
+        }
+    });
+    MediaParams set;
+    MediaParams::ReadFailure failure;
+    const bool read = MediaParams::load(pipe, set, &failure);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(int(failure.problem), int(MediaParams::DocumentProblem::NotAFile));
 }

@@ -1,5 +1,6 @@
 #include "ui/textures/TextureLibrary.h"
 
+#include "base/qt/FolderListing.h"
 #include "imageio/QImageIO2.h"
 #include "library/cache/MediaCacheServices.h"
 #include "params/ParameterKeys.h"
@@ -150,10 +151,13 @@ void Catalog::scanFolder(const QString& folder, bool isUser)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return;
-    const QStringList descriptors =
-        dir.entryList({QStringLiteral("*.f1s")}, QDir::Files | QDir::Readable, QDir::NoSort);
+    const QFileInfoList descriptors = FolderListing::entries(dir.path(), FolderListing::Files, QStringLiteral(".f1s"),
+                                                             FolderListing::Order::Unsorted);
     const QString root = dir.absolutePath();
-    for (const QString& fileName : descriptors) {
+    for (const QFileInfo& descriptor : descriptors) {
+        if (!descriptor.isReadable())
+            continue;
+        const QString fileName = descriptor.fileName();
         const QString base = fileName.endsWith(QLatin1String(".f1s")) ? fileName.chopped(4) : fileName;
         const QString basePath = root + QLatin1Char('/') + base;
         QString image;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "PresetsTestSupport.h"
+#include "base/qt/FileNameCodec.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/SettingsManager.h"
 #include "params/FourCharCode.h"
@@ -470,4 +472,23 @@ TEST_F(SettingsLibraryTest, ALookWrittenInLatin1AppearsWithItsParameters)
     MediaParams params;
     ASSERT_TRUE(MediaParams::load(f.userRoot + "/Mine__Cafe.f1s", params));
     EXPECT_EQ(params.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+}
+
+// A preset whose file name was written in Latin-1 by another program: the
+// library lists it under that name, at the first start and the next.
+TEST_F(SettingsLibraryTest, APresetNamedInLatin1IsListed)
+{
+    FileNameCodec::install();
+    writeLook(f.userRoot + "/Mine__Cafe.f1s", "Cafe", "Mine");
+    const QByteArray raw = QFile::encodeName(f.userRoot) + "/Mine__Caf\xe9.f1s";
+    ASSERT_EQ(::rename(QFile::encodeName(f.userRoot + "/Mine__Cafe.f1s").constData(), raw.constData()), 0);
+    const QString key = QStringLiteral("</Mine__Caf") + QChar(0xDCE9) + QStringLiteral(".f1s");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        RecordingScene scene;
+        auto manager = start(scene);
+        settle();
+        EXPECT_TRUE(manager->entry(key)) << scene.calls.join('\n').toStdString();
+        EXPECT_TRUE(scene.calls.contains("add " + key + " Mine|Cafe")) << scene.calls.join('\n').toStdString();
+    }
 }

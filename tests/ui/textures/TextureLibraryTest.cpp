@@ -1,5 +1,6 @@
 #include "TextureTestSupport.h"
 
+#include "base/qt/FileNameCodec.h"
 #include "imageio/ImageIO2Factory.h"
 #include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
@@ -115,6 +116,20 @@ TEST(TextureLibraryScan, FindsTexturesByTheirExactFileName)
     EXPECT_FALSE(catalog.findByFileName(QStringLiteral("_rgb.jpg")));
     EXPECT_FALSE(catalog.findByFileName(QStringLiteral("A_RGB.JPG")));
     EXPECT_FALSE(catalog.findByFileName(QString()));
+}
+
+// A texture whose files were named in Latin-1 by another program is listed
+// like any other: the descriptor is found by its raw name.
+TEST(TextureLibraryScan, ListsATextureNamedInLatin1)
+{
+    FileNameCodec::install();
+    TextureFolders folders;
+    const QString base = QStringLiteral("caf") + QChar(0xDCE9);
+    writeTexture(folders.user, base, kKeyBorderLayer, QStringLiteral("Cafe"), QStringLiteral("Plain"));
+    ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(QFile::encodeName(folders.user) + "caf\xe9.f1s")));
+    Catalog catalog(kKeyBorderLayer, QStringLiteral("Border"));
+    catalog.scanFolder(folders.user, true);
+    EXPECT_EQ(listedImages(catalog), QStringList{base + QStringLiteral("_rgb.jpg")});
 }
 
 TEST(TextureLibraryImport, NamesTheFilesAfterTheImportedFile)
