@@ -29,7 +29,9 @@ TEST(ProgressViewTest, TheStatusNamesTheEntryTheFailureQuestionIsAbout)
     HeadlessOptions options;
     options.root = s.root();
     options.payload = broken;
+    WizardWaiter waiter;
     InstallerWindow window(options);
+    waiter.listenTo(window.stateController(), window.model());
     window.show();
     QStringList asked;
     QStringList shown;
@@ -46,7 +48,7 @@ TEST(ProgressViewTest, TheStatusNamesTheEntryTheFailureQuestionIsAbout)
     click(window.nextButton());
     click(window.nextButton());
     click(window.nextButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.stateController().GetState() == StateError; }, 120000));
+    EXPECT_TRUE(waiter.waitFor([&] { return window.stateController().GetState() == StateError; }));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(entry)) << qPrintable(asked.first());
     EXPECT_EQ(shown, QStringList(entry)) << qPrintable(asked.first());
