@@ -176,6 +176,10 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         click(window.nextButton());
         click(window.nextButton());
         click(window.nextButton());
+        // The editors seeded here count as running when any process of the
+        // machine carries their program's name: no page waits for them here.
+        ASSERT_NE(window.stateController().GetState(), StateHostRunning)
+            << "a process named PhotoShop.exe runs on this machine";
         waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
         ASSERT_EQ(window.stateController().GetState(), StateError);
         const QImage error = shoot(window, QStringLiteral("09-error"));

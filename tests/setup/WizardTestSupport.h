@@ -88,7 +88,7 @@ public:
         model.AddObserver(this);
     }
     // Whether done() came true.
-    bool waitFor(const std::function<bool()>& done, int lastResortSeconds = 600)
+    bool waitFor(const std::function<bool()>& done, int lastResortSeconds = 300)
     {
         m_done = done;
         if (!m_done()) {
