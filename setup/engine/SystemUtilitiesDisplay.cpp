@@ -42,7 +42,9 @@ QStringList platformCandidates(const QStringList& arguments)
     if (!named.isEmpty()) {
         for (const QString& entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             // "name:option=value:..." carries options for the plug-in.
-            candidates.append(entry.section(QLatin1Char(':'), 0, 0).trimmed());
+            const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+            if (!name.isEmpty())
+                candidates.append(name);
         }
         return candidates;
     }
