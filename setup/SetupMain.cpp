@@ -6,48 +6,50 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    // Headless runs must not need a display.
-    bool headless = false;
-    for (int i = 1; i < argc; ++i)
-        headless = headless || QByteArray(argv[i]) == "install" || QByteArray(argv[i]) == "uninstall" ||
-                   QByteArray(argv[i]) == "--help";
-    if (headless) {
-        QCoreApplication app(argc, argv);
-        SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
-        if (app.arguments().contains(QStringLiteral("--help"))) {
-            std::fputs(qUtf8Printable(SetupUsage()), stdout);
-            return 0;
-        }
-        HeadlessOptions options;
-        QString error;
-        if (!ParseSetupArguments(app.arguments(), &options, &error)) {
-            std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(error), qUtf8Printable(SetupUsage()));
-            return 2;
-        }
-        return RunHeadless(options);
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    // The arguments come first: a wrong one, --help and the headless
+    // commands need no display. Without a command the wizard opens, which
+    // needs a display that answers (the toolkit aborts otherwise).
+    HeadlessOptions wanted;
+    wanted.payload = QStringLiteral("-"); // the default is the application's folder, and there is no application yet
+    QString error;
+    const QStringList own = SystemUtilities::WithoutToolkitOptions(given);
+    const bool wizard = !own.contains(QStringLiteral("--help")) && ParseSetupArguments(own, &wanted, &error) &&
+                        wanted.command.isEmpty();
+    const bool windows = wizard && SystemUtilities::HasDisplay(given);
+    std::unique_ptr<QCoreApplication> app;
+    if (windows)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
+    const QStringList arguments = SystemUtilities::WithoutToolkitOptions(app->arguments());
+    if (arguments.contains(QStringLiteral("--help"))) {
+        std::fputs(qUtf8Printable(SetupUsage()), stdout);
+        return 0;
     }
-    if (!SystemUtilities::HasDisplay()) {
+    HeadlessOptions options;
+    if (!ParseSetupArguments(arguments, &options, &error)) {
+        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(error), qUtf8Printable(SetupUsage()));
+        return 2;
+    }
+    if (!options.command.isEmpty())
+        return RunHeadless(options);
+    if (!windows) {
         // Over ssh, say how to install instead of letting the toolkit abort.
-        QCoreApplication app(argc, argv);
-        SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
         std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(LoadResString(IdsWizardNeedsDisplay)),
                      qUtf8Printable(SetupUsage()));
         return 2;
     }
-    QApplication app(argc, argv);
-    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
-    SetupStrings::InstallQtTranslation(app);
-    HeadlessOptions options;
-    QString error;
-    if (!ParseSetupArguments(app.arguments(), &options, &error)) {
-        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(error), qUtf8Printable(SetupUsage()));
-        return 2;
-    }
+    SetupStrings::InstallQtTranslation(*app);
     InstallerWindow window(options);
     window.show();
-    app.exec();
+    app->exec();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <iostream>
@@ -20,13 +21,39 @@ namespace {
 // How the uninstaller talks to its user.
 enum class Asking { Nobody, Window, Terminal, Impossible };
 
-Asking AskingFor(bool yes)
+Asking AskingFor(bool yes, const QStringList& arguments)
 {
     if (yes)
         return Asking::Nobody;
-    if (SystemUtilities::HasDisplay())
+    // A display that does not answer (a stale DISPLAY, offscreen) is none:
+    // the terminal is asked instead.
+    if (SystemUtilities::HasDisplay(arguments))
         return Asking::Window;
     return ::isatty(STDIN_FILENO) ? Asking::Terminal : Asking::Impossible;
+}
+
+// A word as a POSIX shell reads it back.
+QString shellQuoted(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The command that removes without asking what this run was asked to
+// remove: the root and the product of the run, as the registered command
+// carries them.
+QString commandWithoutAsking(const QString& root, const QString& product)
+{
+    QString command = shellQuoted(QCoreApplication::applicationFilePath()) + QStringLiteral(" --yes");
+    if (QDir::cleanPath(root) != QLatin1String("/"))
+        command += QStringLiteral(" --root ") + shellQuoted(root);
+    if (product != SetupContext::defaultProduct())
+        command += QLatin1Char(' ') + shellQuoted(product);
+    return command;
 }
 
 // y or yes in either case, or the Japanese yes; anything else keeps the product.
@@ -47,10 +74,12 @@ bool AskOnTerminal(const QString& question)
 // of PRODUCT (default "Lumetra 6") recorded. Installed next to the logs it reads.
 int main(int argc, char** argv)
 {
-    bool yes = false;
-    for (int i = 1; i < argc; ++i)
-        yes = yes || QByteArray(argv[i]) == "--yes";
-    const Asking asking = AskingFor(yes);
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    // The toolkit's own options are not a product, with or without a window.
+    const QStringList args = SystemUtilities::WithoutToolkitOptions(given);
+    const Asking asking = AskingFor(args.mid(1).contains(QStringLiteral("--yes")), given);
     std::unique_ptr<QCoreApplication> app;
     if (asking == Asking::Window)
         app = std::make_unique<QApplication>(argc, argv);
@@ -60,7 +89,6 @@ int main(int argc, char** argv)
 
     QString root;
     QString product;
-    const QStringList args = app->arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--root") && i + 1 < args.size())
             root = args[++i];
@@ -118,7 +146,8 @@ int main(int argc, char** argv)
     case Asking::Impossible:
         // Nobody to ask and no window to ask in: removing unasked would
         // surprise a script, so say how to.
-        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(LoadResString(IdsUninstallNoOneToAsk)));
+        std::fprintf(stderr, "lumetra-uninstall: %s\n",
+                     qUtf8Printable(LoadResString(IdsUninstallNoOneToAsk).arg(commandWithoutAsking(root, product))));
         return 2;
     case Asking::Nobody: break;
     }

@@ -144,7 +144,9 @@ QString RemoteHostAdapter::hostVersionString()
 
 QString RemoteHostAdapter::describeHost(const HostProgram& host)
 {
-    if (!host.known())
+    // A program that cannot be seen, or whose file carries no version
+    // record (every native program), has no version to report.
+    if (!host.known() || !host.hasVersion())
         return QStringLiteral("VersionError");
     const QString base = QFileInfo(host.path).baseName();
     const QString lower = base.toLower();

@@ -40,7 +40,8 @@ public:
     bool isWholeImageSelected() override { return m_session.hostFlag(13); }
     bool isStandalone() override { return false; }
     // The host program that loaded the plug-in, seen through its process
-    // ("PS 25.1"; the name alone when its file has no version record).
+    // ("PS 25.1"; "VersionError" when it cannot be seen or its file has no
+    // version record).
     QString hostVersionString() override;
     static QString describeHost(const HostProgram& host);
     bool hasScriptParameters() override { return m_session.hostFlag(14); }

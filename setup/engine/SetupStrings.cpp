@@ -101,7 +101,7 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsPayloadUnreadable, QT_TRANSLATE_NOOP3("SetupStrings",
         "Nothing was installed: the installer's files in %1 cannot be read.", "513")},
     {IdsUninstallNoOneToAsk, QT_TRANSLATE_NOOP3("SetupStrings",
-        "There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.",
+        "There is no display to ask on and no terminal to ask in. %1 removes it without asking.",
         "514")},
     {IdsWizardNeedsDisplay, QT_TRANSLATE_NOOP3("SetupStrings",
         "There is no display for the installer's window. lumetra-setup install installs without it.", "515")},

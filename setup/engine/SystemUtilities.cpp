@@ -201,13 +201,4 @@ int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit)
     return 0;
 }
 
-bool HasDisplay()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
-
 } // namespace SystemUtilities

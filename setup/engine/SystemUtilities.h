@@ -37,10 +37,18 @@ ToolResult RunTool(const QString& program, const QStringList& arguments,
 // browser as root. Returns whether a process was started.
 bool OpenUrlAsDesktopUser(const QString& url, QString* error = nullptr);
 
-// Whether a window can be shown: a Qt platform named outright, or an X or
-// Wayland display. Qt aborts the process when no platform plug-in reaches a
-// display, so the setup programs ask before they make a QApplication.
-bool HasDisplay();
+// Whether a window can be shown and seen: the platform Qt would take (from
+// the command line's -platform, QT_QPA_PLATFORM or the session) reaches its
+// display. The X display is opened and closed again, the Wayland socket
+// connected to; offscreen and minimal are nobody's screen. Qt aborts the
+// process when no platform reaches a display, so the setup programs ask
+// before they make a QApplication. arguments: the program's, with argv[0].
+bool HasDisplay(const QStringList& arguments = {});
+// The arguments without the toolkit's own options (-platform NAME, -display
+// NAME, -style NAME, -reverse, ...), which a QApplication takes out of its
+// arguments and a QCoreApplication leaves in: the programs' own arguments
+// either way.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
 
 // Deletes a file after clearing its read-only mode, then waits (bounded) until
 // it is gone. Returns 0 or errno.

@@ -239,7 +239,7 @@ Install them with: %2</source>
     <message>
         <source>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;Your software is ready to use.&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;Restart your image editor (usually Photoshop) to access it.&lt;/p&gt;</source>
         <comment>503</comment>
-        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;画像編集アプリケーション (通常は Photoshop) を再起動すると使用できます。&lt;/p&gt;</translation>
+        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアを使用する準備ができました。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;画像編集アプリケーション (通常は Photoshop) を&lt;br/&gt;再起動すると使用できます。&lt;/p&gt;</translation>
     </message>
     <message>
         <source>No product name given</source>
@@ -260,11 +260,6 @@ Install them with: %2</source>
         <source>Nothing was installed: the installer's files in %1 cannot be read.</source>
         <comment>513</comment>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
-    </message>
-    <message>
-        <source>There is no display to ask on and no terminal to ask in. lumetra-uninstall --yes removes it without asking.</source>
-        <comment>514</comment>
-        <translation>確認を表示する画面も、確認を入力する端末もありません。lumetra-uninstall --yes を実行すると、確認なしで削除します。</translation>
     </message>
     <message>
         <source>There is no display for the installer's window. lumetra-setup install installs without it.</source>
@@ -360,6 +355,11 @@ Install them with: %2</source>
         <source>Cannot replace %1: %2</source>
         <comment>557</comment>
         <translation>%1 を置き換えられません: %2</translation>
+    </message>
+    <message>
+        <source>There is no display to ask on and no terminal to ask in. %1 removes it without asking.</source>
+        <comment>514</comment>
+        <translation>確認を表示する画面も、確認を入力する端末もありません。%1 を実行すると、確認なしで削除します。</translation>
     </message>
 </context>
 </TS>

@@ -111,11 +111,19 @@ QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast)
 
 namespace {
 
-QRect placed(QWidget* control, const AnchoredLayout& layout, int width, int height)
+// A word-wrapped label is as high as it was made, or as its lines need at
+// the width it gets, whichever is more. Measured from the height it was made
+// with, never from the one it has: a height its lines needed at an earlier,
+// narrower width would otherwise stay and cover the controls below.
+QRect placed(const AnchoredPage::Anchored& entry, const QWidget* page)
 {
-    QRect r = ApplyAnchoredLayout(layout, control->size(), width, height);
-    auto* label = qobject_cast<QLabel*>(control);
-    if (label && label->wordWrap() && !layout.anchorBottom && r.width() > 0)
+    auto* label = qobject_cast<QLabel*>(entry.control);
+    const bool wraps = label && label->wordWrap() && !entry.layout.anchorBottom;
+    QRect r = ApplyAnchoredLayout(entry.layout, wraps ? entry.madeSize : entry.control->size(), page->width(),
+                                  page->height());
+    // Until the page has its size, the label's width is not the one it
+    // will have: its lines are measured at the page's first resize.
+    if (wraps && r.width() > 0 && page->testAttribute(Qt::WA_Resized))
         r.setHeight(std::max(r.height(), label->heightForWidth(r.width())));
     return r;
 }
@@ -129,15 +137,15 @@ AnchoredPage::AnchoredPage(QWidget* parent)
 
 void AnchoredPage::AddAnchoredControl(QWidget* control, const AnchoredLayout& layout)
 {
-    m_anchored.append({control, layout});
-    control->setGeometry(placed(control, layout, width(), height()));
+    m_anchored.append({control, layout, control->size()});
+    control->setGeometry(placed(m_anchored.last(), this));
 }
 
 void AnchoredPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    for (const auto& entry : m_anchored)
-        entry.first->setGeometry(placed(entry.first, entry.second, width(), height()));
+    for (const Anchored& entry : m_anchored)
+        entry.control->setGeometry(placed(entry, this));
 }
 
 PngControl::PngControl(const QString& resourceName, const QString& resourceType, QWidget* parent)
@@ -504,6 +512,8 @@ void ProgressView::OnInstallEvent(int code)
         message.replace(QStringLiteral("%s"), m_job.currentItem);
         message += QLatin1Char('\n') + m_job.errorText;
         m_model.installFailed = true;
+        // The status line names the entry the question is about, not the one before.
+        showStatus(m_job.currentItem);
         if (m_job.payloadUnreadable) {
             // Nothing was written and nothing will be: no question to answer.
             m_lastFailure = message;

@@ -56,11 +56,18 @@ public:
     explicit AnchoredPage(QWidget* parent = nullptr);
     void AddAnchoredControl(QWidget* control, const AnchoredLayout& layout);
 
+    struct Anchored
+    {
+        QWidget* control;
+        AnchoredLayout layout;
+        QSize madeSize; // the size it had when added
+    };
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QList<QPair<QWidget*, AnchoredLayout>> m_anchored;
+    QList<Anchored> m_anchored;
 };
 
 // A picture of the setup's resources at its own pixel size on the page's

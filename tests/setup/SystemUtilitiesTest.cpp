@@ -3,6 +3,7 @@
 #include "setup/engine/SystemUtilities.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -13,20 +14,25 @@ namespace {
 TEST(SystemUtilitiesTest, ProcessNamesMatchExactly)
 {
     QTemporaryDir dir;
-    const QString copy = dir.path() + QStringLiteral("/PhotoShop.exe");
+    // A name of its own: the wizard's tests look for their hosts'
+    // PhotoShop.exe among every process of the machine, where this test may
+    // run at the same time.
+    const QString stem = QStringLiteral("PhotoShop-") + QFileInfo(dir.path()).fileName();
+    const QString name = stem + QStringLiteral(".exe");
+    const QString copy = dir.path() + QLatin1Char('/') + name;
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
     QProcess process;
     process.start(copy, {QStringLiteral("30")});
     ASSERT_TRUE(process.waitForStarted());
-    EXPECT_TRUE(SystemUtilities::IsProcessRunning(QStringLiteral("/some/where/PhotoShop.exe")));
-    EXPECT_TRUE(SystemUtilities::IsProcessRunning(QStringLiteral("PhotoShop.exe")));
+    EXPECT_TRUE(SystemUtilities::IsProcessRunning(QStringLiteral("/some/where/") + name));
+    EXPECT_TRUE(SystemUtilities::IsProcessRunning(name));
     // A prefix or a longer name is another program.
-    EXPECT_FALSE(SystemUtilities::IsProcessRunning(QStringLiteral("PhotoShop")));
-    EXPECT_FALSE(SystemUtilities::IsProcessRunning(QStringLiteral("PhotoShop.exe2")));
-    EXPECT_FALSE(SystemUtilities::IsProcessRunning(QStringLiteral("photoshop.exe")));
+    EXPECT_FALSE(SystemUtilities::IsProcessRunning(stem));
+    EXPECT_FALSE(SystemUtilities::IsProcessRunning(name + QLatin1Char('2')));
+    EXPECT_FALSE(SystemUtilities::IsProcessRunning(name.toLower()));
     process.kill();
     process.waitForFinished();
-    EXPECT_FALSE(SystemUtilities::IsProcessRunning(QStringLiteral("PhotoShop.exe")));
+    EXPECT_FALSE(SystemUtilities::IsProcessRunning(name));
     // The test program itself runs, under its exact name only.
     EXPECT_TRUE(SystemUtilities::IsProcessRunning(QStringLiteral("setup_tests")));
     EXPECT_FALSE(SystemUtilities::IsProcessRunning(QStringLiteral("setup")));

@@ -99,7 +99,9 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
     options.root = s.root();
     options.payload = FixturePayload();
     {
+        WizardWaiter waiter;
         InstallerWindow window(options);
+        waiter.listenTo(window.stateController(), window.model());
         window.openUrl = [](const QString&) {};
         window.show();
         EXPECT_EQ(window.titleText()->text(), LoadResString(IdsLicenseAgreement));
@@ -128,8 +130,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         shoot(window, QStringLiteral("05-host-running"));
         program.stop();
         auto* running = static_cast<HostIsRunningView*>(window.page(StateHostRunning));
-        for (int i = 0; i < 400 && running->showingRunningText(); ++i)
-            QTest::qWait(25);
+        EXPECT_TRUE(waiter.waitFor([&] { return !running->showingRunningText(); }));
         shoot(window, QStringLiteral("06-ready-to-proceed"));
         bool shot = false;
         window.progressView()->raiseWindow = [&] {
@@ -142,8 +143,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
             return true;
         };
         click(window.nextButton());
-        for (int i = 0; i < 400 && window.stateController().GetState() != StateComplete; ++i)
-            QTest::qWait(25);
+        waiter.waitFor([&] { return window.stateController().GetState() == StateComplete; });
         EXPECT_TRUE(shot);
         ASSERT_EQ(window.stateController().GetState(), StateComplete);
         const QImage complete = shoot(window, QStringLiteral("08-complete"));
@@ -165,7 +165,9 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
                 QFile::copy(FixturePayload() + QLatin1Char('/') + name, broken + QLatin1Char('/') + name);
         }
         options.payload = broken;
+        WizardWaiter waiter;
         InstallerWindow window(options);
+        waiter.listenTo(window.stateController(), window.model());
         window.show();
         window.progressView()->askContinue = [](const QString&) { return true; };
         window.progressView()->tellFailure = [](const QString&) {};
@@ -174,8 +176,11 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         click(window.nextButton());
         click(window.nextButton());
         click(window.nextButton());
-        for (int i = 0; i < 400 && window.stateController().GetState() != StateError; ++i)
-            QTest::qWait(25);
+        // The editors seeded here count as running when any process of the
+        // machine carries their program's name: no page waits for them here.
+        ASSERT_NE(window.stateController().GetState(), StateHostRunning)
+            << "a process named PhotoShop.exe runs on this machine";
+        waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
         ASSERT_EQ(window.stateController().GetState(), StateError);
         const QImage error = shoot(window, QStringLiteral("09-error"));
         auto* page = static_cast<ErrorView*>(window.page(StateError));

@@ -4,6 +4,8 @@
 
 #include "SetupTestSupport.h"
 
+#include "setup/engine/InstallModel.h"
+#include "setup/engine/InstallStateController.h"
 #include "setup/engine/RegistryStore.h"
 #include "setup/engine/SetupContext.h"
 
@@ -12,8 +14,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +71,46 @@ struct RunningProgram
     }
     QString path;
     QProcess process;
+};
+
+// Waits until the wizard itself says that done() holds: at each page change
+// and each event of its model (a host that stopped running), not at fixed
+// times, so a loaded machine only makes it wait longer. The bound is a last
+// resort against a wizard that never gets there, far beyond any real run.
+// Made before the window whose controller and model it listens to, so that
+// it outlives them.
+class WizardWaiter : public IStateChangeNotify, public IInstallModelChangedNotify
+{
+public:
+    void listenTo(InstallStateController& states, InstallModel& model)
+    {
+        states.AddListener(this);
+        model.AddObserver(this);
+    }
+    // Whether done() came true.
+    bool waitFor(const std::function<bool()>& done, int lastResortSeconds = 300)
+    {
+        m_done = done;
+        if (!m_done()) {
+            QTimer lastResort;
+            lastResort.setSingleShot(true);
+            QObject::connect(&lastResort, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+            lastResort.start(lastResortSeconds * 1000);
+            m_loop.exec();
+        }
+        const bool reached = m_done();
+        m_done = nullptr;
+        return reached;
+    }
+    void OnStateChanged(int, int) override { check(); }
+    void OnModelEvent(int) override { check(); }
+
+private:
+    void check()
+    {
+        if (m_done && m_done())
+            m_loop.quit();
+    }
+    std::function<bool()> m_done;
+    QEventLoop m_loop;
 };

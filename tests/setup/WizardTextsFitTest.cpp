@@ -12,7 +12,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,46 @@ QStringList cutsOf(InstallerWindow& window, int state)
     return cuts;
 }
 
+// Where two visible controls of the window lie over each other: the one on
+// top takes the other's clicks. The frame's own controls and every control
+// of the page shown, in window coordinates.
+QStringList overlapsOf(InstallerWindow& window, int state)
+{
+    QList<QWidget*> controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (QWidget* page = window.page(state))
+        controls += page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QPair<QWidget*, QRect>> shown;
+    for (QWidget* w : controls) {
+        if (w->isVisibleTo(&window) && !qobject_cast<AnchoredPage*>(w))
+            shown.append({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size())});
+    }
+    QStringList overlaps;
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            // The title's 30 pixels reach 5 into the page area, over the
+            // empty top rows of the pages' pictures: nothing there to click.
+            auto isPair = [&](const QWidget* a, const QWidget* b) {
+                return a == window.titleText() && qobject_cast<const PngControl*>(b);
+            };
+            const bool titleOverPicture =
+                isPair(shown[i].first, shown[j].first) || isPair(shown[j].first, shown[i].first);
+            if (shown[i].second.intersects(shown[j].second) && !titleOverPicture)
+                overlaps.append(QStringLiteral("%1 %2,%3 %4x%5 lies over %6 %7,%8 %9x%10")
+                                    .arg(shown[i].first->objectName())
+                                    .arg(shown[i].second.x())
+                                    .arg(shown[i].second.y())
+                                    .arg(shown[i].second.width())
+                                    .arg(shown[i].second.height())
+                                    .arg(shown[j].first->objectName())
+                                    .arg(shown[j].second.x())
+                                    .arg(shown[j].second.y())
+                                    .arg(shown[j].second.width())
+                                    .arg(shown[j].second.height()));
+        }
+    }
+    return overlaps;
+}
+
 TEST(WizardTextsFitTest, EveryTextOfEveryPageFitsInBothLanguages)
 {
     setupTestsApp();
@@ -144,6 +187,52 @@ TEST(WizardTextsFitTest, EveryTextOfEveryPageFitsInBothLanguages)
             }
             const QStringList cuts = cutsOf(window, state);
             EXPECT_TRUE(cuts.isEmpty()) << qPrintable(cuts.join(QLatin1Char('\n')));
+            const QStringList overlaps = overlapsOf(window, state);
+            EXPECT_TRUE(overlaps.isEmpty()) << qPrintable(overlaps.join(QLatin1Char('\n')));
+        }
+    }
+}
+
+// The completion text leaves no line of one or two characters at its
+// label's width, nor where a desktop font a tenth larger or a quarter
+// smaller puts the breaks (the X server's default Japanese font of the
+// window checks is about a quarter smaller than the offscreen one).
+TEST(WizardTextsFitTest, TheCompletionTextLeavesNoCharactersAloneOnALine)
+{
+    setupTestsApp();
+    LanguageGuard guard;
+    for (const char* language : {"en-us", "ja-jp"}) {
+        SCOPED_TRACE(language);
+        SetupStrings::SelectLanguage(QString::fromLatin1(language));
+        SetupSandbox s;
+        HeadlessOptions options;
+        options.root = s.root();
+        options.payload = FixturePayload();
+        InstallerWindow window(options);
+        window.show();
+        window.OnStateChanged(window.stateController().GetState(), StateComplete);
+        QCoreApplication::processEvents();
+        auto* text = window.page(StateComplete)->findChild<QLabel*>(QStringLiteral("completionText"));
+        ASSERT_NE(text, nullptr);
+        const int width = text->contentsRect().width();
+        ASSERT_GT(width, 300);
+        for (int w = width * 9 / 10; w <= width * 4 / 3; w += 2) {
+            QTextDocument document;
+            document.setDefaultFont(text->font());
+            document.setDocumentMargin(0);
+            document.setHtml(text->text());
+            document.setTextWidth(w);
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                document.documentLayout()->blockBoundingRect(block); // lays the block out
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    QString shown = block.text().mid(line.textStart(), line.textLength()).trimmed();
+                    shown.remove(QChar::LineSeparator);
+                    EXPECT_GT(shown.size(), 2) << "at " << w << " px: \"" << qPrintable(shown) << "\" alone in \""
+                                               << qPrintable(block.text()) << "\"";
+                }
+            }
         }
     }
 }

@@ -138,17 +138,17 @@ TEST(StandaloneHost, HostStringsNameTheProgramAndItsVersion)
     {
         HostProgram parent;
         QString standalone; // the standalone adapter's host string (empty without a version)
-        QString remote;     // the same program as the plug-in's host
+        QString remote;     // the same program as the plug-in's host ("VersionError" without a version)
     };
     const Case cases[] = {
         {HostProgram(), "", "VersionError"},
-        {program("/usr/bin/bash", -1, -1), "", "bash"},
+        {program("/usr/bin/bash", -1, -1), "", "VersionError"},
         {program(c + "/windows/explorer.exe", 6, 1), "explorer 6.1", "explorer 6.1"},
         {program(c + "/Program Files/Adobe/Lightroom Classic/Lightroom.exe", 13, 2), "LR 13.2", "Lightroom 13.2"},
         {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", 25, 1), "Photoshop 25.1", "PS 25.1"},
         {program(c + "/Program Files/Adobe/Elements/PhotoshopElementsEditor.exe", 2024, 0),
          "PhotoshopElementsEditor 2024.0", "PSE 2024.0"},
-        {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", -1, -1), "", "PS"},
+        {program(c + "/Program Files/Adobe/Photoshop 2024/Photoshop.exe", -1, -1), "", "VersionError"},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(StandaloneHostAdapter::hostString(k.parent), k.standalone) << k.parent.path.toStdString();
