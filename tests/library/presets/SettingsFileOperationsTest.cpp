@@ -123,8 +123,8 @@ TEST_F(SettingsFileOperationsTest, AFailedSaveSaysSoAndKeepsTheOldEntry)
     window.editAnswers = {answer("Mine", "Warm2")};
     window.answers = {true};
     manager->SaveCurrent();
-    EXPECT_EQ(window.messages,
-              QStringList{"critical: The file " + f.userRoot + "/Mine__Warm2.f1s could not be written: Is a directory."});
+    EXPECT_EQ(window.messages, QStringList{"critical: The file " + f.userRoot +
+                                           "/Mine__Warm2.f1s could not be written: Is a directory."});
     EXPECT_TRUE(manager->entry("</Sub/Mine__Warm2.f1s"));
     EXPECT_TRUE(scene.shown.contains("</Sub/Mine__Warm2.f1s"));
 }
