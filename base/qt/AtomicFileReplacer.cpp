@@ -33,6 +33,7 @@ namespace {
 
 std::atomic<AtomicFileReplacer::WriteFunction> g_writeFunction{nullptr};
 std::atomic<qint64> g_writeLimit{-1};
+std::atomic<bool> g_noRenameNoReplace{false};
 
 const char kMark[] = ".lumetra-partial-";
 const int kUniqueLetters = 6;
@@ -168,15 +169,26 @@ LeftoverIndex& leftoverIndex()
 int renameNoReplace(const char* from, const char* to)
 {
 #ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
+    if (!g_noRenameNoReplace.load() &&
+        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!g_noRenameNoReplace.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
 #endif
-    if (::link(from, to) != 0)
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
-    ::unlink(from);
-    return 0;
+    // Neither (some network and FAT file systems): the name is checked
+    // just before the rename, which is all such a file system offers.
+    struct stat st;
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
 }
 
 } // namespace
@@ -232,6 +244,11 @@ bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& t
 void AtomicFileReplacer::setWriteFunctionForTesting(WriteFunction write)
 {
     g_writeFunction.store(write);
+}
+
+void AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(bool without)
+{
+    g_noRenameNoReplace.store(without);
 }
 
 void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)

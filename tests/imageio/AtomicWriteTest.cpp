@@ -395,16 +395,31 @@ TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriteLeft)
 TEST(AtomicWrite, NothingIsReplacedThatWasNotThereWhenTheWriteBegan)
 {
     const QString dir = scratchFolder("no_replace");
+    // With the rename that refuses to replace, and with the hard link that
+    // stands in for it where a file system lacks it.
+    for (bool withoutNoReplace : {false, true}) {
+        SCOPED_TRACE(withoutNoReplace ? "hard link" : "rename");
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(withoutNoReplace);
+        const QString target = dir + "/p.jpg";
+        AtomicFileReplacer replacer(target);
+        ASSERT_TRUE(replacer.open());
+        ASSERT_TRUE(replacer.write("mine", 4));
+        ASSERT_TRUE(writeFileBytes(target, "someone else's"));
+        EXPECT_FALSE(replacer.commit());
+        EXPECT_EQ(replacer.errorString(), QString("File exists"));
+        replacer.discard();
+        EXPECT_EQ(fileBytes(target), QByteArray("someone else's"));
+        EXPECT_EQ(filesIn(dir), QStringList{"p.jpg"});
+        // Where nothing appeared the new file is put in place.
+        const QString fresh = dir + "/fresh.jpg";
+        EXPECT_TRUE(AtomicFileReplacer::writeWholeFile(fresh, "fresh"));
+        EXPECT_EQ(fileBytes(fresh), QByteArray("fresh"));
+        EXPECT_EQ(filesIn(dir), (QStringList{"fresh.jpg", "p.jpg"}));
+        QFile::remove(fresh);
+        QFile::remove(target);
+    }
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
     const QString target = dir + "/p.jpg";
-    AtomicFileReplacer replacer(target);
-    ASSERT_TRUE(replacer.open());
-    ASSERT_TRUE(replacer.write("mine", 4));
-    ASSERT_TRUE(writeFileBytes(target, "someone else's"));
-    EXPECT_FALSE(replacer.commit());
-    EXPECT_EQ(replacer.errorString(), QString("File exists"));
-    replacer.discard();
-    EXPECT_EQ(fileBytes(target), QByteArray("someone else's"));
-    EXPECT_EQ(filesIn(dir), QStringList{"p.jpg"});
 
     // The image writers, told the result must be new.
     for (const WriterCase& c : kWriters) {
