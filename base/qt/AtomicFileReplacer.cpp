@@ -491,10 +491,16 @@ bool AtomicFileReplacer::moveIntoPlace()
         }
         return true;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the owner (where the system allows it) and the permissions of
+    // the file being replaced.
     struct stat old;
-    if (::stat(target.constData(), &old) == 0)
+    if (::stat(target.constData(), &old) == 0) {
+        // Only root may give a file away; for anyone else the new file is
+        // theirs, as the old one was.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+            errno = 0;
         ::fchmod(m_fd, old.st_mode & 0777);
+    }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         failWith(errno, QFileDevice::RenameError);
         return false;

@@ -39,7 +39,7 @@ void BM_ReplaceInAFolderOf(benchmark::State& state)
         QFile::remove(target);
     }
     state.counters["folder entries read per write"] = benchmark::Counter(
-        double(AtomicFileReplacer::folderEntriesReadForTesting()), benchmark::Counter::kAvgIterations);
+        double(AtomicFileReplacer::folderEntriesReadForTesting() - entriesBefore), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

@@ -516,6 +516,15 @@ TEST(AtomicWrite, NewFilesFollowTheUmask)
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode_t(0604));
+    // Root replacing someone else's file leaves it theirs.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(AtomicFileReplacer::writeWholeFile(kept, "newer"));
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        EXPECT_EQ(st.st_gid, gid_t(65534));
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0604));
+    }
 }
 
 // A write past the file-size limit (ulimit -f) fails with the system's
