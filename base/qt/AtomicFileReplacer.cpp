@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -106,15 +108,28 @@ std::string leftoverStem(const char* name)
 // Leftovers that a write killed midway may have left, found once per folder
 // and process: a batch of hundreds of photographs written beside themselves
 // reads its folder once, not once per photograph. Only names of leftovers
-// are kept, under their stem; a folder is known by its device and inode.
+// are kept, under their stem; a folder is known by its device, inode and
+// birth time.
 class LeftoverIndex
 {
 public:
     // Takes the leftovers of `stem` found in `folder` (an open descriptor).
-    std::vector<std::string> take(int folder, const struct stat& folderStat, const std::string& stem)
+    std::vector<std::string> take(int folder, const std::string& stem)
     {
+        // A folder removed and made again may get the old one's inode: its
+        // birth time tells them apart where the file system keeps one.
+        FolderKey key;
+        struct statx st;
+        struct stat plain;
+        if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) == 0)
+            key = FolderKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino,
+                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0,
+                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_nsec : 0u};
+        else if (::fstat(folder, &plain) == 0)
+            key = FolderKey{plain.st_dev, plain.st_ino, 0, 0u};
+        else
+            return std::vector<std::string>();
         std::lock_guard<std::mutex> lock(m_mutex);
-        const std::pair<dev_t, ino_t> key(folderStat.st_dev, folderStat.st_ino);
         auto known = m_folders.find(key);
         if (known == m_folders.end())
             known = m_folders.emplace(key, read(folder)).first;
@@ -153,7 +168,8 @@ private:
     }
 
     std::mutex m_mutex;
-    std::map<std::pair<dev_t, ino_t>, std::multimap<std::string, std::string>> m_folders;
+    using FolderKey = std::tuple<dev_t, quint64, qint64, quint32>;
+    std::map<FolderKey, std::multimap<std::string, std::string>> m_folders;
     std::atomic<qint64> m_entriesRead{0};
 };
 
@@ -323,13 +339,8 @@ void AtomicFileReplacer::removeLeftovers() const
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    struct stat folderStat;
-    if (::fstat(folder, &folderStat) != 0) {
-        ::close(folder);
-        return;
-    }
     const QByteArray stem = temporaryStem(info.fileName());
-    for (const std::string& name : leftoverIndex().take(folder, folderStat, stem.toStdString())) {
+    for (const std::string& name : leftoverIndex().take(folder, stem.toStdString())) {
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;

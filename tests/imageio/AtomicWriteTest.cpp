@@ -581,3 +581,24 @@ TEST(AtomicWrite, LeftoversAreLookedForOncePerFolder)
     EXPECT_GE(read, others);
     EXPECT_LE(read, others + writes + 2) << read << " entries read for " << writes << " writes";
 }
+
+// A folder removed and made again is looked through again, even where it
+// gets the old folder's inode: what a killed write left in the new one is
+// removed by the next write there.
+TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgain)
+{
+    const QString dir = scratchFolder("made_again");
+    ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "first"));
+    const qint64 before = AtomicFileReplacer::folderEntriesReadForTesting();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(QDir(dir).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString leftover =
+            dir + "/.e.f1s" + AtomicFileReplacer::temporaryMark() + "Ab3dE" + QString::number(round);
+        ASSERT_TRUE(writeFileBytes(leftover, "left"));
+        ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "again"));
+        EXPECT_FALSE(QFile::exists(leftover)) << "round " << round;
+        EXPECT_EQ(filesIn(dir), QStringList{"e.f1s"});
+    }
+    EXPECT_GT(AtomicFileReplacer::folderEntriesReadForTesting(), before);
+}
