@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ namespace {
 
 std::atomic<AtomicFileReplacer::WriteFunction> g_writeFunction{nullptr};
 std::atomic<qint64> g_writeLimit{-1};
+std::atomic<bool> g_noRenameNoReplace{false};
 
 const char kMark[] = ".lumetra-partial-";
 const int kUniqueLetters = 6;
@@ -105,15 +108,28 @@ std::string leftoverStem(const char* name)
 // Leftovers that a write killed midway may have left, found once per folder
 // and process: a batch of hundreds of photographs written beside themselves
 // reads its folder once, not once per photograph. Only names of leftovers
-// are kept, under their stem; a folder is known by its device and inode.
+// are kept, under their stem; a folder is known by its device, inode and
+// birth time.
 class LeftoverIndex
 {
 public:
     // Takes the leftovers of `stem` found in `folder` (an open descriptor).
-    std::vector<std::string> take(int folder, const struct stat& folderStat, const std::string& stem)
+    std::vector<std::string> take(int folder, const std::string& stem)
     {
+        // A folder removed and made again may get the old one's inode: its
+        // birth time tells them apart where the file system keeps one.
+        FolderKey key;
+        struct statx st;
+        struct stat plain;
+        if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) == 0)
+            key = FolderKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino,
+                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0,
+                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_nsec : 0u};
+        else if (::fstat(folder, &plain) == 0)
+            key = FolderKey{plain.st_dev, plain.st_ino, 0, 0u};
+        else
+            return std::vector<std::string>();
         std::lock_guard<std::mutex> lock(m_mutex);
-        const std::pair<dev_t, ino_t> key(folderStat.st_dev, folderStat.st_ino);
         auto known = m_folders.find(key);
         if (known == m_folders.end())
             known = m_folders.emplace(key, read(folder)).first;
@@ -152,7 +168,8 @@ private:
     }
 
     std::mutex m_mutex;
-    std::map<std::pair<dev_t, ino_t>, std::multimap<std::string, std::string>> m_folders;
+    using FolderKey = std::tuple<dev_t, quint64, qint64, quint32>;
+    std::map<FolderKey, std::multimap<std::string, std::string>> m_folders;
     std::atomic<qint64> m_entriesRead{0};
 };
 
@@ -168,15 +185,26 @@ LeftoverIndex& leftoverIndex()
 int renameNoReplace(const char* from, const char* to)
 {
 #ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
+    if (!g_noRenameNoReplace.load() &&
+        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!g_noRenameNoReplace.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
 #endif
-    if (::link(from, to) != 0)
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
-    ::unlink(from);
-    return 0;
+    // Neither (some network and FAT file systems): the name is checked
+    // just before the rename, which is all such a file system offers.
+    struct stat st;
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
 }
 
 } // namespace
@@ -232,6 +260,11 @@ bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& t
 void AtomicFileReplacer::setWriteFunctionForTesting(WriteFunction write)
 {
     g_writeFunction.store(write);
+}
+
+void AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(bool without)
+{
+    g_noRenameNoReplace.store(without);
 }
 
 void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)
@@ -306,13 +339,8 @@ void AtomicFileReplacer::removeLeftovers() const
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    struct stat folderStat;
-    if (::fstat(folder, &folderStat) != 0) {
-        ::close(folder);
-        return;
-    }
     const QByteArray stem = temporaryStem(info.fileName());
-    for (const std::string& name : leftoverIndex().take(folder, folderStat, stem.toStdString())) {
+    for (const std::string& name : leftoverIndex().take(folder, stem.toStdString())) {
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -474,10 +502,16 @@ bool AtomicFileReplacer::moveIntoPlace()
         }
         return true;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the owner (where the system allows it) and the permissions of
+    // the file being replaced.
     struct stat old;
-    if (::stat(target.constData(), &old) == 0)
+    if (::stat(target.constData(), &old) == 0) {
+        // Only root may give a file away; for anyone else the new file is
+        // theirs, as the old one was.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+            errno = 0;
         ::fchmod(m_fd, old.st_mode & 0777);
+    }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         failWith(errno, QFileDevice::RenameError);
         return false;

@@ -99,6 +99,9 @@ public:
     // next one fails with ENOSPC, as a full disk does; rewrites below it pass.
     // Negative means no limit.
     static void setWriteLimitForTesting(qint64 bytes);
+    // For tests: act as on a file system whose rename cannot refuse to
+    // replace, so that the hard-link way is taken.
+    static void setRenameWithoutNoReplaceForTesting(bool without);
 
 private:
     class Device;

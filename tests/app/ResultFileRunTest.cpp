@@ -77,6 +77,39 @@ TEST(ResultFileRun, ThePhotographGivenTwiceIsWrittenOnceAndTheSecondIsSkipped)
               (QStringList{"p-Lumetra.jpg", "p.jpg"}));
 }
 
+// Two batches started together into one folder: whichever puts its result
+// in place first keeps it, and the other reports the photograph skipped.
+// Together they write it once.
+TEST(ResultFileRun, TwoBatchesIntoOneFolderWriteEachResultOnce)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString photo = photograph(home, "p.jpg", 11, "3000x2000");
+    const QString result = home.filePath("p-Lumetra.jpg");
+    QProcess batches[2];
+    const char* looks[2] = {"neutral.f1s", "high-contrast-bw.f1s"};
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = homeEnvironment(home.path());
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        batches[i].setProcessEnvironment(env);
+        batches[i].start(LUMETRA_PROGRAM, {"-no-ui", "-s:" + look(looks[i]), photo});
+    }
+    int written = 0;
+    int skipped = 0;
+    for (QProcess& batch : batches) {
+        ASSERT_TRUE(batch.waitForFinished(300000));
+        const QString errors = QString::fromLocal8Bit(batch.readAllStandardError());
+        if (errors.contains("1 of 1 images written.") && batch.exitCode() == 0)
+            ++written;
+        if (errors.contains("Skipped " + photo + ": " + result + " exists already.") && batch.exitCode() != 0)
+            ++skipped;
+    }
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // A file that appears at the result's name while the photograph renders is
 // someone else's: it is kept, and the image is reported and skipped.
 TEST(ResultFileRun, AFileThatAppearsDuringTheRenderIsKept)

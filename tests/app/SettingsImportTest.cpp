@@ -1,5 +1,6 @@
 #include "app/shell/SettingsImport.h"
 #include "app/shell/UsageCounters.h"
+#include "base/qt/AtomicFileReplacer.h"
 
 #include "params/GeneralFilter.h"
 #include "params/IFilterHost.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +167,36 @@ TEST_F(SettingsImportTest, PreviousLooksAndPresetsBecomeUpgradedDocuments)
     EXPECT_TRUE(lines[0].contains("Warm Portrait"));
     EXPECT_EQ(lines[1], ">/" + kFactoryLook);
     EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
+}
+
+namespace {
+
+// A disk that refuses the favourites' bytes and takes every other file's.
+ssize_t favouritesDiskFull(int fd, const void* data, size_t size, off_t offset)
+{
+    char name[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof(name) - 1);
+    if (n > 0 && std::string(name, size_t(n)).find("Fav.dat") != std::string::npos) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::pwrite(fd, data, size, offset);
+}
+
+} // namespace
+
+// The favourites that came over are written whole or not at all: a refused
+// write leaves no list, and the report says why.
+TEST_F(SettingsImportTest, FavouritesThatCannotBeWrittenAreReportedWithTheReason)
+{
+    AtomicFileReplacer::setWriteFunctionForTesting(favouritesDiskFull);
+    const SettingsImport::Outcome outcome = SettingsImport(*module).run();
+    AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(looks().size(), 4) << "the documents were written";
+    EXPECT_FALSE(QFileInfo::exists(userRoot() + "/Lumetra/Fav.dat"));
+    EXPECT_TRUE(outcome.report.contains(" Fav.dat: No space left on device<br>")) << outcome.report.toStdString();
+    EXPECT_FALSE(outcome.report.contains("Added favorite")) << outcome.report.toStdString();
+    EXPECT_EQ(QDir(userRoot() + "/Lumetra").entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(SettingsImportTest, ASecondRunFindsNothingNewAndListsNothingItLeftAlone)

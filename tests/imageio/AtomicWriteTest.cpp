@@ -395,16 +395,31 @@ TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriteLeft)
 TEST(AtomicWrite, NothingIsReplacedThatWasNotThereWhenTheWriteBegan)
 {
     const QString dir = scratchFolder("no_replace");
+    // With the rename that refuses to replace, and with the hard link that
+    // stands in for it where a file system lacks it.
+    for (bool withoutNoReplace : {false, true}) {
+        SCOPED_TRACE(withoutNoReplace ? "hard link" : "rename");
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(withoutNoReplace);
+        const QString target = dir + "/p.jpg";
+        AtomicFileReplacer replacer(target);
+        ASSERT_TRUE(replacer.open());
+        ASSERT_TRUE(replacer.write("mine", 4));
+        ASSERT_TRUE(writeFileBytes(target, "someone else's"));
+        EXPECT_FALSE(replacer.commit());
+        EXPECT_EQ(replacer.errorString(), QString("File exists"));
+        replacer.discard();
+        EXPECT_EQ(fileBytes(target), QByteArray("someone else's"));
+        EXPECT_EQ(filesIn(dir), QStringList{"p.jpg"});
+        // Where nothing appeared the new file is put in place.
+        const QString fresh = dir + "/fresh.jpg";
+        EXPECT_TRUE(AtomicFileReplacer::writeWholeFile(fresh, "fresh"));
+        EXPECT_EQ(fileBytes(fresh), QByteArray("fresh"));
+        EXPECT_EQ(filesIn(dir), (QStringList{"fresh.jpg", "p.jpg"}));
+        QFile::remove(fresh);
+        QFile::remove(target);
+    }
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
     const QString target = dir + "/p.jpg";
-    AtomicFileReplacer replacer(target);
-    ASSERT_TRUE(replacer.open());
-    ASSERT_TRUE(replacer.write("mine", 4));
-    ASSERT_TRUE(writeFileBytes(target, "someone else's"));
-    EXPECT_FALSE(replacer.commit());
-    EXPECT_EQ(replacer.errorString(), QString("File exists"));
-    replacer.discard();
-    EXPECT_EQ(fileBytes(target), QByteArray("someone else's"));
-    EXPECT_EQ(filesIn(dir), QStringList{"p.jpg"});
 
     // The image writers, told the result must be new.
     for (const WriterCase& c : kWriters) {
@@ -501,6 +516,15 @@ TEST(AtomicWrite, NewFilesFollowTheUmask)
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode_t(0604));
+    // Root replacing someone else's file leaves it theirs.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(AtomicFileReplacer::writeWholeFile(kept, "newer"));
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        EXPECT_EQ(st.st_gid, gid_t(65534));
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0604));
+    }
 }
 
 // A write past the file-size limit (ulimit -f) fails with the system's
@@ -556,4 +580,25 @@ TEST(AtomicWrite, LeftoversAreLookedForOncePerFolder)
     const qint64 read = AtomicFileReplacer::folderEntriesReadForTesting() - before;
     EXPECT_GE(read, others);
     EXPECT_LE(read, others + writes + 2) << read << " entries read for " << writes << " writes";
+}
+
+// A folder removed and made again is looked through again, even where it
+// gets the old folder's inode: what a killed write left in the new one is
+// removed by the next write there.
+TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgain)
+{
+    const QString dir = scratchFolder("made_again");
+    ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "first"));
+    const qint64 before = AtomicFileReplacer::folderEntriesReadForTesting();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(QDir(dir).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString leftover =
+            dir + "/.e.f1s" + AtomicFileReplacer::temporaryMark() + "Ab3dE" + QString::number(round);
+        ASSERT_TRUE(writeFileBytes(leftover, "left"));
+        ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "again"));
+        EXPECT_FALSE(QFile::exists(leftover)) << "round " << round;
+        EXPECT_EQ(filesIn(dir), QStringList{"e.f1s"});
+    }
+    EXPECT_GT(AtomicFileReplacer::folderEntriesReadForTesting(), before);
 }

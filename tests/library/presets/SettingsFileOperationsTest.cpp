@@ -13,6 +13,7 @@
 #include "library/presets/SettingsManager.h"
 #include "library/presets/UsageCounters.h"
 #include "params/SettingKeys.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(SettingsFileOperationsTest, AFailedSaveSaysSoAndKeepsTheOldEntry)
     window.editAnswers = {answer("Mine", "Warm2")};
     window.answers = {true};
     manager->SaveCurrent();
-    EXPECT_EQ(window.messages,
-              QStringList{"critical: The file " + f.userRoot + "/Mine__Warm2.f1s could not be written: Is a directory."});
+    EXPECT_EQ(window.messages, QStringList{"critical: The file " + f.userRoot +
+                                           "/Mine__Warm2.f1s could not be written: Is a directory."});
     EXPECT_TRUE(manager->entry("</Sub/Mine__Warm2.f1s"));
     EXPECT_TRUE(scene.shown.contains("</Sub/Mine__Warm2.f1s"));
 }
@@ -282,3 +283,26 @@ TEST_F(SettingsFileOperationsTest, DeletingAsksAndToleratesAMissingFile)
 }
 
 } // namespace
+
+// A preset saved over an existing one on a full disk (a real one, a small
+// tmpfs): the save says it failed and why, and the old preset stays byte
+// for byte.
+TEST_F(SettingsFileOperationsTest, SavingOverAPresetOnAFullDiskKeepsItAndSaysWhy)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    SmallDisk disk(f.userRoot, 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
+    const QString preset = f.userRoot + "/Mine__Warm.f1s";
+    writeLook(preset, "Warm", "Mine", "Golden");
+    const QByteArray before = fileBytes(preset);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.leaveRoom(f.userRoot + "/filler", 0));
+    window.editAnswers = {answer("Mine", "Warm", "Other words")};
+    window.answers = {true};
+    manager->SaveCurrent();
+    EXPECT_EQ(window.messages,
+              QStringList{"critical: The file " + preset + " could not be written: No space left on device."});
+    EXPECT_EQ(fileBytes(preset), before);
+    EXPECT_EQ(QDir(f.userRoot).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"filler", "Mine__Warm.f1s"}));
+}
