@@ -2,8 +2,8 @@
 
 #include "setup/wizard/InstallerWindow.h"
 
+#include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,17 +18,16 @@ TEST(ProgressViewTest, TheStatusNamesTheEntryTheFailureQuestionIsAbout)
     setupTestsApp();
     SetupSandbox s;
     s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
-    // The plug-ins' archive lists its entries but one breaks when extracted.
-    const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
-    QProcess cut;
-    cut.start(QStringLiteral(LUMETRA_SETUP_TEST_SCRIPTS "/make-cut-payload.sh"),
-              {FixturePayload(), broken, QStringLiteral("plugins.zip")});
-    ASSERT_TRUE(cut.waitForFinished(60000));
-    ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().constData();
-    const QString entry = QString::fromUtf8(cut.readAllStandardOutput().trimmed());
+    // A factory folder that cannot be made: a file holds its name. (A
+    // damaged archive no longer gets this far: it is refused before the
+    // installation writes anything.)
+    const QString grain = s.factoryFolder() + QStringLiteral("/Grain");
+    QDir(grain).removeRecursively();
+    WriteText(grain, "a file where the folder should be");
+    const QString entry = QStringLiteral("Grain/Coarse.f1s");
     HeadlessOptions options;
     options.root = s.root();
-    options.payload = broken;
+    options.payload = FixturePayload();
     WizardWaiter waiter;
     InstallerWindow window(options);
     waiter.listenTo(window.stateController(), window.model());
@@ -40,7 +39,7 @@ TEST(ProgressViewTest, TheStatusNamesTheEntryTheFailureQuestionIsAbout)
         // The whole text when the line is too narrow for it.
         QLabel* status = window.progressView()->label();
         shown.append(status->toolTip().isEmpty() ? status->text() : status->toolTip());
-        return true;
+        return false;
     };
     window.progressView()->tellFailure = [](const QString& text) { ADD_FAILURE() << qPrintable(text); };
     window.progressView()->raiseWindow = [] {};

@@ -52,7 +52,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 wx="$X"; wy="$Y"
 
 # Colour of one pixel of the window, as ImageMagick names it.
-pixel() { import -window "$win" -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info:; }
+pixel() { import -window "$win" -crop "1x1+$1+$2" +repage -depth 8 -format '%[hex:p{0,0}]' info:; }
 # Waits until the pixel at x y is (or, with "not", is no longer) colour.
 wait_pixel() {
   local x="$1" y="$2" how="$3" colour="$4" what="$5" now
@@ -120,11 +120,9 @@ xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$dialog" && fail
 xdotool windowfocus --sync "$win"
 at 544 430 # Next: the shortcuts page
 at 544 430 # Next: the installation, then the completion page
-for _ in $(seq 1 600); do
-  [[ -f "$root/opt/Quarrow/Lumetra 6/files.log" ]] && break
-  kill -0 "$pid" 2>/dev/null || fail "the wizard ended during the installation"
-  sleep 0.1
-done
+# The logs grow as the run goes, so the completion page, with its green
+# tick, marks the end of the installation.
+wait_pixel 300 100 is 2E9D4F "the completion page"
 [[ -f "$typed/Quarrow/Lumetra 6/LumetraFilter.so" ]] || fail "no plug-in in the folder typed ($typed)"
 shot 06-complete.png
 at 320 319 # clear the help box, then Finish
