@@ -25,6 +25,7 @@
 #include "params/GeneralFilter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -86,6 +87,12 @@ FilterWindow::FilterWindow(QWidget* parent)
     setWindowIcon(BaseGraphicsApplication::applicationIcon());
     setAcceptDrops(true);
     qApp->installEventFilter(this);
+    // The press on a greyed box gives the focus to its control around it:
+    // that keeps the mark, any other focus ends it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_pressedGreyedBox && !(now && now->isAncestorOf(m_pressedGreyedBox)))
+            m_pressedGreyedBox = nullptr;
+    });
     QTimer::singleShot(200, this, &FilterWindow::RequestPermisionForAnalytics);
     static const int registered = qRegisterMetaType<MediaParamsPtr>("MediaParamsPtr");
     Q_UNUSED(registered);
