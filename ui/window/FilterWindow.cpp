@@ -231,6 +231,8 @@ void FilterWindow::connectParameterFlow()
     connect(scene, &MainScene::currentImageChanged, this,
             [this](MediaItemPtr item, QPixmap) { currentImageChanged(item); });
     connect(scene, &MainScene::currentStateChanged, this, &FilterWindow::sceneStateChanged);
+    // The Apply button's tip tells one image from a batch.
+    connect(scene, &MainScene::selectionChanged, this, &FilterWindow::updateOkCancelButtons);
     if (!m_sceneConnected && m_mainWidget) {
         SettingsManager* library = SettingsManager::instance();
         connect(this, &FilterWindow::newParameters, scene, &MainScene::onNewParameters);
