@@ -11,6 +11,7 @@
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/presets/SettingsWidget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -364,6 +365,12 @@ TEST_F(WindowTest, DeleteRemovesPhotographsOnlyFromTheBrowser)
     TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
     ASSERT_EQ(images()->size(), 2);
     MainView* view = w->mainWidget()->view();
+    // The File menu names the shortcut in the program's own words.
+    QStringList removeItems;
+    for (QAction* action : w->findChildren<QAction*>())
+        if (action->text().startsWith(QLatin1String("&Remove")))
+            removeItems << action->text();
+    EXPECT_EQ(removeItems, QStringList{QStringLiteral("&Remove\tBackspace")});
     for (VxRollUpControl* section : peer(w).controlLayout()->findChildren<VxRollUpControl*>())
         if (section->TitleButton() && section->TitleButton()->text() == QLatin1String("Tone Curve") &&
             !section->IsExpanded())
