@@ -167,3 +167,18 @@ QByteArray FileNameCodec::convertFromUnicode(const QChar* in, int length, Conver
     }
     return out;
 }
+
+QString FileNameCodec::shownName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool pairedLow = i > 0 && name.at(i - 1).isHighSurrogate();
+        if (isRawByte(c) && !pairedLow)
+            out += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}

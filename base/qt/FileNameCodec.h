@@ -23,6 +23,11 @@ public:
     // True for the code units that stand for a raw byte.
     static bool isRawByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
 
+    // A name as the user is shown it: each raw byte written as its value
+    // ("\xe9"), as the command line's messages write it; drawn as it is, such
+    // a code unit shows as U+FFFD and the user cannot tell the file.
+    static QString shownName(const QString& name);
+
 protected:
     QString convertToUnicode(const char* in, int length, ConverterState* state) const override;
     QByteArray convertFromUnicode(const QChar* in, int length, ConverterState* state) const override;

@@ -219,6 +219,9 @@ JA = {
     "&Open...": "開く(&O)...",
     "Ctrl+O": "Ctrl+O",
     "&Remove": "削除(&R)",
+    # The key name of Remove's shortcut in the File menu (Qt's own catalogue
+    # misspells it).
+    "Backspace": "BackSpace",
     "E&xit": "終了(&X)",
     "Ctrl+Q": "Ctrl+Q",
     "&Edit": "編集(&E)",

@@ -730,6 +730,11 @@ when you hover your mouse over the preset.</source>
         <source>no web browser could be started</source>
         <translation>Web ブラウザーを起動できませんでした</translation>
     </message>
+    <message>
+        <source>Backspace</source>
+        <comment>key name</comment>
+        <translation>BackSpace</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessExport</name>

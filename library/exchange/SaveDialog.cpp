@@ -1,6 +1,7 @@
 #include "library/exchange/SaveDialog.h"
 
 #include "base/core/PreferenceKeys.h"
+#include "base/qt/FileNameCodec.h"
 #include "library/exchange/InterfaceFont.h"
 #include "library/media/DBManager.h"
 #include "params/GeneralFilter.h"
@@ -189,7 +190,7 @@ bool SaveDialog::CollectExistingTargets()
             continue;
         const QString target = saveTargetPath(item->GetPath(), folder, m_options.suffix);
         if (QFile::exists(target))
-            m_overwriteList->addItem(target);
+            m_overwriteList->addItem(FileNameCodec::shownName(target));
     }
     return m_overwriteList->count() > 0;
 }

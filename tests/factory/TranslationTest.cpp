@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 // Started from the build tree without LUMETRA_FACTORY_DIR, the program finds
@@ -36,4 +38,14 @@ TEST(FactoryTranslation, TheProgramSpeaksJapaneseUnderAJapaneseLocale)
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         EXPECT_TRUE(errors.contains(QString::fromUtf8(c.expected))) << c.locale << ": " << errors.toStdString();
     }
+}
+
+// The File menu names Remove's shortcut from our own catalogue: Qt's
+// Japanese one spells the key "Backspae".
+TEST(FactoryTranslation, TheRemoveShortcutIsNamedInOurOwnJapanese)
+{
+    QTranslator ours;
+    ASSERT_TRUE(ours.load(QStringLiteral(LUMETRA_FACTORY_BUILD_DIR "/Lumetra 6_ja.qm")));
+    const QString named = ours.translate("FilterWindow", "Backspace", "key name");
+    EXPECT_EQ(named.toStdString(), "BackSpace");
 }

@@ -2,6 +2,8 @@
 #include "library/exchange/SaveDialog.h"
 #include "library/media/ImageMediaItem.h"
 
+#include "base/qt/FileNameCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -97,4 +99,28 @@ TEST(SaveDialog, DefaultsAndOverwriteConfirmation)
     EXPECT_EQ(dialog.options().suffix, "-y");
     EXPECT_TRUE(dialog.options().saveToOriginalFolder);
     EXPECT_EQ(QSettings().value("FilterDialog/Save File Suffix").toString(), "-y");
+}
+
+// A name written in Latin-1 by another program: the list of files to be
+// overwritten shows its byte as the command line's messages do, never as
+// U+FFFD.
+TEST(SaveDialog, OverwriteListShowsBytesThatAreNotUtf8)
+{
+    FileNameCodec::install();
+    QSettings().remove("FilterDialog");
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("caf") + QChar(0xDC00 + 0xE9);
+    const QByteArray existing = QFile::encodeName(dir.filePath(name + "-Lumetra.jpg"));
+    ASSERT_TRUE(existing.endsWith("caf\xe9-Lumetra.jpg")) << existing.constData();
+    QFile target(QString::fromLocal8Bit(existing));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(dir.filePath(name + ".jpg"));
+    auto items = std::make_shared<MediaList>(MediaList{item});
+    SaveDialog dialog(nullptr, items, items);
+    dialog.sameFolderRadio()->setChecked(true);
+    dialog.OnSaveClicked(false);
+    ASSERT_TRUE(dialog.isConfirming());
+    EXPECT_EQ(dialog.overwriteList(), QStringList{dir.filePath(QStringLiteral("caf\\xe9-Lumetra.jpg"))});
 }

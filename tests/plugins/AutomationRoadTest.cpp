@@ -9,6 +9,7 @@
 #include "SimTestSupport.h"
 #include "plugins/filter/ParameterMap.h"
 #include "tests/TestXServer.h"
+#include "tests/support/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ std::string utf8Of(const std::u16string& s)
 
 bool processGone(pid_t pid, int ms)
 {
-    for (int waited = 0; waited <= ms; waited += 50) {
-        if (::kill(pid, 0) != 0)
-            return true;
-        ::usleep(50000);
-    }
-    return false;
+    return processEndsWithin(pid, ms);
 }
 
 // `text` as a value of the settings file: quoted, with its quotes,
@@ -142,7 +138,9 @@ protected:
     // The real program's new-layer road, its look checked on the duplicate
     // and on the flattened document (selection: none, or the user's), the
     // new layer named after the look.
-    void renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from = LookFrom::Host);
+    // `language` is the program's LANGUAGE; null runs it in the C locale.
+    void renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from = LookFrom::Host,
+                                    const char* language = "en_US");
 
     std::unique_ptr<HostSimulator> host;
     std::unique_ptr<SimActionHost> actions;
@@ -233,7 +231,7 @@ TEST_F(AutomationRoad, SmartObjectKeepsOneSmartFilterWithTheRender)
 // The real program, its window applied with Enter: it asks for a
 // duplicate of the target; the duplicate ends up holding exactly the
 // program's own headless render of the look, the background untouched.
-void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from)
+void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection, LookFrom from, const char* language)
 {
     const char* overridden = std::getenv("LUMETRA_TEST_PROGRAM");
     const std::string program = overridden && *overridden ? overridden : LUMETRA_PROGRAM;
@@ -257,10 +255,29 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection, LookFr
     const std::string savedHome = oldHome ? oldHome : "";
     const char* oldLanguage = std::getenv("LANGUAGE");
     const std::string savedLanguage = oldLanguage ? oldLanguage : "";
+    const char* oldLcAll = std::getenv("LC_ALL");
+    const std::string savedLcAll = oldLcAll ? oldLcAll : "";
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The look's names are English ones.
-    ::setenv("LANGUAGE", "en_US", 1);
+    // The look's names are English ones; in another language the English
+    // name still names the layer.
+    if (language) {
+        ::setenv("LANGUAGE", language, 1);
+        ::setenv("LC_ALL", (std::string(language) + ".UTF-8").c_str(), 1);
+    } else {
+        ::unsetenv("LANGUAGE");
+        ::setenv("LC_ALL", "C", 1);
+    }
+    auto restoreLanguage = [&] {
+        if (oldLanguage)
+            ::setenv("LANGUAGE", savedLanguage.c_str(), 1);
+        else
+            ::unsetenv("LANGUAGE");
+        if (oldLcAll)
+            ::setenv("LC_ALL", savedLcAll.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+    };
     std::string error;
     ASSERT_TRUE(writeTiffDocument(dir + "/doc.tif", doc, error)) << error;
     ASSERT_EQ(std::system(("cd '" + dir + "' && '" + program + "' -no-ui -s:look.f1s doc.tif >/dev/null 2>&1").c_str()),
@@ -287,10 +304,7 @@ void AutomationRoad::renderLookOntoTheDuplicate(const SimMask* selection, LookFr
     const int result = actions->runFilterAsUser();
     EXPECT_TRUE(enter.pressed()) << "the window never appeared";
     ::setenv("HOME", savedHome.c_str(), 1);
-    if (oldLanguage)
-        ::setenv("LANGUAGE", savedLanguage.c_str(), 1);
-    else
-        ::unsetenv("LANGUAGE");
+    restoreLanguage();
     ASSERT_EQ(result, 0);
 
     const SimValue* kept = actions->recorded.find(hostCode("NLri"));
@@ -350,6 +364,20 @@ TEST_F(AutomationRoad, RealProgramRendersTheLookOntoTheDuplicate)
 TEST_F(AutomationRoad, RealProgramNamesTheLayerAfterTheLastUsedLook)
 {
     renderLookOntoTheDuplicate(nullptr, LookFrom::LastUsed);
+}
+
+// The window's own set holds the factory default's names in the language it
+// started in; the stored look, named in English only, must not take the
+// factory default's name there (C, and a language the product does not
+// speak).
+TEST_F(AutomationRoad, RealProgramNamesTheLayerAfterTheLastUsedLookInTheCLocale)
+{
+    renderLookOntoTheDuplicate(nullptr, LookFrom::LastUsed, nullptr);
+}
+
+TEST_F(AutomationRoad, RealProgramNamesTheLayerAfterTheLastUsedLookInGerman)
+{
+    renderLookOntoTheDuplicate(nullptr, LookFrom::LastUsed, "de_DE");
 }
 
 // The user's own run with a hard-edged square selected: the new layer (a

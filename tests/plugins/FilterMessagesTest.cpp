@@ -7,6 +7,7 @@
 #include "SimTestSupport.h"
 #include "ipc/core/IpcPlatform.h"
 #include "tests/TestXServer.h"
+#include "tests/support/ProcessState.h"
 #include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
@@ -491,7 +492,7 @@ TEST_F(FilterMessages, RealProgramTellsOfTheHostsDeathAndEndsWhenAnswered)
         EXPECT_NE(sim.err().find(std::string("lumetra: ") + c.said), std::string::npos) << sim.err();
         // The box waits for the user, the program with it.
         std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-        EXPECT_EQ(::kill(prog, 0), 0) << "the program ended before the user answered";
+        EXPECT_TRUE(processRunning(prog)) << "the program ended before the user answered";
         EXPECT_FALSE(windowOf(x, prog, "Lumetra", 100).empty()) << "the box went by itself";
         // The shot after the wait shows the box in front of the window.
         const std::string screen = fixtureDir() + "/host-killed-screen-" + c.name + ".png";
@@ -502,7 +503,7 @@ TEST_F(FilterMessages, RealProgramTellsOfTheHostsDeathAndEndsWhenAnswered)
         bool gone = false;
         // Generous: under AddressSanitizer the window's teardown is slow.
         for (int waited = 0; waited <= 60000 && !gone; waited += 50) {
-            gone = ::kill(prog, 0) != 0;
+            gone = !processRunning(prog);
             if (!gone)
                 ::usleep(50000);
         }

@@ -8,6 +8,7 @@
 #include "plugins/filter/ParameterMap.h"
 #include "plugins/filter/ScriptParameters.h"
 #include "tests/TestXServer.h"
+#include "tests/support/ProcessState.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ScopedRestore.h"
 
@@ -461,12 +462,7 @@ pid_t spawnSimulator(const std::vector<std::string>& args)
 
 bool processGone(pid_t pid, int ms)
 {
-    for (int waited = 0; waited <= ms; waited += 50) {
-        if (::kill(pid, 0) != 0)
-            return true;
-        ::usleep(50000);
-    }
-    return false;
+    return processEndsWithin(pid, ms);
 }
 
 } // namespace
@@ -996,7 +992,7 @@ TEST_F(FilterRoad, RealProgramNewLayerAndReplay)
     const SimValue* pid = recorded.find(hostCode("NLri"));
     ASSERT_TRUE(session && pid);
     EXPECT_NE(recorded.find(hostCode("NLln")), nullptr);
-    EXPECT_EQ(::kill(pid_t(pid->integer), 0), 0) << "the program did not stay";
+    EXPECT_TRUE(processRunning(pid_t(pid->integer))) << "the program did not stay";
 
     host.registry()[automationReplayMarkerKey] = SimDescriptorData();
     SimValue apply;

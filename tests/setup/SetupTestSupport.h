@@ -3,18 +3,13 @@
 #include "setup/engine/InstallJob.h"
 #include "setup/engine/InstallModel.h"
 #include "setup/engine/Payload.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
-
-// Readable values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A temporary install root with a home folder, a seeded image-editor host
 // and the environment pointing at them.

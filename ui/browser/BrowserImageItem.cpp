@@ -1,5 +1,7 @@
 #include "ui/browser/BrowserImageItem.h"
 
+#include "base/qt/FileNameCodec.h"
+
 #include "ui/browser/BrowserHost.h"
 #include "ui/browser/MainScene.h"
 
@@ -62,9 +64,13 @@ QString BrowserImageItem::toolTipText() const
     if (media->status == MediaItem::Unreadable) {
         const QString reason = describeReadResult(media->ReadFailure());
         return QStringLiteral("%1\n%2").arg(
-            media->displayName, QCoreApplication::translate("BrowserImageItem", "Cannot be read: %1").arg(reason));
+            FileNameCodec::shownName(media->displayName),
+            QCoreApplication::translate("BrowserImageItem", "Cannot be read: %1").arg(reason));
     }
-    return QStringLiteral("%1\n%2x%3").arg(media->displayName).arg(image.width()).arg(image.height());
+    return QStringLiteral("%1\n%2x%3")
+        .arg(FileNameCodec::shownName(media->displayName))
+        .arg(image.width())
+        .arg(image.height());
 }
 
 bool BrowserImageItem::fitsImage() const

@@ -99,6 +99,9 @@ public:
 
 signals:
     void currentImageChanged(BrowserImageItem* currentImage);
+    // After any change of the selected thumbnails, also one that keeps the
+    // current image (select all, deselect all but the master).
+    void selectionChanged();
 
 public slots:
     void recalculateLayout(MediaListPtr CurrentFlatList);

@@ -3,6 +3,8 @@
 // when a page comes into view, and the lookups from a cell to its place.
 
 #include "ui/browser/BrowserItem.h"
+
+#include "base/qt/FileNameCodec.h"
 #include "ui/browser/BrowserItem_p.h"
 
 #include "ui/browser/AutoHideButton.h"
@@ -341,7 +343,7 @@ void BrowserItem::FillPage(int n)
             t = new BrowserImageItem(e, this);
             t->setCellSize(QSize(c, c));
             t->setData(kBrowserDataFolder, pointerTag(folderContext));
-            t->setToolTip(e->displayName);
+            t->setToolTip(FileNameCodec::shownName(e->displayName));
             thumbnailsById.insert(e->id, t);
             liveThumbnails.insert(t);
         }

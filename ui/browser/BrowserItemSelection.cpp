@@ -105,11 +105,14 @@ void BrowserItem::clearSelection(bool emitSignal, QList<BrowserImageItem*> excep
             t->update();
         }
     }
+    const bool changed = kept.size() != selection.size();
     selection = kept;
     if (master && !except.contains(master)) {
         markMaster(master, false);
         master = nullptr;
     }
+    if (changed)
+        emit selectionChanged();
     if (emitSignal) {
         BrowserImageItem* now = currentImage();
         if (!(now == old && now))
@@ -132,6 +135,7 @@ void BrowserItem::addToSelection(BrowserImageItem* item)
     selection.append(item);
     if (selection.size() == 1)
         emit currentImageChanged(currentImage());
+    emit selectionChanged();
 }
 
 void BrowserItem::removeFromSelection(BrowserImageItem* item)
@@ -139,7 +143,8 @@ void BrowserItem::removeFromSelection(BrowserImageItem* item)
     BrowserImageItem* oldMaster = master;
     item->selected = false;
     item->update();
-    selection.removeAll(item);
+    if (selection.removeAll(item) > 0)
+        emit selectionChanged();
     bool signalled = false;
     if (item == master) {
         markMaster(item, false);
@@ -172,6 +177,7 @@ void BrowserItem::makeSelected(BrowserImageItem* item)
     item->update();
     selection.append(item);
     emit currentImageChanged(currentImage());
+    emit selectionChanged();
 }
 
 void BrowserItem::selectFirstImage()

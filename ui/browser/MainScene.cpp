@@ -58,6 +58,7 @@ MainScene::MainScene(IBrowserRenderServer* renderServer)
     addItem(browser);
     server->requestServer()->AddClient(browser);
     connect(browser, &BrowserItem::currentImageChanged, this, &MainScene::SelectionChanged);
+    connect(browser, &BrowserItem::selectionChanged, this, &MainScene::selectionChanged);
     browser->setThumbSize(kDefaultThumbSize);
 
     scrollBar = new QScrollBar(Qt::Vertical);

@@ -85,6 +85,9 @@ signals:
     void ZoomWasFit(double new_zoom);
     void ZoomWasSetToOneToOne();
     void currentStateChanged();
+    // The browser's selected images changed (select all and deselect keep
+    // the current image and so report no currentImageChanged).
+    void selectionChanged();
 
 public slots:
     void selectedFoldersHaveChanged(MediaListPtr newSelection);

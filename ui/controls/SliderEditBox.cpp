@@ -26,6 +26,59 @@ int roundHalfUp(double x)
     return int(std::floor(x + 0.5));
 }
 
+// A whole number box still takes a decimal point or comma, so that "1.5"
+// is read as the number typed (and rounded when it is committed) instead of
+// losing its point and becoming 15.
+class WholeNumberValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        const int point = decimalSeparatorAt(input);
+        if (point < 0)
+            return QIntValidator::validate(input, pos);
+        if (decimalSeparatorAt(input.mid(point + 1)) >= 0)
+            return Invalid;
+        for (const QChar c : input.midRef(point + 1))
+            if (!c.isDigit())
+                return Invalid;
+        QString whole = input.left(point);
+        int wholePos = whole.size();
+        if (whole.isEmpty() || whole == QLatin1String("-") || whole == QLatin1String("+"))
+            return Intermediate;
+        return QIntValidator::validate(whole, wholePos) == Invalid ? Invalid : Intermediate;
+    }
+
+    static int decimalSeparatorAt(const QString& text)
+    {
+        for (int i = 0; i < text.size(); ++i)
+            if (text.at(i) == QLatin1Char('.') || text.at(i) == QLatin1Char(','))
+                return i;
+        return -1;
+    }
+};
+
+// The whole number a committed text stands for: a decimal one rounded half
+// up, as the slider rounds its positions.
+bool readWholeNumber(QString text, int& n)
+{
+    bool ok = false;
+    if (WholeNumberValidator::decimalSeparatorAt(text) < 0) {
+        n = text.toInt(&ok, 10);
+        return ok;
+    }
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    const double x = text.toDouble(&ok);
+    if (!ok || !std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
+        return false;
+    n = roundHalfUp(x);
+    return true;
+}
+
 } // namespace
 
 SliderEditBox::SliderEditBox(QWidget* parent)
@@ -124,7 +177,7 @@ void SliderEditBox::SetIntRange(int min, int max)
 {
     isInt = true;
     delete validator();
-    setValidator(new QIntValidator(min, max, this));
+    setValidator(new WholeNumberValidator(min, max, this));
     updateGeometry();
 }
 
@@ -202,8 +255,8 @@ void SliderEditBox::CommitText()
     const QValidator::State state = validator() ? validator()->validate(current, pos) : QValidator::Acceptable;
     const bool judged = state == QValidator::Acceptable || state == QValidator::Intermediate;
     if (isInt) {
-        bool ok = false;
-        int n = current.toInt(&ok, 10);
+        int n = 0;
+        const bool ok = readWholeNumber(current, n);
         int bottom, top;
         intBounds(bottom, top);
         n = qBound(bottom, n, top);

@@ -261,12 +261,12 @@ void SettingThumbnail::dropEvent(QGraphicsSceneDragDropEvent* event)
     dropUrls(this, event);
 }
 
-void SettingThumbnail::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void SettingThumbnail::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     if (star && !data(kDataFavorite).toBool())
         star->show();
     if (SettingsScene* scene = settingsScene())
-        scene->hoverPreview(key());
+        scene->hoverPreviewAt(key(), event->screenPos());
 }
 
 void SettingThumbnail::hoverMoveEvent(QGraphicsSceneHoverEvent*)

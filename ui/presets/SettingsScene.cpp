@@ -994,12 +994,20 @@ void SettingsScene::hoverPreview(const QString& key)
     qCDebug(lcPresetHover, "hover preview %s", qPrintable(key));
 }
 
+void SettingsScene::hoverPreviewAt(const QString& key, const QPoint& screenPos)
+{
+    qCDebug(lcPresetHover, "pointer %d,%d over %s", screenPos.x(), screenPos.y(), qPrintable(key));
+    hoverPreview(key);
+}
+
 void SettingsScene::hoverLeft()
 {
     if (!hoverPreviewEnabled() || !currentImage)
         return;
-    if (hoverPreviewActive)
+    if (hoverPreviewActive) {
         m_library->EmitParameters(hoverSnapshot);
+        qCDebug(lcPresetHover, "hover preview left");
+    }
     hoverSnapshot.clear();
     hoverPreviewActive = false;
 }

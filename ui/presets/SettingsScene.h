@@ -75,6 +75,10 @@ public:
     // Selection.
     void updateSelectionBorder();
     void hoverPreview(const QString& key);
+    // The same for the pointer entering a look's thumbnail at `screenPos`,
+    // which the log names, so that whoever watches can tell which move of
+    // the pointer showed which look however late the line comes.
+    void hoverPreviewAt(const QString& key, const QPoint& screenPos);
     void hoverLeft();
     // Gives the window back the look the hover replaced and ends the visit's
     // preview, so that a command acting on the current look acts on the one

@@ -25,6 +25,7 @@
 #include "params/GeneralFilter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -86,6 +87,12 @@ FilterWindow::FilterWindow(QWidget* parent)
     setWindowIcon(BaseGraphicsApplication::applicationIcon());
     setAcceptDrops(true);
     qApp->installEventFilter(this);
+    // The press on a greyed box gives the focus to its control around it:
+    // that keeps the mark, any other focus ends it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_pressedGreyedBox && !(now && now->isAncestorOf(m_pressedGreyedBox)))
+            m_pressedGreyedBox = nullptr;
+    });
     QTimer::singleShot(200, this, &FilterWindow::RequestPermisionForAnalytics);
     static const int registered = qRegisterMetaType<MediaParamsPtr>("MediaParamsPtr");
     Q_UNUSED(registered);
@@ -224,6 +231,8 @@ void FilterWindow::connectParameterFlow()
     connect(scene, &MainScene::currentImageChanged, this,
             [this](MediaItemPtr item, QPixmap) { currentImageChanged(item); });
     connect(scene, &MainScene::currentStateChanged, this, &FilterWindow::sceneStateChanged);
+    // The Apply button's tip tells one image from a batch.
+    connect(scene, &MainScene::selectionChanged, this, &FilterWindow::updateOkCancelButtons);
     if (!m_sceneConnected && m_mainWidget) {
         SettingsManager* library = SettingsManager::instance();
         connect(this, &FilterWindow::newParameters, scene, &MainScene::onNewParameters);

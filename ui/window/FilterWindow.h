@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMultiMap>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -379,6 +380,10 @@ private:
     bool m_tooltipsEnabled = true;
     bool m_outOfMemoryShown = false;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
+    // A greyed number box the user pressed on: keys typed at it are meant
+    // for it, so the look keys do nothing until the pointer or the focus
+    // moves on.
+    QPointer<QWidget> m_pressedGreyedBox;
     std::unique_ptr<IControlWindow> m_controlSeam;
 };
 

@@ -20,6 +20,7 @@
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -66,6 +67,12 @@ bool typesDecimalComma(const QWidget* focus, const QKeyEvent* event)
            (text.size() == 1 && text != QLatin1String(".") && text.at(0) == QLocale().decimalPoint());
 }
 
+bool pointerOver(const QWidget* widget, const QEvent* event)
+{
+    const QPoint global = static_cast<const QMouseEvent*>(event)->globalPos();
+    return widget->rect().contains(widget->mapFromGlobal(global));
+}
+
 } // namespace
 
 void FilterWindow::OnEnterKey()
@@ -94,6 +101,20 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    if (type == QEvent::MouseButtonPress) {
+        // A greyed box takes no focus, so only the press tells that the user
+        // means it; the press then goes on to the box's parents, which keep
+        // the mark while the pointer is over the box.
+        auto* pressed = qobject_cast<QWidget*>(watched);
+        if (pressed && !pressed->isEnabled() && isEditField(pressed))
+            m_pressedGreyedBox = pressed;
+        else if (m_pressedGreyedBox &&
+                 !(pressed && pressed->isAncestorOf(m_pressedGreyedBox) && pointerOver(m_pressedGreyedBox, event)))
+            m_pressedGreyedBox = nullptr;
+    } else if (m_pressedGreyedBox && ((type == QEvent::Leave && watched == m_pressedGreyedBox) ||
+                                      (type == QEvent::MouseMove && !pointerOver(m_pressedGreyedBox, event)))) {
+        m_pressedGreyedBox = nullptr;
+    }
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
@@ -107,6 +128,10 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         // Period and comma step the looks only where no field types them:
         // in a number box they are its decimal separator.
         const bool lookStep = isLookStepKey(k) && !isEditField(focus);
+        // Typed where a greyed number box is drawn: the point or comma was
+        // meant for the box (which refuses it), not for the looks.
+        if (lookStep && m_pressedGreyedBox)
+            return true;
         if (key->isAutoRepeat()) {
             if ((isBeforeAfterKey(k) || lookStep) && !textTarget)
                 return true;

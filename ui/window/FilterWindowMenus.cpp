@@ -120,7 +120,10 @@ void FilterWindow::createMenu()
     if (kind == IHostAdapter::Standalone) {
         m_fileMenu = m_menuBar->addMenu(tr("&File"));
         m_fileMenu->addAction(tr("&Open..."), this, &FilterWindow::showFileOpen, QKeySequence(tr("Ctrl+O")));
-        m_removeAction = m_fileMenu->addAction(tr("&Remove"), this, &FilterWindow::removeSelected);
+        // The menu names the shortcut in our own words: the key name from
+        // Qt's Japanese catalogue is misspelt.
+        m_removeAction = m_fileMenu->addAction(tr("&Remove") + QLatin1Char('\t') + tr("Backspace", "key name"), this,
+                                               &FilterWindow::removeSelected);
         m_removeAction->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::Delete)});
         // Delete and Backspace remove photographs only from the image
         // browser; elsewhere they belong to the control with the focus (a

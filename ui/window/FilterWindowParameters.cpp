@@ -231,6 +231,16 @@ void FilterWindow::LoadLastSettings()
 {
     const QString text = WindowSettings(WindowSettings::Filter).value(QLatin1String(Preferences::kLastUsed)).toString();
     if (!text.isEmpty()) {
+        // The reader merges a document's names into the language maps the set
+        // already holds: the window's set holds the factory default's names
+        // under the language of the start, and merged they would name the
+        // look "Factory Default" in that language (and be stored so again at
+        // the next close). The stored look's names are its own.
+        MediaParams::ValueMap kept = m_currentParams->values();
+        for (const int key : {kKeyLanguageNames, kKeyLanguageCategories, kKeyLanguageDescriptions})
+            kept.remove(key);
+        m_currentParams->clear();
+        m_currentParams->assignFrom(kept);
         MediaParams::parse(text.toUtf8(), MediaParams::FormatXml, *m_currentParams, false);
         m_currentParams->completedWithDefaults();
         CopyCurrentParametersToControls();

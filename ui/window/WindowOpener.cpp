@@ -3,6 +3,7 @@
 #include "app/shell/StandaloneHostApplication.h"
 #include "library/exchange/Importer.h"
 #include "library/media/DBManager.h"
+#include "library/presets/SettingsManager.h"
 #include "ui/browser/BrowserImageItem.h"
 #include "ui/browser/BrowserItem.h"
 #include "ui/browser/MainScene.h"
@@ -11,6 +12,7 @@
 #include "ui/window/FilterWindow.h"
 #include "params/FourCharCode.h"
 #include "params/ParameterKeys.h"
+#include "params/SettingKeys.h"
 #include "ui/controls/ToolButtonControl.h"
 #include "ui/panels/PresetGroupbox.h"
 #include "ui/panels/VxRollUpControl.h"
@@ -130,21 +132,59 @@ void logBrowser(FilterWindow* window)
 // Where the Exposure box and the tone curves' canvases are, and what
 // they and the library hold after each change, for checks that type into
 // the box, click curve points and press keys.
+// The number boxes that checks type into, by the names the log gives them.
+const std::pair<int, const char*> kLoggedBoxes[] = {{kKeyExposure, "exposure"},
+                                                    {kKeyContrast, "contrast"},
+                                                    {kKeySharpenAmount, "sharpen-amount"},
+                                                    {kKeySharpenRadius, "sharpen-radius"}};
+
+void logEditBox(SliderEditBox* box, const char* name)
+{
+    qCDebug(lumetraWindowLog, "edit %s=%s enabled=%d", name, qPrintable(centreOf(box)), int(box->isEnabled()));
+}
+
 void logEditTargets(LumetraWindow* window)
 {
-    for (ParameterControl* c : window->controlsOfKey(kKeyExposure)) {
-        auto* slider = qobject_cast<SliderControl*>(c);
-        if (!slider)
-            continue;
-        qCDebug(lumetraWindowLog, "edit exposure=%s", qPrintable(centreOf(slider->EditBox())));
-        QObject::connect(slider, &ParameterControl::ValueChanged, window, [slider](int, QVariant value) {
-            // The box shows the committed value once its commit is over.
-            QTimer::singleShot(0, slider, [slider, value] {
-                qCDebug(lumetraWindowLog, "value exposure=%s box=%s", qPrintable(value.toString()),
-                        qPrintable(slider->EditBox()->text()));
-            });
-        });
-    }
+    // The number boxes that checks type into, whenever they are greyed or
+    // take input again.
+    struct EnabledWatcher : QObject
+    {
+        EnabledWatcher(SliderEditBox* box, const char* name)
+            : QObject(box)
+            , name(name)
+        {
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::EnabledChange)
+                logEditBox(static_cast<SliderEditBox*>(watched), name);
+            return false;
+        }
+        const char* name;
+    };
+    for (const auto& [key, name] : kLoggedBoxes)
+        for (ParameterControl* c : window->controlsOfKey(key)) {
+            auto* slider = qobject_cast<SliderControl*>(c);
+            if (!slider)
+                continue;
+            logEditBox(slider->EditBox(), name);
+            slider->EditBox()->installEventFilter(new EnabledWatcher(slider->EditBox(), name));
+            QObject::connect(slider, &ParameterControl::ValueChanged, window,
+                             [slider, name = name](int, QVariant value) {
+                                 // The box shows the committed value once its commit is over.
+                                 QTimer::singleShot(0, slider, [slider, name, value] {
+                                     qCDebug(lumetraWindowLog, "value %s=%s box=%s", name, qPrintable(value.toString()),
+                                             qPrintable(slider->EditBox()->text()));
+                                 });
+                             });
+        }
+    // Every look the library hands the window (a step with period or comma
+    // among them).
+    QObject::connect(SettingsManager::instance(), &SettingsManager::newParametersFromSettingsManager, window,
+                     [](MediaParamsPtr params) {
+                         qCDebug(lumetraWindowLog, "new look %s",
+                                 params ? qPrintable(params->getString(kKeySettingName)) : "-");
+                     });
     for (ToneCurveControl* curve : {window->m_colorToneCurve, window->m_grayToneCurve}) {
         if (!curve)
             continue;
@@ -177,8 +217,14 @@ void logEditTargets(LumetraWindow* window)
     auto* watch = new QTimer(window);
     QObject::connect(watch, &QTimer::timeout, window, [window, last = sectionsOf(window)]() mutable {
         const QString now = sectionsOf(window);
-        if (now != last)
+        if (now != last) {
             qCDebug(lumetraWindowLog, "pane sections %s", qPrintable(now));
+            // The boxes moved with them.
+            for (const auto& [key, name] : kLoggedBoxes)
+                for (ParameterControl* c : window->controlsOfKey(key))
+                    if (auto* slider = qobject_cast<SliderControl*>(c))
+                        logEditBox(slider->EditBox(), name);
+        }
         last = now;
     });
     watch->start(300);

@@ -1,5 +1,8 @@
 #include "BrowserFixture.h"
 
+#include "base/qt/FileNameCodec.h"
+#include "library/media/ImageMediaItem.h"
+
 #include <QSignalSpy>
 
 namespace {
@@ -335,3 +338,16 @@ TEST_F(BrowserSelectionTest, PasteAppliesTheCopiedSetThroughTheWindow)
 }
 
 } // namespace
+
+// A photograph named in Latin-1: the tooltip shows the byte as the command
+// line's messages do ("\\xe9"), never as U+FFFD.
+TEST_F(BrowserSelectionTest, TooltipsShowBytesThatAreNotUtf8)
+{
+    auto media = std::make_shared<ImageMediaItem>();
+    media->displayName = QStringLiteral("caf") + QChar(0xDC00 + 0xE9) + QStringLiteral(".jpg");
+    BrowserImageItem item(media);
+    EXPECT_EQ(item.toolTipText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("caf\\xe9.jpg"));
+    EXPECT_EQ(FileNameCodec::shownName(QStringLiteral("\u00e9t\u00e9 ") + QChar(0xDC00 + 0xFF)),
+              QStringLiteral("\u00e9t\u00e9 \\xff"))
+        << "real accents stay";
+}

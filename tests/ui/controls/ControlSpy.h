@@ -9,12 +9,6 @@
 
 #include <ostream>
 
-// Readable failures for lists of recorded events.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 class QWidget;
 
 // Keys the tests register, with their defaults.

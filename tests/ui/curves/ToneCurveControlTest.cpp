@@ -23,11 +23,6 @@
 
 namespace {
 
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << list.join(" | ").toStdString();
-}
-
 const int kKeys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
 
 struct Emitted
@@ -319,9 +314,11 @@ TEST(ToneCurveControlTest, DeleteRemovesTheSelectedPointAndKeepsTheKeyFromTheWin
         QStringList order; // what the key sends
     };
     const Case cases[] = {
+        // Four points: only the end-point rule keeps it.
+        {"Delete on an end point", at(1.0f, 1.0f), Qt::Key_Delete, 4, {}},
         {"Delete on a middle point", at(0.25f, 0.2f), Qt::Key_Delete, 3, {"CErg", "undo"}},
         {"Backspace on a middle point", at(0.7f, 0.8f), Qt::Key_Backspace, 2, {"CErg", "undo"}},
-        {"Delete on an end point", at(1.0f, 1.0f), Qt::Key_Delete, 2, {}},
+        {"Delete on an end point when two remain", at(1.0f, 1.0f), Qt::Key_Delete, 2, {}},
     };
     for (const Case& c : cases) {
         send(canvas, QEvent::MouseButtonPress, c.click, Qt::LeftButton);

@@ -59,6 +59,41 @@ dismiss_box() {
   done
   fail "no message box came up"
 }
+# Walks the pointer down the browser's first column until the browser says
+# that the look under it is $1, and prints that row's y. The browser's line
+# names the place of the pointer that showed the look, so a line that comes
+# late on a loaded machine is credited to its own row, not the next.
+find_look() {
+  local y row=""
+  pointed() {
+    grep -E "^lumetra.presets.hover: pointer 123,[0-9]+ over .*$1" "$out/run.log" | head -1 |
+      sed -E 's/.*pointer 123,([0-9]+) over.*/\1/'
+  }
+  for ((y = 120; y < 1100; y += 24)); do
+    xdotool mousemove 123 "$y"
+    sleep 0.1
+    row="$(pointed "$1")"
+    [[ -n "$row" ]] && { echo "$row"; return 0; }
+  done
+  for ((deadline = SECONDS + 20; SECONDS < deadline; )); do
+    row="$(pointed "$1")"
+    [[ -n "$row" ]] && { echo "$row"; return 0; }
+    sleep 0.2
+  done
+  return 0
+}
+# Waits for the COUNT-th line ($2) matching $1 since the mark $3 (a line
+# count taken before the action).
+wait_after() {
+  local pattern="$1" mark="$2" deadline=$((SECONDS + 60))
+  while (( SECONDS < deadline )); do
+    tail -n +"$((mark + 1))" "$out/run.log" | grep -q -E "$pattern" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    sleep 0.1
+  done
+  fail "timed out waiting for '$pattern'"
+}
+mark() { wc -l < "$out/run.log"; }
 start() {
   : > "$out/run.log"
   "$lumetra" "$@" >> "$out/run.log" 2>&1 &
@@ -92,17 +127,19 @@ click "${search##*search=}"
 sleep 1
 xdotool type --delay 30 'pan 400 heavy'
 sleep 2
-found=
-for ((y = 120; y < 1100 && !found; y += 24)); do
-  xdotool mousemove 123 "$y"
-  sleep 0.25
-  tail -3 "$out/run.log" | grep -q "^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain" && found=$y
-done
+found="$(find_look 'Classic Pan 400 Heavy Grain')"
 [[ -n "$found" ]] || fail "the pointer found no 'Classic Pan 400 Heavy Grain' in the preset browser"
-xdotool mousemove 125 $((found + 4))
-shot 00-hovering.png 2
+at="$(mark)"
 xdotool mousemove 700 500
-shot 00-left.png 2
+wait_after '^lumetra.presets.hover: hover preview left' "$at"
+at="$(mark)"
+xdotool mousemove 125 $((found + 4))
+wait_after '^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain' "$at"
+shot 00-hovering.png 1
+at="$(mark)"
+xdotool mousemove 700 500
+wait_after '^lumetra.presets.hover: hover preview left' "$at"
+shot 00-left.png 1
 pane 00-before-hover.png 00-pane-before.png
 pane 00-hovering.png 00-pane-hovering.png
 pane 00-left.png 00-pane-left.png
@@ -226,14 +263,16 @@ click "${buttons##*search=}"
 sleep 1
 xdotool type --delay 30 'pan 400 heavy'
 sleep 2
-found=
-for ((y = 120; y < 1100 && !found; y += 24)); do
-  xdotool mousemove 123 "$y"
-  sleep 0.25
-  tail -3 "$out/run.log" | grep -q "^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain" && found=$y
-done
+found="$(find_look 'Classic Pan 400 Heavy Grain')"
 [[ -n "$found" ]] || fail "the pointer found no 'Classic Pan 400 Heavy Grain' in the preset browser"
-# On to the header of the category, the row below the search field.
+# The walk may have gone past it: back on the look, and once it shows on to
+# the header of the category, the row below the search field.
+at="$(mark)"
+xdotool mousemove 700 500
+wait_after '^lumetra.presets.hover: hover preview left' "$at"
+at="$(mark)"
+xdotool mousemove 123 "$found"
+wait_after '^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain' "$at"
 search_at="${buttons##*search=}"
 xdotool mousemove 123 $((${search_at#*,} + 48))
 shot 06-hovered-then-header.png 2

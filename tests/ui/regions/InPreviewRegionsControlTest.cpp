@@ -22,11 +22,6 @@
 
 namespace {
 
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << list.join(" | ").toStdString();
-}
-
 constexpr int kRegions = fourCharCode("BKre");
 constexpr int kDisplayMode = fourCharCode("BKpm");
 constexpr int kNormal = fourCharCode("BKpp");

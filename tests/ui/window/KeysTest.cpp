@@ -11,6 +11,7 @@
 #include "ui/panels/VxRollUpControl.h"
 #include "ui/presets/SettingsWidget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -258,7 +259,7 @@ TEST_F(WindowTest, NumberBoxesTakeDecimalsAndPeriodStepsLooksOutsideThem)
         const char* shown;
     };
     const Case cases[] = {
-        {box, "1.5", 1.5, "1.50"},      {box, "0.5", 0.5, "0.50"},  {box, "0,5", 0.5, "0.50"},
+        {box, "1.5", 1.5, "1.50"},      {box, "0.5", 0.5, "0.50"},  {box, "0,25", 0.25, "0.25"},
         {box, "-2.75", -2.75, "-2.75"}, {spin, "2.5", 2.5, "2.50"},
     };
     for (const Case& c : cases) {
@@ -289,6 +290,73 @@ TEST_F(WindowTest, NumberBoxesTakeDecimalsAndPeriodStepsLooksOutsideThem)
     EXPECT_EQ(w->settingSteps, steps);
 }
 
+// A whole-number box takes a decimal typed with a point or a comma and
+// rounds it; it never joins the digits (1.5 as 15).
+TEST_F(WindowTest, WholeNumberBoxesRoundADecimalTyped)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg"});
+    SliderEditBox* box = contrastSlider(w)->EditBox();
+    struct Case
+    {
+        const char* typed;
+        int contrast; // the window's contrast afterwards
+    };
+    const Case cases[] = {
+        {"7", 7}, {"1.5", 2}, {"2,5", 3}, {"-1.5", -1}, {"4.", 4}, {"12,49", 12}, {"1.2.3", 1}, {",", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(focusOn(box)) << c.typed;
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(peer(w).currentParams()->intValue(fourCharCode("CFbc")), c.contrast) << c.typed;
+        EXPECT_EQ(box->text(), QString::number(c.contrast)) << c.typed;
+    }
+}
+
+// A greyed number box takes no focus, but what the user types after
+// pressing on it is meant for it: its point or comma steps no look, until
+// the pointer leaves the box or the focus moves.
+TEST_F(WindowTest, TypingAtAGreyedBoxStepsNoLook)
+{
+    TestWindow* w = open(1, {"/photos/a.jpg"});
+    SliderEditBox* box = exposureSlider(w)->EditBox();
+    MainView* view = w->mainWidget()->view();
+    ASSERT_TRUE(focusOn(view));
+    box->setEnabled(false);
+    const int steps = w->settingSteps;
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    ASSERT_NE(QApplication::focusWidget(), box) << "a greyed box takes no focus";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2.5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma);
+    EXPECT_EQ(w->settingSteps, steps) << "typed at the greyed box, not a step of the looks";
+
+    // The pointer leaves the box: the keys step the looks again.
+    QMouseEvent away(QEvent::MouseMove, QPointF(-5, -5), box->mapToGlobal(QPoint(-5, -5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box->parentWidget(), &away);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    EXPECT_EQ(w->settingSteps, steps + 1);
+
+    // Pressed again, then the focus moves on.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    EXPECT_EQ(w->settingSteps, steps + 1);
+    ASSERT_TRUE(focusOn(peer(w).revertButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    EXPECT_EQ(w->settingSteps, steps + 2);
+
+    // An enabled box's own point is typed, as before.
+    box->setEnabled(true);
+    ASSERT_TRUE(focusOn(box));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("1.5"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(w->settingSteps, steps + 2);
+    EXPECT_DOUBLE_EQ(peer(w).currentParams()->doubleValue(fourCharCode("CFex")), 1.5);
+}
+
 // Delete and Backspace remove the selected photographs only while the image
 // browser has the focus; elsewhere they belong to the focused control (a
 // curve point here). The question keeps the photographs on Return.
@@ -297,6 +365,12 @@ TEST_F(WindowTest, DeleteRemovesPhotographsOnlyFromTheBrowser)
     TestWindow* w = open(1, {"/photos/a.jpg", "/photos/b.jpg"});
     ASSERT_EQ(images()->size(), 2);
     MainView* view = w->mainWidget()->view();
+    // The File menu names the shortcut in the program's own words.
+    QStringList removeItems;
+    for (QAction* action : w->findChildren<QAction*>())
+        if (action->text().startsWith(QLatin1String("&Remove")))
+            removeItems << action->text();
+    EXPECT_EQ(removeItems, QStringList{QStringLiteral("&Remove\tBackspace")});
     for (VxRollUpControl* section : peer(w).controlLayout()->findChildren<VxRollUpControl*>())
         if (section->TitleButton() && section->TitleButton()->text() == QLatin1String("Tone Curve") &&
             !section->IsExpanded())

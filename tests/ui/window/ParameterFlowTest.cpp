@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "MessageBoxAnswerer.h"
 
 #include <QPushButton>
 
@@ -16,7 +17,9 @@
 #include "ui/presets/SettingsWidget.h"
 #include "ui/toning/SplitToning.h"
 
+#include <QAction>
 #include <QDirIterator>
+#include <QMenu>
 #include <QFile>
 #include <QSettings>
 
@@ -109,7 +112,17 @@ public:
         request.category = QStringLiteral("Mine");
         return true;
     }
+    // The looks of the images that Save hands to the export, as they are then.
+    void exportSelection(MediaListPtr items) override
+    {
+        TestWindow::exportSelection(items);
+        exportedModes.clear();
+        if (items)
+            for (const MediaItemPtr& item : *items)
+                exportedModes.append(item->GetParams().intValue(kKeyFilterMode));
+    }
     QString proposed;
+    QList<int> exportedModes;
 };
 
 // A black-and-white look of the user's, "Night Pan" in "Tests", with a
@@ -398,8 +411,8 @@ TEST_F(WindowTest, APastedLookHoldsThroughTheNextEditAndIsOneUndoStep)
 // applied to the photograph.
 TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered)
 {
-    enum Command { SaveIt, EditIt, CopyIt };
-    for (Command command : {SaveIt, EditIt, CopyIt}) {
+    enum Command { SaveIt, EditIt, CopyIt, SaveButton };
+    for (Command command : {SaveIt, EditIt, CopyIt, SaveButton}) {
         closeWindow();
         QSettings().clear();
         QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
@@ -451,6 +464,13 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
             EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kContrast), 5) << qPrintable(what);
             break;
         case CopyIt: trigger(w, QStringLiteral("Copy Preset")); break;
+        case SaveButton:
+            // The window's Save button (Apply for a host) renders the
+            // applied look.
+            ASSERT_TRUE(peer(w).okButton()->isEnabled());
+            peer(w).okButton()->click();
+            EXPECT_EQ(w->exportedModes, QList<int>{colourMode}) << "the export took the hovered look";
+            break;
         }
         // The photograph and the window hold the applied look with the edit,
         // and leaving the browser now gives nothing back.
@@ -498,4 +518,47 @@ TEST_F(WindowTest, TheExternalEditorsApplyTooltipCountsTheImagesSelectedInTheBro
     }
     ASSERT_TRUE(selectImage(w, b));
     EXPECT_EQ(peer(w).okButton()->toolTip(), single);
+
+    // Select All and Deselect Images keep the current image; the tooltip
+    // follows all the same, and so it does for a second image added.
+    auto action = [w](const char* text) {
+        for (QAction* a : peer(w).editMenu()->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(action("Select All"), nullptr);
+    ASSERT_NE(action("Deselect Images"), nullptr);
+    action("Select All")->trigger();
+    EXPECT_EQ(w->mainScene()->selectedItems()->size(), 3);
+    EXPECT_EQ(peer(w).okButton()->toolTip(), batch) << "after Select All";
+    action("Deselect Images")->trigger();
+    EXPECT_EQ(w->mainScene()->selectedItems()->size(), 1);
+    EXPECT_EQ(peer(w).okButton()->toolTip(), single) << "after Deselect Images";
+    strip->addToSelection(strip->thumbnailFor(imageAt(c)));
+    EXPECT_EQ(peer(w).okButton()->toolTip(), batch) << "after a second image joined";
+}
+
+// The window's question before a preset is deleted keeps the file on Return:
+// No is its default; Yes deletes.
+TEST_F(WindowTest, ThePresetDeleteQuestionKeepsTheFileOnReturn)
+{
+    open(1, {QStringLiteral("/photos/a.jpg")});
+    const QString nightPan = writeNightPan();
+    ASSERT_FALSE(nightPan.isEmpty());
+    SettingsManager* library = SettingsManager::instance();
+    const QString path = library->SettingAbsolutePath(nightPan);
+    ASSERT_TRUE(QFile::exists(path));
+    {
+        MessageBoxAnswerer answerer(Qt::Key_Return);
+        library->DeleteSetting(nightPan, false);
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_EQ(answerer.texts.value(0),
+                  QStringLiteral("Are you sure you want to delete 'Night Pan'? This operation cannot be undone."));
+        EXPECT_EQ(answerer.defaults.value(0), QStringLiteral("&No"));
+        EXPECT_TRUE(QFile::exists(path)) << "Return deleted the preset";
+    }
+    MessageBoxAnswerer yes(Qt::Key_Return, QStringLiteral("Yes"));
+    library->DeleteSetting(nightPan, false);
+    EXPECT_FALSE(QFile::exists(path));
 }

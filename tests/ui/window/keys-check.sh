@@ -6,7 +6,8 @@
 # removes the point without asking about the photographs; period on the
 # preview steps to the next look; Return at the unsaved-changes question
 # keeps the window; Delete on the grid asks, and Return there keeps the
-# photographs.
+# photographs; a decimal typed into Contrast is rounded; typing at a greyed
+# number box steps no look.
 # Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -88,6 +89,19 @@ line="$(wait_for '^lumetra.window: value exposure=' 2)"
 shot 03-exposure-0.50.png 2
 differs 02-exposure-1.50.png 03-exposure-0.50.png 20000
 
+# 1b. A decimal typed into a whole-number box is rounded: 1.5 in Contrast is
+# 2 and 2,5 is 3, never the digits joined (15, 25).
+contrast="$(field contrast "$(wait_for '^lumetra.window: edit contrast=')")"
+click "$contrast"
+type_number 1.5
+line="$(wait_for '^lumetra.window: value contrast=')"
+[[ "$line" == *"value contrast=2 box=2" ]] || fail "typing 1.5 into Contrast gave: $line"
+shot 03a-contrast-1.5.png 1
+type_number 2,5
+line="$(wait_for '^lumetra.window: value contrast=' 2)"
+[[ "$line" == *"value contrast=3 box=3" ]] || fail "typing 2,5 into Contrast gave: $line"
+shot 03b-contrast-2,5.png 1
+
 # 2. Period with the focus on the preview steps to the next look, the first
 # of the first category once that is open (a black-and-white one): the
 # preview changes.
@@ -103,13 +117,13 @@ sleep 0.5
 # A loaded machine renders late: the preview settles first, and the look's
 # render is waited for.
 shot 05-preview-focused.png 3
-for press in 1 2 3; do
-  xdotool key period
-  for _ in $(seq 5); do
-    shot 06-next-look.png 0.6
-    (( $(pixels_between 05-preview-focused.png 06-next-look.png) > 20000 )) && break 2
-  done
-  echo "period pressed $press times, no new look yet" >&2
+looks="$(lines '^lumetra.window: new look ')"
+xdotool key period
+wait_for '^lumetra.window: new look ' "$((looks + 1))" > /dev/null
+# The window took the look; its render may come late on a loaded machine.
+for _ in $(seq 20); do
+  shot 06-next-look.png 0.6
+  (( $(pixels_between 05-preview-focused.png 06-next-look.png) > 20000 )) && break
 done
 differs 05-preview-focused.png 06-next-look.png 20000
 
@@ -118,9 +132,7 @@ differs 05-preview-focused.png 06-next-look.png 20000
 # asks nothing about the photographs.
 # The look is black and white: its film mode moved the sections, and the
 # Tone Curve section shows the grey curve.
-sleep 1
-sections="$(grep '^lumetra.window: pane sections ' "$out/run.log" | tail -1)"
-[[ -n "$sections" ]] || fail "the black-and-white look left the sections where they were"
+sections="$(wait_for '^lumetra.window: pane sections ')"
 click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n 's/^Tone_Curve=//p')"
 canvas="$(field canvas "$(wait_for '^lumetra.window: curve canvas=')")"
 point="$((${canvas%,*} + 92)),$((${canvas#*,} + 92))"
@@ -186,6 +198,49 @@ xdotool key Tab Return
 left="$(wait_for '^lumetra.window: images left [0-3]$')"
 [[ "$left" == *"images left 3" ]] || fail "Yes at the question: $left"
 shot 13-one-removed.png 1
+
+# 6. Sharpen Amount 0 greys the Radius box, which takes no focus: "2.5" and
+# a comma typed after a click on it were meant for the box and step no look.
+xdotool windowfocus --sync "$wid"
+# The open Color and Tone Curve sections fold away, so that Focus is on the
+# screen.
+for title in Tone_Curve Color; do
+  sections="$(grep -E '^lumetra.window: (pane )?sections ' "$out/run.log" | tail -1)"
+  panes="$(lines '^lumetra.window: pane sections ')"
+  click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n "s/^$title=//p")"
+  wait_for '^lumetra.window: pane sections ' "$((panes + 1))" > /dev/null
+done
+sections="$(grep -E '^lumetra.window: (pane )?sections ' "$out/run.log" | tail -1)"
+radii="$(lines '^lumetra.window: edit sharpen-radius=')"
+click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n 's/^Focus=//p')"
+radius="$(wait_for '^lumetra.window: edit sharpen-radius=' "$((radii + 1))")"
+amount="$(field sharpen-amount "$(grep '^lumetra.window: edit sharpen-amount=' "$out/run.log" | tail -1)")"
+if [[ "$radius" != *"enabled=0" ]]; then
+  radii="$(lines '^lumetra.window: edit sharpen-radius=')"
+  click "$amount"
+  type_number 0
+  radius="$(wait_for '^lumetra.window: edit sharpen-radius=' "$((radii + 1))")"
+fi
+[[ "$radius" == *"enabled=0" ]] || fail "Sharpen Amount 0 left the Radius box taking input: $radius"
+radius="$(field sharpen-radius "$radius")"
+[[ "$radius" != - ]] || fail "the Radius box is not on the screen"
+xdotool mousemove "${radius%,*}" "${radius#*,}"
+shot 14-greyed-radius.png 1
+looks="$(lines '^lumetra.window: new look ')"
+xdotool click 1
+xdotool type --delay 80 '2.5'
+xdotool key comma
+shot 15-typed-at-greyed-radius.png 1
+# The Amount box's commit comes after those keys: once it is logged they
+# have all been handled.
+amounts="$(lines '^lumetra.window: value sharpen-amount=')"
+click "$amount"
+type_number 7
+wait_for '^lumetra.window: value sharpen-amount=7 ' "$((amounts + 1))" > /dev/null
+(( $(lines '^lumetra.window: new look ') == looks )) ||
+  fail "typing at the greyed box applied a look: $(grep '^lumetra.window: new look ' "$out/run.log" | tail -1)"
+wait_for '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1' > /dev/null
+shot 16-amount-7.png 1
 
 # The photograph with the edits went; the program ends.
 xdotool windowfocus --sync "$wid"
