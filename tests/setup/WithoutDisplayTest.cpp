@@ -231,10 +231,15 @@ struct GuardedXServer
         QByteArray cookie;
         for (int i = 0; i < 16; ++i)
             cookie.append(char(std::rand() & 0xff));
+        // The server picks its own display number, which is :0 only on an
+        // idle machine: the cookie is written for any display (the wild
+        // family, no address, no number), so the holder always finds it.
         QProcess xauth;
         xauth.start(QStringLiteral("xauth"),
-                    {QStringLiteral("-f"), cookieFile, QStringLiteral("add"), QStringLiteral(":0"),
-                     QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())});
+                    {QStringLiteral("-f"), cookieFile, QStringLiteral("nmerge"), QStringLiteral("-")});
+        xauth.write("ffff 0000  0000  0012 " + QByteArray("MIT-MAGIC-COOKIE-1").toHex() + " 0010 " + cookie.toHex() +
+                    "\n");
+        xauth.closeWriteChannel();
         if (!xauth.waitForFinished(30000) || xauth.exitCode() != 0) {
             failure = QStringLiteral("xauth could not write a cookie: ") + xauth.errorString() +
                       QString::fromUtf8(xauth.readAllStandardError());
