@@ -7,18 +7,6 @@
 
 namespace {
 
-QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    if (!process.waitForFinished(120000))
-        return QStringLiteral("%1 did not run").arg(tool);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAll());
-}
-
 // o<N>-<bits>.tif in every orientation and ImageMagick's upright up<N>-<bits>.tif.
 void makeOrientationTiffs(const QString& folder)
 {

@@ -25,17 +25,6 @@
 
 namespace {
 
-QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromLocal8Bit(process.readAll());
-}
-
 // A photograph as a camera writes it: EXIF and an embedded sRGB profile.
 QString writeCameraJpeg(const QTemporaryDir& dir, const QString& name)
 {

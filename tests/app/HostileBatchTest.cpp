@@ -22,17 +22,6 @@
 
 namespace {
 
-QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    process.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAll());
-}
-
 QString reproducer(const QString& name)
 {
     return fuzzReproducerFolder() + '/' + name;

@@ -9,6 +9,20 @@
 
 #include <unistd.h>
 
+// Runs an outside tool (ImageMagick, exiftool, a shell) to its end; its
+// merged output, or a line saying it did not run.
+inline QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("%1 did not run").arg(tool);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
 // The environment of a program run in a fresh home: its preferences and
 // user data live there, never in the machine's own.
 inline QProcessEnvironment homeEnvironment(const QString& home)

@@ -17,17 +17,6 @@
 
 namespace {
 
-QString runTool(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    process.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAll());
-}
-
 QString photograph(const QTemporaryDir& home, const QString& name, int seed, const QString& size = "240x160")
 {
     const QString path = home.filePath(name);
