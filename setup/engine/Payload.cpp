@@ -238,6 +238,17 @@ quint64 ZipArchive::directoryMoves()
     return g_directoryMoves.load();
 }
 
+int ZipArchive::openEntry(int i)
+{
+    auto* zip = static_cast<unzFile>(m_zip);
+    // The entry's place was kept when the archive was opened: one step,
+    // however many entries come before it.
+    unz_file_pos place{uLong(m_places.at(i).first), uLong(m_places.at(i).second)};
+    ++g_directoryMoves;
+    const int r = unzGoToFilePos(zip, &place);
+    return r == UNZ_OK ? unzOpenCurrentFile(zip) : r;
+}
+
 quint64 ZipArchive::unpackedSize() const
 {
     quint64 total = 0;
@@ -313,12 +324,7 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
     std::vector<char> buffer(65536);
     for (int i = 0; i < m_entries.size(); ++i) {
         const ZipEntry& e = m_entries.at(i);
-        unz_file_pos place{uLong(m_places.at(i).first), uLong(m_places.at(i).second)};
-        ++g_directoryMoves;
-        int r = unzGoToFilePos(zip, &place);
-        if (r == UNZ_OK)
-            r = unzOpenCurrentFile(zip);
-        if (r != UNZ_OK) {
+        if (openEntry(i) != UNZ_OK) {
             *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
             return false;
         }
@@ -352,13 +358,7 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
     auto* zip = static_cast<unzFile>(m_zip);
     const ZipEntry& e = m_entries.at(i);
     const QString archive = archiveName.isEmpty() ? QStringLiteral("the archive") : archiveName;
-    // The entry's place was kept when the archive was opened: one step,
-    // however many entries come before it.
-    unz_file_pos place{uLong(m_places.at(i).first), uLong(m_places.at(i).second)};
-    ++g_directoryMoves;
-    int r = unzGoToFilePos(zip, &place);
-    if (r == UNZ_OK)
-        r = unzOpenCurrentFile(zip);
+    const int r = openEntry(i);
     if (r != UNZ_OK) {
         *error = LoadResString(IdsEntryCannotUnpack).arg(e.name, archive);
         return r;

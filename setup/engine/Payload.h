@@ -133,6 +133,9 @@ public:
     static quint64 directoryMoves();
 
 private:
+    // Goes to entry i in one step and opens it for reading; minizip's code.
+    int openEntry(int i);
+
     QByteArray m_bytes;
     void* m_zip = nullptr;
     QList<ZipEntry> m_entries;

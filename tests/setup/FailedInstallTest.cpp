@@ -138,30 +138,6 @@ TEST(FailedInstallTest, UnreadablePayloadWritesNothingAndSaysWhy)
     }
 }
 
-// What stays after an uninstall on purpose (the machine's installation
-// identifier, the program's location for the filter plug-in in the
-// machine's records and the user's preferences) and the caches the desktop
-// tools regenerate.
-void dropKeptOnPurpose(QMap<QString, QString>& snapshot, const SetupSandbox& s)
-{
-    const QStringList kept{s.root() + QStringLiteral("/usr/share/Quarrow/EntityResolver.guid"),
-                           s.root() + QStringLiteral("/usr/share/Quarrow"),
-                           s.root() + QStringLiteral("/etc/Quarrow/registry.ini"),
-                           s.home() + QStringLiteral("/.config/Quarrow/Lumetra 6.conf"),
-                           s.home() + QStringLiteral("/.config/Quarrow"),
-                           s.home() + QStringLiteral("/.config")};
-    for (auto it = snapshot.begin(); it != snapshot.end();) {
-        const QString p = it.key();
-        const bool generated = (p.startsWith(s.root() + QStringLiteral("/usr/share/mime/")) &&
-                                !p.startsWith(s.root() + QStringLiteral("/usr/share/mime/packages"))) ||
-                               p.endsWith(QStringLiteral("/mimeinfo.cache"));
-        if (generated || kept.contains(p))
-            it = snapshot.erase(it);
-        else
-            ++it;
-    }
-}
-
 TEST(FailedInstallTest, ArchiveDamagedInsideWritesNothingAndNamesTheEntry)
 {
     // Each archive of the payload damaged in turn, in the entry the packer
