@@ -16,7 +16,9 @@
 #   ends or 180 s pass first.
 # quit : presses Ctrl+Q in the program's window $wid, discards an edit the
 #   box then asks about ("Discard Changes", the button after the default
-#   "Continue Working"), and fails unless the program ends within 5 s.
+#   "Continue Working"), and fails unless the program ends within 5 s with
+#   status 0: a crash while the window is torn down (or a sanitizer's
+#   report) would lose what the program writes at quit.
 # shot NAME [SECONDS] : waits SECONDS ($shot_wait, 1.2 unless set) for the
 #   repaint and takes a screenshot of the whole screen to $out/NAME.
 
@@ -68,6 +70,8 @@ quit()
   fi
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-  wait "$pid" || true
+  local status=0
+  wait "$pid" || status=$?
   pid=""
+  ((status == 0)) || fail "the program ended with status $status at quit"
 }

@@ -92,6 +92,15 @@ SettingsScene::SettingsScene(ThumbnailServer* server, SettingsManager* library)
 
 SettingsScene::~SettingsScene()
 {
+    // Leave the views while the scene is whole: ~QGraphicsScene would take
+    // itself off them only after this scene's members are gone, and the
+    // view's scroll bar, moved by that, would call viewScrolled and start
+    // a destroyed timer (corrupting the heap at quit).
+    for (QGraphicsView* view : views()) {
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+            disconnect(bar, nullptr, this, nullptr);
+        view->setScene(nullptr);
+    }
     // The library must not reach a deleted scene.
     m_library->DetachSettingsScene(this);
     m_server->cancelRequests(this);

@@ -365,7 +365,8 @@ void SettingsWidget::selectPreviousSetting()
 
 void SettingsWidget::recalculateLayout()
 {
-    m_scene->layoutCategories();
+    if (m_scene)
+        m_scene->layoutCategories();
 }
 
 void SettingsWidget::disableDeleteButton()
@@ -446,7 +447,7 @@ void SettingsWidget::onSearch()
 
 bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != resizeHandler)
+    if (watched != resizeHandler || !m_scene)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -498,6 +499,8 @@ void SettingsWidget::paintEvent(QPaintEvent* event)
 void SettingsWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!m_scene)
+        return;
     // The scroll bar's own width is not laid out before the view is shown;
     // the style's extent is what it will be.
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());

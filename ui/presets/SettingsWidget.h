@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -112,7 +113,10 @@ private:
     void setColumnMode(int mode);
 
     IPresetBrowserHost* m_host;
-    SettingsScene* m_scene = nullptr;
+    // The window owns the scene and may delete it before this panel; the
+    // panel's own events (a resize while the window is torn down) then find
+    // it gone.
+    QPointer<SettingsScene> m_scene;
     int m_pressCursorX = 0;
     int m_pressWidth = 0;
 };

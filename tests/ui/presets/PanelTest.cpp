@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -338,6 +339,32 @@ TEST_F(PanelTest, TheSceneOutlivesThePanelSafely)
     scene->hoverPreview(warm);
     scene->hoverLeft();
     EXPECT_TRUE(scene->currentKey().isEmpty());
+}
+
+// The window owns the scene and deletes it before the panel and its view;
+// the view's scroll bar moves back to the top as the scene leaves it. That
+// move must not reach the scene half destroyed (it started a timer the scene
+// had already destroyed, and the heap was corrupted at quit), nor may the
+// panel, resized afterwards, reach the dead scene.
+TEST_F(PanelTest, TheSceneGoingBeforeItsViewLeavesTheViewFirst)
+{
+    build();
+    QTest::qWait(200);
+    // Scrolled down a long list (three looks fill no view: the range is the
+    // one a long list gets).
+    QScrollBar* bar = widget->view->verticalScrollBar();
+    bar->setRange(0, 400);
+    bar->setValue(300);
+    QSignalSpy moved(bar, &QScrollBar::valueChanged);
+    delete scene;
+    scene = nullptr;
+    EXPECT_GE(moved.count(), 1) << "the scroll bar did not move as the scene left";
+    EXPECT_EQ(widget->view->scene(), nullptr);
+    // A timer the dead scene started would fire now.
+    QTest::qWait(200);
+    bar->setValue(0);
+    widget->resize(340, 300);
+    QTest::qWait(100);
 }
 
 TEST_F(PanelTest, ClickingTheStarTogglesTheFavourite)
