@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -177,6 +178,15 @@ LicenseView::LicenseView(InstallModel& model, QWidget* parent)
     auto* text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("licenceText"));
     text->setHtml(LoadResString(IdsLicenseText));
+    // The toolkit's own bar draws a near-white thumb in a grey groove, which
+    // reads as a grey thumb at the bottom, as if the text were already
+    // read to its end: the thumb is drawn darker than its groove.
+    text->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: #f0f0f0; width: 14px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #a6a6a6; min-height: 24px; border-radius: 4px; margin: 2px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: #808080; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     m_agree = new QCheckBox(LoadResString(IdsAgree), this);
     m_agree->setObjectName(QStringLiteral("agree"));
     m_agree->adjustSize();
