@@ -4,6 +4,7 @@
 #include "imageio/QImageIO2.h"
 #include "base/qt/SourceFile.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/WithoutRootsReach.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,42 +35,6 @@ const ReaderCase kReaders[] = {
      "rgb8.tif"},
     {"png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }, "rgb.png"},
 };
-
-// Runs `probe` where a file of mode 000 cannot be read, and gives back what
-// it wrote. A user cannot read it anyway; root reads every file, so for
-// root the probe runs in a child process in a user namespace of its own,
-// where root's files belong to no one it is and its capabilities do not
-// reach them.
-QByteArray whereUnreadable(const std::function<QByteArray()>& probe)
-{
-    if (::geteuid() != 0)
-        return probe();
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const QByteArray out =
-            ::unshare(CLONE_NEWUSER) == 0 ? probe() : QByteArray("unshare: ") + QByteArray(std::strerror(errno));
-        for (qint64 done = 0; done < out.size();) {
-            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof(buffer))) > 0;)
-        out.append(buffer, int(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return out;
-}
 
 // One line of what a reader makes of a file: the size query's and the
 // read's reason and detail, and the read's reason in words.
@@ -195,7 +160,7 @@ TEST(SourceFile, ReadersNameWhyTheFileCannotBeHad)
         unreadable << path;
         expected += QStringLiteral("%1 2 52 2 34 52: file does not open: permission denied\n").arg(r.suffix).toUtf8();
     }
-    const QByteArray seen = whereUnreadable([&] {
+    const QByteArray seen = withoutRootsReach([&] {
         QByteArray out;
         for (size_t i = 0; i < std::size(kReaders); ++i)
             out += outcome(kReaders[i], unreadable[int(i)]);

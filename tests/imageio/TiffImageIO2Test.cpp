@@ -1,4 +1,5 @@
 #include "ImageIOTestSupport.h"
+#include "tests/support/WithoutRootsReach.h"
 
 #include "imageio/ImageIO2Factory.h"
 #include "imageio/ImageIOLog.h"
@@ -299,19 +300,24 @@ TEST(TiffImageIO2, AbortDuringRowsLeavesTheTarget)
 
 TEST(TiffImageIO2, ReadOnlyFolderFailsCleanly)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     const QString dir = scratchFolder("tiff_readonly");
     const QString target = dir + "/x.tif";
     ASSERT_TRUE(copyFile(corpusPath("rgb8.tif"), target));
     const QByteArray before = fileBytes(target);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    WriteImageResult w;
-    TiffImageIO2(target).write(w, makeRgb8(10, 10), target, target, nullptr);
+    // Readable and searchable by all, writable by no one: root, who writes
+    // anywhere, writes from a namespace where the folder is not its own.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QByteArray outcome = withoutRootsReach([&] {
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, makeRgb8(10, 10), target, target, nullptr);
+        return QByteArray::number(w.code) + " " + QByteArray::number(w.failReason) + " " +
+               QByteArray(std::strerror(w.systemError));
+    });
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(w.code, GenericResultCode::Failure);
-    EXPECT_EQ(w.failReason, 0);
+    EXPECT_EQ(outcome, QByteArray::number(GenericResultCode::Failure) + " 0 " + QByteArray(std::strerror(EACCES)));
     EXPECT_EQ(fileBytes(target), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // The same pictures stored in tiles and in strips read to the same buffers,
