@@ -1,5 +1,7 @@
 #include "library/exchange/Exporter.h"
 
+#include "base/qt/FileNameCodec.h"
+
 #include "base/core/PreferenceKeys.h"
 #include "library/cache/MediaCache.h"
 #include "library/exchange/ExportToDiskProgressAbort.h"
@@ -365,7 +367,7 @@ void Exporter::reportFailure(const QString& boxText, const QString& line)
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, productWord(), boxText, QMessageBox::Ok);
+        QMessageBox::critical(nullptr, productWord(), FileNameCodec::shownName(boxText), QMessageBox::Ok);
     else
         qCWarning(lcExchange).noquote() << line;
 }
@@ -392,9 +394,11 @@ void Exporter::tellUnreadable()
     if (lines.size() > kListed)
         text += "\n" + tr("... and %1 more (see the details).").arg(lines.size() - kListed);
     qCInfo(lcExchange).noquote() << text;
-    QMessageBox box(QMessageBox::Critical, productWord(), text, QMessageBox::Ok);
+    // A name's bytes that are not UTF-8 show as \xe9, as on the terminal,
+    // not as the replacement character the box would draw.
+    QMessageBox box(QMessageBox::Critical, productWord(), FileNameCodec::shownName(text), QMessageBox::Ok);
     if (lines.size() > kListed)
-        box.setDetailedText(lines.join('\n'));
+        box.setDetailedText(FileNameCodec::shownName(lines.join('\n')));
     box.exec();
 }
 

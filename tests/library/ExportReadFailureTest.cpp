@@ -1,5 +1,6 @@
 #include "MediaCacheTestSupport.h"
 
+#include "base/qt/FileNameCodec.h"
 #include "library/exchange/Exporter.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
@@ -141,6 +142,35 @@ TEST(ExportReadFailures, OneBoxForTheRunNamesEachUnreadableSourceAndItsReason)
     EXPECT_EQ(exporter.failedCount(), 3);
     EXPECT_EQ(QImage(QDir(out).filePath("good-x.jpg")).size(), QSize(96, 64));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"good-x.jpg"});
+    clearLibrary();
+}
+
+// A source whose name holds a byte that is not UTF-8 (a Latin-1 name) is
+// named with that byte as \xe9 in the box, as on the terminal, not with the
+// replacement character.
+TEST(ExportReadFailures, TheBoxShowsANamesBytesThatAreNotUtf8)
+{
+    FileNameCodec::install();
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString junk = writeJunk(dir, QStringLiteral("caf") + QChar(0xDC00 + 0xE9) + QStringLiteral(".jpg"));
+    ASSERT_TRUE(QFile::exists(junk));
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([&dir](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = false;
+        options.saveFolder = dir.filePath("out");
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    BoxAnswerer boxes;
+    exporter.Run(addToLibrary({junk}));
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    spinUntil([] { return false; }, 300);
+    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join("\n----\n"));
+    EXPECT_TRUE(boxes.texts.first().contains(QDir::toNativeSeparators(dir.path()) +
+                                             QStringLiteral("/caf\\xe9.jpg: header unreadable.")))
+        << qPrintable(boxes.texts.first());
     clearLibrary();
 }
 
