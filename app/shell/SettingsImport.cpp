@@ -5,6 +5,7 @@
 #include "app/shell/UsageCounters.h"
 #include "base/qt/AtomicFileReplacer.h"
 
+#include "base/qt/FileNameCodec.h"
 #include "base/qt/FolderListing.h"
 #include "base/qt/SourceFile.h"
 #include "library/presets/SettingsManager.h"
@@ -169,7 +170,9 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
             continue;
         QStringList lines;
         QTextStream in(&old);
-        in.setCodec("UTF-8");
+        // UTF-8 that keeps every other byte: a line naming a file by its
+        // Latin-1 name still finds that file.
+        in.setCodec(FileNameCodec::instance());
         for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
             QString rest = line.mid(2);
             if (line.startsWith(QLatin1Char('<')) && renamed.contains(rest)) {
@@ -185,7 +188,7 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
             continue;
         QByteArray bytes;
         for (const QString& line : lines)
-            bytes += line.toUtf8() + '\n';
+            bytes += FileNameCodec::instance()->fromUnicode(line) + '\n';
         // Every byte checked and synced before the rename: a full disk
         // leaves the list as it was and the report says why.
         QString reason;
@@ -194,7 +197,8 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
             continue;
         }
         for (const QString& line : lines)
-            upgraded += tr("Added favorite %1").arg(line.mid(2).toHtmlEscaped()) + QStringLiteral("<br>");
+            upgraded += tr("Added favorite %1").arg(FileNameCodec::shownName(line.mid(2)).toHtmlEscaped()) +
+                        QStringLiteral("<br>");
     }
 
     appendImportReport(report, filterName, upgraded, failed, imported);

@@ -61,11 +61,16 @@ int FileNameCodec::mibEnum() const
     return -106;
 }
 
+FileNameCodec* FileNameCodec::instance()
+{
+    // Qt keeps every codec made until the end of the program.
+    static FileNameCodec* codec = new FileNameCodec;
+    return codec;
+}
+
 void FileNameCodec::install()
 {
-    // Qt keeps every codec it is given until the end of the program.
-    static FileNameCodec* codec = new FileNameCodec;
-    QTextCodec::setCodecForLocale(codec);
+    QTextCodec::setCodecForLocale(instance());
 }
 
 QString FileNameCodec::convertToUnicode(const char* in, int length, ConverterState* state) const
@@ -181,4 +186,24 @@ QString FileNameCodec::shownName(const QString& name)
             out += c;
     }
     return out;
+}
+
+QByteArray FileNameCodec::percentEncoded(const QString& name)
+{
+    return instance()->fromUnicode(name).toPercentEncoding(QByteArrayLiteral("/"));
+}
+
+QString FileNameCodec::fromPercentEncoded(const QByteArray& text)
+{
+    return instance()->toUnicode(QByteArray::fromPercentEncoding(text));
+}
+
+bool FileNameCodec::holdsRawByte(const QString& name)
+{
+    for (int i = 0; i < name.size(); ++i) {
+        const bool pairedLow = i > 0 && name.at(i - 1).isHighSurrogate();
+        if (isRawByte(name.at(i)) && !pairedLow)
+            return true;
+    }
+    return false;
 }

@@ -20,6 +20,10 @@ public:
     // Call once, before the application object reads its arguments.
     static void install();
 
+    // The one codec install() gives Qt, for a stream that must read or
+    // write names byte for byte whatever codec the locale has.
+    static FileNameCodec* instance();
+
     // True for the code units that stand for a raw byte.
     static bool isRawByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
 
@@ -27,6 +31,16 @@ public:
     // ("\xe9"), as the command line's messages write it; drawn as it is, such
     // a code unit shows as U+FFFD and the user cannot tell the file.
     static QString shownName(const QString& name);
+
+    // A name as ASCII text, for records that cannot hold a raw byte (an XML
+    // attribute: the stand-ins are no XML characters): the name's bytes with
+    // every byte but letters, digits and "-._~/" written as "%XX". Meant for
+    // names that hold a raw byte; fromPercentEncoded turns it back.
+    static QByteArray percentEncoded(const QString& name);
+    static QString fromPercentEncoded(const QByteArray& text);
+
+    // True when the name holds a code unit that stands for a raw byte.
+    static bool holdsRawByte(const QString& name);
 
 protected:
     QString convertToUnicode(const char* in, int length, ConverterState* state) const override;

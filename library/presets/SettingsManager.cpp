@@ -15,6 +15,7 @@
 #include <QXmlStreamWriter>
 
 #include "base/qt/AtomicFileReplacer.h"
+#include "base/qt/FileNameCodec.h"
 #include "base/qt/FolderListing.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
@@ -352,7 +353,9 @@ bool SettingsManager::ReadManifest()
         const QXmlStreamAttributes a = xml.attributes();
         const QString category = a.value(QLatin1String("cat")).toString();
         const QString name = a.value(QLatin1String("set")).toString();
-        const QString path = a.value(QLatin1String("path")).toString();
+        const QString path = a.hasAttribute(QLatin1String("pathBytes"))
+                                 ? FileNameCodec::fromPercentEncoded(a.value(QLatin1String("pathBytes")).toLatin1())
+                                 : a.value(QLatin1String("path")).toString();
         // A preset without a category is what the folder scan registered
         // for such a document: refusing it here would rebuild the library at
         // every start, reading every document again.
@@ -400,7 +403,18 @@ void SettingsManager::DumpSettingsInfo()
         xml.writeAttribute(QStringLiteral("user"), entry->user ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("recent"), entry->recent ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("filterMode"), QString::number(entry->filterMode));
-        xml.writeAttribute(QStringLiteral("path"), entry->relativePath);
+        // A name byte that is not UTF-8 is no XML character and would break
+        // the file: such a path goes byte for byte into "pathBytes", and
+        // "path" stays empty, so that a reader that knows no "pathBytes"
+        // rebuilds the library from the folders, marks included. Other
+        // paths are written as ever.
+        if (FileNameCodec::holdsRawByte(entry->relativePath)) {
+            xml.writeAttribute(QStringLiteral("path"), QString());
+            xml.writeAttribute(QStringLiteral("pathBytes"),
+                               QString::fromLatin1(FileNameCodec::percentEncoded(entry->relativePath)));
+        } else {
+            xml.writeAttribute(QStringLiteral("path"), entry->relativePath);
+        }
     }
     xml.writeEndElement();
     while (bytes.endsWith('\n'))

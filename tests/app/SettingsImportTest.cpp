@@ -251,6 +251,11 @@ TEST_F(SettingsImportTest, ALatinOneNameComesOverAndAPipeFailsWithoutBlocking)
     ASSERT_EQ(::write(fd, latin.constData(), size_t(latin.size())), latin.size());
     ::close(fd);
     ASSERT_EQ(::mkfifo(QFile::encodeName(oldLooks + "/pipe.f1s").constData(), 0600), 0);
+    // The old favourites name it by its bytes, as that version wrote them.
+    QFile oldFavourites(oldLooks + "/Fav.dat");
+    ASSERT_TRUE(oldFavourites.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oldFavourites.write("</caf\xe9.f1s\n");
+    oldFavourites.close();
 
     std::atomic<bool> done{false};
     std::thread watchdog([&done] {
@@ -268,6 +273,12 @@ TEST_F(SettingsImportTest, ALatinOneNameComesOverAndAPipeFailsWithoutBlocking)
     const QStringList files = looks();
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) { return f.contains("Latin Portrait"); }))
         << files.join(", ").toStdString();
+    // Its favourite mark comes over to the new name.
+    QFile favourites(userRoot() + "/Lumetra/Fav.dat");
+    ASSERT_TRUE(favourites.open(QIODevice::ReadOnly));
+    const QByteArray marks = favourites.readAll();
+    EXPECT_TRUE(marks.startsWith("</") && marks.contains("Latin Portrait") && marks.endsWith(".f1s\n"))
+        << marks.toStdString();
 }
 
 TEST(SettingsImportLanguageTest, ReaderOrder)

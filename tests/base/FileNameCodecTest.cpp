@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QString>
 
 // The local codec must give every file name back byte for byte: a name
@@ -65,5 +67,24 @@ TEST(FileNameCodec, PiecesOfAStreamJoinAcrossACutSequence)
         // Nothing counts as invalid: Qt leaves out of a folder listing every
         // name its locale codec calls invalid.
         EXPECT_EQ(state.invalidChars, 0);
+    }
+}
+
+// The ASCII form of a name, for records that cannot hold a raw byte.
+TEST(FileNameCodec, PercentEncodedNamesGoRoundUnchanged)
+{
+    const QString raw = QStringLiteral("/Mine__Caf") + QChar(0xDCE9) + QStringLiteral(" 100%.f1s");
+    EXPECT_TRUE(FileNameCodec::holdsRawByte(raw));
+    EXPECT_EQ(FileNameCodec::percentEncoded(raw), QByteArray("/Mine__Caf%E9%20100%25.f1s"));
+    const QString paired = QString::fromUtf8("/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\x9e.f1s"); // its low half is U+DF9E
+    const QString pairedRaw = QString::fromUtf8("\xf0\x90\xb2\x80"); // U+10C80: its low half is U+DC80
+    EXPECT_FALSE(FileNameCodec::holdsRawByte(paired));
+    EXPECT_FALSE(FileNameCodec::holdsRawByte(pairedRaw));
+    EXPECT_TRUE(FileNameCodec::holdsRawByte(pairedRaw + QChar(0xDCFF)));
+    for (const QString& name : {raw, paired, pairedRaw, QString(QChar(0xDC80)) + QChar(0xDCFF), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray text = FileNameCodec::percentEncoded(name);
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; }));
+        EXPECT_EQ(FileNameCodec::fromPercentEncoded(text), name);
     }
 }

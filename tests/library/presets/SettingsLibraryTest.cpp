@@ -298,6 +298,48 @@ TEST_F(SettingsLibraryTest, FolderScansDoNotFollowLinkLoops)
     EXPECT_EQ(manager.keys().size(), 4);
 }
 
+// The manifest and the favourites keep a Latin-1 name byte for byte: the
+// start after the one that wrote the manifest reads no document, and the
+// favourite mark of such a preset outlives restarts and other marks.
+TEST_F(SettingsLibraryTest, APresetNamedInLatin1KeepsManifestAndFavourite)
+{
+    FileNameCodec::install();
+    const QByteArray raw = QFile::encodeName(f.userRoot) + "/Mine__Caf\xe9.f1s";
+    writeLook(f.userRoot + "/Mine__Cafe.f1s", "Cafe", "Mine");
+    ASSERT_EQ(::rename(QFile::encodeName(f.userRoot + "/Mine__Cafe.f1s").constData(), raw.constData()), 0);
+    const QString key = QStringLiteral("</Mine__Caf") + QChar(0xDCE9) + QStringLiteral(".f1s");
+    {
+        RecordingScene scene;
+        auto manager = start(scene);
+        ASSERT_TRUE(manager->entry(key)) << scene.calls.join('\n').toStdString();
+        manager->ToggleFavorite(key);
+        manager->DumpSettingsInfo();
+    }
+    const QByteArray manifest = fileBytes(f.userRoot + "/manifest.xml");
+    fprintf(stderr, "%s\n---\n%s\n", manifest.constData(), fileBytes(f.userRoot + "/Fav.dat").constData());
+    EXPECT_EQ(xmllint({"--noout", f.userRoot + "/manifest.xml"}), QString());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const int reads = SettingsManager::documentReads();
+        RecordingScene scene;
+        auto manager = start(scene);
+        settle();
+        EXPECT_EQ(SettingsManager::documentReads() - reads, 0) << "a start with a current manifest reads no document";
+        EXPECT_EQ(fileBytes(f.userRoot + "/manifest.xml"), manifest);
+        ASSERT_TRUE(manager->entry(key));
+        EXPECT_TRUE(manager->entry(key)->favourite);
+        EXPECT_EQ(scene.data[key][kFavs], QVariant(true));
+        // Another mark rewrites the favourites and keeps this one.
+        manager->ToggleFavorite(">/Film__Kodak.f1s");
+    }
+    // The favourites hold the name's own bytes, as every key of theirs.
+    EXPECT_EQ(fileBytes(f.userRoot + "/Fav.dat"), QByteArray("</Mine__Caf\xe9.f1s\n"));
+    // The name's bytes are in an attribute of their own; "path" is empty, so
+    // a program that knows no such attribute reads the folders, as before.
+    EXPECT_TRUE(manifest.contains(R"(path="" pathBytes="/Mine__Caf%E9.f1s"/>)")) << manifest.toStdString();
+    EXPECT_TRUE(manifest.contains(R"(path="/Mine__Warm.f1s"/>)"));
+}
+
 TEST_F(SettingsLibraryTest, FactoryAndUserFilesOfOnePathAreTwoEntries)
 {
     writeLook(f.userRoot + "/Film__Kodak.f1s", "Kodak", "Film");
