@@ -18,13 +18,12 @@ namespace {
 TEST(LicenseViewTest, TheThumbStandsDarkAtTheTopOfALightGroove)
 {
     setupTestsApp();
+    LanguageGuard guard;
     for (const char* language : {"en-us", "ja-jp"}) {
         SCOPED_TRACE(language);
         SetupStrings::SelectLanguage(QString::fromLatin1(language));
         SetupSandbox s;
-        HeadlessOptions options;
-        options.root = s.root();
-        options.payload = FixturePayload();
+        const HeadlessOptions options = optionsFor(s);
         InstallerWindow window(options);
         window.show();
         QCoreApplication::processEvents();
@@ -53,7 +52,6 @@ TEST(LicenseViewTest, TheThumbStandsDarkAtTheTopOfALightGroove)
         const int belowThumb = qGray(shot.pixel(x, (thumb.bottom() + bar->height()) / 2));
         EXPECT_LT(inThumb + 40, belowThumb) << "thumb " << inThumb << ", groove below it " << belowThumb;
     }
-    SetupStrings::SelectLanguage(QStringLiteral("en-us"));
 }
 
 } // namespace

@@ -25,9 +25,7 @@ TEST(ProgressViewTest, TheStatusNamesTheEntryTheFailureQuestionIsAbout)
     QDir(grain).removeRecursively();
     WriteText(grain, "a file where the folder should be");
     const QString entry = QStringLiteral("Grain/Coarse.f1s");
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    const HeadlessOptions options = optionsFor(s);
     WizardWaiter waiter;
     InstallerWindow window(options);
     waiter.listenTo(window.stateController(), window.model());

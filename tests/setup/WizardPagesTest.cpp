@@ -21,19 +21,6 @@
 
 namespace {
 
-struct LanguageGuard
-{
-    ~LanguageGuard() { SetupStrings::SelectLanguage(QStringLiteral("en-us")); }
-};
-
-HeadlessOptions optionsFor(const SetupSandbox& s, const QString& payload = FixturePayload())
-{
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = payload;
-    return options;
-}
-
 // Shows the window and goes on from the licence, accepted, to the host
 // choice; that page's list.
 QListWidget* showHostChoice(InstallerWindow& window)

@@ -95,9 +95,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
                                  QStringLiteral("ApplicationPath"),
                                  s.root() + QStringLiteral("/opt/editor32/Adobe Photoshop CS6"), 1);
     RunningProgram program(s);
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    HeadlessOptions options = optionsFor(s);
     {
         WizardWaiter waiter;
         InstallerWindow window(options);

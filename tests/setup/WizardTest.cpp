@@ -39,9 +39,7 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
     setupTestsApp();
     SetupSandbox s;
     prepare(s);
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    const HeadlessOptions options = optionsFor(s);
     {
         InstallerWindow window(options);
         window.show();
@@ -104,9 +102,7 @@ TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
     setupTestsApp();
     SetupSandbox s;
     prepare(s);
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    const HeadlessOptions options = optionsFor(s);
     InstallerWindow window(options);
     EXPECT_FALSE(window.uninstallNow().isEmpty()); // nothing installed yet: refused
     ASSERT_TRUE(s.install());
@@ -123,9 +119,7 @@ TEST(WizardTest, CustomInstallAfterAltC)
     setupTestsApp();
     SetupSandbox s;
     prepare(s);
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    const HeadlessOptions options = optionsFor(s);
     InstallerWindow window(options);
     window.show();
     window.model().SetLicenseAccepted(true);

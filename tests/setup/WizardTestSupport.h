@@ -4,10 +4,12 @@
 
 #include "SetupTestSupport.h"
 
+#include "setup/engine/HeadlessSetup.h"
 #include "setup/engine/InstallModel.h"
 #include "setup/engine/InstallStateController.h"
 #include "setup/engine/RegistryStore.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +34,22 @@ inline QApplication& setupTestsApp()
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
 }
+
+// The options of a wizard run on the sandbox's root with a payload (the
+// fixture's unless named).
+inline HeadlessOptions optionsFor(const SetupSandbox& s, const QString& payload = FixturePayload())
+{
+    HeadlessOptions options;
+    options.root = s.root();
+    options.payload = payload;
+    return options;
+}
+
+// Gives the setup its English back when a test that changed the language ends.
+struct LanguageGuard
+{
+    ~LanguageGuard() { SetupStrings::SelectLanguage(QStringLiteral("en-us")); }
+};
 
 inline void click(QAbstractButton* button)
 {

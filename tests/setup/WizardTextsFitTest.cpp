@@ -23,11 +23,6 @@
 // control that shows it: nothing is cut at an edge.
 namespace {
 
-struct LanguageGuard
-{
-    ~LanguageGuard() { SetupStrings::SelectLanguage(QStringLiteral("en-us")); }
-};
-
 QString describe(const QWidget* w, const QString& text)
 {
     return QStringLiteral("%1 \"%2\" (%3x%4)").arg(w->objectName(), text).arg(w->width()).arg(w->height());
@@ -157,9 +152,7 @@ TEST(WizardTextsFitTest, EveryTextOfEveryPageFitsInBothLanguages)
         // Hosts of both bitnesses: the 32-bit one is listed with its reason.
         s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
         s.seedHost(QStringLiteral("60.0"), s.root() + QStringLiteral("/opt/editor32/Plug-ins"), 1);
-        HeadlessOptions options;
-        options.root = s.root();
-        options.payload = FixturePayload();
+        const HeadlessOptions options = optionsFor(s);
         InstallerWindow window(options);
         window.enableCustomInstall();
         window.show();
@@ -205,9 +198,7 @@ TEST(WizardTextsFitTest, TheCompletionTextLeavesNoCharactersAloneOnALine)
         SCOPED_TRACE(language);
         SetupStrings::SelectLanguage(QString::fromLatin1(language));
         SetupSandbox s;
-        HeadlessOptions options;
-        options.root = s.root();
-        options.payload = FixturePayload();
+        const HeadlessOptions options = optionsFor(s);
         InstallerWindow window(options);
         window.show();
         window.OnStateChanged(window.stateController().GetState(), StateComplete);
@@ -245,9 +236,7 @@ TEST(WizardTextsFitTest, TheWindowOpensCentredOnTheScreen)
 {
     setupTestsApp();
     SetupSandbox s;
-    HeadlessOptions options;
-    options.root = s.root();
-    options.payload = FixturePayload();
+    const HeadlessOptions options = optionsFor(s);
     InstallerWindow window(options);
     window.show();
     QCoreApplication::processEvents();
