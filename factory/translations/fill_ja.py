@@ -176,7 +176,7 @@ JA = {
     "The Category name cannot be empty": "カテゴリー名を空にすることはできません",
     "is a protected category and cannot be used.": "は保護されたカテゴリーのため使用できません。",
     " '%1' already exists. Would you like to replace it? This operation cannot be undone":
-        " 「%1」は既に存在します。置き換えますか？この操作は元に戻せません",
+        " 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。",
     "The file '%1' could not be deleted.\n Please make sure it is writable and that is not opened by another process.":
         "ファイル「%1」を削除できませんでした。\n 書き込み可能で、ほかのプロセスで開かれていないことを確認してください。",
     "the file does not exist": "ファイルが存在しません",
@@ -591,7 +591,7 @@ JA = {
     "The file could not be written.": "ファイルを書き込めませんでした。",
     "The file %1 could not be written: %2.": "ファイル %1 を書き込めませんでした: %2。",
     "Are you sure you want to delete '": "「",
-    "'? This operation cannot be undone": "」を削除してもよろしいですか？この操作は元に戻せません",
+    "'? This operation cannot be undone": "」を削除してもよろしいですか？この操作は元に戻せません。",
     "The preset file '%1' could not be read.": "プリセットファイル「%1」を読み込めませんでした。",
     "Remove this preset from favorites": "このプリセットをお気に入りから外します",
     "Add this preset to favorites": "このプリセットをお気に入りに追加します",

@@ -268,7 +268,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
@@ -2131,7 +2131,7 @@ when you hover your mouse over the preset.</source>
     <name>PresetGroupbox</name>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
@@ -2185,7 +2185,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>'? This operation cannot be undone</source>
-        <translation>」を削除してもよろしいですか？この操作は元に戻せません</translation>
+        <translation>」を削除してもよろしいですか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The preset file '%1' could not be read.</source>
@@ -2454,7 +2454,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
