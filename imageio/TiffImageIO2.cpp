@@ -127,6 +127,32 @@ bool neverCopiedFromExif(uint32_t tag)
                                std::end(kNeverCopiedFromExif);
 }
 
+// The fields libtiff hands back as two 16-bit values through two pointers
+// (and takes as two ints), where every other field of two values comes back
+// through one pointer to its array: given one pointer, libtiff writes the
+// second value through whatever lies in the next argument's place. Known by
+// libtiff's own name for the tag, so a private tag of the same number in
+// another directory, read as an anonymous counted field, is not one.
+bool isPairOfShorts(const TIFFField* field)
+{
+    struct Pair
+    {
+        uint32_t tag;
+        const char* name;
+    };
+    static const Pair kPairs[] = {{TIFFTAG_PAGENUMBER, "PageNumber"},
+                                  {TIFFTAG_HALFTONEHINTS, "HalftoneHints"},
+                                  {TIFFTAG_DOTRANGE, "DotRange"},
+                                  {TIFFTAG_YCBCRSUBSAMPLING, "YCbCrSubsampling"}};
+    if (TIFFFieldIsAnonymous(field) || TIFFFieldPassCount(field))
+        return false;
+    const char* name = TIFFFieldName(field);
+    for (const Pair& pair : kPairs)
+        if (TIFFFieldTag(field) == pair.tag && name && std::strcmp(name, pair.name) == 0)
+            return true;
+    return false;
+}
+
 // Copies one tag of the current directory of `from` into `to`; false when
 // it was not copied. Values travel in the form libtiff's own field
 // definitions give them, so both sides agree on their C types.
@@ -165,6 +191,16 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
             return TIFFSetField(to, tag, count, data) == 1;
         }
         return false;
+    }
+
+    if (isPairOfShorts(field)) {
+        // YCbCrSubsampling describes a stored layout; ours is always RGB.
+        if (tag == TIFFTAG_YCBCRSUBSAMPLING)
+            return false;
+        uint16_t first = 0, second = 0;
+        if (TIFFGetField(from, tag, &first, &second) != 1)
+            return false;
+        return TIFFSetField(to, tag, int(first), int(second)) == 1;
     }
 
     const int readCount = TIFFFieldReadCount(field);

@@ -213,6 +213,36 @@ def tiff_with_xmp(width, height, packet):
 write(os.path.join(tif, "xmp-20000-attributes.tif"), tiff_with_xmp(8, 6, xmp_of_attributes(20000)))
 
 
+def tiff_with_pairs(width, height, pairs):
+    """A sound uncompressed 8-bit RGB TIFF that also carries SHORT tags of
+    two values (tag, first, second), held in their entries."""
+    pixels = bytes((i * 5) & 0xFF for i in range(width * height * 3))
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, None), (277, 3, 1, 3), (278, 4, 1, height), (279, 4, 1, len(pixels)), (284, 3, 1, 1)]
+    entries += [(tag, 3, 2, (first, second)) for tag, first, second in pairs]
+    entries.sort()
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, typ, count, value in entries:
+        if tag == 273:
+            value = data_at
+        if typ == 3 and count == 2:
+            ifd += struct.pack("<HHIHH", tag, typ, count, *value)
+        elif typ == 3:
+            ifd += struct.pack("<HHIHH", tag, typ, count, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, typ, count, value)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + pixels
+
+
+# Found in a batch whose first scan carried DotRange (336), as `tiffset -s
+# 336 0 255` sets it: libtiff hands its two values back through two
+# pointers, and copying the tag into the export with one crashed the batch.
+# PageNumber, HalftoneHints and YCbCrSubsampling are handed back the same way.
+write(os.path.join(tif, "dot-range-0-255.tif"), tiff_with_pairs(8, 6, [(336, 0, 255)]))
+write(os.path.join(tif, "every-pair-valued-tag.tif"),
+      tiff_with_pairs(8, 6, [(297, 2, 7), (321, 16, 240), (336, 3, 251), (530, 2, 2)]))
+
 
 def packbits_tiff(width, height, rows_present):
     """Five 8-bit samples a pixel (read through libtiff's RGBA path), PackBits

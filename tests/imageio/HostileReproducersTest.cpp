@@ -318,3 +318,38 @@ TEST(HostileReproducers, AJpegXmpPacketThatOutgrowsItsMarkerIsTrimmedInOneLayout
     EXPECT_EQ(exiftoolTags(target).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
     EXPECT_EQ(fileBytes(target).count(property), kept);
 }
+
+// Tags of two values that libtiff hands back through two pointers: exporting
+// a scan that carries DotRange once ended the batch. The export keeps
+// DotRange as it was; the layout tag YCbCrSubsampling is not carried into
+// an RGB file.
+TEST(HostileReproducers, ATiffWithTagsOfTwoValuesIsWrittenWithThem)
+{
+    LUMETRA_REQUIRE_TOOLS("tiffinfo");
+    struct Case
+    {
+        const char* file;
+        const char* dotRange;
+    };
+    for (const Case& c :
+         {Case{"dot-range-0-255.tif", "Dot Range: 0-255"}, Case{"every-pair-valued-tag.tif", "Dot Range: 3-251"}}) {
+        SCOPED_TRACE(c.file);
+        const QString source = reproducer(QString("tiff/") + c.file);
+        TiffImageIO2 reader(source);
+        const Read read = readWhole(reader);
+        ASSERT_TRUE(read.result.succeeded());
+        const QString target = scratchFolder("tiff-pairs") + "/out.tif";
+        WriteImageResult written;
+        reader.write(written, read.image, target, source, nullptr);
+        ASSERT_TRUE(written.succeeded());
+        int code = -1;
+        const QByteArray info = runTool("tiffinfo", {target}, &code);
+        EXPECT_EQ(code, 0) << info.constData();
+        EXPECT_TRUE(info.contains(c.dotRange)) << info.constData();
+        EXPECT_FALSE(info.contains("YCbCr Subsampling")) << info.constData();
+        TiffImageIO2 again(target);
+        const Read back = readWhole(again);
+        ASSERT_TRUE(back.result.succeeded());
+        EXPECT_EQ(back.image->rect, IntRect(0, 0, 8, 6));
+    }
+}
