@@ -41,6 +41,18 @@ public:
     // unchanged.
     bool isWellFormed() const { return m_wellFormed; }
 
+    // Qt's XML parser and every walk of a parsed document (laying it out,
+    // copying, freeing) go one call deeper for each level of nesting, on the
+    // thread that saves, and a few thousand levels exhaust its stack. Real
+    // packets nest some ten levels deep; one nested deeper than this is never
+    // parsed: a JPEG gets the default packet, a TIFF keeps its own unchanged.
+    static constexpr int kMaxNesting = 256;
+    // Whether the elements of `packet` nest deeper than kMaxNesting, counted
+    // on its bytes in one pass (comments, CDATA sections, processing
+    // instructions and declarations are stepped over; an element left open
+    // counts to the end of the text).
+    static bool nestsTooDeep(const QByteArray& packet);
+
     // Sets "xmp:CreatorTool" (or another simple property) where the packet
     // already has it; nothing for a packet that did not parse.
     void setProperty(const QString& name, const QString& value, XmpWork* work = nullptr);

@@ -252,13 +252,15 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
 constexpr uint32_t kMaxStampedXmpBytes = 4u << 20;
 
 // The XMP packet with the creator tool stamped; unchanged bytes when it
-// does not parse or is too large to parse.
+// does not parse, or is too large or nested too deep to parse.
 QByteArray stampedXmp(const char* data, uint32_t count)
 {
     if (count > kMaxStampedXmpBytes)
         return count <= uint32_t(INT_MAX) ? QByteArray(data, int(count)) : QByteArray();
     const char* end = static_cast<const char*>(std::memchr(data, 0, count));
     const QByteArray text(data, end ? int(end - data) : int(count));
+    if (JpegXmp::nestsTooDeep(text))
+        return QByteArray(data, int(count));
     JpegXmp xmp(text);
     if (!xmp.isWellFormed())
         return QByteArray(data, int(count));

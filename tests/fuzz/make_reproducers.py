@@ -115,6 +115,22 @@ write(os.path.join(jpeg, "xmp-4349-quoted-children.jpg"),
       with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_of_quoted_children(4349)))
 
 
+def xmp_nested(depth, closed=True):
+    """A packet whose description holds one property nested `depth` deep,
+    closed again or left open to the end of the packet."""
+    inner = b"<a>" * depth + (b"</a>" * depth if closed else b"")
+    return xmp_packet(b'<rdf:Description xmlns:e="urn:e" xmlns:xmp="http://ns.adobe.com/xap/1.0/">'
+                      b"<xmp:CreatorTool>Scanner</xmp:CreatorTool>" + inner + b"</rdf:Description>")
+
+
+# Found exporting photographs whose XMP nests one element in another a few
+# thousand deep: the XML parser, and every walk of the parsed packet, go one
+# call deeper per level, and the export's stack ran out. This JPEG's packet
+# of 60 kB nests 8,500 deep.
+write(os.path.join(jpeg, "xmp-nested-8500-deep.jpg"),
+      with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_nested(8500)))
+
+
 # ------------------------------------------------------------------ TIFF
 def tiff(entries, size):
     """A little-endian TIFF with one directory of (tag, type, count, value)
@@ -211,6 +227,12 @@ def tiff_with_xmp(width, height, packet):
 # map from its start for every attribute, 6 s for one export (506 s for
 # 1.3 MB); a TIFF's XMP tag has no size bound but the file's.
 write(os.path.join(tif, "xmp-20000-attributes.tif"), tiff_with_xmp(8, 6, xmp_of_attributes(20000)))
+
+
+# The same in TIFF packets; the 200,000 unclosed elements overflow the
+# stack inside the parser itself.
+write(os.path.join(tif, "xmp-nested-6000-deep.tif"), tiff_with_xmp(8, 6, xmp_nested(6000)))
+write(os.path.join(tif, "xmp-200000-unclosed.tif"), tiff_with_xmp(8, 6, b"<a>" * 200000))
 
 
 def tiff_with_pairs(width, height, pairs):

@@ -353,3 +353,40 @@ TEST(HostileReproducers, ATiffWithTagsOfTwoValuesIsWrittenWithThem)
         EXPECT_EQ(back.image->rect, IntRect(0, 0, 8, 6));
     }
 }
+
+// XMP nested thousands deep: the JPEG export writes the default packet with
+// the creator tool, the TIFF export keeps the packet unchanged; neither
+// parses it.
+TEST(HostileReproducers, XmpNestedThousandsDeepIsExportedUnparsed)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    const QString jpegSource = reproducer("jpeg/xmp-nested-8500-deep.jpg");
+    JpegImageIO2 jpeg(jpegSource);
+    const Read read = readWhole(jpeg);
+    ASSERT_TRUE(read.result.succeeded());
+    const QString jpegTarget = scratchFolder("xmp-nested-jpeg") + "/out.jpg";
+    WriteImageResult written;
+    jpeg.write(written, read.image, jpegTarget, jpegSource, nullptr);
+    ASSERT_TRUE(written.succeeded());
+    EXPECT_EQ(exiftoolTags(jpegTarget).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
+    EXPECT_FALSE(xmpPacketOf(fileBytes(jpegTarget)).contains("<a>"));
+
+    for (const char* name : {"tiff/xmp-nested-6000-deep.tif", "tiff/xmp-200000-unclosed.tif"}) {
+        SCOPED_TRACE(name);
+        const QString source = reproducer(name);
+        TiffImageIO2 tiff(source);
+        const Read r = readWhole(tiff);
+        ASSERT_TRUE(r.result.succeeded());
+        const QString target = scratchFolder("xmp-nested-tiff") + "/out.tif";
+        WriteImageResult w;
+        tiff.write(w, r.image, target, source, nullptr);
+        ASSERT_TRUE(w.succeeded());
+        const QByteArray packet = tiffXmpTag(source);
+        ASSERT_FALSE(packet.isEmpty());
+        EXPECT_TRUE(tiffXmpTag(target) == packet) << "the packet was not copied unchanged";
+        TiffImageIO2 again(target);
+        const Read back = readWhole(again);
+        ASSERT_TRUE(back.result.succeeded());
+        EXPECT_EQ(back.image->rect, IntRect(0, 0, 8, 6));
+    }
+}

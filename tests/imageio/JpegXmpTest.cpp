@@ -204,3 +204,47 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
         EXPECT_FALSE(out.contains("Old"));
     }
 }
+
+// Nesting is measured on the packet's bytes before any parse: up to the
+// bound the packet is parsed and stamped; one level more, or elements left
+// open deeper than it, give the default packet. Markup that opens no element
+// (comments, CDATA, instructions, empty elements, a '>' in a quoted value)
+// does not count.
+TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
+{
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
+    const auto nested = [&](int levels, bool closed) {
+        // The packet itself is three levels deep around the nested property.
+        return packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" +
+                      QString("<e:n>").repeated(levels - 3) + (closed ? QString("</e:n>").repeated(levels - 3) : "") +
+                      "</rdf:Description>");
+    };
+    const QString flatMarkup = QString("<!-- <e:n> --><![CDATA[<e:n>]]><?pi <e:n>?><e:m v='>'/><e:m/>").repeated(400);
+    struct Case
+    {
+        const char* what;
+        QByteArray in;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"at the bound", nested(JpegXmp::kMaxNesting, true), true},
+        {"one level beyond", nested(JpegXmp::kMaxNesting + 1, true), false},
+        {"8,500 levels", nested(8500, true), false},
+        {"200,000 elements left open", QByteArray("<a>").repeated(200000), false},
+        {"markup that opens nothing",
+         packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" + flatMarkup +
+                "</rdf:Description>"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JpegXmp::nestsTooDeep(c.in), !c.parsed);
+        const QString out = stamped(c.in);
+        EXPECT_TRUE(out.contains(kTool)) << out.left(300).toStdString();
+        if (c.parsed) {
+            EXPECT_TRUE(out.contains(QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>").arg(kTool)));
+        } else {
+            EXPECT_EQ(out, stamped(QByteArray())) << "not the default packet";
+        }
+    }
+}

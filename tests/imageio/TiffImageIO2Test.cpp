@@ -507,20 +507,6 @@ void writeTiffWithXmp(const QString& path, const QByteArray& packet)
     TIFFClose(tif);
 }
 
-QByteArray xmpTag(const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return QByteArray();
-    uint32_t count = 0;
-    void* data = nullptr;
-    QByteArray bytes;
-    if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) == 1 && data)
-        bytes = QByteArray(static_cast<const char*>(data), int(count));
-    TIFFClose(tif);
-    return bytes;
-}
-
 } // namespace
 
 // A TIFF's XMP tag is bounded by nothing but the file: a packet up to 4 MB
@@ -540,7 +526,7 @@ TEST(TiffImageIO2, XmpPacketsBeyondFourMegabytesAreCopiedUnparsed)
         WriteImageResult w;
         TiffImageIO2(target).write(w, makeRgb8(8, 6), target, source, nullptr);
         ASSERT_TRUE(w.succeeded());
-        const QByteArray written = xmpTag(target);
+        const QByteArray written = tiffXmpTag(target);
         if (size <= 4 << 20) {
             EXPECT_TRUE(written.contains("xmp:CreatorTool=\"Quarrow Lumetra 6\""));
             EXPECT_EQ(written.size(), size + int(strlen("Quarrow Lumetra 6")) - 3);
