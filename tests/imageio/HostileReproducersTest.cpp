@@ -259,7 +259,7 @@ TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
     ASSERT_TRUE(xmp.isWellFormed());
     XmpWork work;
     xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
-    EXPECT_EQ(work.attributeLookups, 1);
+    EXPECT_EQ(work.attributeSteps, 1);
     EXPECT_EQ(work.childrenVisited, 0);
     const QByteArray stamped = xmp.packetBytes(&work);
     EXPECT_EQ(work.layouts, 1);
