@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -243,6 +244,128 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
     case TIFF_DOUBLE: return TIFFSetField(to, tag, slot.d) == 1;
     default: return false;
     }
+}
+
+// Rationals as stored, numerators and denominators, by tag. libtiff hands a
+// rational over as a number (a float for the EXIF ones) and writes back a
+// fraction of its own for it: an ExposureTime of 1/250 came back as
+// 8589935/2147483648, an FNumber of 28/10 as 11744051/4194304. The writer
+// puts the source's own pairs back over what libtiff wrote.
+struct StoredRationals
+{
+    uint16_t type;
+    uint64_t count;
+    std::vector<uint32_t> words; // numerator, denominator, ...
+};
+using RationalTable = std::map<uint16_t, StoredRationals>;
+
+// More values than any rational tag of a photograph holds (GPS positions
+// hold three); a larger count is left as libtiff wrote it.
+constexpr uint64_t kMaxStoredRationals = 1024;
+
+bool readAt(QIODevice* device, uint64_t at, unsigned char* into, qint64 bytes)
+{
+    return at <= uint64_t(device->size()) && device->seek(qint64(at)) &&
+           device->read(reinterpret_cast<char*>(into), bytes) == bytes;
+}
+
+uint64_t numberAt(const unsigned char* p, int bytes, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= uint64_t(p[bigEndian ? bytes - 1 - i : i]) << (8 * i);
+    return value;
+}
+
+void putNumber(unsigned char* p, uint32_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        p[bigEndian ? 3 - i : i] = uint8_t(value >> (8 * i));
+}
+
+// The layout of a TIFF's directory entries.
+struct EntryLayout
+{
+    bool big, bigEndian;
+    int countBytes() const { return big ? 8 : 2; }
+    int entryBytes() const { return big ? 20 : 12; }
+    int fieldBytes() const { return big ? 8 : 4; } // an entry's count and its value or offset
+};
+
+// Calls `visit(tag, type, count, entry)` for each entry of the directory at
+// `offset` that lies wholly in the file; `entry` holds the entry's bytes.
+template <class Visit>
+void forEachEntry(QIODevice* device, uint64_t offset, const EntryLayout& layout, Visit visit)
+{
+    unsigned char raw[20] = {};
+    if (offset == 0 || !readAt(device, offset, raw, layout.countBytes()))
+        return;
+    const uint64_t entries = numberAt(raw, layout.countBytes(), layout.bigEndian);
+    const uint64_t first = offset + uint64_t(layout.countBytes());
+    if (entries > (uint64_t(device->size()) - std::min<uint64_t>(first, uint64_t(device->size()))) /
+                      uint64_t(layout.entryBytes()))
+        return;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint64_t at = first + i * uint64_t(layout.entryBytes());
+        if (!readAt(device, at, raw, layout.entryBytes()))
+            return;
+        visit(uint16_t(numberAt(raw, 2, layout.bigEndian)), uint16_t(numberAt(raw + 2, 2, layout.bigEndian)),
+              numberAt(raw + 4, layout.fieldBytes(), layout.bigEndian), at, raw);
+    }
+}
+
+RationalTable storedRationals(QIODevice* device, uint64_t offset, const EntryLayout& layout)
+{
+    RationalTable table;
+    const qint64 position = device->pos();
+    forEachEntry(device, offset, layout,
+                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+                     if ((type != TIFF_RATIONAL && type != TIFF_SRATIONAL) || count == 0 ||
+                         count > kMaxStoredRationals || table.count(tag))
+                         return;
+                     const uint64_t bytes = count * 8;
+                     std::vector<unsigned char> data(size_t(bytes), 0);
+                     const unsigned char* field = entry + 4 + layout.fieldBytes();
+                     if (bytes <= uint64_t(layout.fieldBytes()))
+                         std::memcpy(data.data(), field, size_t(bytes));
+                     else if (!readAt(device, numberAt(field, layout.fieldBytes(), layout.bigEndian), data.data(),
+                                      qint64(bytes)))
+                         return;
+                     StoredRationals stored{type, count, {}};
+                     for (uint64_t k = 0; k < 2 * count; ++k)
+                         stored.words.push_back(uint32_t(numberAt(data.data() + 4 * k, 4, layout.bigEndian)));
+                     table.emplace(tag, std::move(stored));
+                 });
+    device->seek(position);
+    return table;
+}
+
+// Writes the stored pairs over the ones libtiff wrote for the same tags, of
+// the same type and count, in the written classic TIFF's directory at
+// `offset`; false when a write failed.
+bool restoreRationals(AtomicFileReplacer& out, uint64_t offset, const RationalTable& stored)
+{
+    QIODevice* device = out.device();
+    unsigned char header[2] = {};
+    if (stored.empty() || !readAt(device, 0, header, 2))
+        return true;
+    const EntryLayout layout{false, header[0] == 'M'};
+    std::vector<std::pair<uint64_t, std::vector<unsigned char>>> patches;
+    forEachEntry(device, offset, layout,
+                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+                     const auto it = stored.find(tag);
+                     if (it == stored.end() || it->second.type != type || it->second.count != count)
+                         return;
+                     std::vector<unsigned char> bytes(it->second.words.size() * 4);
+                     for (size_t k = 0; k < it->second.words.size(); ++k)
+                         putNumber(bytes.data() + 4 * k, it->second.words[k], layout.bigEndian);
+                     patches.emplace_back(numberAt(entry + 8, 4, layout.bigEndian), std::move(bytes));
+                 });
+    for (const auto& patch : patches)
+        if (!device->seek(qint64(patch.first)) ||
+            !out.write(reinterpret_cast<const char*>(patch.second.data()), qint64(patch.second.size())))
+            return false;
+    return true;
 }
 
 // The largest XMP packet stamped with the creator tool. In a JPEG one
@@ -723,7 +846,11 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     uint64_t exifOffset = 0, gpsOffset = 0;
     QByteArray xmpBytes;
+    // The source's rationals of each directory copied, as stored.
+    RationalTable mainRationals, exifRationals, gpsRationals;
     if (src.tif) {
+        const EntryLayout layout{TIFFIsBigTIFF(src.tif) != 0, TIFFIsBigEndian(src.tif) != 0};
+        mainRationals = storedRationals(&sourceFile, TIFFCurrentDirOffset(src.tif), layout);
         bool sawIcc = false;
         const int tagCount = TIFFGetTagListCount(src.tif);
         for (int i = 0; i < tagCount; ++i) {
@@ -765,6 +892,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             }
             copyField(src.tif, out.tif, tag);
         }
+        exifRationals = storedRationals(&sourceFile, exifOffset, layout);
+        gpsRationals = storedRationals(&sourceFile, gpsOffset, layout);
         if (!sawIcc)
             ImageIO2::recordUsage(QStringLiteral("FinalRender"), QStringLiteral("Input Color Space"),
                                   QStringLiteral("sRGB"));
@@ -842,12 +971,12 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         }
     }
 
+    uint64_t exifWritten = 0, gpsWritten = 0;
     if (src.tif && (exifOffset != 0 || gpsOffset != 0)) {
         if (!TIFFWriteDirectory(out.tif)) {
             failWriteResult(result, replacer);
             return;
         }
-        uint64_t exifWritten = 0, gpsWritten = 0;
         if (exifOffset != 0 && TIFFReadEXIFDirectory(src.tif, exifOffset) && TIFFCreateEXIFDirectory(out.tif) == 0) {
             const int n = TIFFGetTagListCount(src.tif);
             for (int i = 0; i < n; ++i) {
@@ -888,12 +1017,17 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     const bool flushed = TIFFFlush(out.tif) == 1;
     out.close();
     src.close();
+    unsigned char header[8] = {};
+    const bool restored = flushed && readAt(replacer.device(), 0, header, 8) &&
+                          restoreRationals(replacer, numberAt(header + 4, 4, header[0] == 'M'), mainRationals) &&
+                          restoreRationals(replacer, exifWritten, exifRationals) &&
+                          restoreRationals(replacer, gpsWritten, gpsRationals);
 
     if (ImageIO2::isAborted(abort)) {
         result.code = GenericResultCode::Aborted;
         return;
     }
-    if (!flushed || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
+    if (!flushed || !restored || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
         failWriteResult(result, replacer);
         return;
     }

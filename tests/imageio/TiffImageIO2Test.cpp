@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include <unistd.h>
 
@@ -32,11 +34,11 @@ ImageIO2::BufferPtr readTiff(const QString& path, ReadImageResult& r, int w = -1
     return image;
 }
 
-// Values as exiftool prints them: rationals pass through libtiff as floats,
-// so their printed form is the fair comparison.
+// Values as exiftool reads them, unrounded: rationals keep their stored
+// fractions.
 QJsonObject exifJson(const QString& path)
 {
-    const QJsonArray array = QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-a", path})).array();
+    const QJsonArray array = QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-a", "-n", path})).array();
     return array.isEmpty() ? QJsonObject() : array.first().toObject();
 }
 
@@ -533,5 +535,63 @@ TEST(TiffImageIO2, XmpPacketsBeyondFourMegabytesAreCopiedUnparsed)
         } else {
             EXPECT_EQ(written, packet);
         }
+    }
+}
+
+namespace {
+
+// Every rational exiftool finds, by tag name, with its stored fractions as
+// exiftool's verbose listing shows them ("ExposureTime = 0.004 (1/250)").
+std::map<QString, QString> storedFractions(const QString& path)
+{
+    std::map<QString, QString> fractions;
+    const QRegularExpression line(QStringLiteral("^[ |]*\\d+\\)\\s+(\\w+) = .*\\(([-\\d/ ]+)\\)$"));
+    for (const QByteArray& text : runTool("exiftool", {"-v", "-a", path}).split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(text));
+        if (m.hasMatch() && m.captured(2).contains('/'))
+            fractions.emplace(m.captured(1), m.captured(2));
+    }
+    return fractions;
+}
+
+} // namespace
+
+// The export keeps each rational's numerator and denominator as the source
+// stored them, in either byte order, in the main, EXIF and GPS directories
+// alike: libtiff on its own writes back a fraction of a float.
+TEST(TiffImageIO2, RationalsKeepTheirNumeratorsAndDenominators)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool", "convert");
+    const QString dir = scratchFolder("tiff_rationals");
+    const QStringList tags = {"-ExposureTime=1/250",        "-FNumber=28/10",       "-FocalLength=357/10",
+                              "-ExposureCompensation=-2/3", "-XResolution=3000/10", "-GPSLatitude=48 51 2358/100",
+                              "-GPSLatitudeRef=N",          "-GPSAltitude=3550/100"};
+    for (const char* order : {"LSB", "MSB"}) {
+        SCOPED_TRACE(order);
+        const QString source = dir + "/source-" + order + ".tif", target = dir + "/out-" + order + ".tif";
+        int code = -1;
+        runTool("convert", {"-size", "16x12", "gradient:red-blue", "-depth", "8", "-endian", order, source}, &code);
+        ASSERT_EQ(code, 0);
+        runTool("exiftool", QStringList{"-q", "-overwrite_original"} + tags + QStringList{source}, &code);
+        ASSERT_EQ(code, 0);
+        const std::map<QString, QString> before = storedFractions(source);
+        for (const char* tag : {"ExposureTime", "FNumber", "FocalLength", "ExposureCompensation", "XResolution",
+                                "GPSLatitude", "GPSAltitude"})
+            ASSERT_EQ(before.count(tag), 1u) << tag << " not in the source";
+        EXPECT_EQ(before.at("FNumber"), "28/10");
+
+        ReadImageResult r;
+        const auto image = readTiff(source, r);
+        ASSERT_TRUE(image);
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, image, target, source, nullptr);
+        ASSERT_TRUE(w.succeeded());
+        const std::map<QString, QString> after = storedFractions(target);
+        for (const auto& kv : before) {
+            ASSERT_EQ(after.count(kv.first), 1u) << kv.first.toStdString() << " lost";
+            EXPECT_EQ(after.at(kv.first), kv.second) << kv.first.toStdString();
+        }
+        const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target});
+        EXPECT_FALSE(validation.contains("Error")) << validation.constData();
     }
 }
