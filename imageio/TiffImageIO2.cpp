@@ -18,6 +18,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 // libtiff works on our QFile through these callbacks, so paths go through
@@ -26,9 +28,10 @@ struct TiffStream
 {
     QIODevice* device = nullptr;
     AtomicFileReplacer* replacer = nullptr; // set for writing
-    // The whole file in memory, which libtiff then takes for a memory map;
-    // only for what libtiff reads wrongly otherwise (see readScaled).
-    const QByteArray* contents = nullptr;
+    // The file's bytes in memory, which libtiff then takes for a memory
+    // map; only for what libtiff reads wrongly otherwise (see readScaled).
+    const char* mapped = nullptr;
+    qint64 mappedSize = 0;
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
@@ -73,10 +76,10 @@ int mapProc(thandle_t h, void** base, toff_t* size)
 {
     // No real map: a file cut short while mapped would end the program.
     const auto* s = static_cast<TiffStream*>(h);
-    if (!s->contents)
+    if (!s->mapped)
         return 0;
-    *base = const_cast<char*>(s->contents->constData());
-    *size = toff_t(s->contents->size());
+    *base = const_cast<char*>(s->mapped);
+    *size = toff_t(s->mappedSize);
     return 1;
 }
 void unmapProc(thandle_t, void*, toff_t)
@@ -516,6 +519,94 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
     return available > 0 && available >= (pixelBytes + expansion - 1) / expansion;
 }
 
+// The size of a value of each TIFF field type, by type number; 0 for a
+// type libtiff does not read.
+int typeBytes(uint16_t type)
+{
+    static const int kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < sizeof(kBytes) / sizeof(kBytes[0]) ? kBytes[type] : 0;
+}
+
+// A file's bytes as libtiff's memory map, with only what libtiff reads of
+// them put in: the header, the current directory with the values its
+// entries point at, and the strips or tiles. The rest of the map is never
+// touched, so it costs no memory, where the whole file read in did: a 16 x
+// 16 picture in a file padded to 1.5 GB took 1.5 GB.
+class SparseFileImage
+{
+public:
+    SparseFileImage() = default;
+    SparseFileImage(const SparseFileImage&) = delete;
+    SparseFileImage& operator=(const SparseFileImage&) = delete;
+    ~SparseFileImage()
+    {
+        if (m_data)
+            munmap(m_data, size_t(m_size));
+    }
+
+    // Maps as many bytes as the file holds; false when the address space
+    // does not have them.
+    bool reserve(qint64 size)
+    {
+        void* data = mmap(nullptr, size_t(std::max<qint64>(size, 1)), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (data == MAP_FAILED)
+            return false;
+        m_data = static_cast<char*>(data);
+        m_size = size;
+        return true;
+    }
+    // Reads the file's bytes [begin, end) into their place; the part past
+    // the file's end is left out.
+    bool readIn(QIODevice& file, uint64_t begin, uint64_t end)
+    {
+        end = std::min<uint64_t>(end, uint64_t(m_size));
+        if (begin >= end)
+            return true;
+        const qint64 bytes = qint64(end - begin);
+        return file.seek(qint64(begin)) && file.read(m_data + begin, bytes) == bytes;
+    }
+    const char* data() const { return m_data; }
+    qint64 size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+// Fills the image with what libtiff reads of the file to decode the current
+// directory of `tif`, which was opened on the same file.
+bool readWhatLibtiffReads(TIFF* tif, QIODevice& file, SparseFileImage& image)
+{
+    const EntryLayout layout{TIFFIsBigTIFF(tif) != 0, TIFFIsBigEndian(tif) != 0};
+    const uint64_t directory = TIFFCurrentDirOffset(tif);
+    std::vector<ByteRange> ranges{{0, layout.big ? 16u : 8u}};
+    uint64_t entries = 0;
+    forEachEntry(
+        &file, directory, layout, [&](uint16_t, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+            ++entries;
+            const uint64_t size = uint64_t(typeBytes(type));
+            if (size == 0 || count > uint64_t(image.size()) / size || size * count <= uint64_t(layout.fieldBytes()))
+                return;
+            const uint64_t at = numberAt(entry + 4 + layout.fieldBytes(), layout.fieldBytes(), layout.bigEndian);
+            ranges.push_back({at, at + size * count});
+        });
+    ranges.push_back({directory, directory + uint64_t(layout.countBytes()) + entries * uint64_t(layout.entryBytes()) +
+                                     uint64_t(layout.fieldBytes())});
+    const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (!error && offset < uint64_t(image.size()))
+            ranges.push_back({offset, offset + std::min(count, uint64_t(image.size()) - offset)});
+    }
+    for (const ByteRange& r : ranges)
+        if (!image.readIn(file, r.begin, r.end))
+            return false;
+    return true;
+}
+
 // The largest tile the reader decodes into its own buffer: the 256 x 256
 // or 512 x 512 tiles of real files are a small fraction of it.
 constexpr uint64_t kMaxTileBytes = 64ull << 20;
@@ -740,27 +831,22 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
 
     // libtiff's RGBA reader asks more bytes of an uncompressed tile than the
-    // tile holds, and fails, unless the tile lies in a memory map: the file's
-    // bytes, read once into memory, serve as one.
-    QByteArray contents;
-    TiffStream mappedStream{&file, nullptr, &contents};
+    // tile holds, and fails, unless the tile lies in a memory map: the
+    // file's bytes that libtiff reads, read once into memory, serve as one.
+    SparseFileImage contents;
+    TiffStream mappedStream{&file, nullptr};
     TiffHandle mapped;
     if (rgbaPath && TIFFIsTiled(tif)) {
-        if (file.size() > SourceFile::kMaxReadBytes) {
-            result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
-            return;
-        }
-        try {
-            if (file.seek(0))
-                contents = file.read(file.size());
-        } catch (const std::bad_alloc&) {
+        if (!contents.reserve(file.size())) {
             result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
             return;
         }
-        if (contents.size() != file.size()) {
+        if (!readWhatLibtiffReads(tif, file, contents)) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
             return;
         }
+        mappedStream.mapped = contents.data();
+        mappedStream.mappedSize = contents.size();
         // libtiff reads the header from where the file stands.
         file.seek(0);
         mapped.tif = openTiff(mappedStream, m_path, "r");

@@ -1,4 +1,5 @@
 #include "ImageIOTestSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/WithoutRootsReach.h"
 
 #include "imageio/ImageIO2Factory.h"
@@ -593,5 +594,42 @@ TEST(TiffImageIO2, RationalsKeepTheirNumeratorsAndDenominators)
         }
         const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target});
         EXPECT_FALSE(validation.contains("Error")) << validation.constData();
+    }
+}
+
+// A tiled file of five samples goes through libtiff's RGBA reader, which
+// must have the tiles in a memory map: only the bytes libtiff reads go into
+// it, so a 16 x 12 picture whose tile lies at the end of a 1.5 GB file
+// (sparse: the gap is never written) reads as the same picture at the cost
+// of a small one.
+TEST(TiffImageIO2, FiveSampleTilesAreReadWithoutTheRestOfTheFile)
+{
+    LUMETRA_REQUIRE_TOOLS("python3");
+    const QString dir = scratchFolder("tiff_tiles_padded");
+    for (const char* name : {"tiles_spp5.tif", "tiles_spp5_lzw.tif"}) {
+        SCOPED_TRACE(name);
+        const QString padded = dir + "/" + name;
+        int code = -1;
+        const QByteArray out = runTool("python3",
+                                       {QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/pad_tiff.py"),
+                                        corpusPath(name), padded, QString::number(qint64(3) << 29)},
+                                       &code);
+        ASSERT_EQ(code, 0) << out.constData();
+        ReadImageResult fromPadded, fromStrips;
+        ImageIO2::BufferPtr image;
+        const long growth = peakGrowthKilobytes([&] { image = readTiff(padded, fromPadded); });
+        ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+        EXPECT_LT(growth, 64 * 1024) << "kilobytes";
+        ASSERT_TRUE(fromPadded.succeeded()) << "reason " << fromPadded.failReason << " info " << fromPadded.failInfo;
+        const auto strips = readTiff(corpusPath("spp5.tif"), fromStrips);
+        ASSERT_TRUE(strips);
+        ASSERT_EQ(image->rect, strips->rect);
+        ASSERT_EQ(image->pixelBytes, strips->pixelBytes);
+        const int rowBytes = image->width() * image->pixelBytes;
+        for (int y = 0; y < image->height(); ++y)
+            ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(image->pixelAddress(0, y)), rowBytes),
+                      QByteArray(reinterpret_cast<const char*>(strips->pixelAddress(0, y)), rowBytes))
+                << "row " << y;
+        QFile::remove(padded);
     }
 }
