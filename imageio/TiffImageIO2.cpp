@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 #include <vector>
 
