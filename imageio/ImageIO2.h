@@ -108,9 +108,12 @@ void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replace
                      WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
                      WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite);
 
-// One reader and writer per path; see createImageIO2. Objects hold no open
-// file and no mutable state, so different objects may run on different
-// threads at once.
+// One reader and writer per path; see createImageIO2. An object holds its
+// path and the create-only flag of its writes, and no open file between
+// calls: different objects may run on different threads at once, while one
+// object's flag is set before its write, on the thread that writes. The
+// input renderer and the usage recorder are the process's, installed at
+// start-up.
 class ImageIO2
 {
 public:
