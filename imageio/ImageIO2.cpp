@@ -29,6 +29,7 @@ ReadImageFailInfo::Info ReadImageFailInfo::fromSource(SourceFile::Status status)
     case SourceFile::NotRegularFile: return NotRegularFile;
     case SourceFile::Missing: return Missing;
     case SourceFile::TooLarge: return TooLarge;
+    case SourceFile::ReadFailed: return ReadFailed;
     default: return FileDoesNotOpen;
     }
 }
@@ -454,6 +455,9 @@ QString describeReadResult(const ReadImageResult& result)
     case ReadImageFailInfo::OutOfMemory:
         return translated(QT_TRANSLATE_NOOP("ImageIO2", "out of memory for the pixel buffer"));
     case ReadImageFailInfo::NotRegularFile: return translated(QT_TRANSLATE_NOOP("ImageIO2", "not a regular file"));
+    case ReadImageFailInfo::ReadFailed:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "reading the file failed: %1"))
+            .arg(describeSystemError(result.systemError ? result.systemError : EIO));
     default: break;
     }
     if (result.failReason == ReadImageFailReason::SourceUnavailable)

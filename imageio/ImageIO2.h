@@ -44,7 +44,8 @@ enum Info : int32_t {
     OutOfMemory = 56,
     NotRegularFile = 57, // a device, pipe or folder under the image's name
     Missing = 58,        // no file of that name
-    TooLarge = 59        // larger than any file a reader takes (SourceFile::kMaxReadBytes)
+    TooLarge = 59,       // larger than any file a reader takes (SourceFile::kMaxReadBytes)
+    ReadFailed = 60      // opened, but the system failed a read of it (systemError tells why)
 };
 // The detail of a read that could not have its file.
 Info fromSource(SourceFile::Status status);

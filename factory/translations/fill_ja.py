@@ -22,6 +22,7 @@ JA = {
     "Is a directory": "ディレクトリです",
     "File exists": "ファイルが存在します",
     "Too many levels of symbolic links": "シンボリックリンクの階層が多すぎます",
+    "reading the file failed: %1": "ファイルの読み込みに失敗しました: %1",
     "not writing through a link to nothing": "どこも指していないリンクを通しては書き込みません",
     "Assertion failed on line %1 in file %2 (function %3).": "ファイル %2 の %1 行目 (関数 %3) でアサーションが失敗しました。",
     "Continue viewing failed assertions?": "失敗したアサーションの表示を続けますか?",
