@@ -801,6 +801,9 @@ JA = {
     "%1 of %2 images could not be read and were not saved:": "%2 枚中 %1 枚の画像を読み込めないため保存しませんでした:",
     "... and %1 more (see the details).": "... ほか %1 件 (詳細を参照)。",
     "Cannot be read: %1": "読み込めません: %1",
+    "%1.": "%1。",
+    "%1: %2.": "%1: %2。",
+    "it could not be read when it was opened (%1)": "開いたときに読み込めませんでした (%1)",
 }
 
 
