@@ -18,6 +18,15 @@ JA = {
     "Too many open files": "開いているファイルが多すぎます",
     "File name too long": "ファイル名が長すぎます",
     "Input/output error": "入出力エラーです",
+    "Not a directory": "ディレクトリではありません",
+    "Is a directory": "ディレクトリです",
+    "File exists": "ファイルが存在します",
+    "Too many levels of symbolic links": "シンボリックリンクの階層が多すぎます",
+    "reading the file failed: %1": "ファイルの読み込みに失敗しました: %1",
+    "not writing through a link to nothing": "どこも指していないリンクを通しては書き込みません",
+    "Assertion failed on line %1 in file %2 (function %3).": "ファイル %2 の %1 行目 (関数 %3) でアサーションが失敗しました。",
+    "Continue viewing failed assertions?": "失敗したアサーションの表示を続けますか?",
+    "Debugger": "デバッガー",
     "Cannot allocate memory": "メモリーを確保できません",
     "reading was cancelled": "読み込みがキャンセルされました",
     "pixel layout not supported": "対応していないピクセル形式です",
@@ -792,6 +801,9 @@ JA = {
     "%1 of %2 images could not be read and were not saved:": "%2 枚中 %1 枚の画像を読み込めないため保存しませんでした:",
     "... and %1 more (see the details).": "... ほか %1 件 (詳細を参照)。",
     "Cannot be read: %1": "読み込めません: %1",
+    "%1.": "%1。",
+    "%1: %2.": "%1: %2。",
+    "it could not be read when it was opened (%1)": "開いたときに読み込めませんでした (%1)",
 }
 
 

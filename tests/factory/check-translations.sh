@@ -11,7 +11,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 shipped="$root/factory/translations/lumetra_ja.ts"
 cp "$shipped" "$work/lumetra_ja.ts"
-(cd "$root" && /usr/lib/qt5/bin/lupdate -silent -locations none app library ui ipc imageio -ts "$work/lumetra_ja.ts" 2>/dev/null)
+(cd "$root" && /usr/lib/qt5/bin/lupdate -silent -locations none app library ui ipc imageio base/qt -ts "$work/lumetra_ja.ts" 2>/dev/null)
 python3 "$root/factory/translations/fill_ja.py" "$work/lumetra_ja.ts"
 python3 - "$work/lumetra_ja.ts" <<'PY'
 import re
