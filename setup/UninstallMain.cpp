@@ -151,7 +151,13 @@ int main(int argc, char** argv)
         return 2;
     case Asking::Nobody: break;
     }
-    UninstallSequence::UninstallProduct(env, registry, product);
+    QString failure;
+    if (UninstallSequence::UninstallProduct(env, registry, product, &failure) != 0) {
+        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(failure));
+        if (windows)
+            QMessageBox::critical(nullptr, caption, failure);
+        return 1;
+    }
     if (windows)
         QMessageBox::information(nullptr, caption, LoadResString(IdsUninstallComplete));
     else if (asking == Asking::Terminal)
