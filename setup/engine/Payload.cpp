@@ -80,6 +80,7 @@ QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStri
             for (int i = 0; i < archive.count(); ++i) {
                 found = found || archive.entry(i).name == single;
                 content.nameBytes += quint64(archive.entry(i).name.toUtf8().size());
+                content.files.append({archive.entry(i).name, archive.entry(i).uncompressedSize});
             }
             if (!found) {
                 faults.append({name, LoadResString(IdsArchiveLacksEntry).arg(path, single)});
@@ -376,6 +377,12 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
         // Never more than the entry declares: the free-space check counted that.
         if (written + quint64(n) > e.uncompressedSize)
             break;
+        if (SystemUtilities::StopSignal() != 0) {
+            // The temporary goes with the writer; the old file stays.
+            unzCloseCurrentFile(zip);
+            *error = LoadResString(IdsStoppedBySignal).arg(SystemUtilities::StopSignal());
+            return EINTR;
+        }
         if (!out.write(buffer.data(), n)) {
             unzCloseCurrentFile(zip);
             *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
@@ -512,11 +519,38 @@ int CreateLoggedFolder(InstallJob& job, const QString& folder)
             break;
     }
     for (const QString& f : missing) {
-        if (::mkdir(QFile::encodeName(f).constData(), 0755) != 0 && errno != EEXIST)
-            return errno;
+        const int r = MakeProgramFolder(f);
+        if (r != 0)
+            return r;
         job.logFolder(f);
     }
     return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+}
+
+int MakeProgramFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0755) != 0)
+        return errno == EEXIST ? 0 : errno;
+    // Every user runs a machine-wide install, whatever the umask of the
+    // one who installed it.
+    return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
+}
+
+int MakeProgramFolders(const QString& folder)
+{
+    QStringList missing;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path())
+            break;
+    }
+    for (const QString& f : missing) {
+        const int r = MakeProgramFolder(f);
+        if (r != 0)
+            return r;
+    }
+    return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
 }
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
@@ -547,6 +581,10 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
     QByteArray bom;
     const bool haveBom = job.payload.read(PayloadNames::billOfMaterials(), &bom);
     for (int i = 0; i < archive.count() && !job.abort; ++i) {
+        if (SystemUtilities::StopSignal() != 0) {
+            job.abort = true;
+            break;
+        }
         if (sink)
             sink->OnInstallEvent(ItemStarted);
         const ZipEntry& entry = archive.entry(i);
@@ -558,19 +596,29 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
             QString error;
             int r = CreateLoggedFolder(job, QFileInfo(target).path());
             if (r != 0)
-                error = QStringLiteral("Cannot create %1: %2")
+                error = LoadResString(IdsCannotCreateFolder)
                             .arg(QFileInfo(target).path(), SystemUtilities::SystemErrorText(r));
             // Recorded before it is written, so that the uninstaller finds
             // whatever a broken-off run left.
             if (r == 0 && !(flags & ExtractDoNotLog) && !job.journalFile(target, &error))
                 r = EIO;
-            if (r == 0 && QFileInfo::exists(target)) {
+            // An old file stays until the new one is whole and renamed over
+            // it: a reinstall that fails midway keeps the earlier install.
+            // A link is no file of ours: the new file takes its place.
+            const QFileInfo existing(target);
+            if (r == 0 && existing.isSymLink()) {
                 r = SystemUtilities::DeleteFileBounded(target);
                 if (r != 0)
                     error = LoadResString(IdsCannotReplace).arg(target, SystemUtilities::SystemErrorText(r));
+            } else if (r == 0 && existing.exists() && !existing.isWritable()) {
+                SystemUtilities::ClearReadOnly(target);
             }
             if (r == 0)
                 r = archive.extract(i, target, &error, archivePath);
+            if (r == EINTR && SystemUtilities::StopSignal() != 0) {
+                job.abort = true;
+                break;
+            }
             if (r == 0) {
                 if (!(flags & ExtractDoNotLog))
                     job.logFile(target);

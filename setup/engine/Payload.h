@@ -184,6 +184,8 @@ struct ArchiveContent
     int entries = 0;
     // The bytes the install logs take for the entries' paths (names only).
     quint64 nameBytes = 0;
+    // Each entry's name and declared unpacked size.
+    QList<QPair<QString, quint64>> files;
 };
 QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names,
                                        QMap<QString, ArchiveContent>* unpacked = nullptr);
@@ -196,3 +198,7 @@ bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const Zip
 // Creates folder and missing parents; every folder this call created is
 // logged (parents first). 0 or errno.
 int CreateLoggedFolder(InstallJob& job, const QString& folder);
+// Makes one folder (its parent exists) or all missing ones of a path,
+// mode 0755 whatever the umask; 0 when there, or errno.
+int MakeProgramFolder(const QString& folder);
+int MakeProgramFolders(const QString& folder);

@@ -135,6 +135,15 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsCannotRecord, QT_TRANSLATE_NOOP3("SetupStrings",
         "Cannot record %1 for the uninstaller in %2: %3", "556")},
     {IdsCannotReplace, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot replace %1: %2", "557")},
+    {IdsUninstallRecordsKept, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The uninstall did not finish: %1. The uninstall entry and the install logs are kept; run the uninstaller again once this is mended.", "558")},
+    {IdsFilesNeeded, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 needs room for %2 new files and folders; its disk has room for %3.", "559")},
+    {IdsStoppedBySignal, QT_TRANSLATE_NOOP3("SetupStrings", "The installation was stopped by signal %1", "560")},
+    {IdsInstallIncomplete, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The installation is incomplete; %1 removes what it wrote.", "561")},
+    {IdsCannotCreateFolder, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot create %1: %2", "562")},
+    {IdsCannotRemove, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot remove %1: %2", "563")},
 };
 // clang-format on
 

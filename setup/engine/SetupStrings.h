@@ -85,6 +85,12 @@ enum SetupStringId {
     IdsCannotWrite = 555,
     IdsCannotRecord = 556,
     IdsCannotReplace = 557,
+    IdsUninstallRecordsKept = 558,
+    IdsFilesNeeded = 559,
+    IdsStoppedBySignal = 560,
+    IdsInstallIncomplete = 561,
+    IdsCannotCreateFolder = 562,
+    IdsCannotRemove = 563,
 };
 
 namespace SetupStrings {

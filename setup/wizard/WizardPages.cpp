@@ -498,7 +498,9 @@ void ProgressView::start()
     m_bar->setRange(0, std::max(1, m_job.totalSteps));
     m_bar->setValue(0);
     QApplication::processEvents();
+    SystemUtilities::StopOnSignals();
     m_job.Run(this);
+    SystemUtilities::ResumeSignals();
     if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
