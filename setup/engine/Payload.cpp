@@ -610,7 +610,8 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
                 r = SystemUtilities::DeleteFileBounded(target);
                 if (r != 0)
                     error = LoadResString(IdsCannotReplace).arg(target, SystemUtilities::SystemErrorText(r));
-            } else if (r == 0 && existing.exists() && !existing.isWritable()) {
+            } else if (r == 0 && existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner)) {
+                // The writer refuses a read-only file, root or not.
                 SystemUtilities::ClearReadOnly(target);
             }
             if (r == 0)
