@@ -312,6 +312,11 @@ QList<DisplayCase> unusableDisplays(const SetupSandbox& s, const GuardedXServer&
           {"DISPLAY", QStringLiteral(":%1").arg(n)}}},
         {QStringLiteral("QT_QPA_PLATFORM=offscreen"), {{env, QStringLiteral("offscreen")}}},
         {QStringLiteral("QT_QPA_PLATFORM=minimal"), {{env, QStringLiteral("minimal")}}},
+        // Both plug-ins abort the process when their device does not open.
+        {QStringLiteral("QT_QPA_PLATFORM=linuxfb without a frame buffer"),
+         {{env, QStringLiteral("linuxfb:fb=%1/no-fb").arg(s.dir.path())}}},
+        {QStringLiteral("QT_QPA_PLATFORM=eglfs without a device"),
+         {{env, QStringLiteral("eglfs")}, {"QT_QPA_EGLFS_FB", s.dir.path() + QStringLiteral("/no-fb")}}},
         {QStringLiteral("-platform offscreen on the command line"),
          {{"QT_PLATFORM_ARGUMENT", QStringLiteral("offscreen")}}},
     };
@@ -770,6 +775,19 @@ TEST(WithoutDisplayTest, TheProbeOpensTheDisplayQtWouldTake)
          false},
         {"an X session ignores Wayland", {}, none, none, none, "x11", none, "wayland-live", runtimeSet, plugins, false},
         {"a screen of its own", {}, "vnc", none, none, none, none, none, none, none, true},
+        // The frame buffer decides: one that opens is taken.
+        {"linuxfb with its device", {}, "linuxfb:fb=/dev/null", none, none, none, none, none, none, none, true},
+        {"linuxfb without its device",
+         {},
+         "linuxfb:fb=/nonexistent/fb0",
+         none,
+         none,
+         none,
+         none,
+         none,
+         none,
+         none,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
