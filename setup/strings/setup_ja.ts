@@ -361,5 +361,35 @@ Install them with: %2</source>
         <comment>514</comment>
         <translation>確認を表示する画面も、確認を入力する端末もありません。%1 を実行すると、確認なしで削除します。</translation>
     </message>
+    <message>
+        <source>The uninstall did not finish: %1. The uninstall entry and the install logs are kept; run the uninstaller again once this is mended.</source>
+        <comment>558</comment>
+        <translation>アンインストールは完了していません: %1。アンインストール情報とインストールログは残してあります。原因を取り除いてから、もう一度アンインストーラを実行してください。</translation>
+    </message>
+    <message>
+        <source>%1 needs room for %2 new files and folders; its disk has room for %3.</source>
+        <comment>559</comment>
+        <translation>%1 には新しいファイルとフォルダー %2 個分の空きが必要ですが、ディスクには %3 個分しかありません。</translation>
+    </message>
+    <message>
+        <source>The installation was stopped by signal %1</source>
+        <comment>560</comment>
+        <translation>インストールはシグナル %1 で中止されました</translation>
+    </message>
+    <message>
+        <source>The installation is incomplete; %1 removes what it wrote.</source>
+        <comment>561</comment>
+        <translation>インストールは完了していません。%1 を実行すると、書き込まれたものを削除します。</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2</source>
+        <comment>562</comment>
+        <translation>%1 を作成できません: %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove %1: %2</source>
+        <comment>563</comment>
+        <translation>%1 を削除できません: %2</translation>
+    </message>
 </context>
 </TS>
