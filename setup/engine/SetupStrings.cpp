@@ -144,6 +144,12 @@ const QList<SetupStrings::Entry> kEnglish{
         "The installation is incomplete; %1 removes what it wrote.", "561")},
     {IdsCannotCreateFolder, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot create %1: %2", "562")},
     {IdsCannotRemove, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot remove %1: %2", "563")},
+    {IdsEntryNameTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry \"%1\" of %2 has a name part longer than 255 bytes, which no file can have", "564")},
+    {IdsEntryZip64, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry %1 of %2 uses Zip64 fields, which the installer does not support", "565")},
+    {IdsArchiveTooLarge, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 unpacks to %2 bytes from %3: far more than any archive of the installer", "566")},
 };
 // clang-format on
 

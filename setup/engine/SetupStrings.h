@@ -91,6 +91,9 @@ enum SetupStringId {
     IdsInstallIncomplete = 561,
     IdsCannotCreateFolder = 562,
     IdsCannotRemove = 563,
+    IdsEntryNameTooLong = 564,
+    IdsEntryZip64 = 565,
+    IdsArchiveTooLarge = 566,
 };
 
 namespace SetupStrings {
