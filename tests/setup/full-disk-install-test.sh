@@ -167,7 +167,22 @@ done
 
 # A reinstall over an installed copy on a disk that has room for its
 # largest file and half a megabyte, less than a second copy: what it
-# replaces takes no new room but the new copy of one file at a time.
+# replaces takes no new room but the new copy of one file at a time. Its
+# payload carries as many bytes of setting documents as the uninstaller has.
+big="$work/big-payload"
+mkdir -p "$work/big/factory/Lumetra"
+for i in $(seq 1 32); do
+  head -c 262144 /dev/urandom > "$work/big/factory/Lumetra/Look $i.f1s"
+done
+printf 'qm' > "$work/big/factory/Lumetra 6_ja.qm"
+printf '#!/bin/sh\necho stand-in\n' > "$work/big/program"
+printf 'stand-in\n' > "$work/big/LumetraFilter.so"
+printf 'stand-in\n' > "$work/big/LumetraStratofix.so"
+unzip -p "$payload/uninstall.zip" lumetra-uninstall > "$work/big/lumetra-uninstall"
+chmod 755 "$work/big/program" "$work/big/lumetra-uninstall"
+python3 "$(dirname "$0")/../../setup/make-payload.py" --program "$work/big/program" \
+  --uninstaller "$work/big/lumetra-uninstall" --filter-plugin "$work/big/LumetraFilter.so" \
+  --automation-plugin "$work/big/LumetraStratofix.so" --factory "$work/big/factory" --out "$big" > /dev/null
 cat > "$work/reinstall.sh" <<'INNER'
 set -u
 options="$1"; out="$2"; base="$3"; setup="$4"; payload="$5"
@@ -183,11 +198,11 @@ for pass in 1 2; do
   echo $? > "$out/rc-$pass"
 done
 INNER
-largest=$(find "$work/roomy/installed" -type f -printf '%s\n' | sort -n | tail -1)
-size=$(( $(cat "$work/roomy/base-used") + bytes + largest + 512 * 1024 ))
+largest=$(stat -c %s "$work/big/lumetra-uninstall")
+size=$(( $(cat "$work/roomy/base-used") + bytes + 32 * 262144 + largest + 512 * 1024 ))
 size=$(( (size / 4096 + 1) * 4096 ))
 mkdir -p "$work/reinstall"
-"${namespace[@]}" bash "$work/reinstall.sh" "size=$size,nr_inodes=100000" "$work/reinstall" "$base" "$setup" "$payload"
+"${namespace[@]}" bash "$work/reinstall.sh" "size=$size,nr_inodes=100000" "$work/reinstall" "$base" "$setup" "$big"
 echo "install and reinstall on a disk with room for its largest file: exit $(cat "$work/reinstall/rc-1") and $(cat "$work/reinstall/rc-2"): $(head -c 300 "$work/reinstall/stderr-2" | tr '\n' '|')"
 [ "$(cat "$work/reinstall/rc-1")" = 0 ] || fail "the first install on a disk with room for its largest file failed: $(cat "$work/reinstall/stderr-1")"
 [ "$(cat "$work/reinstall/rc-2")" = 0 ] || fail "the reinstall on a disk with room for its largest file failed: $(cat "$work/reinstall/stderr-2")"
