@@ -391,5 +391,20 @@ Install them with: %2</source>
         <comment>563</comment>
         <translation>%1 を削除できません: %2</translation>
     </message>
+    <message>
+        <source>The archive entry "%1" of %2 has a name part longer than 255 bytes, which no file can have</source>
+        <comment>564</comment>
+        <translation>%2 のアーカイブ項目 "%1" には 255 バイトを超える名前の部分があり、ファイルとして作成できません</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 uses Zip64 fields, which the installer does not support</source>
+        <comment>565</comment>
+        <translation>%2 のアーカイブ項目 %1 は Zip64 フィールドを使っています。インストーラはこれに対応していません</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to %2 bytes from %3: far more than any archive of the installer</source>
+        <comment>566</comment>
+        <translation>%1 は %3 バイトから %2 バイトに展開されます。インストーラのどのアーカイブよりもはるかに大きな値です</translation>
+    </message>
 </context>
 </TS>
