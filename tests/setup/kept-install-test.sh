@@ -190,6 +190,17 @@ if [ "$(id -u)" = 0 ]; then
     > "$work/umask-run.out" 2>&1 || fail "umask 077: another user cannot run the program: $(cat "$work/umask-run.out")"
 fi
 
+# 5. A run that cannot write its uninstall entry takes back all it wrote:
+# the uninstaller, versions.ini and the folders made for them.
+root="$work/no-entry"
+fresh_root "$root"
+echo "a file where the entries' folder should be" > "$root/etc/Quarrow/uninstall"
+install_into "$root" > "$work/no-entry.out" 2>&1
+rc=$?
+echo "install without room for its entry: exit $rc: $(tr '\n' '|' < "$work/no-entry.out")"
+[ "$rc" = 1 ] || fail "no entry: the install exited $rc, not 1"
+[ ! -e "$root/opt/Quarrow" ] || fail "no entry: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
