@@ -62,7 +62,7 @@ bool ParseSetupArguments(const QStringList& arguments, HeadlessOptions* options,
         } else if (options->command == QLatin1String("uninstall") && options->product.isNull()) {
             options->product = a;
         } else {
-            *error = QStringLiteral("Unknown argument \"%1\"").arg(a);
+            *error = LoadResString(IdsUnknownArgument).arg(a);
             return false;
         }
     }
@@ -74,17 +74,6 @@ bool ParseSetupArguments(const QStringList& arguments, HeadlessOptions* options,
 }
 
 namespace {
-
-// A word as a POSIX shell reads it back.
-QString shellQuoted(const QString& word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 
 class ConsoleSink : public IInstallProgressEventSink
 {
@@ -175,13 +164,24 @@ int RunHeadless(const HeadlessOptions& options)
         return 0;
     const QString entry = UninstallSequence::UninstallEntryFile(env, SetupContext().product);
     if (QFileInfo::exists(entry)) {
-        QString command = shellQuoted(env.programFolder() + QLatin1Char('/') + PayloadNames::uninstallerFile()) +
+        QString command = ShellQuoted(env.programFolder() + QLatin1Char('/') + PayloadNames::uninstallerFile()) +
                           QStringLiteral(" --yes");
         if (QDir::cleanPath(env.root()) != QLatin1String("/"))
-            command += QStringLiteral(" --root ") + shellQuoted(env.root());
+            command += QStringLiteral(" --root ") + ShellQuoted(env.root());
         std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(LoadResString(IdsInstallIncomplete).arg(command)));
     } else if (!job.finished) {
         std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
     }
     return signal != 0 ? 128 + signal : 1;
+}
+
+// A word as a POSIX shell reads it back.
+QString ShellQuoted(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }

@@ -104,7 +104,7 @@ const QList<SetupStrings::Entry> kEnglish{
         "There is no display to ask on and no terminal to ask in. %1 removes it without asking.",
         "514")},
     {IdsWizardNeedsDisplay, QT_TRANSLATE_NOOP3("SetupStrings",
-        "There is no display for the installer's window. lumetra-setup install installs without it.", "515")},
+        "There is no display for the installer's window. %1 installs without it.", "515")},
     {IdsArchiveCannotRead, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot read %1: %2", "540")},
     {IdsArchiveNotReadable, QT_TRANSLATE_NOOP3("SetupStrings", "%1 is not a readable zip archive", "541")},
     {IdsArchiveEmpty, QT_TRANSLATE_NOOP3("SetupStrings", "%1 holds no files", "542")},
@@ -150,6 +150,7 @@ const QList<SetupStrings::Entry> kEnglish{
         "The archive entry %1 of %2 uses Zip64 fields, which the installer does not support", "565")},
     {IdsArchiveTooLarge, QT_TRANSLATE_NOOP3("SetupStrings",
         "%1 unpacks to %2 bytes from %3: far more than any archive of the installer", "566")},
+    {IdsUnknownArgument, QT_TRANSLATE_NOOP3("SetupStrings", "Unknown argument \"%1\"", "567")},
 };
 // clang-format on
 

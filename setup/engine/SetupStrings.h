@@ -94,6 +94,7 @@ enum SetupStringId {
     IdsEntryNameTooLong = 564,
     IdsEntryZip64 = 565,
     IdsArchiveTooLarge = 566,
+    IdsUnknownArgument = 567,
 };
 
 namespace SetupStrings {
