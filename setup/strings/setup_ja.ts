@@ -262,11 +262,6 @@ Install them with: %2</source>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
     </message>
     <message>
-        <source>There is no display for the installer's window. lumetra-setup install installs without it.</source>
-        <comment>515</comment>
-        <translation>インストーラーのウィンドウを表示する画面がありません。lumetra-setup install を実行すると、ウィンドウなしでインストールします。</translation>
-    </message>
-    <message>
         <source>Cannot read %1: %2</source>
         <comment>540</comment>
         <translation>%1 を読み取れません: %2</translation>
@@ -405,6 +400,16 @@ Install them with: %2</source>
         <source>%1 unpacks to %2 bytes from %3: far more than any archive of the installer</source>
         <comment>566</comment>
         <translation>%1 は %3 バイトから %2 バイトに展開されます。インストーラのどのアーカイブよりもはるかに大きな値です</translation>
+    </message>
+    <message>
+        <source>There is no display for the installer's window. %1 installs without it.</source>
+        <comment>515</comment>
+        <translation>インストーラーのウィンドウを表示する画面がありません。%1 を実行すると、ウィンドウなしでインストールします。</translation>
+    </message>
+    <message>
+        <source>Unknown argument "%1"</source>
+        <comment>567</comment>
+        <translation>不明な引数 "%1"</translation>
     </message>
 </context>
 </TS>
