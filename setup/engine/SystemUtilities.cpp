@@ -1,6 +1,7 @@
 #include "setup/engine/SystemUtilities.h"
 
 #include "base/qt/AtomicFileReplacer.h"
+#include "setup/engine/SetupStrings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -103,7 +104,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     QString reason;
     if (!AtomicFileReplacer::writeWholeFile(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+            *error = LoadResString(IdsCannotWrite).arg(path, reason);
         return false;
     }
     return true;

@@ -88,6 +88,7 @@ bash "$setup_run" install > "$root.install.out" 2>&1 || { cat "$root.install.out
 for disk in "$root/etc/Quarrow" "$root/home/user/.config"; do
   dd if=/dev/zero of="$disk/filler" bs=1024 2>/dev/null
 done
+LANG=ja_JP.UTF-8 bash "$setup_run" uninstall > "$root.uninstall-ja.out" 2>&1
 bash "$setup_run" uninstall > "$root.uninstall-1.out" 2>&1
 echo $? > "$root.uninstall-1.rc"
 cp -a "$root/etc/Quarrow" "$root.etc-after-1"
@@ -123,6 +124,9 @@ else
   grep -q 'setup-registry.ini\|registry.ini' "$root.uninstall-1.out" ||
     fail "records: the failed uninstall does not name the store"
   grep -q 'No space left on device' "$root.uninstall-1.out" || fail "records: the failed uninstall does not say why"
+  echo "the same in Japanese: $(tr '\n' '|' < "$root.uninstall-ja.out")"
+  grep -q 'アンインストールは完了していません: .*registry.ini に書き込めません' "$root.uninstall-ja.out" ||
+    fail "records: the failed uninstall does not say it in Japanese"
   [ -f "$root.etc-after-1/uninstall/Quarrow Lumetra 6.ini" ] || fail "records: the failed uninstall deleted its entry"
   [ -f "$root/opt/Quarrow/Lumetra 6/files.log" ] || [ "$(cat "$root.uninstall-2.rc")" = 0 ] ||
     fail "records: the failed uninstall deleted its logs"
