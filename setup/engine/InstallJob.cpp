@@ -35,6 +35,7 @@ void InstallJob::Init(InstallModel* installModel)
     finished = false;
     payloadUnreadable = false;
     failures = 0;
+    diskError = 0;
     m_journalOpen = false;
     m_writing = false;
     m_withdrawn = false;

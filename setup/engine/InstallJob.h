@@ -77,6 +77,9 @@ public:
     bool payloadUnreadable = false;
     // Failures reported in this run; a run with any did not succeed.
     int failures = 0;
+    // The first failure to write that was the disk's (ENOSPC, EDQUOT,
+    // EFBIG, EROFS), or 0.
+    int diskError = 0;
     QList<QByteArray> createdFolders;
     QList<QByteArray> installedFiles;
     InstallModel* model = nullptr;

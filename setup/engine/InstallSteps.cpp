@@ -427,6 +427,7 @@ int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
         if (short_.isEmpty())
             return 0;
         job.payloadUnreadable = true;
+        job.diskError = ENOSPC;
         report(job, sink, job.env.programFolder(),
                LoadResString(IdsNotEnoughRoom) + QLatin1Char('\n') + short_.join(QLatin1Char('\n')));
         return ENOSPC;

@@ -733,6 +733,8 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
                     *extractedAny = true;
             } else {
                 job.lastArchiveError = r;
+                if (job.diskError == 0 && (r == ENOSPC || r == EDQUOT || r == EFBIG || r == EROFS))
+                    job.diskError = r;
                 fail(entry.name, error);
                 job.currentItem = entry.name;
             }

@@ -151,6 +151,10 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsArchiveTooLarge, QT_TRANSLATE_NOOP3("SetupStrings",
         "%1 unpacks to %2 bytes from %3: far more than any archive of the installer", "566")},
     {IdsUnknownArgument, QT_TRANSLATE_NOOP3("SetupStrings", "Unknown argument \"%1\"", "567")},
+    {IdsErrorDiskSupportText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There was a problem installing your software: its disk is full or cannot be written. Please free some "
+        "space and try again or <a href=\"https://quarrow.example/support/\">contact Quarrow for technical "
+        "support.</a>", "568")},
 };
 // clang-format on
 

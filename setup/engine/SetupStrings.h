@@ -95,6 +95,7 @@ enum SetupStringId {
     IdsEntryZip64 = 565,
     IdsArchiveTooLarge = 566,
     IdsUnknownArgument = 567,
+    IdsErrorDiskSupportText = 568,
 };
 
 namespace SetupStrings {

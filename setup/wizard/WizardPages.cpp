@@ -501,6 +501,7 @@ void ProgressView::start()
     SystemUtilities::StopOnSignals();
     m_job.Run(this);
     SystemUtilities::ResumeSignals();
+    m_model.diskFailed = m_job.diskError != 0;
     if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
@@ -611,6 +612,11 @@ ErrorView::ErrorView(QWidget* parent)
     AddAnchoredControl(m_picture, top);
     m_link = MakeSupportLink(IdsErrorSupportText, this, &openUrl);
     AddAnchoredControl(m_link, AnchoredLayout::TopLeftRight(210, 7, 7));
+}
+
+void ErrorView::showDiskFailure(bool disk)
+{
+    m_link->setText(LoadResString(disk ? IdsErrorDiskSupportText : IdsErrorSupportText));
 }
 
 NotAdminView::NotAdminView(QWidget* parent)
