@@ -411,5 +411,10 @@ Install them with: %2</source>
         <comment>567</comment>
         <translation>不明な引数 "%1"</translation>
     </message>
+    <message>
+        <source>There was a problem installing your software: its disk is full or cannot be written. Please free some space and try again or &lt;a href="https://quarrow.example/support/"&gt;contact Quarrow for technical support.&lt;/a&gt;</source>
+        <comment>568</comment>
+        <translation>ソフトウェアのインストール中に問題が発生しました。ディスクがいっぱいか、書き込めません。空き容量を確保してから、もう一度お試しください。</translation>
+    </message>
 </context>
 </TS>
