@@ -205,6 +205,23 @@ echo "install without room for its entry: exit $rc: $(tr '\n' '|' < "$work/no-en
 [ "$rc" = 1 ] || fail "no entry: the install exited $rc, not 1"
 [ ! -e "$root/opt/Quarrow" ] || fail "no entry: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
 
+# 6. A run that cannot make its log folder (strace refuses the one mkdir)
+# takes back the folders it made on the way there.
+if command -v strace > /dev/null; then
+  root="$work/no-log-folder"
+  fresh_root "$root"
+  HOME="$root/home/user" strace -qq -o /dev/null -P "$root/opt/Quarrow/Lumetra 6" -e trace=mkdir,mkdirat \
+    -e inject=mkdir,mkdirat:error=EACCES "$setup" --root "$root" --payload "$payload" \
+    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$work/no-log-folder.out" 2>&1
+  rc=$?
+  echo "install that cannot make its log folder: exit $rc: $(tr '\n' '|' < "$work/no-log-folder.out")"
+  [ "$rc" = 1 ] || fail "no log folder: the install exited $rc, not 1"
+  grep -q 'Cannot create .*Lumetra 6: Permission denied' "$work/no-log-folder.out" || fail "no log folder: not told why"
+  [ ! -e "$root/opt/Quarrow" ] || fail "no log folder: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+else
+  fail "no log folder: strace is missing (scripts/install-deps.sh installs it)"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
