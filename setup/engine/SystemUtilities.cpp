@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
@@ -203,6 +204,41 @@ int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit)
         QThread::msleep(50);
     }
     return 0;
+}
+
+namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+void noteStopSignal(int signal)
+{
+    g_stopSignal = signal;
+}
+
+} // namespace
+
+void StopOnSignals()
+{
+    struct sigaction action
+    { };
+    action.sa_handler = &noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // the writes in progress go on and are checked
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+int StopSignal()
+{
+    return int(g_stopSignal);
+}
+
+void ResumeSignals()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
+    if (g_stopSignal != 0)
+        ::raise(int(g_stopSignal));
 }
 
 } // namespace SystemUtilities
