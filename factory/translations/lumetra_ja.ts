@@ -933,6 +933,10 @@ when you hover your mouse over the preset.</source>
         <source>the file cannot be created</source>
         <translation>ファイルを作成できません</translation>
     </message>
+    <message>
+        <source>it changed while it was edited</source>
+        <translation>編集中に別のファイルに変わりました</translation>
+    </message>
 </context>
 <context>
     <name>Importer</name>
