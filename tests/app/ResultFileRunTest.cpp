@@ -420,15 +420,17 @@ TEST(ResultFileRun, TheExternalEditorAsRootWritesThroughNoLinkAnotherUserPutInAS
 
     PausedRun run(home, "open", {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo}, true);
     ASSERT_TRUE(run.waitForPause(photo)) << run.finish().toStdString();
-    // The other user, in a child of their own.
+    // The other user, in a child of their own, which only makes system
+    // calls (the test runs threads).
+    const QByteArray name = QFile::encodeName(photo);
+    const QByteArray away = name + ".away";
+    const QByteArray pointed = QFile::encodeName(secret);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(user) != 0 || ::setuid(user) != 0)
             ::_exit(2);
-        const QByteArray from = QFile::encodeName(photo);
-        if (::rename(from.constData(), (from + ".away").constData()) != 0 ||
-            ::symlink(QFile::encodeName(secret).constData(), from.constData()) != 0)
+        if (::rename(name.constData(), away.constData()) != 0 || ::symlink(pointed.constData(), name.constData()) != 0)
             ::_exit(3);
         ::_exit(0);
     }
