@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 // The catalogue and the pictures are compiled into the setup library.
@@ -135,6 +136,20 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsCannotRecord, QT_TRANSLATE_NOOP3("SetupStrings",
         "Cannot record %1 for the uninstaller in %2: %3", "556")},
     {IdsCannotReplace, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot replace %1: %2", "557")},
+    {IdsSystemPermissionDenied, QT_TRANSLATE_NOOP3("SetupStrings", "Permission denied", "560")},
+    {IdsSystemOperationNotPermitted, QT_TRANSLATE_NOOP3("SetupStrings", "Operation not permitted", "561")},
+    {IdsSystemNoSuchFile, QT_TRANSLATE_NOOP3("SetupStrings", "No such file or directory", "562")},
+    {IdsSystemNotADirectory, QT_TRANSLATE_NOOP3("SetupStrings", "Not a directory", "563")},
+    {IdsSystemIsADirectory, QT_TRANSLATE_NOOP3("SetupStrings", "Is a directory", "564")},
+    {IdsSystemFileExists, QT_TRANSLATE_NOOP3("SetupStrings", "File exists", "565")},
+    {IdsSystemNoSpace, QT_TRANSLATE_NOOP3("SetupStrings", "No space left on device", "566")},
+    {IdsSystemQuotaExceeded, QT_TRANSLATE_NOOP3("SetupStrings", "Disk quota exceeded", "567")},
+    {IdsSystemReadOnlyFileSystem, QT_TRANSLATE_NOOP3("SetupStrings", "Read-only file system", "568")},
+    {IdsSystemTooManyOpenFiles, QT_TRANSLATE_NOOP3("SetupStrings", "Too many open files", "569")},
+    {IdsSystemNameTooLong, QT_TRANSLATE_NOOP3("SetupStrings", "File name too long", "570")},
+    {IdsSystemLinkLoop, QT_TRANSLATE_NOOP3("SetupStrings", "Too many levels of symbolic links", "571")},
+    {IdsSystemInputOutput, QT_TRANSLATE_NOOP3("SetupStrings", "Input/output error", "572")},
+    {IdsSystemNoMemory, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot allocate memory", "573")},
 };
 // clang-format on
 
@@ -217,6 +232,16 @@ void InstallQtTranslation(QCoreApplication& app)
 {
     if (tables().japaneseSelected && tables().qtJapanese.load(QStringLiteral(":/setup/strings/qtbase_ja.qm")))
         app.installTranslator(&tables().qtJapanese);
+}
+
+QString SystemReason(const char* english)
+{
+    for (int id = IdsSystemPermissionDenied; id <= IdsSystemNoMemory; ++id) {
+        const Entry* e = find(id);
+        if (e && std::strcmp(e->text.english, english) == 0)
+            return LoadResString(id);
+    }
+    return QString::fromUtf8(english);
 }
 
 } // namespace SetupStrings

@@ -85,6 +85,22 @@ enum SetupStringId {
     IdsCannotWrite = 555,
     IdsCannotRecord = 556,
     IdsCannotReplace = 557,
+    // The system's reasons that the setup says in its language, as the
+    // program does (describeSystemError).
+    IdsSystemPermissionDenied = 560,
+    IdsSystemOperationNotPermitted = 561,
+    IdsSystemNoSuchFile = 562,
+    IdsSystemNotADirectory = 563,
+    IdsSystemIsADirectory = 564,
+    IdsSystemFileExists = 565,
+    IdsSystemNoSpace = 566,
+    IdsSystemQuotaExceeded = 567,
+    IdsSystemReadOnlyFileSystem = 568,
+    IdsSystemTooManyOpenFiles = 569,
+    IdsSystemNameTooLong = 570,
+    IdsSystemLinkLoop = 571,
+    IdsSystemInputOutput = 572,
+    IdsSystemNoMemory = 573,
 };
 
 namespace SetupStrings {
@@ -119,6 +135,10 @@ void RegisterResources();
 // Installs Qt's own Japanese texts (the buttons of message boxes and the
 // folder dialog) when the Japanese table is in use.
 void InstallQtTranslation(QCoreApplication& app);
+
+// A system reason's English words (describeSystemError's) in the table the
+// language picked; the English itself when the table lacks them.
+QString SystemReason(const char* english);
 
 } // namespace SetupStrings
 

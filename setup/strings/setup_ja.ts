@@ -361,5 +361,75 @@ Install them with: %2</source>
         <comment>514</comment>
         <translation>確認を表示する画面も、確認を入力する端末もありません。%1 を実行すると、確認なしで削除します。</translation>
     </message>
+    <message>
+        <source>Permission denied</source>
+        <comment>560</comment>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <comment>561</comment>
+        <translation>操作が許可されていません</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <comment>562</comment>
+        <translation>そのようなファイルやディレクトリはありません</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <comment>563</comment>
+        <translation>ディレクトリではありません</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <comment>564</comment>
+        <translation>ディレクトリです</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <comment>565</comment>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <comment>566</comment>
+        <translation>デバイスに空き容量がありません</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <comment>567</comment>
+        <translation>ディスク使用量の上限を超えました</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <comment>568</comment>
+        <translation>読み取り専用のファイルシステムです</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <comment>569</comment>
+        <translation>開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <comment>570</comment>
+        <translation>ファイル名が長すぎます</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <comment>571</comment>
+        <translation>シンボリックリンクの階層が多すぎます</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <comment>572</comment>
+        <translation>入出力エラーです</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <comment>573</comment>
+        <translation>メモリーを確保できません</translation>
+    </message>
 </context>
 </TS>

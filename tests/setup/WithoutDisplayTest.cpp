@@ -248,7 +248,7 @@ struct GuardedXServer
         // The server names its display on the descriptor once it takes clients.
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookieFile,
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server.waitForStarted(10000)) {
             failure = QStringLiteral("Xvfb did not start: ") + server.errorString();
             return;

@@ -136,7 +136,10 @@ void logBrowser(FilterWindow* window)
 const std::pair<int, const char*> kLoggedBoxes[] = {{kKeyExposure, "exposure"},
                                                     {kKeyContrast, "contrast"},
                                                     {kKeySharpenAmount, "sharpen-amount"},
-                                                    {kKeySharpenRadius, "sharpen-radius"}};
+                                                    {kKeySharpenRadius, "sharpen-radius"},
+                                                    {kKeyBlurOpacity, "blur-opacity"},
+                                                    {kKeyVignetteAmount, "vignette-amount"},
+                                                    {kKeyVignetteDistortionSize, "distortion-size"}};
 
 void logEditBox(SliderEditBox* box, const char* name)
 {
