@@ -47,6 +47,13 @@ void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replace
         result.fail(reason, info);
         return;
     }
+    if (replacer.refusal() != AtomicFileReplacer::Refusal::None) {
+        result.fail(WriteImageFailReason::OutputFile, replacer.refusal() == AtomicFileReplacer::Refusal::NotRegularFile
+                                                          ? WriteImageFailInfo::NotRegularFile
+                                                          : WriteImageFailInfo::ChangedMeanwhile);
+        result.systemError = 0;
+        return;
+    }
     // A file that cannot be made is an open failure unless access is
     // refused; everything later is a write failure.
     result.fail(WriteImageFailReason::OutputFile,
@@ -475,6 +482,11 @@ QString describeWriteResult(const WriteImageResult& result)
     // ("No space left on device", "File name too long").
     if (result.failReason == WriteImageFailReason::OutputFile && result.systemError != 0)
         return describeSystemError(result.systemError);
+    if (result.failReason == WriteImageFailReason::OutputFile && result.failInfo == WriteImageFailInfo::NotRegularFile)
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "not a regular file"));
+    if (result.failReason == WriteImageFailReason::OutputFile &&
+        result.failInfo == WriteImageFailInfo::ChangedMeanwhile)
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "it changed while it was edited"));
     if (result.failReason == WriteImageFailReason::Processing)
         return result.failInfo == WriteImageFailInfo::CompressorFailed
                    ? translated(QT_TRANSLATE_NOOP("ImageIO2", "the encoder failed"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "base/core/IntRect.h"
 #include "base/core/VxImageBuffer.h"
 #include "base/qt/SourceFile.h"
@@ -62,7 +63,11 @@ namespace WriteImageFailInfo {
 enum Info : int32_t {
     OpenFailed = 0, // also "not set"
     AccessOrWrite = 1,
-    CompressorFailed = 2
+    CompressorFailed = 2,
+    // The name is a FIFO, a device or the like.
+    NotRegularFile = 3,
+    // The name no longer leads to the file that was read.
+    ChangedMeanwhile = 4
 };
 }
 
@@ -103,7 +108,6 @@ using ReadImageResult = ReturnResult<GenericResultCode::ResultCode, ReadImageSuc
 using WriteImageResult = ReturnResult<GenericResultCode::ResultCode, ReadImageSuccessInfo::Info,
                                       WriteImageFailReason::Reason, WriteImageFailInfo::Info>;
 
-class AtomicFileReplacer;
 // Fails a writer's result: with the replacer's own failure and the system's
 // reason when it had one, else with the writer's reason.
 void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replacer,
@@ -177,9 +181,15 @@ public:
     // new must not replace what appeared since). Set before write().
     void setCreateOnly(bool createOnly) { m_createOnly = createOnly; }
     bool createOnly() const { return m_createOnly; }
+    // The file that was read and is now replaced (the external editor's
+    // photograph, a result whose overwrite was confirmed): write() refuses
+    // a name that leads elsewhere by then. Set before write().
+    void setExpectedFile(const AtomicFileReplacer::FileIdentity& file) { m_expectedFile = file; }
+    const AtomicFileReplacer::FileIdentity& expectedFile() const { return m_expectedFile; }
 
 private:
     bool m_createOnly = false;
+    AtomicFileReplacer::FileIdentity m_expectedFile;
 };
 
 // A failed read or write in words for messages, such as "pixel layout not

@@ -636,6 +636,7 @@ void JpegImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     }
 
     AtomicFileReplacer replacer(targetPath, createOnly());
+    replacer.setExpectedFile(expectedFile());
     if (!replacer.open() || !replacer.write(reinterpret_cast<const char*>(encoder.out), qint64(encoder.outSize)) ||
         !replacer.commit()) {
         failWriteResult(result, replacer);

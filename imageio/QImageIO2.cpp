@@ -233,6 +233,7 @@ void QImageIO2::write(WriteImageResult& result, BufferPtr image, QString targetP
     if (!q->save(&buffer, suffix.constData(), -1))
         return;
     AtomicFileReplacer replacer(targetPath, createOnly());
+    replacer.setExpectedFile(expectedFile());
     if (!replacer.open() || !replacer.write(encoded.constData(), encoded.size()) || !replacer.commit()) {
         failWriteResult(result, replacer);
         return;

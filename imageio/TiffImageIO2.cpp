@@ -45,7 +45,7 @@ tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
     auto* s = static_cast<TiffStream*>(h);
     if (!s->replacer)
         return -1;
-    return tmsize_t(s->replacer->writeRaw(static_cast<const char*>(buf), qint64(size)));
+    return tmsize_t(s->replacer->writeReturningCount(static_cast<const char*>(buf), qint64(size)));
 }
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence)
@@ -910,6 +910,7 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     const int width = image->width(), height = image->height();
 
     AtomicFileReplacer replacer(targetPath, createOnly());
+    replacer.setExpectedFile(expectedFile());
     if (!replacer.open()) {
         failWriteResult(result, replacer);
         return;

@@ -23,6 +23,8 @@ packages=(
   # commands the test scripts run that a minimal Debian may leave out (awk;
   # mount and unshare give root a folder that takes no file)
   mawk mount util-linux coreutils diffutils findutils grep sed
+  # mkfs.ext4: a small file system without birth times, in a loop file
+  e2fsprogs
   # the decode-and-encode floor the headless benchmark measures against
   libvips-tools
   # GNU time: the peak memory of the headless batch (its test and benchmark)

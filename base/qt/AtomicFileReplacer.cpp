@@ -21,7 +21,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,7 +28,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,6 +36,8 @@ namespace {
 std::atomic<AtomicFileReplacer::WriteFunction> g_writeFunction{nullptr};
 std::atomic<qint64> g_writeLimit{-1};
 std::atomic<bool> g_noRenameNoReplace{false};
+std::atomic<bool> g_noHardLinks{false};
+std::atomic<AtomicFileReplacer::FolderReadHook> g_folderReadHook{nullptr};
 
 const char kMark[] = ".lumetra-partial-";
 const int kUniqueLetters = 6;
@@ -110,42 +110,80 @@ std::string leftoverStem(const char* name)
 // Leftovers that a write killed midway may have left, found once per folder
 // and process: a batch of hundreds of photographs written beside themselves
 // reads its folder once, not once per photograph. Only names of leftovers
-// are kept, under their stem; a folder is known by its device, inode and
-// birth time.
+// are kept, under their stem; a folder is known by its device and inode.
+// Each known folder is held open, so that its inode cannot be given to a
+// folder made again in its place (on file systems without birth times
+// nothing else tells them apart); the oldest is let go past a cap.
 class LeftoverIndex
 {
 public:
-    // Takes the leftovers of `stem` found in `folder` (an open descriptor).
-    std::vector<std::string> take(int folder, const std::string& stem)
+    ~LeftoverIndex()
     {
-        // A folder removed and made again may get the old one's inode: its
-        // birth time tells them apart where the file system keeps one.
-        FolderKey key;
-        struct statx st;
-        struct stat plain;
-        if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) == 0)
-            key = FolderKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino,
-                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0,
-                            (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_nsec : 0u};
-        else if (::fstat(folder, &plain) == 0)
-            key = FolderKey{plain.st_dev, plain.st_ino, 0, 0u};
-        else
+        for (auto& known : m_folders)
+            ::close(known.second.fd);
+    }
+
+    // Takes the leftovers of `stem` found in `folder` (an open descriptor
+    // of `path`).
+    std::vector<std::string> take(int folder, const QString& path, const std::string& stem)
+    {
+        struct stat st;
+        if (::fstat(folder, &st) != 0)
             return std::vector<std::string>();
+        const FolderKey key{st.st_dev, st.st_ino};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto known = m_folders.find(key);
+            if (known != m_folders.end())
+                return takeFrom(known->second, stem);
+        }
+        // The first read of a folder, which may be huge or far away, holds
+        // up no other writer.
+        if (AtomicFileReplacer::FolderReadHook hook = g_folderReadHook.load())
+            hook(path);
+        Folder found{::fcntl(folder, F_DUPFD_CLOEXEC, 0), read(folder), 0};
+        if (found.fd < 0)
+            return takeFrom(found, stem);
         std::lock_guard<std::mutex> lock(m_mutex);
         auto known = m_folders.find(key);
-        if (known == m_folders.end())
-            known = m_folders.emplace(key, read(folder)).first;
-        std::vector<std::string> names;
-        auto range = known->second.equal_range(stem);
-        for (auto it = range.first; it != range.second; ++it)
-            names.push_back(it->second);
-        known->second.erase(range.first, range.second);
-        return names;
+        if (known != m_folders.end()) {
+            // Another writer read it meanwhile and may have taken some.
+            ::close(found.fd);
+            return takeFrom(known->second, stem);
+        }
+        if (m_folders.size() >= kKeptFolders) {
+            auto oldest = std::min_element(m_folders.begin(), m_folders.end(), [](const auto& a, const auto& b) {
+                return a.second.sequence < b.second.sequence;
+            });
+            ::close(oldest->second.fd);
+            m_folders.erase(oldest);
+        }
+        found.sequence = ++m_sequence;
+        return takeFrom(m_folders.emplace(key, std::move(found)).first->second, stem);
     }
 
     qint64 entriesRead() const { return m_entriesRead.load(); }
 
 private:
+    static constexpr size_t kKeptFolders = 64;
+    using FolderKey = std::pair<dev_t, ino_t>;
+    struct Folder
+    {
+        int fd;
+        std::multimap<std::string, std::string> leftovers;
+        quint64 sequence;
+    };
+
+    static std::vector<std::string> takeFrom(Folder& folder, const std::string& stem)
+    {
+        std::vector<std::string> names;
+        auto range = folder.leftovers.equal_range(stem);
+        for (auto it = range.first; it != range.second; ++it)
+            names.push_back(it->second);
+        folder.leftovers.erase(range.first, range.second);
+        return names;
+    }
+
     std::multimap<std::string, std::string> read(int folder)
     {
         std::multimap<std::string, std::string> leftovers;
@@ -170,8 +208,8 @@ private:
     }
 
     std::mutex m_mutex;
-    using FolderKey = std::tuple<dev_t, quint64, qint64, quint32>;
-    std::map<FolderKey, std::multimap<std::string, std::string>> m_folders;
+    std::map<FolderKey, Folder> m_folders;
+    quint64 m_sequence = 0;
     std::atomic<qint64> m_entriesRead{0};
 };
 
@@ -193,20 +231,51 @@ int renameNoReplace(const char* from, const char* to)
     if (!g_noRenameNoReplace.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
 #endif
-    if (::link(from, to) == 0) {
+    if (g_noHardLinks.load()) {
+        errno = EPERM;
+    } else if (::link(from, to) == 0) {
         ::unlink(from);
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
-    // Neither (some network and FAT file systems): the name is checked
-    // just before the rename, which is all such a file system offers.
-    struct stat st;
-    if (::lstat(to, &st) == 0) {
-        errno = EEXIST;
+    // Neither (some network and FAT file systems): an empty file of our
+    // own, made only where nothing is, holds the name, and the rename
+    // replaces only it. Of two writers of one new name one gets it.
+    const int held = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (held < 0)
         return -1;
-    }
-    return ::rename(from, to);
+    struct stat mine, named;
+    const bool known = ::fstat(held, &mine) == 0;
+    ::close(held);
+    const bool ours = known && ::lstat(to, &named) == 0 && sameFile(mine, named);
+    if (ours && ::rename(from, to) == 0)
+        return 0;
+    const int error = ours ? errno : EEXIST;
+    if (known && ::lstat(to, &named) == 0 && sameFile(mine, named))
+        ::unlink(to);
+    errno = error;
+    return -1;
+}
+
+// Lets a test of the whole program act at a given moment of a write; see
+// the header.
+void pauseForTesting(const char* point, const QString& target)
+{
+    static const QByteArray setting = qgetenv("LUMETRA_TEST_WRITER_PAUSE");
+    const int colon = setting.indexOf(':');
+    if (colon < 0 || setting.left(colon) != point)
+        return;
+    std::fprintf(stderr, "writer paused before %s of %s\n", point, QFile::encodeName(target).constData());
+    std::fflush(stderr);
+    const int fd = ::open(setting.mid(colon + 1).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char c = 0;
+    for (ssize_t n; (n = ::read(fd, &c, 1)) != 0 && c != '\n';)
+        if (n < 0 && errno != EINTR)
+            break;
+    ::close(fd);
 }
 
 } // namespace
@@ -247,16 +316,18 @@ QString AtomicFileReplacer::temporaryMark()
     return QString::fromLatin1(kMark);
 }
 
-bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& targetFileName)
+AtomicFileReplacer::FileIdentity AtomicFileReplacer::identify(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    const QByteArray stem = temporaryStem(targetFileName);
-    if (name.size() != stem.size() + kUniqueLetters || !name.startsWith(stem))
-        return false;
-    for (int i = stem.size(); i < name.size(); ++i)
-        if (!isUniqueLetter(name.at(i)))
-            return false;
-    return true;
+    FileIdentity identity;
+    const QByteArray raw = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat named, file;
+    if (::lstat(raw.constData(), &named) != 0 || ::stat(raw.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return identity;
+    identity.known = true;
+    identity.device = file.st_dev;
+    identity.inode = file.st_ino;
+    identity.throughLink = S_ISLNK(named.st_mode);
+    return identity;
 }
 
 void AtomicFileReplacer::setWriteFunctionForTesting(WriteFunction write)
@@ -267,6 +338,16 @@ void AtomicFileReplacer::setWriteFunctionForTesting(WriteFunction write)
 void AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(bool without)
 {
     g_noRenameNoReplace.store(without);
+}
+
+void AtomicFileReplacer::setWithoutHardLinksForTesting(bool without)
+{
+    g_noHardLinks.store(without);
+}
+
+void AtomicFileReplacer::setFolderReadHookForTesting(FolderReadHook hook)
+{
+    g_folderReadHook.store(hook);
 }
 
 void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)
@@ -296,24 +377,10 @@ AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath)
 }
 
 AtomicFileReplacer::AtomicFileReplacer(const QString& targetPath, bool createOnly)
-    : m_createOnly(createOnly)
+    : m_named(QFileInfo(targetPath).absoluteFilePath())
+    , m_target(m_named)
+    , m_createOnly(createOnly)
 {
-    const QFileInfo info(targetPath);
-    m_target = info.absoluteFilePath();
-    if (createOnly)
-        return;
-    // Replace the file a link, or a chain of links, ends at: the links
-    // stay links. A link to nothing is refused, as cp refuses it.
-    struct stat st;
-    const QByteArray raw = QFile::encodeName(m_target);
-    if (::lstat(raw.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return;
-    if (char* real = ::realpath(raw.constData(), nullptr)) {
-        m_target = QFile::decodeName(real);
-        std::free(real);
-    } else {
-        m_danglingLink = true;
-    }
 }
 
 AtomicFileReplacer::~AtomicFileReplacer()
@@ -332,6 +399,64 @@ void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error,
     m_errorString = reason.isEmpty() ? describeSystemError(systemError) : reason;
 }
 
+void AtomicFileReplacer::refuse(Refusal refusal, int systemError)
+{
+    if (m_error != QFileDevice::NoError)
+        return;
+    const QString reason =
+        refusal == Refusal::NotRegularFile
+            ? QCoreApplication::translate("AtomicFileReplacer", "not a regular file")
+            : QCoreApplication::translate("AtomicFileReplacer", "the file changed while it was edited");
+    failWith(systemError, m_fd < 0 ? QFileDevice::OpenError : QFileDevice::RenameError, reason);
+    m_refusal = refusal;
+}
+
+// Resolved when the write begins, not when the replacer was made: what the
+// name leads to now is what would be replaced.
+bool AtomicFileReplacer::resolveTarget()
+{
+    m_target = m_named;
+    if (m_createOnly)
+        return true;
+    // Replace the file a link, or a chain of links, ends at: the links
+    // stay links. A link to nothing is refused, as cp refuses it.
+    struct stat st;
+    const QByteArray raw = QFile::encodeName(m_named);
+    if (::lstat(raw.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    // A link put where the file that was read had its name leads to
+    // someone else's file.
+    if (m_expected.known && !m_expected.throughLink) {
+        refuse(Refusal::ChangedMeanwhile, 0);
+        return false;
+    }
+    char* real = ::realpath(raw.constData(), nullptr);
+    if (!real) {
+        if (m_expected.known)
+            refuse(Refusal::ChangedMeanwhile, 0);
+        else
+            failWith(ENOENT, QFileDevice::OpenError,
+                     QCoreApplication::translate("AtomicFileReplacer", "not writing through a link to nothing"));
+        return false;
+    }
+    m_target = QFile::decodeName(real);
+    std::free(real);
+    return true;
+}
+
+bool AtomicFileReplacer::stillTheFileThatWasRead()
+{
+    if (!m_expected.known)
+        return true;
+    struct stat st;
+    const QByteArray target = QFile::encodeName(m_target);
+    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_expected.device &&
+        st.st_ino == m_expected.inode)
+        return true;
+    refuse(Refusal::ChangedMeanwhile, 0);
+    return false;
+}
+
 void AtomicFileReplacer::removeLeftovers() const
 {
     // Only temporary files of this target, and only those whose writer is
@@ -342,7 +467,7 @@ void AtomicFileReplacer::removeLeftovers() const
     if (folder < 0)
         return;
     const QByteArray stem = temporaryStem(info.fileName());
-    for (const std::string& name : leftoverIndex().take(folder, stem.toStdString())) {
+    for (const std::string& name : leftoverIndex().take(folder, info.absolutePath(), stem.toStdString())) {
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -362,13 +487,12 @@ bool AtomicFileReplacer::open()
     m_systemError = 0;
     m_permissionDenied = false;
     m_errorString.clear();
+    m_refusal = Refusal::None;
     ignoreFileSizeSignal();
+    pauseForTesting("open", m_named);
 
-    if (m_danglingLink) {
-        failWith(ENOENT, QFileDevice::OpenError,
-                 QCoreApplication::translate("AtomicFileReplacer", "not writing through a link to nothing"));
+    if (!resolveTarget())
         return false;
-    }
     const QByteArray target = QFile::encodeName(m_target);
     struct stat existing;
     m_replaces = ::lstat(target.constData(), &existing) == 0;
@@ -376,10 +500,16 @@ bool AtomicFileReplacer::open()
         failWith(EEXIST, QFileDevice::OpenError);
         return false;
     }
-    if (m_replaces && !S_ISREG(existing.st_mode)) {
-        failWith(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST, QFileDevice::OpenError);
+    if (m_replaces && S_ISDIR(existing.st_mode)) {
+        failWith(EISDIR, QFileDevice::OpenError);
         return false;
     }
+    if (m_replaces && !S_ISREG(existing.st_mode)) {
+        refuse(Refusal::NotRegularFile, 0);
+        return false;
+    }
+    if (m_expected.known && !stillTheFileThatWasRead())
+        return false;
     // A file its owner made read-only is not replaced, not even by root,
     // whom access() lets write anywhere.
     if (m_replaces) {
@@ -456,7 +586,7 @@ qint64 AtomicFileReplacer::writeAt(const char* data, qint64 size, qint64 offset)
     return done;
 }
 
-qint64 AtomicFileReplacer::writeRaw(const char* data, qint64 size)
+qint64 AtomicFileReplacer::writeReturningCount(const char* data, qint64 size)
 {
     if (!m_device)
         return -1;
@@ -465,13 +595,14 @@ qint64 AtomicFileReplacer::writeRaw(const char* data, qint64 size)
 
 bool AtomicFileReplacer::write(const char* data, qint64 size)
 {
-    return writeRaw(data, size) == size;
+    return writeReturningCount(data, size) == size;
 }
 
 bool AtomicFileReplacer::commit()
 {
     if (m_fd < 0 || m_error != QFileDevice::NoError)
         return false;
+    pauseForTesting("commit", m_named);
     // A file system that reserves space late reports the full disk here.
     if (::fsync(m_fd) != 0) {
         failWith(errno, QFileDevice::WriteError);
@@ -504,6 +635,9 @@ bool AtomicFileReplacer::moveIntoPlace()
         }
         return true;
     }
+    // Checked as late as can be: the rename follows at once.
+    if (!stillTheFileThatWasRead())
+        return false;
     // Keep the owner (where the system allows it) and the permissions of
     // the file being replaced.
     struct stat old;

@@ -31,10 +31,37 @@ class QIODevice;
 // the file the chain ends at and the links stay; a link to nothing is
 // refused. A file with no write permission is refused ("Permission
 // denied"). A new file gets the permissions the umask gives; a replaced one
-// keeps its own.
+// keeps its own. A name that is not a regular file (a folder, a FIFO, a
+// device) is refused ("not a regular file").
+//
+// A writer that read the file it now replaces (the external editor, a
+// confirmed overwrite) names the file it read: the target is checked when
+// the replacer opens and again just before the rename, and a name that
+// leads elsewhere by then (renamed away, another file moved onto it, a link
+// put in its place) is kept and refused ("changed while it was edited").
+//
+// For tests of the whole program: with LUMETRA_TEST_WRITER_PAUSE set to
+// "open:<fifo>" or "commit:<fifo>", each replacer says on stderr "writer
+// paused before <open|commit> of <name>" and waits until a line comes
+// through the FIFO, so a test can change the folder at that moment.
 class AtomicFileReplacer
 {
 public:
+    // The file a name led to when it was read: links are followed, and
+    // whether the name itself was a link is kept, so that no link is
+    // followed that was not there then.
+    struct FileIdentity
+    {
+        bool known = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool throughLink = false;
+    };
+    static FileIdentity identify(const QString& path);
+
+    // Why the replacer refused, beyond the system's own errors.
+    enum class Refusal { None, NotRegularFile, ChangedMeanwhile };
+
     explicit AtomicFileReplacer(const QString& targetPath);
     // `createOnly`: the target must not exist at all; a file or link at its
     // name, now or by the commit, is kept and the replacer fails with
@@ -44,14 +71,19 @@ public:
     AtomicFileReplacer(const AtomicFileReplacer&) = delete;
     AtomicFileReplacer& operator=(const AtomicFileReplacer&) = delete;
 
+    // Only replace the file that was read: set before open(); an identity
+    // that is not known checks nothing.
+    void setExpectedFile(const FileIdentity& identity) { m_expected = identity; }
+
     // Removes unheld leftovers of the target, then creates the temporary file.
     bool open();
     // The temporary file while open, unbuffered; libtiff reads and seeks it.
     QIODevice* device() const;
     // Writes at the device's position; false on a short or failed write.
     bool write(const char* data, qint64 size);
-    // The bytes written (possibly fewer than asked), or -1.
-    qint64 writeRaw(const char* data, qint64 size);
+    // As write(), but says how many bytes went in before a failure, or -1
+    // when none did (libtiff wants the count).
+    qint64 writeReturningCount(const char* data, qint64 size);
     // Syncs and renames over the target, then closes; false after any failed
     // write.
     bool commit();
@@ -60,6 +92,7 @@ public:
 
     // Why open, write or commit failed.
     QFileDevice::FileError error() const { return m_error; }
+    Refusal refusal() const { return m_refusal; }
     bool permissionDenied() const { return m_permissionDenied; }
     // The errno of the failing system call (0 when none failed).
     int systemError() const { return m_systemError; }
@@ -86,9 +119,6 @@ public:
     // The mark between the target's name (shortened where the whole would be
     // too long a name) and the unique letters of a temporary file's name.
     static QString temporaryMark();
-    // Whether `fileName` (no folder) is a temporary file of a replacer of
-    // the target named `targetFileName`.
-    static bool isTemporaryOf(const QString& fileName, const QString& targetFileName);
 
     // For tests: every replacer writes through this function (pwrite's
     // signature) in place of the system's; nullptr restores pwrite.
@@ -102,6 +132,13 @@ public:
     // For tests: act as on a file system whose rename cannot refuse to
     // replace, so that the hard-link way is taken.
     static void setRenameWithoutNoReplaceForTesting(bool without);
+    // For tests: act as on a file system that has no hard links either
+    // (with the switch above), so that only a plain rename is left.
+    static void setWithoutHardLinksForTesting(bool without);
+    // For tests: called with each folder the leftover search reads, before
+    // it reads it; nullptr for none.
+    using FolderReadHook = void (*)(const QString& folder);
+    static void setFolderReadHookForTesting(FolderReadHook hook);
 
 private:
     class Device;
@@ -110,14 +147,19 @@ private:
     qint64 writeAt(const char* data, qint64 size, qint64 offset);
     void failWith(int systemError, QFileDevice::FileError error, const QString& reason = QString());
     bool moveIntoPlace();
+    bool resolveTarget();
+    bool stillTheFileThatWasRead();
+    void refuse(Refusal refusal, int systemError);
     void removeLeftovers() const;
     void closeDescriptor();
 
+    // The name as given, and the file it leads to (links followed).
+    QString m_named;
     QString m_target;
     QString m_temporary;
+    FileIdentity m_expected;
+    Refusal m_refusal = Refusal::None;
     bool m_createOnly = false;
-    // A link to nothing was named: nothing is written through it.
-    bool m_danglingLink = false;
     // Whether the target existed when the replacer opened.
     bool m_replaces = false;
     int m_fd = -1;

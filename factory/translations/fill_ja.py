@@ -48,6 +48,8 @@ JA = {
     "not a file this program can read": "このプログラムでは読み込めないファイルです",
     "writing was cancelled": "書き込みがキャンセルされました",
     "the encoder failed": "エンコーダーが失敗しました",
+    "it changed while it was edited": "編集中に別のファイルに変わりました",
+    "the file changed while it was edited": "ファイルは編集中に別のファイルに変わりました",
     "the image cannot be encoded in this file format": "この画像はこのファイル形式で保存できません",
     "no access to the location, or writing the file failed":
         "保存先にアクセスできないか、ファイルの書き込みに失敗しました",

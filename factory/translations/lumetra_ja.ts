@@ -25,6 +25,14 @@
         <source>not writing through a link to nothing</source>
         <translation>どこも指していないリンクを通しては書き込みません</translation>
     </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>the file changed while it was edited</source>
+        <translation>ファイルは編集中に別のファイルに変わりました</translation>
+    </message>
 </context>
 <context>
     <name>BaseGraphicsApplication</name>
@@ -955,6 +963,10 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>reading the file failed: %1</source>
         <translation>ファイルの読み込みに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>it changed while it was edited</source>
+        <translation>編集中に別のファイルに変わりました</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,25 @@ QString readFailureReason(const MediaItemPtr& item, const QString& source)
     return describeReadResult(result);
 }
 
+// A job's tag: source, target, whether the target must be new, and the
+// file the target must still be (see AtomicFileReplacer::setExpectedFile).
+void appendExpectedFile(QVariantList& job, const AtomicFileReplacer::FileIdentity& file)
+{
+    job << file.known << qulonglong(file.device) << qulonglong(file.inode) << file.throughLink;
+}
+
+AtomicFileReplacer::FileIdentity expectedFileOf(const QVariantList& job)
+{
+    AtomicFileReplacer::FileIdentity file;
+    if (job.size() < 7)
+        return file;
+    file.known = job.at(3).toBool();
+    file.device = dev_t(job.at(4).toULongLong());
+    file.inode = ino_t(job.at(5).toULongLong());
+    file.throughLink = job.at(6).toBool();
+    return file;
+}
+
 // One sentence: Japanese ends it with its own full stop.
 QString withReason(const QString& what, const QString& reason)
 {
@@ -178,7 +197,15 @@ std::vector<QVariantList> Exporter::PrepareJobs(MediaListPtr& items)
             items = all;
         for (const MediaItemPtr& item : *items)
             jobs.push_back({item->GetPath(), targetPath(item->GetPath(), options)});
-    } else if (kind == IHostAdapter::ExternalEditor || kind == IHostAdapter::PluginSession) {
+    } else if (kind == IHostAdapter::ExternalEditor) {
+        // The photograph is written over the file that was opened, not over
+        // whatever its name leads to once the render is done.
+        for (const MediaItemPtr& item : *items) {
+            QVariantList job{item->GetPath(), item->GetPath(), false};
+            appendExpectedFile(job, item->sourceFile);
+            jobs.push_back(job);
+        }
+    } else if (kind == IHostAdapter::PluginSession) {
         for (const MediaItemPtr& item : *items)
             jobs.push_back({item->GetPath(), item->GetPath()});
     }
@@ -249,6 +276,10 @@ void Exporter::Run(MediaListPtr items)
             // place: what appears there meanwhile (another batch, the same
             // photograph given twice) is kept.
             m_jobs[size_t(i)].append(!targetInfo.exists());
+            // A confirmed overwrite replaces the file that was there when
+            // the user said yes, and nothing put in its place meanwhile.
+            appendExpectedFile(m_jobs[size_t(i)], targetInfo.exists() ? AtomicFileReplacer::identify(target)
+                                                                      : AtomicFileReplacer::FileIdentity());
         }
         // A headless run has nobody to confirm an overwrite, and outside the
         // external-editor mode an original is never replaced.
@@ -445,6 +476,7 @@ void Exporter::deliver(QVariant result, QVariant tag)
         const bool createOnly = job.value(2).toBool();
         if (writer) {
             writer->setCreateOnly(createOnly);
+            writer->setExpectedFile(expectedFileOf(job));
             writer->write(written, image, target, source, m_delegate);
         }
         if (writer && createOnly && !written.succeeded() && written.systemError == EEXIST) {

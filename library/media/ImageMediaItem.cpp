@@ -14,6 +14,7 @@ ImageMediaItem::ImageMediaItem()
 void ImageMediaItem::SetPath(const QString& newPath)
 {
     path = newPath;
+    sourceFile = AtomicFileReplacer::identify(newPath);
     const QFileInfo info(newPath);
     displayName = info.isFile() ? info.fileName() : newPath;
 }

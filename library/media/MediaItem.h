@@ -45,6 +45,9 @@ public:
     QString GetPath() const { return path; }
 
     QString path;
+    // The file the path led to when the item was made: the external editor
+    // writes its result over that file only.
+    AtomicFileReplacer::FileIdentity sourceFile;
     QString displayName;
     int kind;
     int id = 0;

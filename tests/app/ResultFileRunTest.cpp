@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The real program's results on disk: nothing is ever replaced that the
@@ -43,6 +43,105 @@ mode_t modeOf(const QString& path)
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
+
+bool renamed(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The program run until its writer is about to open (after the render) or
+// to commit a result, where it waits: the test changes the folder then and
+// lets it go on.
+class PausedRun
+{
+public:
+    PausedRun(const QTemporaryDir& home, const char* point, const QStringList& arguments, bool externalEditor)
+        : m_point(point)
+        , m_fifo(home.filePath("writer-pause"))
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(m_fifo).constData(), 0600), 0);
+        QProcessEnvironment env = homeEnvironment(home.path());
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("LUMETRA_TEST_WRITER_PAUSE", QString(point) + ":" + m_fifo);
+        if (externalEditor)
+            env.insert("LUMETRA_EXTERNAL_EDITOR", "1");
+        m_process.setProcessEnvironment(env);
+        m_process.start(LUMETRA_PROGRAM, arguments);
+    }
+    ~PausedRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Whether the writer said it waits before `target`'s open or commit;
+    // writes of other files (preferences, reports) are let go on.
+    bool waitForPause(const QString& target)
+    {
+        const QByteArray pause = "writer paused before " + m_point + " of ";
+        const QByteArray mine = pause + QFile::encodeName(target) + "\n";
+        for (;;) {
+            const int at = m_errors.indexOf(pause, m_seen);
+            const int end = at < 0 ? -1 : m_errors.indexOf('\n', at);
+            if (end >= 0) {
+                m_seen = end + 1;
+                if (m_errors.mid(at, end + 1 - at) == mine)
+                    return true;
+                release();
+                continue;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(1000);
+            m_errors += m_process.readAllStandardError();
+        }
+    }
+
+    // Lets the writer go on, then waits for the program's end (releasing
+    // any later pause); its messages.
+    QString finish()
+    {
+        release();
+        while (!m_process.waitForFinished(1000)) {
+            m_errors += m_process.readAllStandardError();
+            if (m_errors.indexOf("writer paused before ", m_seen) >= 0) {
+                m_seen = m_errors.size();
+                release();
+            }
+        }
+        m_errors += m_process.readAllStandardError();
+        exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return QString::fromLocal8Bit(m_errors);
+    }
+
+    int exitCode = -1;
+
+private:
+    // The writer opens the FIFO right after its line: until then there is
+    // no reader, and once the program has ended there is none to wait for.
+    void release()
+    {
+        for (;;) {
+            const int fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "\n", 1), 1);
+                ::close(fd);
+                return;
+            }
+            if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(10))
+                return;
+        }
+    }
+
+    QByteArray m_point;
+    int m_seen = 0;
+    QString m_fifo;
+    QProcess m_process;
+    QByteArray m_errors;
+};
 
 } // namespace
 
@@ -99,47 +198,32 @@ TEST(ResultFileRun, TwoBatchesIntoOneFolderWriteEachResultOnce)
     EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A file that appears at the result's name while the photograph renders is
-// someone else's: it is kept, and the image is reported and skipped.
-TEST(ResultFileRun, AFileThatAppearsDuringTheRenderIsKept)
+// A file that appears at the result's name while the photograph renders,
+// or between the writer's open and its commit (the rename that refuses to
+// replace is what keeps it then), is someone else's: it is kept, and the
+// image is reported and skipped.
+TEST(ResultFileRun, AFileThatAppearsDuringTheRenderOrTheWriteIsKept)
 {
     LUMETRA_REQUIRE_TOOLS("convert");
-    QTemporaryDir home;
-    // Large enough that the render lasts well past the moment it starts.
-    const QString photo = photograph(home, "big.jpg", 4, "6000x4000");
-    const QString result = home.filePath("big-Lumetra.jpg");
-    QProcess process;
-    QProcessEnvironment env = homeEnvironment(home.path());
-    env.remove("DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(env);
-    process.start(LUMETRA_PROGRAM, {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo});
-    QByteArray errors;
-    QElapsedTimer clock;
-    clock.start();
-    bool placed = false;
-    while (!placed && process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
-        process.waitForReadyRead(100);
-        errors += process.readAllStandardError();
-        if (errors.contains("Image 1 of 1")) {
-            // O_EXCL: should the program have been first after all, its
-            // file is not touched and the check below says so.
-            const int fd = ::open(QFile::encodeName(result).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            ASSERT_GE(fd, 0) << "the program wrote before the file could be placed";
-            ASSERT_EQ(::write(fd, "someone else's", 14), 14);
-            ::close(fd);
-            placed = true;
-        }
+    for (const char* point : {"open", "commit"}) {
+        SCOPED_TRACE(point);
+        QTemporaryDir home;
+        const QString photo = photograph(home, "p.jpg", 4);
+        const QString result = home.filePath("p-Lumetra.jpg");
+        PausedRun run(home, point, {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo}, false);
+        ASSERT_TRUE(run.waitForPause(result)) << run.finish().toStdString();
+        const int fd = ::open(QFile::encodeName(result).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << "the program wrote before the file could be placed";
+        ASSERT_EQ(::write(fd, "someone else's", 14), 14);
+        ::close(fd);
+        const QString text = run.finish();
+        const std::string errors = text.toStdString();
+        EXPECT_NE(run.exitCode, 0) << errors;
+        EXPECT_TRUE(text.contains("Skipped " + photo + ": " + result + " exists already.")) << errors;
+        EXPECT_TRUE(text.contains("0 of 1 images written.")) << errors;
+        EXPECT_EQ(bytesOf(result), QByteArray("someone else's"));
+        EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
     }
-    ASSERT_TRUE(placed) << errors.toStdString();
-    ASSERT_TRUE(process.waitForFinished(300000));
-    errors += process.readAllStandardError();
-    const QString text = QString::fromLocal8Bit(errors);
-    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(text.contains("Skipped " + photo + ": " + result + " exists already.")) << errors.toStdString();
-    EXPECT_TRUE(text.contains("0 of 1 images written.")) << errors.toStdString();
-    EXPECT_EQ(bytesOf(result), QByteArray("someone else's"));
-    EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // A link to nothing named like the result: nothing is made where it
@@ -248,4 +332,116 @@ TEST(ResultFileRun, AResultPastTheFileSizeLimitIsAReasonNotACrash)
     EXPECT_FALSE(QFile::exists(home.filePath("big-Lumetra.jpg")));
     EXPECT_TRUE(QFile::exists(home.filePath("small-Lumetra.jpg")));
     EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// As an external editor the program writes its result over the file it
+// read, and over nothing else: a name that leads elsewhere once the render
+// is done (a link swapped in, another photograph moved onto it, a FIFO), or
+// just before the result is put in place, is kept and the image is refused.
+TEST(ResultFileRun, TheExternalEditorWritesOverTheFileItReadOnly)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    struct Case
+    {
+        const char* name;
+        const char* point;
+        void (*change)(const QString& photo, const QString& other);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link swapped in", "open",
+         [](const QString& photo, const QString& other) {
+             ASSERT_TRUE(renamed(photo, photo + ".away"));
+             ASSERT_TRUE(QFile::link(other, photo));
+         },
+         "it changed while it was edited"},
+        {"another photograph put at the name", "open",
+         [](const QString& photo, const QString& other) {
+             ASSERT_TRUE(renamed(photo, photo + ".away"));
+             ASSERT_TRUE(QFile::copy(other, photo));
+         },
+         "it changed while it was edited"},
+        {"another photograph moved onto the name before the commit", "commit",
+         [](const QString& photo, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, photo + ".new") && renamed(photo + ".new", photo));
+         },
+         "it changed while it was edited"},
+        {"a FIFO put in its place", "open",
+         [](const QString& photo, const QString&) {
+             ASSERT_TRUE(renamed(photo, photo + ".away"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(photo).constData(), 0644), 0);
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString photo = photograph(home, "p.jpg", 12);
+        const QString other = photograph(home, "other.jpg", 13);
+        const QByteArray original = bytesOf(photo);
+        const QByteArray others = bytesOf(other);
+        PausedRun run(home, c.point, {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo}, true);
+        ASSERT_TRUE(run.waitForPause(photo)) << run.finish().toStdString();
+        c.change(photo, other);
+        const QString text = run.finish();
+        const std::string errors = text.toStdString();
+        EXPECT_NE(run.exitCode, 0) << errors;
+        EXPECT_TRUE(text.contains("Cannot write " + photo + " from " + photo + ": " + c.reason + ".")) << errors;
+        EXPECT_TRUE(text.contains("0 of 1 images written.")) << errors;
+        EXPECT_EQ(bytesOf(other), others);
+        if (QFile::exists(photo + ".away"))
+            EXPECT_EQ(bytesOf(photo + ".away"), original);
+        // What was put at the name is as it was put there.
+        if (!S_ISFIFO(modeOf(photo)))
+            EXPECT_EQ(bytesOf(photo), others);
+        EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// Root editing someone's photograph in a shared folder with the sticky bit
+// (as /tmp): its owner may replace the name with a link to a file only root
+// may write. That file is not replaced.
+TEST(ResultFileRun, TheExternalEditorAsRootWritesThroughNoLinkAnotherUserPutInASharedFolder)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to edit as root a photograph another user owns";
+    const uid_t user = 65534;
+    QTemporaryDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    const QString shared = home.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString photo = photograph(home, "shared/p.jpg", 14);
+    ASSERT_EQ(::chown(QFile::encodeName(photo).constData(), user, user), 0);
+    const QString secret = photograph(home, "root-only.jpg", 15);
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QByteArray before = bytesOf(secret);
+
+    PausedRun run(home, "open", {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo}, true);
+    ASSERT_TRUE(run.waitForPause(photo)) << run.finish().toStdString();
+    // The other user, in a child of their own, which only makes system
+    // calls (the test runs threads).
+    const QByteArray name = QFile::encodeName(photo);
+    const QByteArray away = name + ".away";
+    const QByteArray pointed = QFile::encodeName(secret);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(2);
+        if (::rename(name.constData(), away.constData()) != 0 || ::symlink(pointed.constData(), name.constData()) != 0)
+            ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not swap the name";
+    const QString text = run.finish();
+    const std::string errors = text.toStdString();
+    EXPECT_NE(run.exitCode, 0) << errors;
+    EXPECT_TRUE(text.contains("Cannot write " + photo + " from " + photo + ": it changed while it was edited."))
+        << errors;
+    EXPECT_EQ(bytesOf(secret), before);
+    EXPECT_TRUE(S_ISLNK(modeOf(photo)));
 }

@@ -15,12 +15,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -292,9 +299,6 @@ TEST(AtomicWrite, TheTemporaryFileIsNamedAfterItsTargetAndLocked)
     const QString name = QFileInfo(first.temporaryPath()).fileName();
     EXPECT_TRUE(name.startsWith(".e.tif" + AtomicFileReplacer::temporaryMark())) << name.toStdString();
     EXPECT_EQ(name.size(), QString(".e.tif").size() + AtomicFileReplacer::temporaryMark().size() + 6);
-    EXPECT_TRUE(AtomicFileReplacer::isTemporaryOf(name, "e.tif"));
-    EXPECT_FALSE(AtomicFileReplacer::isTemporaryOf(name, "e.ti"));
-    EXPECT_FALSE(AtomicFileReplacer::isTemporaryOf(name, "f.tif"));
 
     const int fd = ::open(QFile::encodeName(first.temporaryPath()).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -343,7 +347,7 @@ TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriteLeft)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed midway";
     QStringList left;
     for (const QString& name : filesIn(dir))
-        if (AtomicFileReplacer::isTemporaryOf(name, "e.tif"))
+        if (name.startsWith(".e.tif" + AtomicFileReplacer::temporaryMark()))
             left << name;
     ASSERT_EQ(left.size(), 1) << filesIn(dir).join(' ').toStdString();
     EXPECT_GT(QFileInfo(dir + '/' + left.first()).size(), 0);
@@ -601,4 +605,270 @@ TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgain)
         EXPECT_EQ(filesIn(dir), QStringList{"e.f1s"});
     }
     EXPECT_GT(AtomicFileReplacer::folderEntriesReadForTesting(), before);
+}
+
+namespace {
+
+// Done between the start of a write and its first byte: what another
+// program does to the folder while a photograph is rendered and written.
+std::function<void()> g_meanwhile;
+ssize_t writeAfterMeanwhile(int fd, const void* data, size_t size, off_t offset)
+{
+    if (g_meanwhile)
+        std::exchange(g_meanwhile, nullptr)();
+    return ::pwrite(fd, data, size, offset);
+}
+
+bool rename(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+// A replacer told which file was read replaces that file only: a name that
+// leads elsewhere by the time the write begins, or by its commit, is kept
+// as it is and the write is refused; the file that was read may have been
+// rewritten in place, and a name that was a link then may still be one.
+TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool asLink;   // the name was a link to the photograph when read
+        bool atCommit; // the change comes after the replacer opened
+        std::function<void(const QString& dir)> change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, false, [](const QString&) {}, true},
+        {"rewritten in place", false, true,
+         [](const QString& dir) { ASSERT_TRUE(writeFileBytes(dir + "/p.jpg", "rewritten")); }, true},
+        {"a link swapped in", false, false,
+         [](const QString& dir) {
+             ASSERT_TRUE(rename(dir + "/p.jpg", dir + "/moved.jpg"));
+             ASSERT_TRUE(QFile::link(dir + "/other.jpg", dir + "/p.jpg"));
+         },
+         false},
+        {"a link swapped in before the commit", false, true,
+         [](const QString& dir) {
+             ASSERT_TRUE(rename(dir + "/p.jpg", dir + "/moved.jpg"));
+             ASSERT_TRUE(QFile::link(dir + "/other.jpg", dir + "/p.jpg"));
+         },
+         false},
+        {"another file moved onto the name", false, false,
+         [](const QString& dir) { ASSERT_TRUE(rename(dir + "/other.jpg", dir + "/p.jpg")); }, false},
+        {"another file moved onto the name before the commit", false, true,
+         [](const QString& dir) { ASSERT_TRUE(rename(dir + "/other.jpg", dir + "/p.jpg")); }, false},
+        {"the name removed", false, true, [](const QString& dir) { ASSERT_TRUE(QFile::remove(dir + "/p.jpg")); },
+         false},
+        {"read through a link, unchanged", true, false, [](const QString&) {}, true},
+        {"read through a link, pointed elsewhere", true, false,
+         [](const QString& dir) {
+             ASSERT_TRUE(QFile::remove(dir + "/p.jpg"));
+             ASSERT_TRUE(QFile::link(dir + "/other.jpg", dir + "/p.jpg"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = scratchFolder(QStringLiteral("expected_file"));
+        const QString name = dir + "/p.jpg";
+        ASSERT_TRUE(writeFileBytes(c.asLink ? dir + "/real.jpg" : name, "read"));
+        if (c.asLink)
+            ASSERT_TRUE(QFile::link(dir + "/real.jpg", name));
+        ASSERT_TRUE(writeFileBytes(dir + "/other.jpg", "someone else's"));
+        const AtomicFileReplacer::FileIdentity read = AtomicFileReplacer::identify(name);
+        ASSERT_TRUE(read.known);
+        EXPECT_EQ(read.throughLink, c.asLink);
+
+        AtomicFileReplacer replacer(name);
+        replacer.setExpectedFile(read);
+        if (!c.atCommit)
+            c.change(dir);
+        bool ok = replacer.open();
+        if (ok && c.atCommit) {
+            g_meanwhile = [&] { c.change(dir); };
+            AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
+        }
+        ok = ok && replacer.write("edited", 6);
+        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+        g_meanwhile = nullptr;
+        ok = ok && replacer.commit();
+        EXPECT_EQ(ok, c.written) << replacer.errorString().toStdString();
+        // Someone else's file is as it was, wherever it is now.
+        const QString others = QFileInfo::exists(dir + "/other.jpg") ? dir + "/other.jpg" : name;
+        EXPECT_EQ(fileBytes(others), QByteArray("someone else's"));
+        if (c.written) {
+            EXPECT_EQ(fileBytes(name), QByteArray("edited"));
+        } else {
+            EXPECT_EQ(replacer.errorString(), QString("the file changed while it was edited"));
+            EXPECT_EQ(replacer.refusal(), AtomicFileReplacer::Refusal::ChangedMeanwhile);
+            EXPECT_NE(fileBytes(name), QByteArray("edited"));
+            if (QFileInfo::exists(dir + "/moved.jpg"))
+                EXPECT_EQ(fileBytes(dir + "/moved.jpg"), QByteArray("read"));
+        }
+        if (c.asLink)
+            EXPECT_TRUE(QFileInfo(name).isSymLink());
+        replacer.discard();
+        for (const QString& left : filesIn(dir))
+            EXPECT_FALSE(left.contains(AtomicFileReplacer::temporaryMark())) << left.toStdString();
+    }
+}
+
+// A name that is a FIFO, a device or the like is not a file to replace:
+// the write says so (it used to say "File exists") and the name stays.
+TEST(AtomicWrite, ANameThatIsNoRegularFileIsRefusedAsSuch)
+{
+    const QString dir = scratchFolder("not_regular");
+    const QString fifo = dir + "/p.jpg";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QString reason;
+    EXPECT_FALSE(AtomicFileReplacer::writeWholeFile(fifo, "new", &reason));
+    EXPECT_EQ(reason, QString("not a regular file"));
+    for (const WriterCase& c : kWriters) {
+        const QString target = dir + "/p." + suffixOf(c.original);
+        if (!QFileInfo::exists(target))
+            ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        WriteImageResult w;
+        c.make(target)->write(w, makeRgb8(20, 20), target, target, nullptr);
+        EXPECT_EQ(describeWriteResult(w), QString("not a regular file")) << c.name;
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
+    }
+    for (const QString& left : filesIn(dir))
+        EXPECT_FALSE(left.contains(AtomicFileReplacer::temporaryMark())) << left.toStdString();
+}
+
+// Where the file system has neither a rename that refuses to replace nor
+// hard links, two writers of one new name that commit together: one puts
+// its file in place, the other is told "File exists", every time.
+TEST(AtomicWrite, TwoNewWritesOfOneNameWithOnlyAPlainRenameWriteItOnce)
+{
+    const QString dir = scratchFolder("plain_rename");
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+    AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+    int bothWritten = 0;
+    int noneWritten = 0;
+    const int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        const QString target = dir + QString("/r%1.jpg").arg(round);
+        std::atomic<int> ready{0};
+        bool written[2] = {false, false};
+        auto writer = [&](int which) {
+            AtomicFileReplacer replacer(target);
+            const QByteArray mine = QByteArray::number(which);
+            bool ok = replacer.open() && replacer.write(mine.constData(), mine.size());
+            ready.fetch_add(1);
+            while (ready.load() < 2) { }
+            written[which] = ok && replacer.commit();
+        };
+        std::thread other(writer, 1);
+        writer(0);
+        other.join();
+        bothWritten += written[0] && written[1];
+        noneWritten += !written[0] && !written[1];
+        if (written[0] != written[1])
+            EXPECT_EQ(fileBytes(target), QByteArray::number(written[0] ? 0 : 1)) << "round " << round;
+    }
+    AtomicFileReplacer::setWithoutHardLinksForTesting(false);
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
+    EXPECT_EQ(bothWritten, 0) << "of " << rounds << " rounds";
+    EXPECT_EQ(noneWritten, 0) << "of " << rounds << " rounds";
+    for (const QString& left : filesIn(dir))
+        EXPECT_FALSE(left.contains(AtomicFileReplacer::temporaryMark())) << left.toStdString();
+}
+
+// The same where the file system keeps no birth times (ext4 with 128-byte
+// inodes), so that only the inode could tell the folders apart, and the
+// new folder gets the old one's inode when nothing holds it: a small such
+// file system in a loop file.
+TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgainWithoutBirthTimes)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    const QString base = scratchFolder("made_again_ext4");
+    const QString image = base + "/disk.img";
+    const QString mountPoint = base + "/disk";
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(4 * 1024 * 1024));
+    }
+    int code = -1;
+    const QByteArray made = runTool("mkfs.ext4", {"-q", "-F", "-I", "128", image}, &code);
+    ASSERT_EQ(code, 0) << made.toStdString();
+    const QByteArray mounted = runTool("mount", {"-o", "loop", image, mountPoint}, &code);
+    ASSERT_EQ(code, 0) << mounted.toStdString();
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QString dir = mountPoint + "/photos";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    struct statx st;
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(dir).constData(), 0, STATX_BTIME, &st), 0);
+    ASSERT_FALSE(st.stx_mask & STATX_BTIME) << "this file system keeps birth times";
+
+    ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "first"));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(QDir(dir).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString leftover =
+            dir + "/.e.f1s" + AtomicFileReplacer::temporaryMark() + "Ab3dE" + QString::number(round);
+        ASSERT_TRUE(writeFileBytes(leftover, "left"));
+        ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "again"));
+        EXPECT_FALSE(QFile::exists(leftover)) << "round " << round;
+        EXPECT_EQ(filesIn(dir), QStringList{"e.f1s"});
+    }
+}
+
+namespace {
+
+std::mutex g_readMutex;
+std::condition_variable g_readChanged;
+bool g_slowReadStarted = false;
+bool g_otherWriteDone = false;
+bool g_slowReadWaitedInVain = false;
+
+// Holds the read of a folder named "slow" until a write elsewhere is done,
+// as a huge or far folder holds it; gives up after a bound.
+void slowFolderRead(const QString& folder)
+{
+    if (!folder.endsWith("/slow"))
+        return;
+    std::unique_lock<std::mutex> lock(g_readMutex);
+    g_slowReadStarted = true;
+    g_readChanged.notify_all();
+    if (!g_readChanged.wait_for(lock, std::chrono::seconds(20), [] { return g_otherWriteDone; }))
+        g_slowReadWaitedInVain = true;
+}
+
+} // namespace
+
+// The first look through a folder that takes long (thousands of files, a
+// network share) holds up no writer of another folder.
+TEST(AtomicWrite, AFolderThatIsSlowToReadHoldsUpNoOtherWriter)
+{
+    const QString dir = scratchFolder("slow_folder");
+    ASSERT_TRUE(QDir().mkpath(dir + "/slow") && QDir().mkpath(dir + "/quick"));
+    AtomicFileReplacer::setFolderReadHookForTesting(slowFolderRead);
+    bool slowWritten = false;
+    std::thread slow([&] { slowWritten = AtomicFileReplacer::writeWholeFile(dir + "/slow/a.f1s", "a"); });
+    {
+        std::unique_lock<std::mutex> lock(g_readMutex);
+        g_readChanged.wait(lock, [] { return g_slowReadStarted; });
+    }
+    const bool quickWritten = AtomicFileReplacer::writeWholeFile(dir + "/quick/b.f1s", "b");
+    {
+        std::lock_guard<std::mutex> lock(g_readMutex);
+        g_otherWriteDone = true;
+        g_readChanged.notify_all();
+    }
+    slow.join();
+    AtomicFileReplacer::setFolderReadHookForTesting(nullptr);
+    EXPECT_TRUE(quickWritten);
+    EXPECT_TRUE(slowWritten);
+    EXPECT_FALSE(g_slowReadWaitedInVain) << "the other write waited for the slow folder's read";
 }

@@ -1,0 +1,135 @@
+#include "MediaCacheTestSupport.h"
+
+#include "base/qt/AtomicFileReplacer.h"
+#include "library/exchange/Exporter.h"
+#include "library/media/DBManager.h"
+#include "library/media/ImageMediaItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Done at the first byte the save writes, after the render: what another
+// program does to the folder meanwhile.
+std::function<void()> g_meanwhile;
+ssize_t writeAfterMeanwhile(int fd, const void* data, size_t size, off_t offset)
+{
+    if (g_meanwhile)
+        std::exchange(g_meanwhile, nullptr)();
+    return ::pwrite(fd, data, size, offset);
+}
+
+void clearLibrary()
+{
+    const MediaListPtr all = DBManager::instance()->GetItems(0xffff, 0);
+    for (const MediaItemPtr& item : *all)
+        DBManager::instance()->RemoveItem(item);
+}
+
+} // namespace
+
+// Save to Folder over a result the user agreed to overwrite replaces that
+// result, and nothing put at its name while the photograph renders: a link
+// to another file, or another file, is kept and the image is not saved.
+TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(const QString& result, const QString& other);
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const QString&, const QString&) {}, true},
+        {"a link put at the name",
+         [](const QString& result, const QString& other) {
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(result).constData(), QFile::encodeName(result + ".away").constData()),
+                 0);
+             ASSERT_TRUE(QFile::link(other, result));
+         },
+         false},
+        {"another file put at the name",
+         [](const QString& result, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, result + ".new"));
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(result + ".new").constData(), QFile::encodeName(result).constData()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        QTemporaryDir dir;
+        const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+        const QString other = writeJpeg(dir, "other.jpg", 32, 32, Qt::darkRed);
+        const QString out = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QString result = writeJpeg(dir, "out/p-x.jpg", 16, 16, Qt::yellow);
+        const QByteArray oldResult = bytesOf(result);
+        const QByteArray others = bytesOf(other);
+
+        Exporter exporter;
+        // The dialog's Continue over the listed overwrite.
+        exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
+            options.saveToOriginalFolder = false;
+            options.saveFolder = out;
+            options.suffix = "-x";
+            return true;
+        });
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    box->accept();
+        });
+        answer.start();
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(photo);
+        DBManager::instance()->AddItem(item);
+        auto items = std::make_shared<MediaList>();
+        items->append(item);
+        g_meanwhile = [&] { c.change(result, other); };
+        AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
+        exporter.Run(items);
+        const bool ended = spinUntil([&] { return finished.count() > 0; });
+        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+        g_meanwhile = nullptr;
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(exporter.writtenCount(), c.written ? 1 : 0);
+        EXPECT_EQ(bytesOf(other), others);
+        if (c.written) {
+            EXPECT_NE(bytesOf(result), oldResult);
+            EXPECT_EQ(QImage(result).size(), QSize(64, 48));
+        } else {
+            EXPECT_EQ(bytesOf(result), others);
+            if (QFile::exists(result + ".away"))
+                EXPECT_EQ(bytesOf(result + ".away"), oldResult);
+        }
+        for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
+    }
+    clearLibrary();
+}
