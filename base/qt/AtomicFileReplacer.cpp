@@ -316,6 +316,12 @@ QString AtomicFileReplacer::temporaryMark()
     return QString::fromLatin1(kMark);
 }
 
+bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& targetFileName)
+{
+    const std::string stem = leftoverStem(QFile::encodeName(fileName).constData());
+    return !stem.empty() && QByteArray::fromStdString(stem) == temporaryStem(targetFileName);
+}
+
 AtomicFileReplacer::FileIdentity AtomicFileReplacer::identify(const QString& path)
 {
     FileIdentity identity;

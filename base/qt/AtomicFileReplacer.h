@@ -119,6 +119,10 @@ public:
     // The mark between the target's name (shortened where the whole would be
     // too long a name) and the unique letters of a temporary file's name.
     static QString temporaryMark();
+    // Whether `fileName` (no folder) is a temporary file of a replacer of
+    // the target named `targetFileName`: the uninstaller removes those that
+    // an install stopped midway left beside the files it logged.
+    static bool isTemporaryOf(const QString& fileName, const QString& targetFileName);
 
     // For tests: every replacer writes through this function (pwrite's
     // signature) in place of the system's; nullptr restores pwrite.
