@@ -159,6 +159,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         page->onlineHelpBox()->setChecked(false);
     }
     {
+        program.recordAsInstalled();
         const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
         QDir().mkpath(broken);
         for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files)) {
