@@ -606,6 +606,15 @@ TEST(ApplicationClasses, TheUserFolderPreferenceFallsBackToTheRoamingFolder)
     QCoreApplication::setOrganizationName("Quarrow");
     QCoreApplication::setApplicationName("Lumetra 6");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    // The roaming folder is made where it is missing: in the store too.
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const ScopedRestore data([&] {
+        if (savedData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedData);
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(store.filePath("data")));
 
     ApplicationFilterHost host;
     const QString roaming = BaseGraphicsApplication::roamingAppDataPath();

@@ -160,7 +160,7 @@ TEST(SourceFile, ReadersNameWhyTheFileCannotBeHad)
         unreadable << path;
         expected += QStringLiteral("%1 2 52 2 34 52: file does not open: permission denied\n").arg(r.suffix).toUtf8();
     }
-    const QByteArray seen = withoutRootsReach([&] {
+    const QByteArray seen = withoutRootsReach(dir, [&] {
         QByteArray out;
         for (size_t i = 0; i < std::size(kReaders); ++i)
             out += outcome(kReaders[i], unreadable[int(i)]);

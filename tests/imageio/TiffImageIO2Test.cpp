@@ -308,10 +308,10 @@ TEST(TiffImageIO2, ReadOnlyFolderFailsCleanly)
     ASSERT_TRUE(copyFile(corpusPath("rgb8.tif"), target));
     const QByteArray before = fileBytes(target);
     // Readable and searchable by all, writable by no one: root, who writes
-    // anywhere, writes from a namespace where the folder is not its own.
+    // anywhere, writes as a user the modes hold.
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    const QByteArray outcome = withoutRootsReach([&] {
+    const QByteArray outcome = withoutRootsReach(dir, [&] {
         WriteImageResult w;
         TiffImageIO2(target).write(w, makeRgb8(10, 10), target, target, nullptr);
         return QByteArray::number(w.code) + " " + QByteArray::number(w.failReason) + " " +

@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # The program, given photographs it may not read (a JPEG and a TIFF, mode
 # 000; PNG files are textures, not photographs, to a batch), names the
-# reason for each, in English and in a Japanese session. Root reads every file, so for root the program runs in a
-# user namespace of its own, where root's files belong to no one it is.
+# reason for each, in English and in a Japanese session. Root reads every
+# file, so for root the program runs as the unprivileged user nobody, which
+# root may become anywhere (a chroot too), or where nobody cannot reach the
+# program, as root in a user namespace of its own, where root's files belong
+# to no one it is.
 #   unreadable-photo-run.sh PROGRAM SOURCE_ROOT
 set -euo pipefail
 program="$1"
 root="$2"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
-mkdir -p "$work/home"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
 for suffix in jpg tif; do
   convert -size 64x48 gradient:red-blue "$work/photo.$suffix"
   chmod 000 "$work/photo.$suffix"
 done
 wrapper=()
 if [ "$(id -u)" = 0 ]; then
-  wrapper=(unshare --user)
+  nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # nobody reaches the photographs and writes in its home of the run.
+  chmod 711 "$work"
+  chown 65534:65534 "$work/home" "$work/runtime"
+  if "${nobody[@]}" test -x "$program" -a -r "$root/examples/looks/neutral.f1s" -a -w "$work/home"; then
+    wrapper=("${nobody[@]}")
+  else
+    wrapper=(unshare --user)
+  fi
 fi
 run() {
   env -u DISPLAY -u LANGUAGE -u LUMETRA_FACTORY_DIR HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_DATA_HOME="$work/home/.local/share" LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=offscreen \
+    XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=offscreen \
     "${wrapper[@]}" "$program" -no-ui -s:"$root/examples/looks/neutral.f1s" \
     "$work/photo.jpg" "$work/photo.tif" 2>&1 || true
 }

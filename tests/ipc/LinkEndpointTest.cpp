@@ -306,14 +306,25 @@ TEST(LinkEndpoint, TheProgramServesOnlyAProcessOfItsOwnUser)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "starting a process of another user needs root";
+    // The child says when it is the other user: before that it is still root.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t other = ::fork();
     if (other == 0) {
+        ::close(ready[0]);
         if (::setgid(4242) != 0 || ::setuid(4242) != 0)
+            ::_exit(1);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
             ::_exit(1);
         ::pause();
         ::_exit(0);
     }
-    ::usleep(100000);
+    ::close(ready[1]);
+    char byte = 0;
+    const bool becameOther = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(becameOther) << "the child could not become user 4242";
     EXPECT_EQ(runtimeErrorOf([&] { ClientProxy p(IpcPlatform::makeSessionName(), other); }),
               "The client process belongs to another user.");
     ::kill(other, SIGKILL);

@@ -9,6 +9,7 @@
 #include "params/MediaParams.h"
 #include "render/overlay/SingleLayer.h"
 #include "render/overlay/SingleLayerList.h"
+#include "tests/support/ScopedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,18 @@ TEST(MediaCache, TextureIdsOrientationAndOpacity)
 TEST(MediaCache, PreviewTexturesAreServedOnlyWhileTheyLive)
 {
     QTemporaryDir outside;
+    // A name not served is looked for in the texture folders: the test's
+    // own, or the user's folder would be made in the real home.
+    MediaCacheServices& services = MediaCacheServices::instance();
+    const auto savedFactory = services.factoryDataFolder;
+    const auto savedUser = services.userTexturesFolder;
+    const ScopedRestore folders([&] {
+        services.factoryDataFolder = savedFactory;
+        services.userTexturesFolder = savedUser;
+    });
+    const QString textures = outside.filePath("textures/");
+    services.factoryDataFolder = [] { return QString(); };
+    services.userTexturesFolder = [textures] { return textures; };
     QImage picture(40, 30, QImage::Format_RGB888);
     picture.fill(Qt::gray);
     const QString path = outside.filePath("import me.jpg");

@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "params/DefaultFilterHost.h"
+#include "tests/support/ScopedRestore.h"
 
 TEST(DefaultFilterHost, NamesFoldersAndLanguage)
 {
+    // Qt's test folders, which it makes, lie below the home: one of the
+    // test's own.
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const ScopedRestore restore([&] {
+        QStandardPaths::setTestModeEnabled(false);
+        if (savedHome.isNull())
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", savedHome);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     const DefaultFilterHost host;
     EXPECT_EQ(host.applicationName(), QStringLiteral("Lumetra 6"));

@@ -94,21 +94,35 @@ void fillDisk(const QString& folder)
 TEST(RegistryStoreTest, FullDiskKeepsEveryStoreAsItWas)
 {
     if (qEnvironmentVariableIsEmpty("LUMETRA_ON_SMALL_DISK")) {
-        // Runs itself again on the small disk.
-        const QString script = QStringLiteral("set -e; d=$(mktemp -d); mount -t tmpfs -o size=1m tmpfs \"$d\"; "
-                                              "TMPDIR=\"$d\" LUMETRA_ON_SMALL_DISK=1 \"$0\" "
+        // Runs itself again on the small disk, mounted on a folder of its own.
+        QTemporaryDir disk;
+        const QString script = QStringLiteral("set -e; mount -t tmpfs -o size=1m tmpfs \"$1\"; "
+                                              "TMPDIR=\"$1\" LUMETRA_ON_SMALL_DISK=1 \"$0\" "
                                               "--gtest_filter=RegistryStoreTest.FullDiskKeepsEveryStoreAsItWas");
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                                QStringLiteral("--mount"), QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
-            GTEST_SKIP() << "this system refuses a user namespace, so no small file system can be mounted";
+        // Root mounts in a mount namespace of its own, a chroot's root too
+        // (where user namespaces are refused); others need a user namespace.
+        QStringList chosen;
+        for (const QStringList& options :
+             {QStringList{QStringLiteral("--mount")},
+              QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")}}) {
+            QTemporaryDir point;
+            QProcess probe;
+            probe.start(QStringLiteral("unshare"),
+                        options + QStringList{QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                              QStringLiteral("tmpfs"), point.path()});
+            if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+                chosen = options;
+                break;
+            }
+        }
+        if (chosen.isEmpty())
+            GTEST_SKIP() << "this system lets this test mount no small file system";
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                              QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                              script, QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()});
-        ASSERT_TRUE(run.waitForFinished(60000));
+        run.start(QStringLiteral("unshare"),
+                  chosen + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                       QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), disk.path()});
+        ASSERT_TRUE(run.waitForFinished(300000));
         const QByteArray output = run.readAll();
         EXPECT_EQ(run.exitCode(), 0) << output.constData();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();

@@ -245,7 +245,9 @@ struct GuardedXServer
                       QString::fromUtf8(xauth.readAllStandardError());
             return;
         }
-        // The server names its display on the descriptor once it takes clients.
+        // The server names its display on the descriptor once it takes
+        // clients. Without -noreset it starts over each time its last client
+        // leaves, and refuses the next probe while it does.
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookieFile,
                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});

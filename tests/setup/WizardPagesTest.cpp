@@ -14,10 +14,13 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -81,10 +84,27 @@ void expectCaptions(InstallerWindow& window, bool japanese)
     }
 }
 
-void waitForState(InstallerWindow& window, int state)
+// Waits, look by look of the page's poll, until done() holds; the bound
+// only catches a page that stopped looking.
+bool pollUntil(QTimer* poll, const std::function<bool()>& done)
 {
-    for (int i = 0; i < 400 && window.stateController().GetState() != state; ++i)
-        QTest::qWait(25);
+    QSignalSpy looks(poll, &QTimer::timeout);
+    while (!done()) {
+        if (!looks.wait(120000))
+            return false;
+    }
+    return true;
+}
+
+// Waits for `count` more looks of the page's poll.
+bool waitForLooks(QTimer* poll, int count)
+{
+    QSignalSpy looks(poll, &QTimer::timeout);
+    while (looks.count() < count) {
+        if (!looks.wait(120000))
+            return false;
+    }
+    return true;
 }
 
 class CaptionsTest : public ::testing::TestWithParam<bool>
@@ -101,7 +121,9 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
     RunningProgram program(s);
     QSet<int> seen;
     {
+        WizardWaiter waiter;
         InstallerWindow window(optionsFor(s));
+        waiter.listenTo(window.stateController(), window.model());
         QStringList opened;
         window.openUrl = [&](const QString& url) { opened.append(url); };
         window.show();
@@ -133,8 +155,9 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         check();
         EXPECT_FALSE(window.nextButton()->isEnabled());
         program.stop();
-        for (int i = 0; i < 400 && !window.nextButton()->isEnabled(); ++i)
-            QTest::qWait(25);
+        auto* running = static_cast<HostIsRunningView*>(window.page(StateHostRunning));
+        ASSERT_TRUE(waiter.waitFor([&] { return !running->showingRunningText(); }));
+        EXPECT_TRUE(window.nextButton()->isEnabled());
         int raised = 0;
         window.progressView()->raiseWindow = [&] {
             ++raised;
@@ -146,7 +169,7 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
             return true;
         };
         click(window.nextButton());
-        waitForState(window, StateComplete);
+        EXPECT_TRUE(waiter.waitFor([&] { return window.stateController().GetState() == StateComplete; }));
         EXPECT_GE(raised, 1) << "a status change brings the window forward";
         check(); // complete
         // Finish with the help box on opens the help page in the language's own words.
@@ -165,7 +188,10 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         const QString grain = s.factoryFolder() + QStringLiteral("/Grain");
         QDir(grain).removeRecursively();
         WriteText(grain, "a file where the folder should be");
+        program.recordAsInstalled();
+        WizardWaiter waiter;
         InstallerWindow window(optionsFor(s));
+        waiter.listenTo(window.stateController(), window.model());
         window.show();
         QStringList failures;
         window.progressView()->askContinue = [&](const QString& text) {
@@ -178,7 +204,7 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         click(window.nextButton());
         click(window.nextButton());
         click(window.nextButton());
-        waitForState(window, StateError);
+        waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
         ASSERT_EQ(window.stateController().GetState(), StateError);
         expectCaptions(window, japanese);
         seen.insert(StateError);
@@ -210,8 +236,11 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
             if (name != QLatin1String("plugins.zip"))
                 QFile::copy(FixturePayload() + QLatin1Char('/') + name, broken + QLatin1Char('/') + name);
         }
+        program.recordAsInstalled();
         const auto before = Snapshot(s.root());
+        WizardWaiter waiter;
         InstallerWindow window(optionsFor(s, broken));
+        waiter.listenTo(window.stateController(), window.model());
         window.show();
         QStringList told;
         window.progressView()->askContinue = [](const QString& text) {
@@ -224,7 +253,7 @@ TEST_P(CaptionsTest, EveryPageShowsItsTitleAndButtonsInTheInterfaceLanguage)
         click(window.nextButton());
         click(window.nextButton());
         click(window.nextButton());
-        waitForState(window, StateError);
+        waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
         ASSERT_EQ(window.stateController().GetState(), StateError);
         ASSERT_EQ(told.size(), 1);
         QString head = japanese ? SetupStrings::Japanese(234) : QStringLiteral("File  operation error with file: %s");
@@ -388,29 +417,24 @@ TEST(WizardPagesTest, HostRunningPageSaysStoppedOnceOnTheChangeAndRunningAgain)
     EXPECT_TRUE(page->text()->text().contains(QStringLiteral("Lumetra 6 is running.")));
     EXPECT_TRUE(page->text()->text().contains(QStringLiteral("Shut down Lumetra 6")));
     EXPECT_FALSE(window.nextButton()->isEnabled());
-    QTest::qWait(1600); // two polls while it runs: nothing told
-    EXPECT_EQ(events.counts.value(HostsStoppedRunning), 0);
-
     // It looks again every 750 ms while shown.
     auto* poll = page->findChild<QTimer*>();
     ASSERT_NE(poll, nullptr);
     EXPECT_TRUE(poll->isActive());
     EXPECT_EQ(poll->interval(), 750);
+    ASSERT_TRUE(waitForLooks(poll, 2)); // two looks while it runs: nothing told
+    EXPECT_EQ(events.counts.value(HostsStoppedRunning), 0);
+
     program.stop();
-    QElapsedTimer waited;
-    waited.start();
-    while (page->showingRunningText() && waited.elapsed() < 10000)
-        QTest::qWait(20);
+    ASSERT_TRUE(pollUntil(poll, [&] { return !page->showingRunningText(); }));
     EXPECT_TRUE(page->text()->text().contains(QStringLiteral("Lumetra 6 Installer is ready to proceed.")));
     EXPECT_TRUE(page->text()->text().contains(QStringLiteral("Press Next to Continue")));
     EXPECT_TRUE(window.nextButton()->isEnabled());
-    QTest::qWait(1600);
+    ASSERT_TRUE(waitForLooks(poll, 2));
     EXPECT_EQ(events.counts.value(HostsStoppedRunning), 1) << "told once, on the change";
 
     program.start();
-    waited.restart();
-    while (!page->showingRunningText() && waited.elapsed() < 10000)
-        QTest::qWait(20);
+    ASSERT_TRUE(pollUntil(poll, [&] { return page->showingRunningText(); }));
     EXPECT_TRUE(page->text()->text().contains(QStringLiteral("Lumetra 6 is running.")));
     program.stop();
 }

@@ -117,7 +117,9 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         click(window.customButton());
         auto* custom = static_cast<CustomInstallView*>(window.page(StateCustomInstall));
         click(custom->box64());
-        custom->folder64()->setText(QStringLiteral("/opt/editor/Plug-ins"));
+        // A folder of the sandbox: the run below installs into it.
+        const QString customFolder = s.dir.path() + QStringLiteral("/Plug-ins");
+        custom->folder64()->setText(customFolder);
         emit custom->folder64()->textEdited(custom->folder64()->text());
         shoot(window, QStringLiteral("03-custom"));
         click(window.nextButton());
@@ -144,6 +146,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         waiter.waitFor([&] { return window.stateController().GetState() == StateComplete; });
         EXPECT_TRUE(shot);
         ASSERT_EQ(window.stateController().GetState(), StateComplete);
+        EXPECT_TRUE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
         const QImage complete = shoot(window, QStringLiteral("08-complete"));
         auto* page = static_cast<CompleteView*>(window.page(StateComplete));
         EXPECT_TRUE(page->picture()->loaded());
@@ -156,6 +159,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         page->onlineHelpBox()->setChecked(false);
     }
     {
+        program.recordAsInstalled();
         const QString broken = s.dir.path() + QStringLiteral("/broken-payload");
         QDir().mkpath(broken);
         for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files)) {
@@ -177,7 +181,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         // The editors seeded here count as running when any process of the
         // machine carries their program's name: no page waits for them here.
         ASSERT_NE(window.stateController().GetState(), StateHostRunning)
-            << "a process named PhotoShop.exe runs on this machine";
+            << "a process named Photoshop.exe runs on this machine";
         waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
         ASSERT_EQ(window.stateController().GetState(), StateError);
         const QImage error = shoot(window, QStringLiteral("09-error"));

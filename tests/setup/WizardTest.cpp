@@ -41,7 +41,9 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
     prepare(s);
     const HeadlessOptions options = optionsFor(s);
     {
+        WizardWaiter waiter;
         InstallerWindow window(options);
+        waiter.listenTo(window.stateController(), window.model());
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -67,8 +69,7 @@ TEST(WizardTest, ClickedThroughGivesTheSameResultAsTheCommandLine)
             return true;
         };
         click(window.nextButton());
-        for (int i = 0; i < 200 && window.stateController().GetState() != StateComplete; ++i)
-            QTest::qWait(25);
+        waiter.waitFor([&] { return window.stateController().GetState() == StateComplete; });
         ASSERT_EQ(window.stateController().GetState(), StateComplete);
         EXPECT_EQ(window.nextButton()->text(), QStringLiteral("Finish"));
         // No browser during a test.

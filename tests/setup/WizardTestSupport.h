@@ -67,14 +67,23 @@ inline void click(QAbstractButton* button)
 struct RunningProgram
 {
     explicit RunningProgram(const SetupSandbox& s)
+        : sandbox(s)
     {
         // A name of its own: the test looks for it among every process of
         // the machine, where other tests run theirs.
         path = s.dir.path() + QStringLiteral("/lumetra-") + QFileInfo(s.dir.path()).fileName();
         QFile::copy(QStringLiteral("/bin/sleep"), path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        RegistryStore(s.env()).write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"),
-                                     path);
+        recordAsInstalled();
+    }
+    // Names this program as the installed one again. An install records
+    // its own program, whose name is the product's: any process of that
+    // name on the machine (the developer's window, another test's program)
+    // would hold the next run of the wizard on its running page.
+    void recordAsInstalled()
+    {
+        RegistryStore(sandbox.env())
+            .write(RegistryRoot::Machine, SetupContext().productKey, QStringLiteral("ServerPath"), path);
     }
     ~RunningProgram() { stop(); }
     void start()
@@ -87,6 +96,7 @@ struct RunningProgram
         process.kill();
         process.waitForFinished();
     }
+    const SetupSandbox& sandbox;
     QString path;
     QProcess process;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs onto a real small file system (a tmpfs mounted in a user and
-# mount namespace of its own) that is too small, in bytes or in files, at
+# Installs onto a real small file system (a tmpfs mounted in a mount
+# namespace of its own) that is too small, in bytes or in files, at
 # several points of the install; each run must either install whole and
 # exit 0, or exit 1 saying why. Whatever happens, the records of the other
 # programs in the shared stores keep their content, no file is left empty
@@ -11,20 +11,23 @@ set -euo pipefail
 setup="$1"
 uninstall="$2"
 payload="$3"
-# Root needs no user namespace for a mount namespace of its own (a chroot
-# may refuse one); others map themselves to root.
-if [ "$(id -u)" = 0 ]; then
-  namespace=(unshare --mount --propagation private)
-else
-  namespace=(unshare --user --map-root-user --mount)
-fi
-if ! "${namespace[@]}" true 2>/dev/null; then
-  echo "SKIP: this system refuses a user namespace, so no small file system can be mounted"
-  exit 77
-fi
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Root mounts in a mount namespace of its own, a chroot's root too (where
+# user namespaces are refused); everyone else in a user namespace as well.
+mkdir "$work/probe"
+namespace=()
+for options in "--mount" "--user --map-root-user --mount"; do
+  # shellcheck disable=SC2086
+  if unshare $options mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
+    read -r -a namespace <<<"unshare $options"
+    break
+  fi
+done
+if [ ${#namespace[@]} = 0 ]; then
+  echo "SKIP: this system lets this test mount no small file system"
+  exit 77
+fi
 base="$work/base"
 mkdir -p "$base/etc/Quarrow" "$base/opt/editor/Plug-ins" "$base/home/user/.config/Quarrow" "$base/home/user/Desktop"
 # The image editor's record and another product's, which the install rewrites.

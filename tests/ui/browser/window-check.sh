@@ -25,6 +25,10 @@ if [[ "${1:-}" != --inside ]]; then
 fi
 
 win="$2"; lumetra="$3"; out="$4"
+# A home of the run's own: the window and the program keep their preferences
+# and user folder there, not in the home of whoever runs the tests.
+export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 look="${LOOK:-$here/../../../examples/looks/warm-colour-film.f1s}"
 status="$out/status.txt"
 : > "$status"
