@@ -1,3 +1,4 @@
+#include "setup/engine/HeadlessSetup.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/Hosts.h"
@@ -32,27 +33,16 @@ Asking AskingFor(bool yes, const QStringList& arguments)
     return ::isatty(STDIN_FILENO) ? Asking::Terminal : Asking::Impossible;
 }
 
-// A word as a POSIX shell reads it back.
-QString shellQuoted(const QString& word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 // The command that removes without asking what this run was asked to
 // remove: the root and the product of the run, as the registered command
 // carries them.
 QString commandWithoutAsking(const QString& root, const QString& product)
 {
-    QString command = shellQuoted(QCoreApplication::applicationFilePath()) + QStringLiteral(" --yes");
+    QString command = ShellQuoted(QCoreApplication::applicationFilePath()) + QStringLiteral(" --yes");
     if (QDir::cleanPath(root) != QLatin1String("/"))
-        command += QStringLiteral(" --root ") + shellQuoted(root);
+        command += QStringLiteral(" --root ") + ShellQuoted(root);
     if (product != SetupContext::defaultProduct())
-        command += QLatin1Char(' ') + shellQuoted(product);
+        command += QLatin1Char(' ') + ShellQuoted(product);
     return command;
 }
 

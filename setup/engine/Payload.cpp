@@ -611,20 +611,7 @@ bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const Zip
 
 int CreateLoggedFolder(InstallJob& job, const QString& folder)
 {
-    const QString clean = QDir::cleanPath(folder);
-    QStringList missing;
-    for (QString f = clean; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
-        missing.prepend(f);
-        if (f == QFileInfo(f).path())
-            break;
-    }
-    for (const QString& f : missing) {
-        const int r = MakeProgramFolder(f);
-        if (r != 0)
-            return r;
-        job.logFolder(f);
-    }
-    return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
 }
 
 int MakeProgramFolder(const QString& folder)
@@ -637,10 +624,11 @@ int MakeProgramFolder(const QString& folder)
     return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
 }
 
-int MakeProgramFolders(const QString& folder)
+int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made)
 {
+    const QString clean = QDir::cleanPath(folder);
     QStringList missing;
-    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+    for (QString f = clean; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
         missing.prepend(f);
         if (f == QFileInfo(f).path())
             break;
@@ -649,8 +637,10 @@ int MakeProgramFolders(const QString& folder)
         const int r = MakeProgramFolder(f);
         if (r != 0)
             return r;
+        if (made)
+            made(f);
     }
-    return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
+    return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
 }
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class InstallJob;
 class IInstallProgressEventSink;
 
@@ -210,6 +212,7 @@ bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const Zip
 // logged (parents first). 0 or errno.
 int CreateLoggedFolder(InstallJob& job, const QString& folder);
 // Makes one folder (its parent exists) or all missing ones of a path,
-// mode 0755 whatever the umask; 0 when there, or errno.
+// mode 0755 whatever the umask; 0 when there, or errno. `made` hears of
+// each folder made, parents first.
 int MakeProgramFolder(const QString& folder);
-int MakeProgramFolders(const QString& folder);
+int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});
