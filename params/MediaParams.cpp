@@ -350,6 +350,16 @@ int MediaParams::intValue(int keyid) const
     const QVariant v = storedOrDefault(m_values, keyid);
     if (v.type() == QVariant::Int)
         return v.toInt();
+    if (v.type() == QVariant::Double || v.userType() == QMetaType::Float) {
+        // A host script may hand any key a real number. Qt turns one beyond
+        // the int range into another int (3e9 reads as -1294967296, a
+        // vignette lightening instead of darkening) and NaN through an
+        // undefined cast: such a number does not convert, like a text that
+        // is no number.
+        const double rounded = std::floor(v.toDouble() + 0.5);
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+            return 0;
+    }
     bool ok = false;
     const int value = v.toInt(&ok);
     return ok ? value : 0;

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Zoom, twist and the amount keep limits of their own; the other values are
-// read within their sliders' ranges. Zoom at or below -25
-// would make the zoom factor zero or negative, and huge amounts would give
-// radii and margins beyond any image (and beyond an int).
+// Zoom and the amount keep limits of their own; the other values are read
+// within their sliders' ranges, twist as it is (any angle only turns the
+// stretch, at the same cost). Zoom at or below -25 would make the zoom
+// factor zero or negative, a huge zoom a sector count and a kernel that no
+// render finishes, and huge amounts radii and margins beyond any image (and
+// beyond an int).
 constexpr int kMaxAmount = 200;
 constexpr int kMinZoom = -20;
 constexpr int kMaxZoom = 100;
@@ -37,7 +39,7 @@ LensBlurSettings readLensBlurSettings(const MediaParams& params)
     s.amount = amountOf(params);
     s.creamy = int(valueInRange(params, kKeyBokehCreaminess));
     s.zoom = std::clamp(params.intValue(kKeyBokehZoom), kMinZoom, kMaxZoom);
-    s.twist = std::clamp(params.intValue(kKeyBokehTwist), -1000, 1000);
+    s.twist = params.intValue(kKeyBokehTwist);
     s.highlightThreshold = int(valueInRange(params, kKeyBokehHighlightThreshold));
     s.highlightBoost = int(valueInRange(params, kKeyBokehHighlightBoost));
     s.shape = params.getString(kKeyApertureShape);

@@ -6,6 +6,8 @@
 #include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
 
+#include <limits>
+
 namespace {
 
 class MediaParamsTest : public ::testing::Test
@@ -52,6 +54,17 @@ TEST_F(MediaParamsTest, TypedReadsFallBackAndConvert)
         {QVariantMap{{QStringLiteral("en-us"), QStringLiteral("x")}}, 0, false, 0.0, QString()},
         {true, 1, true, 1.0, QStringLiteral("true")},
         {2.5, 3, true, 2.5, QStringLiteral("2.5")},
+        {-2.5, -2, true, -2.5, QStringLiteral("-2.5")},
+        {2147483647.4, 2147483647, true, 2147483647.4, QStringLiteral("2147483647.4")},
+        {-2147483648.4, -2147483648, true, -2147483648.4, QStringLiteral("-2147483648.4")},
+        // A real number beyond the int range (a host script's) has no int.
+        {3e9, 0, true, 3e9, QStringLiteral("3e+09")},
+        {-3e9, 0, true, -3e9, QStringLiteral("-3e+09")},
+        {2147483647.5, 0, true, 2147483647.5, QStringLiteral("2147483647.5")},
+        {1e300, 0, true, 1e300, QStringLiteral("1e+300")},
+        {-std::numeric_limits<double>::infinity(), 0, false, -std::numeric_limits<double>::infinity(),
+         QStringLiteral("-inf")},
+        {QVariant(3e9f), 0, true, double(3e9f), QStringLiteral("3e+09")},
     };
     for (const Case& c : cases) {
         set.setValue(kUnregistered, c.stored);

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <limits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // Looks holding values no control can set, as setting documents bring them
 // (tests/fuzz/make_reproducers.py writes them): each renders as the look
@@ -138,5 +141,89 @@ TEST(OutOfRangeLook, NanDoublesFromTheLinkRenderAsTheDefaults)
         const auto a = rendered(nan), b = rendered(defaults);
         ASSERT_TRUE(a && b);
         EXPECT_TRUE(samePixels(*a, *b)) << "worst " << maxDifference(*a, *b);
+    }
+}
+
+// The vignette, output intensity, infrared colour contrast and the lens
+// blur's amount, zoom and twist are read as the set gives them, not held to
+// their sliders. Any int a document may carry, and any real number a host
+// script may hand the same keys, renders in full (no hang, no overflow, no
+// index outside a table), with every sample within the 16-bit scale; where
+// the effect saturates, or the number does not convert, the render is
+// exactly that of the value named.
+TEST(OutOfRangeLook, ValuesTheRenderDoesNotHoldRenderInFull)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* key;
+        std::vector<std::pair<const char*, int>> look; // what makes the key count
+        QVariant value;
+        QVariant sameAs; // invalid: no exact equal
+    };
+    const std::vector<std::pair<const char*, int>> vignette = {{"Lxva", 50}};
+    const std::vector<std::pair<const char*, int>> distorted = {{"Lxva", 50}, {"Lxda", 60}};
+    const std::vector<std::pair<const char*, int>> blur = {{"BKmb", 50}};
+    const std::vector<std::pair<const char*, int>> zoomed = {{"BKmb", 50}, {"BKsf", 60}};
+    std::vector<Case> cases = {
+        {"Lxva", {}, INT_MAX, {}},
+        {"Lxva", {}, INT_MIN, {}},
+        {"Lxvs", vignette, INT_MAX, 100000000}, // far beyond the image: nothing darkens
+        {"Lxvs", vignette, INT_MIN, -200},      // no radius left: everything but the centre
+        {"Lxrn", vignette, INT_MAX, {}},
+        {"Lxrn", vignette, INT_MIN, -100},
+        {"Lxvf", vignette, INT_MAX, {}},
+        {"Lxvf", vignette, INT_MIN, -2}, // the narrowest band
+        {"Lxda", vignette, INT_MAX, {}},
+        {"Lxda", vignette, INT_MIN, 0},
+        {"Lxds", distorted, INT_MAX, {}},
+        {"Lxds", distorted, INT_MIN, 0},                      // one-pixel features
+        {"OvIn", {{"Lxva", 50}, {"BKmb", 50}}, INT_MAX, 400}, // full look, the blur's largest amount
+        {"OvIn", {{"Lxva", 50}, {"BKmb", 50}}, INT_MIN, 0},
+        {"IRco", {}, INT_MAX, {}},
+        {"IRco", {}, INT_MIN, {}},
+        {"BKmb", {}, INT_MAX, 200},
+        {"BKmb", {}, INT_MIN, 0},
+        {"BKsf", blur, INT_MAX, 100},
+        {"BKsf", blur, INT_MIN, -20},
+        {"BKtw", zoomed, INT_MAX, {}},
+        {"BKtw", zoomed, INT_MIN, {}},
+    };
+    // A host script's real numbers: beyond the int range or not numbers at
+    // all, they do not convert and read as 0.
+    const std::pair<const char*, std::vector<std::pair<const char*, int>>> realKeys[] = {
+        {"Lxva", {}}, {"Lxvs", vignette}, {"Lxrn", vignette}, {"Lxvf", vignette}, {"OvIn", blur},
+        {"IRco", {}}, {"BKmb", {}},       {"BKsf", blur},     {"BKtw", zoomed},
+    };
+    for (const auto& k : realKeys)
+        for (double v : {3e9, -3e9, 1e300, nan, inf, -inf})
+            cases.push_back({k.first, k.second, v, 0});
+    const auto source = makeRandomImage(48, 32, 2, false, 7);
+    for (const char* mode : {"l4cf", "l4bw"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.key + " " + c.value.toString().toStdString());
+            MediaParams look;
+            look.setValue(key("FiMO"), key(mode));
+            for (const auto& v : c.look)
+                look.setValue(key(v.first), v.second);
+            look.setValue(key(c.key), c.value);
+            int result = -1;
+            const auto out = renderWhole(look, source, 2, 0, &result);
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(out);
+            int worst = 0;
+            for (int y = out->rect.top; y < out->rect.bottom; ++y)
+                for (int x = out->rect.left; x < out->rect.right; ++x)
+                    for (int s = 0; s < 3; ++s)
+                        worst = std::max(worst, int(out->samplesAt<uint16_t>(x, y)[s]));
+            EXPECT_LE(worst, 32768);
+            if (c.sameAs.isValid()) {
+                look.setValue(key(c.key), c.sameAs);
+                const auto same = renderWhole(look, source, 2);
+                ASSERT_TRUE(same);
+                EXPECT_TRUE(samePixels(*out, *same)) << "worst " << maxDifference(*out, *same);
+            }
+        }
     }
 }

@@ -262,6 +262,26 @@ TEST(LensBlurSettings, ValuesBeyondTheSlidersReadAsTheSlidersEnds)
     }
 }
 
+// Twist turns the direction of the zoom's stretch, and a stretch along a
+// line is the same after half a turn (Twist 200): a document's Twist beyond
+// the slider turns on as its own angle says, not held at some end.
+TEST(LensBlurStage, TwistBeyondTheSliderTurnsAsItsAngleSays)
+{
+    LensBlurRun run(96, 64);
+    run.set("BKsf", 60);
+    run.set("BKtw", 50);
+    const auto quarter = run.run(2);
+    run.set("BKtw", 0);
+    const auto none = run.run(2);
+    ASSERT_GT(maxDifference(quarter, none), 1e-3f); // the twist shows
+    for (int twist : {250, -150, 1050, -1950}) {
+        SCOPED_TRACE(twist);
+        run.set("BKtw", twist);
+        // The angle in single precision: the same to a few float steps.
+        EXPECT_LT(maxDifference(run.run(2), quarter), 1e-4f);
+    }
+}
+
 TEST(LensBlurStage, WantedCostAndMargins)
 {
     MediaParams p;
