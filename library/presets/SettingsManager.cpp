@@ -17,6 +17,7 @@
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/FileNameCodec.h"
 #include "base/qt/FolderListing.h"
+#include "base/qt/SourceFile.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
@@ -36,6 +37,32 @@ namespace {
 const QString kRecentFolder = QStringLiteral("Recently Used");
 const QString kStampFormat = QStringLiteral("yyyy_MM_dd_hh_mm_ss");
 constexpr int kRecentKept = 11; // the copy written next makes twelve
+// A manifest line is some 250 bytes: this holds a quarter of a million
+// presets. The list of favourites holds one key a line.
+constexpr qint64 kMaxManifestBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxFavouritesBytes = 16 * 1024 * 1024;
+
+// Reads one of the library's own files: only a regular file (a pipe under
+// its name would stop the start for good), never more than `maxBytes`.
+bool readLibraryFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
+{
+    int systemError = 0;
+    const SourceFile::Status status = SourceFile::readAll(path, maxBytes, bytes, &systemError);
+    switch (status) {
+    case SourceFile::Ok: return true;
+    case SourceFile::Missing: return false;
+    case SourceFile::NotRegularFile:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ": it is not a regular file";
+        return false;
+    case SourceFile::TooLarge:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ": it is larger than" << maxBytes / (1024 * 1024)
+                                       << "MB";
+        return false;
+    default:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ":" << qt_error_string(systemError);
+        return false;
+    }
+}
 
 QString factoryDefaultName()
 {
@@ -336,10 +363,24 @@ QString SettingsManager::ManifestPath() const
 bool SettingsManager::ReadManifest()
 {
     clearEntries();
-    QFile file(ManifestPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Whatever keeps the manifest from being read rebuilds the library from
+    // the folders, and the rebuild writes a sound manifest in its place.
+    const QString manifest = ManifestPath();
+    QByteArray bytes;
+    if (!readLibraryFile(manifest, kMaxManifestBytes, bytes)) {
+        // The manifest is only a record of the folders: a pipe or a device
+        // under its name goes, or no sound one could ever be written there.
+        const QFileInfo info(manifest);
+        if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isDir())
+            QFile::remove(manifest);
         return false;
-    QXmlStreamReader xml(&file);
+    }
+    MediaParams::ReadFailure failure;
+    if (!MediaParams::checkMarkup(bytes, &failure)) {
+        qCWarning(lcPresets).noquote() << "Cannot read" << manifest + ": refused on line" << failure.line;
+        return false;
+    }
+    QXmlStreamReader xml(bytes);
     xml.readNext();
     if (xml.readNext() != QXmlStreamReader::StartElement)
         return true; // garbled: the check repairs it
@@ -511,15 +552,17 @@ void SettingsManager::scanForImportedSettings()
 
 void SettingsManager::LoadFavorites()
 {
-    QFile file(UserSettingsRoot() + QStringLiteral("/Fav.dat"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readLibraryFile(UserSettingsRoot() + QStringLiteral("/Fav.dat"), kMaxFavouritesBytes, bytes))
         return;
-    QTextStream stream(&file);
+    // Keys name files byte for byte, Latin-1 names too.
+    const QStringList lines = FileNameCodec::instance()->toUnicode(bytes).split(QLatin1Char('\n'));
     bool skipped = false;
-    while (!stream.atEnd()) {
-        QString line = stream.readLine();
+    for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        if (line.isEmpty())
+            continue;
         const SettingEntryPtr entry = m_entries.value(line);
         if (!entry) {
             skipped = true;
@@ -529,7 +572,6 @@ void SettingsManager::LoadFavorites()
         if (m_scene)
             m_scene->setSettingData(line, kSettingDataFavourite, true);
     }
-    file.close();
     if (skipped)
         SaveFavorites();
 }
@@ -541,6 +583,7 @@ void SettingsManager::SaveFavorites()
     QByteArray bytes;
     {
         QTextStream stream(&bytes);
+        stream.setCodec(FileNameCodec::instance());
         for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
             if (it.value()->favourite)
                 stream << it.key() << '\n';
