@@ -42,6 +42,29 @@ constexpr int kRecentKept = 11; // the copy written next makes twelve
 constexpr qint64 kMaxManifestBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxFavouritesBytes = 16 * 1024 * 1024;
 
+// True when XML can hold the text as it is: no control character but tab,
+// line feed and carriage return, no U+FFFE/U+FFFF, no lone surrogate (which
+// is also how a raw byte of a file name is held). The writer would drop
+// anything else, and the path read back would name no file.
+bool isXmlText(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads one of the library's own files: only a regular file (a pipe under
 // its name would stop the start for good), never more than `maxBytes`.
 bool readLibraryFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
@@ -444,12 +467,13 @@ void SettingsManager::DumpSettingsInfo()
         xml.writeAttribute(QStringLiteral("user"), entry->user ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("recent"), entry->recent ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("filterMode"), QString::number(entry->filterMode));
-        // A name byte that is not UTF-8 is no XML character and would break
-        // the file: such a path goes byte for byte into "pathBytes", and
+        // A name byte that is not UTF-8, a control character or U+FFFE/U+FFFF
+        // is no XML character: the writer would drop it and the path would
+        // name no file. Such a path goes byte for byte into "pathBytes", and
         // "path" stays empty, so that a reader that knows no "pathBytes"
         // rebuilds the library from the folders, marks included. Other
         // paths are written as ever.
-        if (FileNameCodec::holdsRawByte(entry->relativePath)) {
+        if (!isXmlText(entry->relativePath)) {
             xml.writeAttribute(QStringLiteral("path"), QString());
             xml.writeAttribute(QStringLiteral("pathBytes"),
                                QString::fromLatin1(FileNameCodec::percentEncoded(entry->relativePath)));

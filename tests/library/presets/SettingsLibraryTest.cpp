@@ -343,6 +343,62 @@ TEST_F(SettingsLibraryTest, APresetNamedInLatin1KeepsManifestAndFavourite)
     EXPECT_TRUE(manifest.contains(R"(path="/Mine__Warm.f1s"/>)"));
 }
 
+// A file name with a character XML cannot hold (a control character,
+// U+FFFF) goes into the manifest byte for byte too: without it the listed
+// path would name no file, every start would read every document again and
+// the favourite mark would be lost.
+TEST_F(SettingsLibraryTest, APresetNamedWithCharactersXmlCannotHoldKeepsManifestAndFavourite)
+{
+    FileNameCodec::install();
+    struct Case
+    {
+        const char* what;
+        QByteArray fileName; // the name's own bytes
+        QString keyName;     // the same as the library holds it
+        const char* pathBytes;
+    };
+    const Case cases[] = {
+        {"a control character", "Mine__Odd\x01Look.f1s", QStringLiteral("Mine__Odd") + QChar(0x01) + "Look.f1s",
+         "/Mine__Odd%01Look.f1s"},
+        {"U+FFFF", "Mine__Odd\xef\xbf\xbfLook.f1s", QStringLiteral("Mine__Odd") + QChar(0xFFFF) + "Look.f1s",
+         "/Mine__Odd%EF%BF%BFLook.f1s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(f.userRoot + "/manifest.xml");
+        QFile::remove(f.userRoot + "/Fav.dat");
+        writeLook(f.userRoot + "/Mine__Odd.f1s", "Odd", "Mine");
+        const QByteArray raw = QFile::encodeName(f.userRoot) + "/" + c.fileName;
+        ASSERT_EQ(::rename(QFile::encodeName(f.userRoot + "/Mine__Odd.f1s").constData(), raw.constData()), 0);
+        const QString key = "</" + c.keyName;
+        {
+            RecordingScene scene;
+            auto manager = start(scene);
+            ASSERT_TRUE(manager->entry(key)) << manager->keys().join(", ").toStdString();
+            manager->ToggleFavorite(key);
+            manager->DumpSettingsInfo();
+        }
+        const QByteArray manifest = fileBytes(f.userRoot + "/manifest.xml");
+        EXPECT_EQ(xmllint({"--noout", f.userRoot + "/manifest.xml"}), QString());
+        EXPECT_TRUE(manifest.contains("path=\"\" pathBytes=\"" + QByteArray(c.pathBytes) + "\"/>"))
+            << manifest.toStdString();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const int reads = SettingsManager::documentReads();
+            RecordingScene scene;
+            auto manager = start(scene);
+            settle();
+            EXPECT_EQ(SettingsManager::documentReads() - reads, 0)
+                << "a start with a current manifest reads no document";
+            ASSERT_TRUE(manager->entry(key));
+            EXPECT_TRUE(manager->entry(key)->favourite);
+            EXPECT_EQ(scene.data[key][kFavs], QVariant(true));
+        }
+        EXPECT_EQ(fileBytes(f.userRoot + "/Fav.dat"), "</" + c.fileName + "\n");
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(raw)));
+    }
+}
+
 // The library's own files are read only when they are regular files of a
 // sane size that pass the byte scan: a pipe under the manifest's or the
 // favourites' name would stop the start for good, an element crowded with
