@@ -783,14 +783,25 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
         fileName = SettingFileName(category, name);
     else
         PruneRecentlyUsed(folder);
-    const QString path = folder + fileName;
+    QString path = folder + fileName;
     QDir().mkpath(folder);
     QString replacedKey;
+    bool favourite = false;
     if (!recentlyUsed) {
+        // The preset is found by the name the list shows, as the user picked
+        // it: its file name may differ from the one the name would give now
+        // (a Latin-1 name of an older program), and that file, with its star,
+        // is the one replaced rather than a second preset beside it.
+        replacedKey = FindSettingKey(category, name, true);
+        if (const SettingEntryPtr replaced = m_entries.value(replacedKey)) {
+            favourite = replaced->favourite;
+            const QString replacedPath = SettingAbsolutePath(replacedKey);
+            if (QFileInfo(replacedPath).absolutePath() == QFileInfo(path).absolutePath())
+                path = replacedPath;
+        }
         // Any file at the target is someone's setting: ask before replacing it.
         if (!confirmReplace(path, name))
             return false;
-        replacedKey = FindSettingKey(category, name, true);
     } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
         return false;
     }
@@ -811,6 +822,7 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     if (m_scene && m_entries.contains(key))
         m_scene->removeSetting(key);
     RegisterSetting(category, name, relative, description, true, recentlyUsed, toSave.intValue(kKeyFilterMode));
+    m_entries.value(key)->favourite = favourite;
     AddSettingToScene(key);
     DumpSettingsInfo();
     if (!recentlyUsed) {
