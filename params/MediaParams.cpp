@@ -629,6 +629,11 @@ bool MediaParams::load(const QString& path, MediaParams& set, ReadFailure* failu
     // pipe named like a document would be read without end or block the
     // reader. A file's bytes are read up to its size, never more than the
     // limit, so a small document costs a small buffer.
+    // Which refusals mark the set invalid: a file that holds bytes and is no
+    // setting (too large to be one, malformed, nameless), as in fromXml and
+    // parse; a file that could not be read at all (missing, refused by the
+    // system, not a regular file) says nothing about the set, which stays as
+    // it was.
     QByteArray bytes;
     switch (SourceFile::readAll(path, kMaxDocumentBytes, bytes)) {
     case SourceFile::Ok: break;
