@@ -319,7 +319,6 @@ TEST_F(SettingsLibraryTest, APresetNamedInLatin1KeepsManifestAndFavourite)
         manager->DumpSettingsInfo();
     }
     const QByteArray manifest = fileBytes(f.userRoot + "/manifest.xml");
-    fprintf(stderr, "%s\n---\n%s\n", manifest.constData(), fileBytes(f.userRoot + "/Fav.dat").constData());
     EXPECT_EQ(xmllint({"--noout", f.userRoot + "/manifest.xml"}), QString());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
