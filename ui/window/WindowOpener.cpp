@@ -136,7 +136,8 @@ void logBrowser(FilterWindow* window)
 const std::pair<int, const char*> kLoggedBoxes[] = {{kKeyExposure, "exposure"},
                                                     {kKeyContrast, "contrast"},
                                                     {kKeySharpenAmount, "sharpen-amount"},
-                                                    {kKeySharpenRadius, "sharpen-radius"}};
+                                                    {kKeySharpenRadius, "sharpen-radius"},
+                                                    {kKeyCoolingWarming, "warmth"}};
 
 void logEditBox(SliderEditBox* box, const char* name)
 {
