@@ -8,7 +8,7 @@ import os
 import re
 
 ROW = re.compile(r'^\s*\{"(....)", (\d+), "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", "(....)", (true|false), '
-                 r'(true|false), (-?[\d.]+), (-?[\d.]+)\},')
+                 r'(true|false), (-?[\d.]+), (-?[\d.]+), (?:true|false)\},')
 
 BOOL, INT, DOUBLE, TEXT = 1, 2, 6, 10
 

@@ -29,6 +29,7 @@ ReadImageFailInfo::Info ReadImageFailInfo::fromSource(SourceFile::Status status)
     case SourceFile::NotRegularFile: return NotRegularFile;
     case SourceFile::Missing: return Missing;
     case SourceFile::TooLarge: return TooLarge;
+    case SourceFile::ReadFailed: return ReadFailed;
     default: return FileDoesNotOpen;
     }
 }
@@ -420,29 +421,6 @@ QString translated(const char* text)
 
 } // namespace
 
-QString describeSystemError(int code)
-{
-    // Qt's own words for these (qt_error_string) are fixed English; they
-    // are the reasons users meet most, so the program says them itself.
-    switch (code) {
-    case 0: return QString();
-    case EACCES: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Permission denied"));
-    case EPERM: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Operation not permitted"));
-    case ENOENT: return translated(QT_TRANSLATE_NOOP("ImageIO2", "No such file or directory"));
-    case ENOSPC: return translated(QT_TRANSLATE_NOOP("ImageIO2", "No space left on device"));
-    case EDQUOT: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Disk quota exceeded"));
-    case EROFS: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Read-only file system"));
-    case EMFILE: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Too many open files"));
-    case ENAMETOOLONG: return translated(QT_TRANSLATE_NOOP("ImageIO2", "File name too long"));
-    case EIO: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Input/output error"));
-    case ENOMEM: return translated(QT_TRANSLATE_NOOP("ImageIO2", "Cannot allocate memory"));
-    default: break;
-    }
-    char buffer[256] = {};
-    // The GNU strerror_r, which returns the text (not always in buffer).
-    return QString::fromLocal8Bit(strerror_r(code, buffer, sizeof(buffer))).trimmed();
-}
-
 QString describeReadResult(const ReadImageResult& result)
 {
     if (result.succeeded())
@@ -477,6 +455,9 @@ QString describeReadResult(const ReadImageResult& result)
     case ReadImageFailInfo::OutOfMemory:
         return translated(QT_TRANSLATE_NOOP("ImageIO2", "out of memory for the pixel buffer"));
     case ReadImageFailInfo::NotRegularFile: return translated(QT_TRANSLATE_NOOP("ImageIO2", "not a regular file"));
+    case ReadImageFailInfo::ReadFailed:
+        return translated(QT_TRANSLATE_NOOP("ImageIO2", "reading the file failed: %1"))
+            .arg(describeSystemError(result.systemError ? result.systemError : EIO));
     default: break;
     }
     if (result.failReason == ReadImageFailReason::SourceUnavailable)

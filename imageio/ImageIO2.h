@@ -3,6 +3,7 @@
 #include "base/core/IntRect.h"
 #include "base/core/VxImageBuffer.h"
 #include "base/qt/SourceFile.h"
+#include "base/qt/SystemError.h"
 
 #include <QString>
 
@@ -43,7 +44,8 @@ enum Info : int32_t {
     OutOfMemory = 56,
     NotRegularFile = 57, // a device, pipe or folder under the image's name
     Missing = 58,        // no file of that name
-    TooLarge = 59        // larger than any file a reader takes (SourceFile::kMaxReadBytes)
+    TooLarge = 59,       // larger than any file a reader takes (SourceFile::kMaxReadBytes)
+    ReadFailed = 60      // opened, but the system failed a read of it (systemError tells why)
 };
 // The detail of a read that could not have its file.
 Info fromSource(SourceFile::Status status);
@@ -108,9 +110,12 @@ void failWriteResult(WriteImageResult& result, const AtomicFileReplacer& replace
                      WriteImageFailReason::Reason reason = WriteImageFailReason::OutputFile,
                      WriteImageFailInfo::Info info = WriteImageFailInfo::AccessOrWrite);
 
-// One reader and writer per path; see createImageIO2. Objects hold no open
-// file and no mutable state, so different objects may run on different
-// threads at once.
+// One reader and writer per path; see createImageIO2. An object holds its
+// path and the create-only flag of its writes, and no open file between
+// calls: different objects may run on different threads at once, while one
+// object's flag is set before its write, on the thread that writes. The
+// input renderer and the usage recorder are the process's, installed at
+// start-up.
 class ImageIO2
 {
 public:
@@ -181,10 +186,6 @@ private:
 // supported", in the program's language; empty for a success.
 QString describeReadResult(const ReadImageResult& result);
 QString describeWriteResult(const WriteImageResult& result);
-// The system's reason for an errno, such as "No space left on device": the
-// commonest in the program's language, the others as the system words them
-// (strerror, in the locale's language where the system has it).
-QString describeSystemError(int code);
 
 // Fails a read whose file could not be had, with SourceFile's reason.
 void failReadFromSource(ReadImageResult& result, SourceFile::Status status, int systemError);

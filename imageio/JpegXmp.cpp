@@ -33,7 +33,70 @@ void replaceBeginInstruction(QDomDocument& document)
     }
 }
 
+bool startsWith(const char* p, const char* end, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    return std::size_t(end - p) >= length && std::memcmp(p, text, length) == 0;
+}
+
+// Just past the first `marker` at or after `from`, or `end`.
+const char* skipPast(const char* from, const char* end, const char* marker)
+{
+    const std::size_t length = std::strlen(marker);
+    const char* at = std::search(from, end, marker, marker + length);
+    return at == end ? end : at + length;
+}
+
 } // namespace
+
+bool JpegXmp::nestsTooDeep(const QByteArray& packet)
+{
+    const char* p = packet.constData();
+    const char* const end = p + packet.size();
+    int depth = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p)
+            return false;
+        ++p;
+        if (startsWith(p, end, "!--")) {
+            p = skipPast(p + 3, end, "-->");
+            continue;
+        }
+        if (startsWith(p, end, "![CDATA[")) {
+            p = skipPast(p + 8, end, "]]>");
+            continue;
+        }
+        if (startsWith(p, end, "?")) {
+            p = skipPast(p + 1, end, "?>");
+            continue;
+        }
+        const bool declaration = startsWith(p, end, "!");
+        const bool endTag = startsWith(p, end, "/");
+        // To the tag's end; a quoted attribute value may hold a '>'.
+        char quote = 0, last = 0;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                last = c;
+            }
+        }
+        if (declaration)
+            continue;
+        if (endTag)
+            depth = std::max(0, depth - 1);
+        else if (last != '/' && ++depth > kMaxNesting)
+            return true;
+    }
+    return false;
+}
 
 QString JpegXmp::beginText()
 {
@@ -78,7 +141,7 @@ JpegXmp::JpegXmp(const QByteArray& packet)
 
 void JpegXmp::build(const QByteArray& packet)
 {
-    if (packet.isEmpty() || packet.trimmed().isEmpty()) {
+    if (packet.isEmpty() || packet.trimmed().isEmpty() || nestsTooDeep(packet)) {
         document = defaultPacket();
         return;
     }
@@ -141,6 +204,62 @@ bool insideDescription(QDomNode node)
     return false;
 }
 
+// The attribute of that name, also one made with its namespace, which Qt
+// keeps under its local name; each lookup by name is one step.
+QDomAttr attributeNamed(QDomElement element, const QString& name, XmpWork* work)
+{
+    if (work)
+        ++work->attributeSteps;
+    QDomAttr attribute = element.attributeNode(name);
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (attribute.isNull() && colon > 0) {
+        if (work)
+            ++work->attributeSteps;
+        const QDomAttr local = element.attributeNode(name.mid(colon + 1));
+        if (!local.isNull() && local.nodeName() == name)
+            attribute = local;
+    }
+    return attribute;
+}
+
+// Namespace declarations and RDF's own attributes hold the packet together;
+// trimming never takes them.
+bool isStructural(const QString& attributeName)
+{
+    return attributeName == QLatin1String("xmlns") || attributeName.startsWith(QLatin1String("xmlns:")) ||
+           attributeName.startsWith(QLatin1String("rdf:"));
+}
+
+struct AttributeText
+{
+    QString name;
+    qint64 bytes; // its share of the laid-out packet, the blank before it included
+};
+
+// An element's attributes as they are laid out, in one pass over its start
+// tag: Qt's attribute map reaches a position by walking from its start, so
+// going through 20,000 attributes by position takes seconds. Qt writes every
+// value in double quotes, with the quotes inside it escaped.
+std::vector<AttributeText> laidOutAttributes(const QDomElement& element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.cloneNode(false).save(stream, -1);
+    stream.flush();
+    std::vector<AttributeText> attributes;
+    int at = text.indexOf(QLatin1Char(' '));
+    while (at >= 0 && at < text.size() && text.at(at) == QLatin1Char(' ')) {
+        const int equals = text.indexOf(QLatin1String("=\""), at + 1);
+        const int close = equals < 0 ? -1 : text.indexOf(QLatin1Char('"'), equals + 2);
+        if (close < 0)
+            break;
+        attributes.push_back(
+            {text.mid(at + 1, equals - at - 1), qint64(text.midRef(at, close + 1 - at).toUtf8().size())});
+        at = close + 1;
+    }
+    return attributes;
+}
+
 } // namespace
 
 QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
@@ -159,19 +278,32 @@ QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
         // say which must go, and the packet is laid out once more. Laying it
         // out again for every property dropped cost seconds per export for
         // packets of thousands of properties.
+        // A description's simple properties may be its attributes as well as
+        // its children; both are measured.
         QDomDocument trimmed = document.cloneNode(true).toDocument();
         struct Property
         {
             QDomNode node;
+            QDomElement owner; // set for an attribute
             qint64 bytes;
         };
         std::vector<Property> properties;
         const QDomNodeList descriptions = trimmed.elementsByTagName(kDescription);
         for (int i = 0; i < descriptions.size(); ++i) {
             // A nested description is measured with the property that holds it.
-            const QDomNode description = descriptions.at(i);
+            const QDomElement description = descriptions.at(i).toElement();
             if (insideDescription(description))
                 continue;
+            for (const AttributeText& a : laidOutAttributes(description)) {
+                if (a.name == kCreatorTool || isStructural(a.name))
+                    continue;
+                const QDomAttr attribute = attributeNamed(description, a.name, work);
+                if (attribute.isNull())
+                    continue;
+                properties.push_back({attribute, description, a.bytes});
+                if (work)
+                    ++work->attributesMeasured;
+            }
             for (QDomNode c = description.firstChild(); !c.isNull(); c = c.nextSibling()) {
                 if (c.nodeName() == kCreatorTool)
                     continue;
@@ -179,7 +311,7 @@ QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
                 QTextStream stream(&text);
                 c.save(stream, -1);
                 stream.flush();
-                properties.push_back({c, text.toUtf8().size()});
+                properties.push_back({c, QDomElement(), text.toUtf8().size()});
                 if (work)
                     ++work->childrenMeasured;
             }
@@ -194,7 +326,10 @@ QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
         if (bytes <= room) {
             for (size_t k = 0; k < dropped; ++k) {
                 QDomNode node = properties[k].node;
-                node.parentNode().removeChild(node);
+                if (properties[k].owner.isNull())
+                    node.parentNode().removeChild(node);
+                else
+                    properties[k].owner.removeAttributeNode(node.toAttr());
             }
             packet = compactBytes(trimmed, work);
             if (packet.size() <= room)
@@ -223,19 +358,10 @@ void setXmpProperty(QDomDocument document, QString name, QString value, XmpWork*
                 return;
             }
         }
-        // By name, in one lookup: the attribute map walks from its start to
-        // reach a position, so going through 20,000 attributes by position
-        // took seconds.
-        if (work)
-            ++work->attributeLookups;
-        QDomAttr attribute = description.attributeNode(name);
-        const int colon = name.indexOf(QLatin1Char(':'));
-        if (attribute.isNull() && colon > 0) {
-            // An attribute made with its namespace is kept under its local name.
-            const QDomAttr local = description.attributeNode(name.mid(colon + 1));
-            if (!local.isNull() && local.nodeName() == name)
-                attribute = local;
-        }
+        // By name: the attribute map walks from its start to reach a
+        // position, so going through 20,000 attributes by position took
+        // seconds.
+        QDomAttr attribute = attributeNamed(description, name, work);
         if (!attribute.isNull()) {
             attribute.setValue(value);
             return;

@@ -12,10 +12,14 @@ struct jpeg_marker_struct;
 // with its square.
 struct XmpWork
 {
-    long childrenVisited = 0;  // child nodes of descriptions looked at by name
-    long attributeLookups = 0; // attribute lookups by name
-    long childrenMeasured = 0; // properties measured for trimming
-    int layouts = 0;           // times the whole packet was laid out as text
+    long childrenVisited = 0; // child nodes of descriptions looked at by name
+    // Steps through descriptions' attribute maps: a lookup by name is one;
+    // reaching an attribute by its position walks the map from its start,
+    // one step for each attribute before it and one for itself.
+    long attributeSteps = 0;
+    long childrenMeasured = 0;   // child properties measured for trimming
+    long attributesMeasured = 0; // attribute properties measured for trimming
+    int layouts = 0;             // times the whole packet was laid out as text
 };
 
 // The XMP packet of a JPEG file as an XML document, so that a save keeps it
@@ -40,6 +44,18 @@ public:
     // False when the packet did not parse; serialize then gives its bytes
     // unchanged.
     bool isWellFormed() const { return m_wellFormed; }
+
+    // Qt's XML parser and every walk of a parsed document (laying it out,
+    // copying, freeing) go one call deeper for each level of nesting, on the
+    // thread that saves, and a few thousand levels exhaust its stack. Real
+    // packets nest some ten levels deep; one nested deeper than this is never
+    // parsed: a JPEG gets the default packet, a TIFF keeps its own unchanged.
+    static constexpr int kMaxNesting = 256;
+    // Whether the elements of `packet` nest deeper than kMaxNesting, counted
+    // on its bytes in one pass (comments, CDATA sections, processing
+    // instructions and declarations are stepped over; an element left open
+    // counts to the end of the text).
+    static bool nestsTooDeep(const QByteArray& packet);
 
     // Sets "xmp:CreatorTool" (or another simple property) where the packet
     // already has it; nothing for a packet that did not parse.

@@ -14,8 +14,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -25,9 +28,10 @@ struct TiffStream
 {
     QIODevice* device = nullptr;
     AtomicFileReplacer* replacer = nullptr; // set for writing
-    // The whole file in memory, which libtiff then takes for a memory map;
-    // only for what libtiff reads wrongly otherwise (see readScaled).
-    const QByteArray* contents = nullptr;
+    // The file's bytes in memory, which libtiff then takes for a memory
+    // map; only for what libtiff reads wrongly otherwise (see readScaled).
+    const char* mapped = nullptr;
+    qint64 mappedSize = 0;
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
@@ -72,10 +76,10 @@ int mapProc(thandle_t h, void** base, toff_t* size)
 {
     // No real map: a file cut short while mapped would end the program.
     const auto* s = static_cast<TiffStream*>(h);
-    if (!s->contents)
+    if (!s->mapped)
         return 0;
-    *base = const_cast<char*>(s->contents->constData());
-    *size = toff_t(s->contents->size());
+    *base = const_cast<char*>(s->mapped);
+    *size = toff_t(s->mappedSize);
     return 1;
 }
 void unmapProc(thandle_t, void*, toff_t)
@@ -127,6 +131,32 @@ bool neverCopiedFromExif(uint32_t tag)
                                std::end(kNeverCopiedFromExif);
 }
 
+// The fields libtiff hands back as two 16-bit values through two pointers
+// (and takes as two ints), where every other field of two values comes back
+// through one pointer to its array: given one pointer, libtiff writes the
+// second value through whatever lies in the next argument's place. Known by
+// libtiff's own name for the tag, so a private tag of the same number in
+// another directory, read as an anonymous counted field, is not one.
+bool isPairOfShorts(const TIFFField* field)
+{
+    struct Pair
+    {
+        uint32_t tag;
+        const char* name;
+    };
+    static const Pair kPairs[] = {{TIFFTAG_PAGENUMBER, "PageNumber"},
+                                  {TIFFTAG_HALFTONEHINTS, "HalftoneHints"},
+                                  {TIFFTAG_DOTRANGE, "DotRange"},
+                                  {TIFFTAG_YCBCRSUBSAMPLING, "YCbCrSubsampling"}};
+    if (TIFFFieldIsAnonymous(field) || TIFFFieldPassCount(field))
+        return false;
+    const char* name = TIFFFieldName(field);
+    for (const Pair& pair : kPairs)
+        if (TIFFFieldTag(field) == pair.tag && name && std::strcmp(name, pair.name) == 0)
+            return true;
+    return false;
+}
+
 // Copies one tag of the current directory of `from` into `to`; false when
 // it was not copied. Values travel in the form libtiff's own field
 // definitions give them, so both sides agree on their C types.
@@ -165,6 +195,16 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
             return TIFFSetField(to, tag, count, data) == 1;
         }
         return false;
+    }
+
+    if (isPairOfShorts(field)) {
+        // YCbCrSubsampling describes a stored layout; ours is always RGB.
+        if (tag == TIFFTAG_YCBCRSUBSAMPLING)
+            return false;
+        uint16_t first = 0, second = 0;
+        if (TIFFGetField(from, tag, &first, &second) != 1)
+            return false;
+        return TIFFSetField(to, tag, int(first), int(second)) == 1;
     }
 
     const int readCount = TIFFFieldReadCount(field);
@@ -209,6 +249,128 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
     }
 }
 
+// Rationals as stored, numerators and denominators, by tag. libtiff hands a
+// rational over as a number (a float for the EXIF ones) and writes back a
+// fraction of its own for it: an ExposureTime of 1/250 came back as
+// 8589935/2147483648, an FNumber of 28/10 as 11744051/4194304. The writer
+// puts the source's own pairs back over what libtiff wrote.
+struct StoredRationals
+{
+    uint16_t type;
+    uint64_t count;
+    std::vector<uint32_t> words; // numerator, denominator, ...
+};
+using RationalTable = std::map<uint16_t, StoredRationals>;
+
+// More values than any rational tag of a photograph holds (GPS positions
+// hold three); a larger count is left as libtiff wrote it.
+constexpr uint64_t kMaxStoredRationals = 1024;
+
+bool readAt(QIODevice* device, uint64_t at, unsigned char* into, qint64 bytes)
+{
+    return at <= uint64_t(device->size()) && device->seek(qint64(at)) &&
+           device->read(reinterpret_cast<char*>(into), bytes) == bytes;
+}
+
+uint64_t numberAt(const unsigned char* p, int bytes, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= uint64_t(p[bigEndian ? bytes - 1 - i : i]) << (8 * i);
+    return value;
+}
+
+void putNumber(unsigned char* p, uint32_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        p[bigEndian ? 3 - i : i] = uint8_t(value >> (8 * i));
+}
+
+// The layout of a TIFF's directory entries.
+struct EntryLayout
+{
+    bool big, bigEndian;
+    int countBytes() const { return big ? 8 : 2; }
+    int entryBytes() const { return big ? 20 : 12; }
+    int fieldBytes() const { return big ? 8 : 4; } // an entry's count and its value or offset
+};
+
+// Calls `visit(tag, type, count, entry)` for each entry of the directory at
+// `offset` that lies wholly in the file; `entry` holds the entry's bytes.
+template <class Visit>
+void forEachEntry(QIODevice* device, uint64_t offset, const EntryLayout& layout, Visit visit)
+{
+    unsigned char raw[20] = {};
+    if (offset == 0 || !readAt(device, offset, raw, layout.countBytes()))
+        return;
+    const uint64_t entries = numberAt(raw, layout.countBytes(), layout.bigEndian);
+    const uint64_t first = offset + uint64_t(layout.countBytes());
+    if (entries > (uint64_t(device->size()) - std::min<uint64_t>(first, uint64_t(device->size()))) /
+                      uint64_t(layout.entryBytes()))
+        return;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint64_t at = first + i * uint64_t(layout.entryBytes());
+        if (!readAt(device, at, raw, layout.entryBytes()))
+            return;
+        visit(uint16_t(numberAt(raw, 2, layout.bigEndian)), uint16_t(numberAt(raw + 2, 2, layout.bigEndian)),
+              numberAt(raw + 4, layout.fieldBytes(), layout.bigEndian), at, raw);
+    }
+}
+
+RationalTable storedRationals(QIODevice* device, uint64_t offset, const EntryLayout& layout)
+{
+    RationalTable table;
+    const qint64 position = device->pos();
+    forEachEntry(device, offset, layout,
+                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+                     if ((type != TIFF_RATIONAL && type != TIFF_SRATIONAL) || count == 0 ||
+                         count > kMaxStoredRationals || table.count(tag))
+                         return;
+                     const uint64_t bytes = count * 8;
+                     std::vector<unsigned char> data(size_t(bytes), 0);
+                     const unsigned char* field = entry + 4 + layout.fieldBytes();
+                     if (bytes <= uint64_t(layout.fieldBytes()))
+                         std::memcpy(data.data(), field, size_t(bytes));
+                     else if (!readAt(device, numberAt(field, layout.fieldBytes(), layout.bigEndian), data.data(),
+                                      qint64(bytes)))
+                         return;
+                     StoredRationals stored{type, count, {}};
+                     for (uint64_t k = 0; k < 2 * count; ++k)
+                         stored.words.push_back(uint32_t(numberAt(data.data() + 4 * k, 4, layout.bigEndian)));
+                     table.emplace(tag, std::move(stored));
+                 });
+    device->seek(position);
+    return table;
+}
+
+// Writes the stored pairs over the ones libtiff wrote for the same tags, of
+// the same type and count, in the written classic TIFF's directory at
+// `offset`; false when a write failed.
+bool restoreRationals(AtomicFileReplacer& out, uint64_t offset, const RationalTable& stored)
+{
+    QIODevice* device = out.device();
+    unsigned char header[2] = {};
+    if (stored.empty() || !readAt(device, 0, header, 2))
+        return true;
+    const EntryLayout layout{false, header[0] == 'M'};
+    std::vector<std::pair<uint64_t, std::vector<unsigned char>>> patches;
+    forEachEntry(device, offset, layout,
+                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+                     const auto it = stored.find(tag);
+                     if (it == stored.end() || it->second.type != type || it->second.count != count)
+                         return;
+                     std::vector<unsigned char> bytes(it->second.words.size() * 4);
+                     for (size_t k = 0; k < it->second.words.size(); ++k)
+                         putNumber(bytes.data() + 4 * k, it->second.words[k], layout.bigEndian);
+                     patches.emplace_back(numberAt(entry + 8, 4, layout.bigEndian), std::move(bytes));
+                 });
+    for (const auto& patch : patches)
+        if (!device->seek(qint64(patch.first)) ||
+            !out.write(reinterpret_cast<const char*>(patch.second.data()), qint64(patch.second.size())))
+            return false;
+    return true;
+}
+
 // The largest XMP packet stamped with the creator tool. In a JPEG one
 // marker bounds the packet to 64 kB; a TIFF's tag has no bound but the
 // file's size. Real packets, even with a long edit history, stay well below
@@ -216,13 +378,15 @@ bool copyField(TIFF* from, TIFF* to, uint32_t tag)
 constexpr uint32_t kMaxStampedXmpBytes = 4u << 20;
 
 // The XMP packet with the creator tool stamped; unchanged bytes when it
-// does not parse or is too large to parse.
+// does not parse, or is too large or nested too deep to parse.
 QByteArray stampedXmp(const char* data, uint32_t count)
 {
     if (count > kMaxStampedXmpBytes)
         return count <= uint32_t(INT_MAX) ? QByteArray(data, int(count)) : QByteArray();
     const char* end = static_cast<const char*>(std::memchr(data, 0, count));
     const QByteArray text(data, end ? int(end - data) : int(count));
+    if (JpegXmp::nestsTooDeep(text))
+        return QByteArray(data, int(count));
     JpegXmp xmp(text);
     if (!xmp.isWellFormed())
         return QByteArray(data, int(count));
@@ -353,6 +517,94 @@ bool dataCanCover(TIFF* tif, uint64_t fileSize, uint64_t pixelBytes)
     }
     const uint64_t expansion = compression == COMPRESSION_NONE ? 1 : kMaxExpansion;
     return available > 0 && available >= (pixelBytes + expansion - 1) / expansion;
+}
+
+// The size of a value of each TIFF field type, by type number; 0 for a
+// type libtiff does not read.
+int typeBytes(uint16_t type)
+{
+    static const int kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < sizeof(kBytes) / sizeof(kBytes[0]) ? kBytes[type] : 0;
+}
+
+// A file's bytes as libtiff's memory map, with only what libtiff reads of
+// them put in: the header, the current directory with the values its
+// entries point at, and the strips or tiles. The rest of the map is never
+// touched, so it costs no memory, where the whole file read in did: a 16 x
+// 16 picture in a file padded to 1.5 GB took 1.5 GB.
+class SparseFileImage
+{
+public:
+    SparseFileImage() = default;
+    SparseFileImage(const SparseFileImage&) = delete;
+    SparseFileImage& operator=(const SparseFileImage&) = delete;
+    ~SparseFileImage()
+    {
+        if (m_data)
+            munmap(m_data, size_t(m_size));
+    }
+
+    // Maps as many bytes as the file holds; false when the address space
+    // does not have them.
+    bool reserve(qint64 size)
+    {
+        void* data = mmap(nullptr, size_t(std::max<qint64>(size, 1)), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (data == MAP_FAILED)
+            return false;
+        m_data = static_cast<char*>(data);
+        m_size = size;
+        return true;
+    }
+    // Reads the file's bytes [begin, end) into their place; the part past
+    // the file's end is left out.
+    bool readIn(QIODevice& file, uint64_t begin, uint64_t end)
+    {
+        end = std::min<uint64_t>(end, uint64_t(m_size));
+        if (begin >= end)
+            return true;
+        const qint64 bytes = qint64(end - begin);
+        return file.seek(qint64(begin)) && file.read(m_data + begin, bytes) == bytes;
+    }
+    const char* data() const { return m_data; }
+    qint64 size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+// Fills the image with what libtiff reads of the file to decode the current
+// directory of `tif`, which was opened on the same file.
+bool readWhatLibtiffReads(TIFF* tif, QIODevice& file, SparseFileImage& image)
+{
+    const EntryLayout layout{TIFFIsBigTIFF(tif) != 0, TIFFIsBigEndian(tif) != 0};
+    const uint64_t directory = TIFFCurrentDirOffset(tif);
+    std::vector<ByteRange> ranges{{0, layout.big ? 16u : 8u}};
+    uint64_t entries = 0;
+    forEachEntry(
+        &file, directory, layout, [&](uint16_t, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+            ++entries;
+            const uint64_t size = uint64_t(typeBytes(type));
+            if (size == 0 || count > uint64_t(image.size()) / size || size * count <= uint64_t(layout.fieldBytes()))
+                return;
+            const uint64_t at = numberAt(entry + 4 + layout.fieldBytes(), layout.fieldBytes(), layout.bigEndian);
+            ranges.push_back({at, at + size * count});
+        });
+    ranges.push_back({directory, directory + uint64_t(layout.countBytes()) + entries * uint64_t(layout.entryBytes()) +
+                                     uint64_t(layout.fieldBytes())});
+    const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (!error && offset < uint64_t(image.size()))
+            ranges.push_back({offset, offset + std::min(count, uint64_t(image.size()) - offset)});
+    }
+    for (const ByteRange& r : ranges)
+        if (!image.readIn(file, r.begin, r.end))
+            return false;
+    return true;
 }
 
 // The largest tile the reader decodes into its own buffer: the 256 x 256
@@ -579,27 +831,22 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
     image->maxValue = rgbaPath ? 255 : (maxSample == 0 || maxSample > fullScale ? fullScale : maxSample);
 
     // libtiff's RGBA reader asks more bytes of an uncompressed tile than the
-    // tile holds, and fails, unless the tile lies in a memory map: the file's
-    // bytes, read once into memory, serve as one.
-    QByteArray contents;
-    TiffStream mappedStream{&file, nullptr, &contents};
+    // tile holds, and fails, unless the tile lies in a memory map: the
+    // file's bytes that libtiff reads, read once into memory, serve as one.
+    SparseFileImage contents;
+    TiffStream mappedStream{&file, nullptr};
     TiffHandle mapped;
     if (rgbaPath && TIFFIsTiled(tif)) {
-        if (file.size() > SourceFile::kMaxReadBytes) {
-            result.fail(ReadImageFailReason::UnsupportedLayout, ReadImageFailInfo::LayoutNotSupported);
-            return;
-        }
-        try {
-            if (file.seek(0))
-                contents = file.read(file.size());
-        } catch (const std::bad_alloc&) {
+        if (!contents.reserve(file.size())) {
             result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
             return;
         }
-        if (contents.size() != file.size()) {
+        if (!readWhatLibtiffReads(tif, file, contents)) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
             return;
         }
+        mappedStream.mapped = contents.data();
+        mappedStream.mappedSize = contents.size();
         // libtiff reads the header from where the file stands.
         file.seek(0);
         mapped.tif = openTiff(mappedStream, m_path, "r");
@@ -685,7 +932,11 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
 
     uint64_t exifOffset = 0, gpsOffset = 0;
     QByteArray xmpBytes;
+    // The source's rationals of each directory copied, as stored.
+    RationalTable mainRationals, exifRationals, gpsRationals;
     if (src.tif) {
+        const EntryLayout layout{TIFFIsBigTIFF(src.tif) != 0, TIFFIsBigEndian(src.tif) != 0};
+        mainRationals = storedRationals(&sourceFile, TIFFCurrentDirOffset(src.tif), layout);
         bool sawIcc = false;
         const int tagCount = TIFFGetTagListCount(src.tif);
         for (int i = 0; i < tagCount; ++i) {
@@ -727,6 +978,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
             }
             copyField(src.tif, out.tif, tag);
         }
+        exifRationals = storedRationals(&sourceFile, exifOffset, layout);
+        gpsRationals = storedRationals(&sourceFile, gpsOffset, layout);
         if (!sawIcc)
             ImageIO2::recordUsage(QStringLiteral("FinalRender"), QStringLiteral("Input Color Space"),
                                   QStringLiteral("sRGB"));
@@ -804,12 +1057,12 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         }
     }
 
+    uint64_t exifWritten = 0, gpsWritten = 0;
     if (src.tif && (exifOffset != 0 || gpsOffset != 0)) {
         if (!TIFFWriteDirectory(out.tif)) {
             failWriteResult(result, replacer);
             return;
         }
-        uint64_t exifWritten = 0, gpsWritten = 0;
         if (exifOffset != 0 && TIFFReadEXIFDirectory(src.tif, exifOffset) && TIFFCreateEXIFDirectory(out.tif) == 0) {
             const int n = TIFFGetTagListCount(src.tif);
             for (int i = 0; i < n; ++i) {
@@ -850,12 +1103,17 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
     const bool flushed = TIFFFlush(out.tif) == 1;
     out.close();
     src.close();
+    unsigned char header[8] = {};
+    const bool restored = flushed && readAt(replacer.device(), 0, header, 8) &&
+                          restoreRationals(replacer, numberAt(header + 4, 4, header[0] == 'M'), mainRationals) &&
+                          restoreRationals(replacer, exifWritten, exifRationals) &&
+                          restoreRationals(replacer, gpsWritten, gpsRationals);
 
     if (ImageIO2::isAborted(abort)) {
         result.code = GenericResultCode::Aborted;
         return;
     }
-    if (!flushed || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
+    if (!flushed || !restored || replacer.error() != QFileDevice::NoError || !replacer.commit()) {
         failWriteResult(result, replacer);
         return;
     }

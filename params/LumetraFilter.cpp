@@ -91,7 +91,7 @@ void LumetraFilter::registerProductTable()
         registry.registerParameter(fourCharCodeFrom(row.key), row.type, defaultOf(row), QString::fromUtf8(row.name),
                                    fourCharCodeFrom(row.mode), row.saved);
         if (row.ranged)
-            registry.setRange(fourCharCodeFrom(row.key), row.minimum, row.maximum);
+            registry.setRange(fourCharCodeFrom(row.key), row.minimum, row.maximum, row.held);
     }
 }
 

@@ -14,6 +14,7 @@ struct LumetraParameterRow
     bool ranged; // whether min and max hold the range of the parameter's slider
     double minimum;
     double maximum;
+    bool held; // whether the render reads the value held to the range
 };
 
 extern const LumetraParameterRow kLumetraParameterTable[];

@@ -12,6 +12,7 @@
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/SourceFile.h"
+#include "base/qt/SystemError.h"
 #include "params/IFilterHost.h"
 #include "params/KeyidText.h"
 #include "params/ParameterRegistry.h"
@@ -629,19 +630,27 @@ bool MediaParams::load(const QString& path, MediaParams& set, ReadFailure* failu
     // pipe named like a document would be read without end or block the
     // reader. A file's bytes are read up to its size, never more than the
     // limit, so a small document costs a small buffer.
+    //
     // Which refusals mark the set invalid: a file that holds bytes and is no
     // setting (too large to be one, malformed, nameless), as in fromXml and
     // parse; a file that could not be read at all (missing, refused by the
     // system, not a regular file) says nothing about the set, which stays as
     // it was.
     QByteArray bytes;
-    switch (SourceFile::readAll(path, kMaxDocumentBytes, bytes)) {
+    int systemError = 0;
+    switch (SourceFile::readAll(path, kMaxDocumentBytes, bytes, &systemError)) {
     case SourceFile::Ok: break;
     case SourceFile::NotRegularFile: return fail(failure, Problem::NotAFile);
     case SourceFile::TooLarge: set.m_valid = false; return fail(failure, Problem::TooLarge);
-    case SourceFile::Missing: return fail(failure, Problem::Unreadable, 0, qt_error_string(ENOENT));
-    case SourceFile::PermissionDenied: return fail(failure, Problem::Unreadable, 0, qt_error_string(EACCES));
-    default: return fail(failure, Problem::Unreadable, 0, qt_error_string(EIO));
+    default:
+        // The system's own reason: a link loop or a failing disk is not
+        // told as a missing or damaged document.
+        if (systemError == 0)
+            systemError = EIO;
+        fail(failure, Problem::Unreadable, 0, describeSystemError(systemError));
+        if (failure)
+            failure->systemError = systemError;
+        return false;
     }
     return parse(bytes, set, failure);
 }

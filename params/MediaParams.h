@@ -81,7 +81,7 @@ public:
     // Why a setting document was refused; the caller words it for the user.
     enum class DocumentProblem {
         None,
-        Unreadable,        // cannot be opened (the detail holds the system's reason)
+        Unreadable,        // cannot be opened or read (the detail holds the system's reason)
         NotAFile,          // a folder, a device or a pipe
         TooLarge,          // over kMaxDocumentBytes
         NotXml,            // not well-formed XML (empty and cut-short files too)
@@ -95,8 +95,9 @@ public:
     struct ReadFailure
     {
         DocumentProblem problem = DocumentProblem::None;
-        qint64 line = 0; // where the reader or the byte scan stopped (0: not known)
-        QString detail;  // the XML reader's or the system's own words
+        qint64 line = 0;     // where the reader or the byte scan stopped (0: not known)
+        QString detail;      // the XML reader's or the system's own words
+        int systemError = 0; // the errno of an Unreadable document
     };
 
     // Reads into a copy of the set and keeps it only when the whole document

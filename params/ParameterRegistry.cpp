@@ -43,14 +43,21 @@ QString ParameterRegistry::name(int keyid) const
     return it == m_table.end() ? QString() : it->second.name;
 }
 
-void ParameterRegistry::setRange(int keyid, double minimum, double maximum)
+void ParameterRegistry::setRange(int keyid, double minimum, double maximum, bool held)
 {
     const auto it = m_table.find(keyid);
     if (it == m_table.end())
         return;
     it->second.ranged = true;
+    it->second.held = held;
     it->second.minimum = minimum;
     it->second.maximum = maximum;
+}
+
+bool ParameterRegistry::isHeld(int keyid) const
+{
+    const auto it = m_table.find(keyid);
+    return it != m_table.end() && it->second.ranged && it->second.held;
 }
 
 bool ParameterRegistry::hasRange(int keyid) const
@@ -76,7 +83,7 @@ double ParameterRegistry::valueInRange(const MediaParams& set, int keyid) const
     const auto it = m_table.find(keyid);
     const bool isInt = it != m_table.end() && it->second.type == QMetaType::Int;
     double value = isInt ? double(set.intValue(keyid)) : set.doubleValue(keyid);
-    if (it == m_table.end() || !it->second.ranged)
+    if (it == m_table.end() || !it->second.ranged || !it->second.held)
         return value;
     const ParameterInfo& info = it->second;
     // A finite 1e300 would become an infinite float further on and black

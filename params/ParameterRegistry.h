@@ -18,6 +18,9 @@ struct ParameterInfo
     bool ranged = false;
     double minimum = 0.0;
     double maximum = 0.0;
+    // Whether the render holds the value to the range (valueInRange clamps
+    // it); a range that is not held serves the slider alone.
+    bool held = false;
 };
 
 // The process-wide table of every parameter the filter module knows. It is
@@ -49,16 +52,17 @@ public:
 
     // Gives a registered int or double parameter the range of its slider;
     // the render and the panel both take it from here.
-    void setRange(int keyid, double minimum, double maximum);
+    void setRange(int keyid, double minimum, double maximum, bool held = true);
     bool hasRange(int keyid) const;
+    bool isHeld(int keyid) const;
     // The range's ends; 0 for a key without a range.
     double minimum(int keyid) const;
     double maximum(int keyid) const;
-    // The one way a ranged parameter is read: the set's value (int or
+    // The one way a held parameter is read: the set's value (int or
     // double, as its type is) brought into the range, so that a document's
     // value beyond the slider acts as the slider's end, and a NaN or
-    // infinite double reads as the default. A key without a range reads as
-    // the set gives it.
+    // infinite double reads as the default. A key without a range, or whose
+    // range is not held, reads as the set gives it.
     double valueInRange(const MediaParams& set, int keyid) const;
 
     bool isSaved(int keyid) const;

@@ -18,6 +18,8 @@ packages=(
   # and the desktop tools that judge and index what the installer wrote;
   # xdg-mime answers a file's type through gio, which a bare system lacks
   bubblewrap desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+  # strace stops a setup run at its Nth write with a signal
+  strace
   # commands the test scripts run that a minimal Debian may leave out (awk;
   # mount and unshare give root a folder that takes no file)
   mawk mount util-linux coreutils diffutils findutils grep sed

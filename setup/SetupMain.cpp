@@ -43,7 +43,12 @@ int main(int argc, char** argv)
         return RunHeadless(options);
     if (!windows) {
         // Over ssh, say how to install instead of letting the toolkit abort.
-        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(LoadResString(IdsWizardNeedsDisplay)),
+        // The command carries the options this run was given.
+        QString command = ShellQuoted(QCoreApplication::applicationFilePath());
+        for (const QString& argument : arguments.mid(1))
+            command += QLatin1Char(' ') + ShellQuoted(argument);
+        command += QStringLiteral(" install");
+        std::fprintf(stderr, "lumetra-setup: %s\n%s", qUtf8Printable(LoadResString(IdsWizardNeedsDisplay).arg(command)),
                      qUtf8Printable(SetupUsage()));
         return 2;
     }

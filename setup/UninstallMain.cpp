@@ -90,10 +90,18 @@ int main(int argc, char** argv)
     QString root;
     QString product;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--root") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--root") && i + 1 < args.size()) {
             root = args[++i];
-        else if (args[i] != QLatin1String("--yes") && product.isNull())
+        } else if (args[i] == QLatin1String("--yes")) {
+            continue;
+        } else if (args[i].startsWith(QLatin1Char('-')) || !product.isNull()) {
+            // An option it does not know is no product name.
+            std::fprintf(stderr, "lumetra-uninstall: %s\nUsage: lumetra-uninstall [--root DIR] [--yes] [PRODUCT]\n",
+                         qUtf8Printable(LoadResString(IdsUnknownArgument).arg(args[i])));
+            return 2;
+        } else {
             product = args[i];
+        }
     }
     if (product.isNull())
         product = SetupContext::defaultProduct();
@@ -151,7 +159,13 @@ int main(int argc, char** argv)
         return 2;
     case Asking::Nobody: break;
     }
-    UninstallSequence::UninstallProduct(env, registry, product);
+    QString failure;
+    if (UninstallSequence::UninstallProduct(env, registry, product, &failure) != 0) {
+        std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(failure));
+        if (windows)
+            QMessageBox::critical(nullptr, caption, failure);
+        return 1;
+    }
     if (windows)
         QMessageBox::information(nullptr, caption, LoadResString(IdsUninstallComplete));
     else if (asking == Asking::Terminal)

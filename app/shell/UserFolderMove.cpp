@@ -1,5 +1,7 @@
 #include "app/shell/UserFolderMove.h"
 
+#include "base/qt/SystemError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -101,7 +103,7 @@ Result copyUserFolderContents(const QString& from, const QString& to, const QStr
             continue;
         }
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            const QString reason = describeSystemError(errno);
             QFile::remove(temporary);
             result.failures.append(tr("%1: cannot replace %2 (%3)").arg(file.absoluteFilePath(), destination, reason));
             continue;

@@ -1,5 +1,7 @@
 #include "base/qt/AtomicFileReplacer.h"
 
+#include "base/qt/SystemError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -327,7 +329,7 @@ void AtomicFileReplacer::failWith(int systemError, QFileDevice::FileError error,
     m_error = error;
     m_systemError = systemError;
     m_permissionDenied = systemError == EACCES || systemError == EPERM;
-    m_errorString = reason.isEmpty() ? qt_error_string(systemError) : reason;
+    m_errorString = reason.isEmpty() ? describeSystemError(systemError) : reason;
 }
 
 void AtomicFileReplacer::removeLeftovers() const

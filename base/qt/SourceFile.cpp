@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
 
@@ -11,6 +12,15 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<SourceFile::ReadFunction> g_readFunction{nullptr};
+
+ssize_t readSome(int fd, void* data, size_t size)
+{
+    if (SourceFile::ReadFunction read = g_readFunction.load())
+        return read(fd, data, size);
+    return ::read(fd, data, size);
+}
 
 SourceFile::Status refused(int error, int* systemError)
 {
@@ -76,13 +86,29 @@ SourceFile::Status SourceFile::readAll(const QString& path, qint64 maxBytes, QBy
         return Failed;
     }
     qint64 done = 0;
+    const int fd = file.handle(); // -1 for a Qt resource, which cannot fail
     while (done < size) {
-        const qint64 n = file.read(bytes.data() + done, size - done);
-        if (n <= 0)
+        const qint64 n = fd < 0 ? file.read(bytes.data() + done, size - done)
+                                : readSome(fd, bytes.data() + done, size_t(size - done));
+        if (n < 0 && fd >= 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = fd >= 0 ? errno : EIO;
+            bytes.clear();
+            if (systemError)
+                *systemError = error;
+            return ReadFailed;
+        }
+        if (n == 0)
             break;
         done += n;
     }
     // A file cut short meanwhile is read as far as it goes.
     bytes.resize(int(done));
     return Ok;
+}
+
+void SourceFile::setReadFunctionForTesting(ReadFunction read)
+{
+    g_readFunction.store(read);
 }

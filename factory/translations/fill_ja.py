@@ -18,6 +18,15 @@ JA = {
     "Too many open files": "開いているファイルが多すぎます",
     "File name too long": "ファイル名が長すぎます",
     "Input/output error": "入出力エラーです",
+    "Not a directory": "ディレクトリではありません",
+    "Is a directory": "ディレクトリです",
+    "File exists": "ファイルが存在します",
+    "Too many levels of symbolic links": "シンボリックリンクの階層が多すぎます",
+    "reading the file failed: %1": "ファイルの読み込みに失敗しました: %1",
+    "not writing through a link to nothing": "どこも指していないリンクを通しては書き込みません",
+    "Assertion failed on line %1 in file %2 (function %3).": "ファイル %2 の %1 行目 (関数 %3) でアサーションが失敗しました。",
+    "Continue viewing failed assertions?": "失敗したアサーションの表示を続けますか?",
+    "Debugger": "デバッガー",
     "Cannot allocate memory": "メモリーを確保できません",
     "reading was cancelled": "読み込みがキャンセルされました",
     "pixel layout not supported": "対応していないピクセル形式です",
@@ -178,7 +187,7 @@ JA = {
     "The Category name cannot be empty": "カテゴリー名を空にすることはできません",
     "is a protected category and cannot be used.": "は保護されたカテゴリーのため使用できません。",
     " '%1' already exists. Would you like to replace it? This operation cannot be undone":
-        " 「%1」は既に存在します。置き換えますか？この操作は元に戻せません",
+        " 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。",
     "The file '%1' could not be deleted.\n Please make sure it is writable and that is not opened by another process.":
         "ファイル「%1」を削除できませんでした。\n 書き込み可能で、ほかのプロセスで開かれていないことを確認してください。",
     "the file does not exist": "ファイルが存在しません",
@@ -593,7 +602,7 @@ JA = {
     "The file could not be written.": "ファイルを書き込めませんでした。",
     "The file %1 could not be written: %2.": "ファイル %1 を書き込めませんでした: %2。",
     "Are you sure you want to delete '": "「",
-    "'? This operation cannot be undone": "」を削除してもよろしいですか？この操作は元に戻せません",
+    "'? This operation cannot be undone": "」を削除してもよろしいですか？この操作は元に戻せません。",
     "The preset file '%1' could not be read.": "プリセットファイル「%1」を読み込めませんでした。",
     "Remove this preset from favorites": "このプリセットをお気に入りから外します",
     "Add this preset to favorites": "このプリセットをお気に入りに追加します",
@@ -794,6 +803,9 @@ JA = {
     "%1 of %2 images could not be read and were not saved:": "%2 枚中 %1 枚の画像を読み込めないため保存しませんでした:",
     "... and %1 more (see the details).": "... ほか %1 件 (詳細を参照)。",
     "Cannot be read: %1": "読み込めません: %1",
+    "%1.": "%1。",
+    "%1: %2.": "%1: %2。",
+    "it could not be read when it was opened (%1)": "開いたときに読み込めませんでした (%1)",
 }
 
 

@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>AtomicFileReplacer</name>
+    <message>
+        <source>not writing through a link to nothing</source>
+        <translation>どこも指していないリンクを通しては書き込みません</translation>
+    </message>
+</context>
+<context>
     <name>BaseGraphicsApplication</name>
     <message>
         <source>https://quarrow.example/lumetra6/help</source>
@@ -268,7 +275,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
@@ -381,6 +388,18 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Skipped %1: %2 is a link to nothing, and nothing is written through it.</source>
         <translation>%1 をスキップしました: %2 はどこも指していないリンクです。リンクを通しては書き込みません。</translation>
+    </message>
+    <message>
+        <source>it could not be read when it was opened (%1)</source>
+        <translation>開いたときに読み込めませんでした (%1)</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1。</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2。</translation>
     </message>
 </context>
 <context>
@@ -936,6 +955,10 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>the file cannot be created</source>
         <translation>ファイルを作成できません</translation>
+    </message>
+    <message>
+        <source>reading the file failed: %1</source>
+        <translation>ファイルの読み込みに失敗しました: %1</translation>
     </message>
 </context>
 <context>
@@ -2135,7 +2158,7 @@ when you hover your mouse over the preset.</source>
     <name>PresetGroupbox</name>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
@@ -2189,7 +2212,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>'? This operation cannot be undone</source>
-        <translation>」を削除してもよろしいですか？この操作は元に戻せません</translation>
+        <translation>」を削除してもよろしいですか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The preset file '%1' could not be read.</source>
@@ -2305,6 +2328,18 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>AdobeRGB (1998)</source>
         <translation>AdobeRGB (1998)</translation>
+    </message>
+    <message>
+        <source>Assertion failed on line %1 in file %2 (function %3).</source>
+        <translation>ファイル %2 の %1 行目 (関数 %3) でアサーションが失敗しました。</translation>
+    </message>
+    <message>
+        <source>Continue viewing failed assertions?</source>
+        <translation>失敗したアサーションの表示を続けますか?</translation>
+    </message>
+    <message>
+        <source>Debugger</source>
+        <translation>デバッガー</translation>
     </message>
 </context>
 <context>
@@ -2458,7 +2493,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source> '%1' already exists. Would you like to replace it? This operation cannot be undone</source>
-        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません</translation>
+        <translation> 「%1」は既に存在します。置き換えますか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file '%1' could not be deleted.
@@ -2693,6 +2728,65 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>The operation failed.</source>
         <translation>操作に失敗しました。</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>Permission denied</source>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>操作が許可されていません</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>そのようなファイルやディレクトリはありません</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>ディレクトリではありません</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>ディレクトリです</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>デバイスに空き容量がありません</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>ディスク使用量の上限を超えました</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>読み取り専用のファイルシステムです</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>ファイル名が長すぎます</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>シンボリックリンクの階層が多すぎます</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>入出力エラーです</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>メモリーを確保できません</translation>
     </message>
 </context>
 <context>

@@ -6,5 +6,5 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$here/../.."
 cd "$root"
-lupdate -silent -locations none app library ui ipc imageio -ts "$here/lumetra_ja.ts"
+lupdate -silent -locations none app library ui ipc imageio base/qt -ts "$here/lumetra_ja.ts"
 python3 "$here/fill_ja.py" "$here/lumetra_ja.ts"

@@ -81,8 +81,14 @@ QString readFailureReason(const MediaItemPtr& item, const QString& source)
     if (item) {
         const ReadImageResult kept = item->ReadFailure();
         if (!kept.succeeded() &&
-            (kept.failInfo != ReadImageFailInfo::NotSet || kept.failReason != ReadImageFailReason::NotSet))
+            (kept.failInfo != ReadImageFailInfo::NotSet || kept.failReason != ReadImageFailReason::NotSet)) {
+            // The item keeps the read of its opening; a file that was
+            // missing then and is back now is not told "no such file" as if
+            // that were still so.
+            if (kept.failInfo == ReadImageFailInfo::Missing && QFileInfo::exists(source))
+                return Exporter::tr("it could not be read when it was opened (%1)").arg(describeReadResult(kept));
             return describeReadResult(kept);
+        }
         const ReadImageResult failure = MediaCache::instance()->LastReadFailure(item->id);
         if (!failure.succeeded())
             return describeReadResult(failure);
@@ -98,9 +104,10 @@ QString readFailureReason(const MediaItemPtr& item, const QString& source)
     return describeReadResult(result);
 }
 
+// One sentence: Japanese ends it with its own full stop.
 QString withReason(const QString& what, const QString& reason)
 {
-    return reason.isEmpty() ? what + "." : what + ": " + reason + ".";
+    return reason.isEmpty() ? Exporter::tr("%1.").arg(what) : Exporter::tr("%1: %2.").arg(what, reason);
 }
 
 // The box for a folder or file that cannot be written.

@@ -17,9 +17,9 @@ import sys
 
 TYPES = {"bool": 1, "int": 2, "double": 6, "text": 10}
 MODES = ("FMAF", "l4cf", "l4bw")
-COLUMNS = ["code", "constant", "type", "default", "name", "modes", "saved", "min", "max"]
+COLUMNS = ["code", "constant", "type", "default", "name", "modes", "saved", "min", "max", "held"]
 # Columns a row may leave off at its end: a parameter without a range.
-OPTIONAL_COLUMNS = 2
+OPTIONAL_COLUMNS = 3
 CODE = re.compile(r"[\x21-\x7e]{4}")
 CONSTANT = re.compile(r"kKey[A-Z][A-Za-z0-9]*")
 
@@ -65,15 +65,18 @@ def default_text(kind, raw):
 
 
 def read_range(kind, fields, default):
-    """(min, max) as the table spells them, or None for a row without a range.
-    Only numbers have a range; it holds the default, and an int's ends are
-    whole numbers."""
+    """(min, max, held) as the table spells them, or None for a row without a
+    range. Only numbers have a range; it holds the default, an int's ends are
+    whole numbers, and held is yes or no."""
     if not fields:
         return None
+    held = fields[2]
+    if held not in ("yes", "no"):
+        raise TableError("held is yes or no, not %r" % held)
     if kind not in ("int", "double"):
         raise TableError("only int and double parameters have a range, not %s" % kind)
     ends = []
-    for word, raw in zip(("min", "max"), fields):
+    for word, raw in zip(("min", "max"), fields[:2]):
         pattern = r"-?\d+" if kind == "int" else r"-?\d+(\.\d+)?"
         if not re.fullmatch(pattern, raw):
             raise TableError("the %s of a range is a%s number, not %r"
@@ -84,12 +87,12 @@ def read_range(kind, fields, default):
         raise TableError("the range's min %s is not below its max %s" % (ends[0], ends[1]))
     if not low <= default <= high:
         raise TableError("the default lies outside the range %s .. %s" % (ends[0], ends[1]))
-    return (ends[0], ends[1])
+    return (ends[0], ends[1], "true" if held == "yes" else "false")
 
 
 def read_table(path):
     """Rows of (code, constant, type, default text, name, mode, saved, range),
-    one per registration, in order; range is (min, max) or None."""
+    one per registration, in order; range is (min, max, held) or None."""
     rows, codes, constants = [], {}, {}
     header_seen = False
     with open(path, encoding="utf-8", newline="") as f:
@@ -148,7 +151,7 @@ def table_source(rows):
            "",
            "const LumetraParameterRow kLumetraParameterTable[] = {"]
     for code, _, kind, default, name, mode, saved, value_range in rows:
-        ranged = "true, %s, %s" % value_range if value_range else "false, 0, 0"
+        ranged = "true, %s, %s, %s" % value_range if value_range else "false, 0, 0, false"
         out.append("    {%s, %d, %s, %s, %s, %s, %s}," % (c_string(code), TYPES[kind], c_string(default), c_string(name),
                                                         c_string(mode), "true" if saved else "false", ranged))
     out += ["};", "", "const int kLumetraParameterCount = %d;" % len(rows), ""]

@@ -5,7 +5,6 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
-#include "params/ParameterRegistry.h"
 #include "render/film/ToneCurveSet.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
@@ -40,8 +39,13 @@ ToneCurveSet curvesFromParams(const MediaParams& params)
                 set.setAdjustment(ch, ToneAdjustment(k), adjustments[k]);
         }
     }
-    // Push within its slider's range, as grain and blur take it.
-    const double push = valueInRange(params, kKeyPushProcessing);
+    // Push as the set gives it: the sum below is held to the contrast's
+    // range, so a lowering push or a push beyond the slider renders as the
+    // sum says (grain and blur hold push themselves, where a huge one would
+    // overflow them). A push that is not a finite number adds nothing.
+    double push = params.doubleValue(kKeyPushProcessing);
+    if (!std::isfinite(push))
+        push = 0.0;
     const float contrast = std::clamp(set.adjustment(0, ToneAdjustment::Contrast) + float(push / 3.0), -1.0f, 1.0f);
     set.setAdjustment(0, ToneAdjustment::Contrast, contrast);
     return set;

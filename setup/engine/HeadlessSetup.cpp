@@ -5,10 +5,13 @@
 #include "setup/engine/Payload.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
+#include "setup/engine/SystemUtilities.h"
 #include "setup/engine/UninstallSequence.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -59,7 +62,7 @@ bool ParseSetupArguments(const QStringList& arguments, HeadlessOptions* options,
         } else if (options->command == QLatin1String("uninstall") && options->product.isNull()) {
             options->product = a;
         } else {
-            *error = QStringLiteral("Unknown argument \"%1\"").arg(a);
+            *error = LoadResString(IdsUnknownArgument).arg(a);
             return false;
         }
     }
@@ -148,13 +151,37 @@ int RunHeadless(const HeadlessOptions& options)
     job.hosts = model.GetSelectedHosts();
     job.ComputeTotalSteps();
     ConsoleSink sink(job);
+    job.stopAtFirstFailure = true;
+    SystemUtilities::StopOnSignals();
     job.Run(&sink);
     if (job.payloadUnreadable)
         return 1; // told by the failure itself: nothing was installed
-    if (!job.finished) {
-        std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
-        return 1;
-    }
+    const int signal = SystemUtilities::StopSignal();
+    if (signal != 0)
+        std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(LoadResString(IdsStoppedBySignal).arg(signal)));
     // Any failure, told or not, is a failed install.
-    return sink.failures == 0 && job.failures == 0 ? 0 : 1;
+    if (job.finished && signal == 0 && sink.failures == 0 && job.failures == 0)
+        return 0;
+    const QString entry = UninstallSequence::UninstallEntryFile(env, SetupContext().product);
+    if (QFileInfo::exists(entry)) {
+        QString command = ShellQuoted(env.programFolder() + QLatin1Char('/') + PayloadNames::uninstallerFile()) +
+                          QStringLiteral(" --yes");
+        if (QDir::cleanPath(env.root()) != QLatin1String("/"))
+            command += QStringLiteral(" --root ") + ShellQuoted(env.root());
+        std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(LoadResString(IdsInstallIncomplete).arg(command)));
+    } else if (!job.finished) {
+        std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
+    }
+    return signal != 0 ? 128 + signal : 1;
+}
+
+// A word as a POSIX shell reads it back.
+QString ShellQuoted(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }

@@ -21,3 +21,6 @@ QString SetupUsage();
 
 // Runs "install" or "uninstall" without a window; the exit code.
 int RunHeadless(const HeadlessOptions& options);
+
+// A word as a POSIX shell reads it back.
+QString ShellQuoted(const QString& word);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InstallJob::InstallJob(const SetupEnvironment& environment, RegistryStore& store, const PayloadSource& source)
@@ -34,12 +35,21 @@ void InstallJob::Init(InstallModel* installModel)
     finished = false;
     payloadUnreadable = false;
     failures = 0;
+    diskError = 0;
     m_journalOpen = false;
+    m_writing = false;
     m_withdrawn = false;
     m_journaledFiles.clear();
     m_journaledFolders.clear();
     m_loggedFiles.clear();
     m_loggedFolders.clear();
+    m_addedFiles.clear();
+    m_checkedFiles.clear();
+    m_filesLogStart = -1;
+    m_foldersLogStart = -1;
+    m_startNoted = false;
+    m_versionsExisted = false;
+    m_versionsAtStart.clear();
     createdFolders.clear();
     installedFiles.clear();
     model = installModel;
@@ -117,14 +127,45 @@ bool InstallJob::appendToJournal(const QString& logName, const QByteArray& line,
     return true;
 }
 
+namespace {
+
+qint64 lengthOf(const QString& path)
+{
+    struct stat info
+    { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+QString versionsFile(const SetupEnvironment& env)
+{
+    return env.programFolder() + QStringLiteral("/versions.ini");
+}
+
+} // namespace
+
 bool InstallJob::openJournal(QString* error)
 {
     const QString folder = env.logFolder();
+    m_writing = true;
+    if (!m_startNoted) {
+        m_startNoted = true;
+        m_filesLogStart = lengthOf(folder + QStringLiteral("/files.log"));
+        m_foldersLogStart = lengthOf(folder + QStringLiteral("/directories.log"));
+        QFile versions(versionsFile(env));
+        m_versionsExisted = versions.exists();
+        if (m_versionsExisted && versions.open(QIODevice::ReadOnly))
+            m_versionsAtStart = versions.readAll();
+    }
     const int r = CreateLoggedFolder(*this, folder);
     if (r != 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r));
+        *error = LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r));
         return false;
     }
+    return true;
+}
+
+bool InstallJob::startJournal(QString* error)
+{
     m_journalOpen = true;
     for (const QByteArray& line : createdFolders) {
         if (!m_journaledFolders.contains(line)) {
@@ -143,6 +184,15 @@ bool InstallJob::openJournal(QString* error)
 bool InstallJob::journalFile(const QString& path, QString* error)
 {
     const QByteArray utf8 = path.toUtf8();
+    // Every file is journaled before it is written: whether it was there
+    // already is known here.
+    if (!m_checkedFiles.contains(utf8)) {
+        m_checkedFiles.insert(utf8);
+        struct stat info
+        { };
+        if (::lstat(utf8.constData(), &info) != 0)
+            m_addedFiles.insert(utf8);
+    }
     if (!m_journalOpen || m_journaledFiles.contains(utf8))
         return true;
     if (!appendToJournal(QStringLiteral("files.log"), utf8, error))
@@ -153,10 +203,24 @@ bool InstallJob::journalFile(const QString& path, QString* error)
 
 void InstallJob::withdraw()
 {
-    for (auto it = installedFiles.crbegin(); it != installedFiles.crend(); ++it)
-        ::unlink(it->constData());
-    for (const char* log : {"/files.log", "/directories.log"})
-        ::unlink(QFile::encodeName(env.logFolder() + QLatin1String(log)).constData());
+    // Files that were there before this run stay, in their old content or
+    // the new: both are listed in the earlier run's log.
+    for (const QByteArray& added : std::as_const(m_addedFiles))
+        ::unlink(added.constData());
+    const QList<QPair<const char*, qint64>> logs{{"/files.log", m_filesLogStart},
+                                                 {"/directories.log", m_foldersLogStart}};
+    for (const auto& log : logs) {
+        const QByteArray path = QFile::encodeName(env.logFolder() + QLatin1String(log.first));
+        if (log.second < 0)
+            ::unlink(path.constData());
+        else if (lengthOf(QString::fromUtf8(path)) > log.second) [[maybe_unused]]
+            int ignored = ::truncate(path.constData(), log.second);
+    }
+    const QString versions = versionsFile(env);
+    if (!m_versionsExisted)
+        ::unlink(QFile::encodeName(versions).constData());
+    else if (lengthOf(versions) >= 0)
+        SystemUtilities::WriteFileAtomically(versions, m_versionsAtStart);
     // Folders deepest first; one that holds something else stays.
     for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
         ::rmdir(it->constData());
@@ -166,9 +230,11 @@ void InstallJob::withdraw()
     m_withdrawn = true;
 }
 
-void InstallJob::reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text)
+void InstallJob::reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text, bool stops)
 {
     ++failures;
+    if (stopAtFirstFailure && stops && m_writing)
+        abort = true;
     currentItem = item;
     errorText = text;
     if (sink)
@@ -202,10 +268,19 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         return;
     QString journalError;
     if (!openJournal(&journalError)) {
-        // Nothing is written that the uninstaller could not find.
+        // Nothing is written that the uninstaller could not find; the
+        // folders made on the way to the log folder go again.
         reportFailure(sink, env.logFolder(), journalError);
+        withdraw();
         return;
     }
+    // A stop signal ends the run between steps (the steps stop at their
+    // next entry on their own).
+    auto stopped = [&] {
+        if (SystemUtilities::StopSignal() != 0)
+            abort = true;
+        return abort;
+    };
     // The steps without a sink of their own leave their failure in the job.
     auto told = [&](int r) {
         if (r != 0)
@@ -219,22 +294,29 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         withdraw();
         return;
     }
+    if (stopped())
+        return;
     InstallSteps::InstallTranslations(*this, sink);
+    if (stopped())
+        return;
     const int idResult = InstallSteps::WriteInstallationId(*this);
     told(idResult == EEXIST ? 0 : idResult);
     bool programInstalled = false;
+    if (stopped())
+        return;
     InstallSteps::InstallMainProgram(*this, sink, &programInstalled);
     bool presetsDone = false;
-    if (programInstalled && !abort) {
+    if (programInstalled && !stopped()) {
         InstallSteps::InstallTallyhub(*this, sink);
-        presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
+        if (!stopped())
+            presetsDone = InstallSteps::InstallFactoryPresets(*this, sink) == 0;
     }
-    if (abort)
+    if (stopped())
         return;
     statusText = LoadResString(IdsInstallingFile);
     bool extracted = false;
     for (IQuarrowHost* host : hosts) {
-        if (abort)
+        if (stopped())
             break;
         InstallSteps::InstallPlugins(host, *this, sink, &extracted);
         if (extracted && !presetsDone)
@@ -244,6 +326,8 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         if (sink)
             sink->OnInstallEvent(Progress);
     }
+    if (stopped())
+        return;
     if (model)
         told(InstallSteps::CreateShortcuts(*this, model));
     // Finished is sent after the logs are written, so a page that moves on

@@ -44,16 +44,21 @@ public:
     // path is also added to the install log on disk at once.
     void logFile(const QString& path);
     void logFolder(const QString& path);
-    // Creates the log folder and starts keeping the install logs on disk
-    // as the run goes, so that the uninstaller removes what was written
-    // even when the run is broken off. false (error set) when it cannot.
+    // Creates the log folder; the paths are kept in memory until
+    // startJournal. false (error set) when it cannot.
     bool openJournal(QString* error);
+    // Writes the paths so far to the install logs and from now on keeps
+    // the logs on disk as the run goes, so that the uninstaller removes
+    // what was written even when the run is broken off. Called right
+    // before the uninstall entry is written: logs and entry come together.
+    bool startJournal(QString* error);
     // Adds path to files.log before the file is written; false (error set)
     // when the log cannot be written, and the file must then not be.
     bool journalFile(const QString& path, QString* error);
     // Sets the current item and error text, counts the failure and sends
-    // OperationFailed when a sink is given.
-    void reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text);
+    // OperationFailed when a sink is given. With stopAtFirstFailure, a
+    // failure to write (stops) once the run writes ends it at the next entry.
+    void reportFailure(IInstallProgressEventSink* sink, const QString& item, const QString& text, bool stops = true);
 
     QString currentItem;
     QList<IQuarrowHost*> hosts;
@@ -65,10 +70,16 @@ public:
     QString programPath;
     bool abort = false;
     bool finished = false;
+    // The command line's way: after one write failed, the rest would fail
+    // the same way on a full disk, each with its own line.
+    bool stopAtFirstFailure = false;
     // The payload check failed: the run wrote nothing.
     bool payloadUnreadable = false;
     // Failures reported in this run; a run with any did not succeed.
     int failures = 0;
+    // The first failure to write that was the disk's (ENOSPC, EDQUOT,
+    // EFBIG, EROFS), or 0.
+    int diskError = 0;
     QList<QByteArray> createdFolders;
     QList<QByteArray> installedFiles;
     InstallModel* model = nullptr;
@@ -81,10 +92,15 @@ private:
     void runSequence(IInstallProgressEventSink* sink);
     bool appendToJournal(const QString& logName, const QByteArray& line, QString* error);
 
-    // Removes the files and folders this run wrote and its logs.
+    // Takes back what this run added, and only that: files that were not
+    // there before it, the folders it created (when empty), the logs'
+    // lines it appended and versions.ini as it found it. On a reinstall the
+    // earlier install's files, logs, uninstaller and entry stay, so that
+    // its uninstaller still removes it.
     void withdraw();
 
     bool m_journalOpen = false;
+    bool m_writing = false;
     bool m_withdrawn = false;
     // The sink of the running install, for failures of the log itself.
     IInstallProgressEventSink* m_runSink = nullptr;
@@ -94,4 +110,14 @@ private:
     QSet<QByteArray> m_loggedFolders;
     QSet<QByteArray> m_journaledFiles;
     QSet<QByteArray> m_journaledFolders;
+    // Paths this run wrote that did not exist before it wrote them.
+    QSet<QByteArray> m_addedFiles;
+    QSet<QByteArray> m_checkedFiles;
+    // The logs' lengths when the run began (-1: not there) and versions.ini
+    // as it was, for withdraw().
+    qint64 m_filesLogStart = -1;
+    qint64 m_foldersLogStart = -1;
+    bool m_startNoted = false;
+    bool m_versionsExisted = false;
+    QByteArray m_versionsAtStart;
 };

@@ -77,6 +77,9 @@ public:
 
     // Written directly, without notification.
     bool installFailed = false;
+    // The failure was the disk's (full, a file-size limit, read-only): the
+    // error page then does not ask to close the hosts.
+    bool diskFailed = false;
     bool customInstallEnabled = false;
 
 private:

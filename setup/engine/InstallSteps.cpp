@@ -274,6 +274,15 @@ struct Volume
     quint64 needed = 0;
     quint64 free = 0;
     quint64 block = 4096;
+    // Files and folders the run makes on it, and the room for more; a file
+    // system that does not count them has countsFiles false.
+    quint64 neededFiles = 0;
+    quint64 freeFiles = 0;
+    bool countsFiles = false;
+    // The largest file replaced there: its temporary stands beside the old
+    // copy until the rename.
+    quint64 largest = 0;
+    bool recordsCounted = false;
 };
 
 // The nearest folder of path that exists: where a new folder will be made.
@@ -291,10 +300,8 @@ QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, Archiv
 {
     QMap<quint64, Volume> volumes;
     QList<quint64> order;
-    // The files of an archive in whole blocks, and the lines of the logs for them.
-    auto add = [&](const QString& folder, const QString& archive, bool logged) {
-        if (!archives.contains(archive))
-            return;
+    // The volume a folder (made or not yet) is on; nullptr when it cannot be known.
+    auto volumeOf = [&](const QString& folder) -> Volume* {
         const QString ancestor = existingAncestor(folder);
         struct stat info
         { };
@@ -302,7 +309,7 @@ QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, Archiv
         { };
         const QByteArray name = QFile::encodeName(ancestor);
         if (::stat(name.constData(), &info) != 0 || ::statvfs(name.constData(), &space) != 0)
-            return;
+            return nullptr;
         const quint64 device = quint64(info.st_dev);
         if (!volumes.contains(device)) {
             Volume v;
@@ -310,29 +317,67 @@ QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, Archiv
             v.block = std::max<quint64>(512, quint64(space.f_bsize));
             // Room an ordinary user may use; root's reserve is left alone.
             v.free = quint64(space.f_bavail) * quint64(space.f_frsize);
-            // The small files of the install: records, desktop entries, the
-            // identifier, the versions and the folders themselves.
-            v.needed = 64 * v.block;
+            v.countsFiles = space.f_files != 0;
+            v.freeFiles = quint64(space.f_favail);
             volumes.insert(device, v);
             order.append(device);
         }
-        Volume& v = volumes[device];
+        return &volumes[device];
+    };
+    // The small files of the install on a disk: records, desktop entries,
+    // the identifier, the versions, each with its temporary, and the
+    // folders for them.
+    auto addRecords = [&](const QString& folder) {
+        Volume* v = volumeOf(folder);
+        if (!v || v->recordsCounted)
+            return;
+        v->recordsCounted = true;
+        v->needed += 64 * v->block;
+        v->neededFiles += 32;
+    };
+    // The files of an archive in whole blocks, the folders for them, and
+    // the lines of the logs for them. A file already at its place on the
+    // same disk is replaced: it takes no new room but its temporary's.
+    auto add = [&](const QString& folder, const QString& archive, bool logged) {
+        if (!archives.contains(archive))
+            return;
+        Volume* v = volumeOf(folder);
+        if (!v)
+            return;
+        addRecords(folder);
         const ArchiveContent& content = archives.value(archive);
-        v.needed += content.bytes + quint64(content.entries) * v.block;
+        QSet<QString> newFolders;
+        struct stat folderInfo
+        { };
+        const bool folderExists = ::stat(QFile::encodeName(folder).constData(), &folderInfo) == 0;
+        for (const auto& file : content.files) {
+            const QString target = folder + QLatin1Char('/') + file.first;
+            struct stat info
+            { };
+            const bool replaced = folderExists && ::lstat(QFile::encodeName(target).constData(), &info) == 0 &&
+                                  S_ISREG(info.st_mode) && info.st_dev == folderInfo.st_dev;
+            if (!replaced) {
+                v->needed += file.second + v->block;
+                v->neededFiles += 1;
+            } else {
+                v->largest = std::max(v->largest, file.second + v->block);
+            }
+            for (QString f = QFileInfo(target).path(); f.size() > folder.size() && !newFolders.contains(f);
+                 f = QFileInfo(f).path()) {
+                if (!QFileInfo::exists(f))
+                    newFolders.insert(f);
+            }
+        }
+        v->neededFiles += quint64(newFolders.size()) + (folderExists ? 0 : 4);
         if (logged) {
             // Each path is kept in files.log as the run goes and once more
             // in its rewrite at the end.
-            const QString logFolder = existingAncestor(job.env.logFolder());
-            struct stat logInfo
-            { };
-            if (::stat(QFile::encodeName(logFolder).constData(), &logInfo) == 0) {
-                const quint64 lines =
-                    2 * (content.nameBytes + quint64(content.entries) * quint64(folder.toUtf8().size() + 2));
-                if (volumes.contains(quint64(logInfo.st_dev)))
-                    volumes[quint64(logInfo.st_dev)].needed += lines + 2 * v.block;
-                else
-                    v.needed += lines + 2 * v.block; // counted with the files: the same disk, or more room asked
-            }
+            const quint64 lines =
+                2 * (content.nameBytes + quint64(content.entries) * quint64(folder.toUtf8().size() + 2));
+            Volume* logs = volumeOf(job.env.logFolder());
+            Volume* target = logs ? logs : v;
+            target->needed += lines + 2 * target->block;
+            target->neededFiles += 4;
         }
     };
     // The log folder's disk first, so the logs are counted on it.
@@ -347,12 +392,25 @@ QStringList FoldersWithoutRoom(const InstallJob& job, const QMap<QString, Archiv
             add(QDir::cleanPath(folder) + QStringLiteral("/Quarrow/Lumetra 6"),
                 host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32(), true);
     }
+    // Every other disk the run writes: the stores, the entry, the user's
+    // preferences and shortcuts, the file associations.
+    for (const QString& folder :
+         {job.env.uninstallEntriesFolder(), QFileInfo(job.env.machineRegistryFile()).path(),
+          QFileInfo(job.env.userRegistryFile()).path(), QFileInfo(job.env.userConfigFile()).path(),
+          job.env.desktopFolder(), job.env.userApplicationsFolder(), job.env.applicationsFolder(), job.env.mimeFolder(),
+          job.env.makerDataFolder()}) {
+        if (!folder.isEmpty())
+            addRecords(folder);
+    }
     QStringList lines;
     constexpr quint64 mb = 1024 * 1024;
     for (quint64 device : order) {
         const Volume& v = volumes.value(device);
-        if (v.needed > v.free)
-            lines.append(LoadResString(IdsRoomNeeded).arg(v.folder).arg((v.needed + mb - 1) / mb).arg(v.free / mb));
+        const quint64 needed = v.needed + v.largest;
+        if (needed > v.free)
+            lines.append(LoadResString(IdsRoomNeeded).arg(v.folder).arg((needed + mb - 1) / mb).arg(v.free / mb));
+        else if (v.countsFiles && v.neededFiles > v.freeFiles)
+            lines.append(LoadResString(IdsFilesNeeded).arg(v.folder).arg(v.neededFiles).arg(v.freeFiles));
     }
     return lines;
 }
@@ -369,6 +427,7 @@ int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
         if (short_.isEmpty())
             return 0;
         job.payloadUnreadable = true;
+        job.diskError = ENOSPC;
         report(job, sink, job.env.programFolder(),
                LoadResString(IdsNotEnoughRoom) + QLatin1Char('\n') + short_.join(QLatin1Char('\n')));
         return ENOSPC;
@@ -429,7 +488,7 @@ int InstallTranslations(InstallJob& job, IInstallProgressEventSink* sink)
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
         report(job, sink, folder,
-               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+               LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
     return ExtractZipResource(PayloadNames::translations(), sink, job, folder, nullptr, 0);
@@ -444,7 +503,7 @@ int WriteInstallationId(InstallJob& job)
     job.currentItem = path;
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
-        job.errorText = QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r));
+        job.errorText = LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r));
         return r;
     }
     const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1() + '\n';
@@ -458,7 +517,7 @@ int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* i
     int result = CreateLoggedFolder(job, folder);
     if (result != 0) {
         report(job, sink, folder,
-               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(result)));
+               LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(result)));
         if (installed)
             *installed = false;
         return result;
@@ -498,7 +557,7 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
     const bool keyExisted = job.registry.keyExists(RegistryRoot::Machine, key);
     const QString folder = job.env.tallyhubFolder();
     const bool folderExisted = QFileInfo(folder).isDir();
-    QDir().mkpath(folder); // the shared copy is counted by reference, never logged
+    MakeProgramFolders(folder); // the shared copy is counted by reference, never logged
     const int result = ExtractZipResource(PayloadNames::tallyhub(), sink, job, folder, nullptr, ExtractDoNotLog);
     if (folderExisted && !keyExisted)
         writeRecord(job, sink, RegistryRoot::Machine, key, QStringLiteral("Legacy"), folder);
@@ -511,8 +570,8 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
 
     const QString mimeFolder = job.env.mimeFolder();
     const QString applications = job.env.applicationsFolder();
-    QDir().mkpath(mimeFolder + QStringLiteral("/packages"));
-    QDir().mkpath(applications);
+    MakeProgramFolders(mimeFolder + QStringLiteral("/packages"));
+    MakeProgramFolders(applications);
     const QByteArray mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                             "  <mime-type type=\"" +
@@ -541,7 +600,7 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
         return EACCES;
     }
     if (RefreshAssociationCaches(&job, mimeFolder, applications) != 0)
-        report(job, sink, SettingDocumentMimeType(), job.errorText);
+        job.reportFailure(sink, SettingDocumentMimeType(), job.errorText, false);
     return 0;
 }
 
@@ -553,7 +612,7 @@ int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
         report(job, sink, folder,
-               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+               LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
     return ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
@@ -565,12 +624,19 @@ int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
     int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
         report(job, sink, folder,
-               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(r)));
+               LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
+    const int failuresBefore = job.failures;
     r = ExtractZipResource(PayloadNames::uninstaller(), sink, job, folder, nullptr, 0);
     if (r != 0)
         return r;
+    // On a reinstall the old uninstaller is still there after a failed
+    // write: the run stops all the same, and the earlier install stays whole.
+    if (job.failures != failuresBefore)
+        return EIO;
+    if (job.abort)
+        return EINTR;
     // The entry names the uninstaller by its fixed name, and only once it
     // is in place: an entry whose command does not run cannot be removed.
     const QString uninstaller = folder + QLatin1Char('/') + PayloadNames::uninstallerFile();
@@ -594,14 +660,19 @@ int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
     QString error;
     if (r != 0) {
         report(job, sink, path,
-               QStringLiteral("Cannot create %1: %2").arg(entriesFolder, SystemUtilities::SystemErrorText(r)));
+               LoadResString(IdsCannotCreateFolder).arg(entriesFolder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
-    if (!job.journalFile(path, &error) || !SystemUtilities::WriteFileAtomically(path, entry, &error)) {
+    if (SystemUtilities::StopSignal() != 0) {
+        job.abort = true;
+        return EINTR;
+    }
+    job.logFile(path);
+    if (!job.journalFile(path, &error) || !job.startJournal(&error) ||
+        !SystemUtilities::WriteFileAtomically(path, entry, &error)) {
         report(job, sink, path, error);
         return EACCES;
     }
-    job.logFile(path);
     return 0;
 }
 
@@ -615,7 +686,7 @@ int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSin
     const QString archive = host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32();
     QByteArray probe;
     if (!host->Is64Bit() && !job.payload.read(archive, &probe)) {
-        report(job, sink, folder, LoadResString(IdsNo32BitBuildSkipped).arg(folder));
+        job.reportFailure(sink, folder, LoadResString(IdsNo32BitBuildSkipped).arg(folder), false);
         return ENOENT;
     }
     folder = QDir::cleanPath(folder) + QStringLiteral("/Quarrow");
@@ -625,7 +696,7 @@ int InstallPlugins(IQuarrowHost* host, InstallJob& job, IInstallProgressEventSin
         made = CreateLoggedFolder(job, folder);
     if (made != 0) {
         report(job, sink, folder,
-               QStringLiteral("Cannot create %1: %2").arg(folder, SystemUtilities::SystemErrorText(made)));
+               LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(made)));
         return made;
     }
     const int result = ExtractZipResource(archive, sink, job, folder, extracted, 0);
@@ -690,7 +761,7 @@ int CreateShortcuts(InstallJob& job, InstallModel* model)
         QString error;
         int r = CreateLoggedFolder(job, kind.folder);
         if (r != 0)
-            error = QStringLiteral("Cannot create %1: %2").arg(kind.folder, SystemUtilities::SystemErrorText(r));
+            error = LoadResString(IdsCannotCreateFolder).arg(kind.folder, SystemUtilities::SystemErrorText(r));
         else if (!job.journalFile(path, &error) || !SystemUtilities::WriteFileAtomically(path, entry, &error))
             r = EIO;
         if (r != 0) {

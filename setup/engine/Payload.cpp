@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +81,7 @@ QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStri
             for (int i = 0; i < archive.count(); ++i) {
                 found = found || archive.entry(i).name == single;
                 content.nameBytes += quint64(archive.entry(i).name.toUtf8().size());
+                content.files.append({archive.entry(i).name, archive.entry(i).uncompressedSize});
             }
             if (!found) {
                 faults.append({name, LoadResString(IdsArchiveLacksEntry).arg(path, single)});
@@ -189,6 +191,10 @@ ZipArchive::ZipArchive(QByteArray bytes)
             auto byteAt = [&](qint64 at) { return quint32(quint8(m_bytes.at(int(at)))); };
             auto word = [&](qint64 at) { return byteAt(at) | byteAt(at + 1) << 8; };
             const quint64 header = quint64(word(record + 42)) | quint64(word(record + 44)) << 16;
+            const quint32 packed = word(record + 20) | word(record + 22) << 16;
+            const quint32 unpacked = word(record + 24) | word(record + 26) << 16;
+            entry.zip64 = packed == 0xFFFFFFFFu || unpacked == 0xFFFFFFFFu || header == 0xFFFFFFFFu;
+            entry.nameHasNul = m_bytes.mid(int(record + 46), int(word(record + 28))).contains('\0');
             entry.headerOffset = header;
             if (qint64(header) + 30 <= m_bytes.size())
                 entry.dataEnd =
@@ -199,13 +205,47 @@ ZipArchive::ZipArchive(QByteArray bytes)
         m_places.append({quint64(place.pos_in_zip_directory), quint64(place.num_of_file)});
         m_entries.append(entry);
     }
-    // A directory that lists fewer entries than its end record counts is damaged.
-    if (uLong(m_entries.size()) != global.number_entry) {
+    // A directory that lists fewer entries than its end record counts is
+    // damaged, and so is one with more records than the end record counts:
+    // the records must end where the end record says the directory does.
+    if (uLong(m_entries.size()) != global.number_entry || !directoryEndsWhereItSays()) {
         unzClose(zip);
         m_zip = nullptr;
         m_entries.clear();
         m_places.clear();
     }
+}
+
+bool ZipArchive::directoryEndsWhereItSays() const
+{
+    auto byteAt = [&](qint64 at) { return quint32(quint8(m_bytes.at(int(at)))); };
+    auto word = [&](qint64 at) { return byteAt(at) | byteAt(at + 1) << 8; };
+    auto dword = [&](qint64 at) { return word(at) | word(at + 2) << 16; };
+    // The end record, as minizip finds it: the last signature in the tail.
+    const qint64 size = m_bytes.size();
+    qint64 end = -1;
+    for (qint64 at = size - 22; at >= 0 && at >= size - 22 - 65535; --at) {
+        if (dword(at) == 0x06054B50u) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    const quint32 directorySize = dword(end + 12);
+    const quint32 directoryStart = dword(end + 16);
+    if (directorySize == 0xFFFFFFFFu || directoryStart == 0xFFFFFFFFu)
+        return true; // a Zip64 directory: its entries are refused by name
+    const qint64 directoryEnd = qint64(directoryStart) + qint64(directorySize);
+    if (directoryEnd > end)
+        return false;
+    qint64 at = directoryStart;
+    int records = 0;
+    while (at + 46 <= directoryEnd && dword(at) == 0x02014B50u) {
+        at += 46 + word(at + 28) + word(at + 30) + word(at + 32);
+        ++records;
+    }
+    return at == directoryEnd && records == m_entries.size();
 }
 
 ZipArchive::~ZipArchive()
@@ -265,14 +305,27 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
     QSet<QString> files;
     QSet<QString> folders;
     QList<QPair<quint64, quint64>> spans;
+    quint64 totalPacked = 0;
+    quint64 totalUnpacked = 0;
     for (const ZipEntry& e : m_entries) {
-        if (!isSafeEntryName(e.name) && e.kind != ZipEntryKind::Folder) {
+        if (e.zip64) {
+            *reason = LoadResString(IdsEntryZip64).arg(e.name, archiveName);
+            return false;
+        }
+        if (e.nameHasNul || (!isSafeEntryName(e.name) && e.kind != ZipEntryKind::Folder)) {
             *reason = LoadResString(IdsEntryUnsafeName).arg(e.name, archiveName);
             return false;
         }
         if (e.kind != ZipEntryKind::File) {
             *reason = LoadResString(IdsEntryNotAFile).arg(e.name, archiveName);
             return false;
+        }
+        // The file system refuses a longer name part only when it is written.
+        for (const QString& part : e.name.split(QLatin1Char('/'))) {
+            if (QFile::encodeName(part).size() > 255) {
+                *reason = LoadResString(IdsEntryNameTooLong).arg(e.name, archiveName);
+                return false;
+            }
         }
         // "a" and "a/b" cannot both be written, nor "a" twice.
         const QStringList parts = e.name.split(QLatin1Char('/'));
@@ -304,6 +357,8 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
             return false;
         }
         spans.append({e.headerOffset, e.dataEnd});
+        totalPacked += e.compressedSize;
+        totalUnpacked += e.uncompressedSize;
     }
     // Entries whose data overlap make a small archive unpack to far more
     // than it holds.
@@ -318,6 +373,12 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
             }
             return false;
         }
+    }
+    // The same rule for the whole archive: many entries just under the
+    // limit fill the disk as well.
+    if (totalUnpacked > (quint64(1) << 20) && totalUnpacked / 200 > totalPacked) {
+        *reason = LoadResString(IdsArchiveTooLarge).arg(archiveName).arg(totalUnpacked).arg(totalPacked);
+        return false;
     }
     // Every entry unpacked to nowhere: its size and checksum are known
     // before any file is written.
@@ -349,8 +410,48 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
             *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
             return false;
         }
+        // minizip stops at the declared size: a stream that goes on past it
+        // (and a checksum of its first part) would install a cut file.
+        quint64 streamSize = 0;
+        if (!unpacksToStreamEnd(e, &streamSize)) {
+            *reason = LoadResString(IdsEntryCannotUnpack).arg(e.name, archiveName);
+            return false;
+        }
+        if (streamSize != e.uncompressedSize) {
+            *reason = LoadResString(IdsEntryWrongSize).arg(e.name, archiveName).arg(streamSize).arg(e.uncompressedSize);
+            return false;
+        }
     }
     return true;
+}
+
+bool ZipArchive::unpacksToStreamEnd(const ZipEntry& e, quint64* size) const
+{
+    const quint64 start = e.dataEnd - e.compressedSize;
+    if (e.method == 0) {
+        *size = e.compressedSize;
+        return true;
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + start));
+    stream.avail_in = uInt(e.compressedSize);
+    std::vector<Bytef> buffer(65536);
+    quint64 total = 0;
+    int r = Z_OK;
+    // Counted past the declared size only as far as it shows the fault.
+    while (r == Z_OK && total <= e.uncompressedSize) {
+        stream.next_out = buffer.data();
+        stream.avail_out = uInt(buffer.size());
+        r = inflate(&stream, Z_NO_FLUSH);
+        total += buffer.size() - stream.avail_out;
+        if (r == Z_BUF_ERROR && stream.avail_in == 0)
+            break; // the packed data ends before the stream does
+    }
+    inflateEnd(&stream);
+    *size = total;
+    return r == Z_STREAM_END || total > e.uncompressedSize;
 }
 
 int ZipArchive::extract(int i, const QString& path, QString* error, const QString& archiveName)
@@ -376,6 +477,12 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
         // Never more than the entry declares: the free-space check counted that.
         if (written + quint64(n) > e.uncompressedSize)
             break;
+        if (SystemUtilities::StopSignal() != 0) {
+            // The temporary goes with the writer; the old file stays.
+            unzCloseCurrentFile(zip);
+            *error = LoadResString(IdsStoppedBySignal).arg(SystemUtilities::StopSignal());
+            return EINTR;
+        }
         if (!out.write(buffer.data(), n)) {
             unzCloseCurrentFile(zip);
             *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
@@ -512,11 +619,38 @@ int CreateLoggedFolder(InstallJob& job, const QString& folder)
             break;
     }
     for (const QString& f : missing) {
-        if (::mkdir(QFile::encodeName(f).constData(), 0755) != 0 && errno != EEXIST)
-            return errno;
+        const int r = MakeProgramFolder(f);
+        if (r != 0)
+            return r;
         job.logFolder(f);
     }
     return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+}
+
+int MakeProgramFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0755) != 0)
+        return errno == EEXIST ? 0 : errno;
+    // Every user runs a machine-wide install, whatever the umask of the
+    // one who installed it.
+    return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
+}
+
+int MakeProgramFolders(const QString& folder)
+{
+    QStringList missing;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path())
+            break;
+    }
+    for (const QString& f : missing) {
+        const int r = MakeProgramFolder(f);
+        if (r != 0)
+            return r;
+    }
+    return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
 }
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
@@ -547,6 +681,10 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
     QByteArray bom;
     const bool haveBom = job.payload.read(PayloadNames::billOfMaterials(), &bom);
     for (int i = 0; i < archive.count() && !job.abort; ++i) {
+        if (SystemUtilities::StopSignal() != 0) {
+            job.abort = true;
+            break;
+        }
         if (sink)
             sink->OnInstallEvent(ItemStarted);
         const ZipEntry& entry = archive.entry(i);
@@ -558,19 +696,30 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
             QString error;
             int r = CreateLoggedFolder(job, QFileInfo(target).path());
             if (r != 0)
-                error = QStringLiteral("Cannot create %1: %2")
+                error = LoadResString(IdsCannotCreateFolder)
                             .arg(QFileInfo(target).path(), SystemUtilities::SystemErrorText(r));
             // Recorded before it is written, so that the uninstaller finds
             // whatever a broken-off run left.
             if (r == 0 && !(flags & ExtractDoNotLog) && !job.journalFile(target, &error))
                 r = EIO;
-            if (r == 0 && QFileInfo::exists(target)) {
+            // An old file stays until the new one is whole and renamed over
+            // it: a reinstall that fails midway keeps the earlier install.
+            // A link is no file of ours: the new file takes its place.
+            const QFileInfo existing(target);
+            if (r == 0 && existing.isSymLink()) {
                 r = SystemUtilities::DeleteFileBounded(target);
                 if (r != 0)
                     error = LoadResString(IdsCannotReplace).arg(target, SystemUtilities::SystemErrorText(r));
+            } else if (r == 0 && existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner)) {
+                // The writer refuses a read-only file, root or not.
+                SystemUtilities::ClearReadOnly(target);
             }
             if (r == 0)
                 r = archive.extract(i, target, &error, archivePath);
+            if (r == EINTR && SystemUtilities::StopSignal() != 0) {
+                job.abort = true;
+                break;
+            }
             if (r == 0) {
                 if (!(flags & ExtractDoNotLog))
                     job.logFile(target);
@@ -584,6 +733,8 @@ int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* s
                     *extractedAny = true;
             } else {
                 job.lastArchiveError = r;
+                if (job.diskError == 0 && (r == ENOSPC || r == EDQUOT || r == EFBIG || r == EROFS))
+                    job.diskError = r;
                 fail(entry.name, error);
                 job.currentItem = entry.name;
             }

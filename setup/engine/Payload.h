@@ -99,6 +99,10 @@ struct ZipEntry
     // Where the entry's local header starts and its packed data ends.
     quint64 headerOffset = 0;
     quint64 dataEnd = 0;
+    // The directory record's name holds a NUL (the name above stops there).
+    bool nameHasNul = false;
+    // A size or offset of the record is in a Zip64 field.
+    bool zip64 = false;
 };
 
 // A zip archive opened from a block of memory with minizip.
@@ -135,6 +139,13 @@ public:
 private:
     // Goes to entry i in one step and opens it for reading; minizip's code.
     int openEntry(int i);
+    // Whether the directory records end where the end record says, no
+    // more and no fewer than it counts.
+    bool directoryEndsWhereItSays() const;
+    // Inflates the entry's packed data to its stream's end; size gets what
+    // it unpacks to (past the declared size, at least one byte more).
+    // false when the stream is damaged or ends with the packed data.
+    bool unpacksToStreamEnd(const ZipEntry& e, quint64* size) const;
 
     QByteArray m_bytes;
     void* m_zip = nullptr;
@@ -184,6 +195,8 @@ struct ArchiveContent
     int entries = 0;
     // The bytes the install logs take for the entries' paths (names only).
     quint64 nameBytes = 0;
+    // Each entry's name and declared unpacked size.
+    QList<QPair<QString, quint64>> files;
 };
 QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names,
                                        QMap<QString, ArchiveContent>* unpacked = nullptr);
@@ -196,3 +209,7 @@ bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const Zip
 // Creates folder and missing parents; every folder this call created is
 // logged (parents first). 0 or errno.
 int CreateLoggedFolder(InstallJob& job, const QString& folder);
+// Makes one folder (its parent exists) or all missing ones of a path,
+// mode 0755 whatever the umask; 0 when there, or errno.
+int MakeProgramFolder(const QString& folder);
+int MakeProgramFolders(const QString& folder);

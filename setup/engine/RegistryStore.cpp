@@ -1,5 +1,7 @@
 #include "setup/engine/RegistryStore.h"
 
+#include "setup/engine/Payload.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -117,16 +120,23 @@ int RegistryStore::save(RegistryRoot root, const Hive& hive) const
     }
     if (bytes.isEmpty()) {
         // An emptied store leaves no file behind.
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            m_lastError = QStringLiteral("Cannot remove %1").arg(path);
-            return EACCES;
+        if (QFile::exists(path) && ::unlink(QFile::encodeName(path).constData()) != 0) {
+            const int failure = errno;
+            m_lastError = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(failure));
+            return failure;
         }
         return 0;
     }
     const bool existed = QFileInfo::exists(QFileInfo(path).absolutePath());
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        m_lastError = QStringLiteral("Cannot create %1").arg(QFileInfo(path).absolutePath());
-        return EACCES;
+    errno = 0;
+    // The machine's store is read by every user's plug-in.
+    const int made = root == RegistryRoot::Machine ? MakeProgramFolders(QFileInfo(path).absolutePath())
+                                                   : (QDir().mkpath(QFileInfo(path).absolutePath()) ? 0 : -1);
+    if (made != 0) {
+        const int failure = made > 0 ? made : errno ? errno : EACCES;
+        m_lastError = LoadResString(IdsCannotCreateFolder)
+                          .arg(QFileInfo(path).absolutePath(), SystemUtilities::SystemErrorText(failure));
+        return failure;
     }
     if (!existed && root == RegistryRoot::User)
         m_env.giveToDesktopUser(QFileInfo(path).absolutePath());
@@ -185,12 +195,12 @@ int RegistryStore::write(RegistryRoot root, const QString& key, const QString& v
     return save(root, hive);
 }
 
-void RegistryStore::deleteValue(RegistryRoot root, const QString& key, const QString& value, RegistryView view)
+int RegistryStore::deleteValue(RegistryRoot root, const QString& key, const QString& value, RegistryView view)
 {
     bool reachable = false;
     const QString name = sectionName(root, key, view, &reachable);
     if (!reachable)
-        return;
+        return 0;
     Hive hive = load(root);
     bool changed = false;
     for (int i = hive.size() - 1; i >= 0; --i) {
@@ -205,8 +215,7 @@ void RegistryStore::deleteValue(RegistryRoot root, const QString& key, const QSt
         if (hive[i].values.isEmpty())
             hive.removeAt(i);
     }
-    if (changed)
-        save(root, hive);
+    return changed ? save(root, hive) : 0;
 }
 
 int RegistryStore::deleteTree(RegistryRoot root, const QString& key, const QString& subkey, RegistryView view)

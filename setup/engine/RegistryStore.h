@@ -26,7 +26,8 @@ public:
 
     QString read(RegistryRoot root, const QString& key, const QString& value, RegistryView view = 0) const;
     int write(RegistryRoot root, const QString& key, const QString& value, const QString& data, RegistryView view = 0);
-    void deleteValue(RegistryRoot root, const QString& key, const QString& value, RegistryView view = 0);
+    // 0 also when there is no such value; otherwise lastError() says why.
+    int deleteValue(RegistryRoot root, const QString& key, const QString& value, RegistryView view = 0);
     // Deletes subkey (empty: key's own values and subkeys) with everything below.
     int deleteTree(RegistryRoot root, const QString& key, const QString& subkey, RegistryView view = 0);
     bool keyExists(RegistryRoot root, const QString& key, RegistryView view = 0) const;

@@ -162,10 +162,11 @@ int ReleaseTallyhubReference(RegistryStore& registry, const QString& product)
         SystemUtilities::DeleteFileBounded(InstallSteps::MimePackageFile(env.mimeFolder()));
         SystemUtilities::DeleteFileBounded(InstallSteps::HandlerDesktopFile(env.applicationsFolder()));
         InstallSteps::RefreshAssociationCaches(nullptr, env.mimeFolder(), env.applicationsFolder());
-        registry.deleteTree(RegistryRoot::Machine, key, QString());
+        const int r = registry.deleteTree(RegistryRoot::Machine, key, QString());
+        if (r != 0 && r != ENOENT)
+            return r;
     }
-    registry.deleteValue(RegistryRoot::Machine, key, product);
-    return 0;
+    return registry.deleteValue(RegistryRoot::Machine, key, product);
 }
 
 } // namespace RemovalOperations

@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 // The catalogue and the pictures are compiled into the setup library.
@@ -104,7 +105,7 @@ const QList<SetupStrings::Entry> kEnglish{
         "There is no display to ask on and no terminal to ask in. %1 removes it without asking.",
         "514")},
     {IdsWizardNeedsDisplay, QT_TRANSLATE_NOOP3("SetupStrings",
-        "There is no display for the installer's window. lumetra-setup install installs without it.", "515")},
+        "There is no display for the installer's window. %1 installs without it.", "515")},
     {IdsArchiveCannotRead, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot read %1: %2", "540")},
     {IdsArchiveNotReadable, QT_TRANSLATE_NOOP3("SetupStrings", "%1 is not a readable zip archive", "541")},
     {IdsArchiveEmpty, QT_TRANSLATE_NOOP3("SetupStrings", "%1 holds no files", "542")},
@@ -135,6 +136,40 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsCannotRecord, QT_TRANSLATE_NOOP3("SetupStrings",
         "Cannot record %1 for the uninstaller in %2: %3", "556")},
     {IdsCannotReplace, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot replace %1: %2", "557")},
+    {IdsUninstallRecordsKept, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The uninstall did not finish: %1. The uninstall entry and the install logs are kept; run the uninstaller again once this is mended.", "558")},
+    {IdsFilesNeeded, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 needs room for %2 new files and folders; its disk has room for %3.", "559")},
+    {IdsStoppedBySignal, QT_TRANSLATE_NOOP3("SetupStrings", "The installation was stopped by signal %1", "560")},
+    {IdsInstallIncomplete, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The installation is incomplete; %1 removes what it wrote.", "561")},
+    {IdsCannotCreateFolder, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot create %1: %2", "562")},
+    {IdsCannotRemove, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot remove %1: %2", "563")},
+    {IdsEntryNameTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry \"%1\" of %2 has a name part longer than 255 bytes, which no file can have", "564")},
+    {IdsEntryZip64, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry %1 of %2 uses Zip64 fields, which the installer does not support", "565")},
+    {IdsArchiveTooLarge, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 unpacks to %2 bytes from %3: far more than any archive of the installer", "566")},
+    {IdsUnknownArgument, QT_TRANSLATE_NOOP3("SetupStrings", "Unknown argument \"%1\"", "567")},
+    {IdsErrorDiskSupportText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "There was a problem installing your software: its disk is full or cannot be written. Please free some "
+        "space and try again or <a href=\"https://quarrow.example/support/\">contact Quarrow for technical "
+        "support.</a>", "568")},
+    {IdsSystemPermissionDenied, QT_TRANSLATE_NOOP3("SetupStrings", "Permission denied", "580")},
+    {IdsSystemOperationNotPermitted, QT_TRANSLATE_NOOP3("SetupStrings", "Operation not permitted", "581")},
+    {IdsSystemNoSuchFile, QT_TRANSLATE_NOOP3("SetupStrings", "No such file or directory", "582")},
+    {IdsSystemNotADirectory, QT_TRANSLATE_NOOP3("SetupStrings", "Not a directory", "583")},
+    {IdsSystemIsADirectory, QT_TRANSLATE_NOOP3("SetupStrings", "Is a directory", "584")},
+    {IdsSystemFileExists, QT_TRANSLATE_NOOP3("SetupStrings", "File exists", "585")},
+    {IdsSystemNoSpace, QT_TRANSLATE_NOOP3("SetupStrings", "No space left on device", "586")},
+    {IdsSystemQuotaExceeded, QT_TRANSLATE_NOOP3("SetupStrings", "Disk quota exceeded", "587")},
+    {IdsSystemReadOnlyFileSystem, QT_TRANSLATE_NOOP3("SetupStrings", "Read-only file system", "588")},
+    {IdsSystemTooManyOpenFiles, QT_TRANSLATE_NOOP3("SetupStrings", "Too many open files", "589")},
+    {IdsSystemNameTooLong, QT_TRANSLATE_NOOP3("SetupStrings", "File name too long", "590")},
+    {IdsSystemLinkLoop, QT_TRANSLATE_NOOP3("SetupStrings", "Too many levels of symbolic links", "591")},
+    {IdsSystemInputOutput, QT_TRANSLATE_NOOP3("SetupStrings", "Input/output error", "592")},
+    {IdsSystemNoMemory, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot allocate memory", "593")},
 };
 // clang-format on
 
@@ -217,6 +252,16 @@ void InstallQtTranslation(QCoreApplication& app)
 {
     if (tables().japaneseSelected && tables().qtJapanese.load(QStringLiteral(":/setup/strings/qtbase_ja.qm")))
         app.installTranslator(&tables().qtJapanese);
+}
+
+QString SystemReason(const char* english)
+{
+    for (int id = IdsSystemPermissionDenied; id <= IdsSystemNoMemory; ++id) {
+        const Entry* e = find(id);
+        if (e && std::strcmp(e->text.english, english) == 0)
+            return LoadResString(id);
+    }
+    return QString::fromUtf8(english);
 }
 
 } // namespace SetupStrings

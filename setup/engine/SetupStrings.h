@@ -85,6 +85,33 @@ enum SetupStringId {
     IdsCannotWrite = 555,
     IdsCannotRecord = 556,
     IdsCannotReplace = 557,
+    IdsUninstallRecordsKept = 558,
+    IdsFilesNeeded = 559,
+    IdsStoppedBySignal = 560,
+    IdsInstallIncomplete = 561,
+    IdsCannotCreateFolder = 562,
+    IdsCannotRemove = 563,
+    IdsEntryNameTooLong = 564,
+    IdsEntryZip64 = 565,
+    IdsArchiveTooLarge = 566,
+    IdsUnknownArgument = 567,
+    IdsErrorDiskSupportText = 568,
+    // The system's reasons that the setup says in its language, as the
+    // program does (describeSystemError).
+    IdsSystemPermissionDenied = 580,
+    IdsSystemOperationNotPermitted = 581,
+    IdsSystemNoSuchFile = 582,
+    IdsSystemNotADirectory = 583,
+    IdsSystemIsADirectory = 584,
+    IdsSystemFileExists = 585,
+    IdsSystemNoSpace = 586,
+    IdsSystemQuotaExceeded = 587,
+    IdsSystemReadOnlyFileSystem = 588,
+    IdsSystemTooManyOpenFiles = 589,
+    IdsSystemNameTooLong = 590,
+    IdsSystemLinkLoop = 591,
+    IdsSystemInputOutput = 592,
+    IdsSystemNoMemory = 593,
 };
 
 namespace SetupStrings {
@@ -119,6 +146,10 @@ void RegisterResources();
 // Installs Qt's own Japanese texts (the buttons of message boxes and the
 // folder dialog) when the Japanese table is in use.
 void InstallQtTranslation(QCoreApplication& app);
+
+// A system reason's English words (describeSystemError's) in the table the
+// language picked; the English itself when the table lacks them.
+QString SystemReason(const char* english);
 
 } // namespace SetupStrings
 

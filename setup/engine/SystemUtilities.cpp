@@ -1,6 +1,8 @@
 #include "setup/engine/SystemUtilities.h"
 
 #include "base/qt/AtomicFileReplacer.h"
+#include "base/qt/SystemError.h"
+#include "setup/engine/SetupStrings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +12,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
@@ -56,8 +59,8 @@ bool IsProcessRunning(const QString& pathOrName)
 QString SystemErrorText(int code)
 {
     const QString hex = QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
-    const char* text = (code > 0 && code < 4096) ? std::strerror(code) : nullptr;
-    const QString message = text ? QString::fromLocal8Bit(text) : QString();
+    // The program's own words, in the setup's language.
+    const QString message = code > 0 && code < 4096 ? describeSystemError(code, SetupStrings::SystemReason) : QString();
     if (message.isEmpty() || message.startsWith(QLatin1String("Unknown error")))
         return QStringLiteral("Error # %1 (%2)").arg(code).arg(hex);
     return QStringLiteral("%1 (Error # %2 = %3)").arg(message).arg(code).arg(hex);
@@ -99,13 +102,15 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 {
     // Every write is checked and the file synced before it replaces the old
     // one: a full disk leaves the old content, never an empty file.
-    QString reason;
-    if (!AtomicFileReplacer::writeWholeFile(path, bytes, &reason)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
-        return false;
+    AtomicFileReplacer replacer(path);
+    if (replacer.open() && replacer.write(bytes.constData(), bytes.size()) && replacer.commit())
+        return true;
+    if (error) {
+        const QString reason =
+            replacer.systemError() != 0 ? SystemErrorText(replacer.systemError()) : replacer.errorString();
+        *error = LoadResString(IdsCannotWrite).arg(path, reason);
     }
-    return true;
+    return false;
 }
 
 ToolResult RunTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
@@ -199,6 +204,41 @@ int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit)
         QThread::msleep(50);
     }
     return 0;
+}
+
+namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+void noteStopSignal(int signal)
+{
+    g_stopSignal = signal;
+}
+
+} // namespace
+
+void StopOnSignals()
+{
+    struct sigaction action
+    { };
+    action.sa_handler = &noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // the writes in progress go on and are checked
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+int StopSignal()
+{
+    return int(g_stopSignal);
+}
+
+void ResumeSignals()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
+    if (g_stopSignal != 0)
+        ::raise(int(g_stopSignal));
 }
 
 } // namespace SystemUtilities

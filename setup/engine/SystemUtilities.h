@@ -56,4 +56,15 @@ int DeleteFileBounded(const QString& path, std::chrono::milliseconds limit = std
 // Clears the read-only state (adds owner write). 0 or errno.
 int ClearReadOnly(const QString& path);
 
+// From now on SIGINT, SIGTERM and SIGHUP do not end the process at once:
+// they are noted, and the install stops at its next entry, so that no
+// file is left half-written and its logs stay whole.
+void StopOnSignals();
+// The stop signal received since StopOnSignals, or 0.
+int StopSignal();
+// Gives the three signals their default action back; one received in
+// the meantime then ends the process as it would have, now that the run
+// has stopped cleanly.
+void ResumeSignals();
+
 } // namespace SystemUtilities

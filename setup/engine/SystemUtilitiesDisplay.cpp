@@ -1,10 +1,12 @@
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -40,11 +42,10 @@ QStringList platformCandidates(const QStringList& arguments)
         named = qEnvironmentVariable("QT_QPA_PLATFORM");
     QStringList candidates;
     if (!named.isEmpty()) {
+        // "name:option=value:..." carries options for the plug-in.
         for (const QString& entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            // "name:option=value:..." carries options for the plug-in.
-            const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
-            if (!name.isEmpty())
-                candidates.append(name);
+            if (!entry.section(QLatin1Char(':'), 0, 0).trimmed().isEmpty())
+                candidates.append(entry.trimmed());
         }
         return candidates;
     }
@@ -108,9 +109,9 @@ bool canConnectToWayland()
     return r == 0;
 }
 
-// Whether the Wayland platform plug-in is installed: a separate package
-// (qtwayland5) on Debian, and Qt aborts when the named platform is missing.
-bool hasWaylandPlugin(const QStringList& arguments)
+// Whether a platform plug-in is installed (the Wayland one is a separate
+// package, qtwayland5, on Debian): Qt aborts when the named one is missing.
+bool hasPlatformPlugin(const QStringList& arguments, const QString& pattern)
 {
     QStringList folders;
     const QString own = optionValue(arguments, QStringLiteral("-platformpluginpath"));
@@ -123,7 +124,48 @@ bool hasWaylandPlugin(const QStringList& arguments)
         folders.append(folder + QStringLiteral("/platforms"));
     folders.append(QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     for (const QString& folder : folders) {
-        if (!QDir(folder).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+        if (!QDir(folder).entryList({pattern}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The value of a platform option ("linuxfb:fb=/dev/fb1"), or fallback.
+QString platformOption(const QString& entry, const QString& option, const QString& fallback)
+{
+    const QStringList parts = entry.split(QLatin1Char(':'));
+    for (int i = 1; i < parts.size(); ++i) {
+        if (parts.at(i).startsWith(option + QLatin1Char('=')))
+            return parts.at(i).mid(option.size() + 1);
+    }
+    return fallback;
+}
+
+bool canOpenDevice(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The frame buffer's or the graphics card's device: without one, the
+// linuxfb and eglfs plug-ins abort the process (linuxfb with the
+// terminal's cursor left hidden).
+bool hasScreenDevice(const QString& entry, const QString& name)
+{
+    QString fb = platformOption(entry, QStringLiteral("fb"), QString());
+    if (fb.isEmpty())
+        fb = name == QLatin1String("eglfs") && !qEnvironmentVariableIsEmpty("QT_QPA_EGLFS_FB")
+                 ? qEnvironmentVariable("QT_QPA_EGLFS_FB")
+                 : QStringLiteral("/dev/fb0");
+    if (canOpenDevice(fb))
+        return true;
+    if (name != QLatin1String("eglfs"))
+        return false;
+    for (const QString& card : QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("card*")}, QDir::System)) {
+        if (canOpenDevice(QStringLiteral("/dev/dri/") + card))
             return true;
     }
     return false;
@@ -165,18 +207,23 @@ QStringList WithoutToolkitOptions(const QStringList& arguments)
 
 bool HasDisplay(const QStringList& arguments)
 {
-    for (const QString& platform : platformCandidates(arguments)) {
+    for (const QString& entry : platformCandidates(arguments)) {
+        const QString platform = entry.section(QLatin1Char(':'), 0, 0).trimmed();
         if (platform == QLatin1String("xcb")) {
             if (canOpenX(optionValue(arguments, QStringLiteral("-display"))))
                 return true;
         } else if (platform.startsWith(QLatin1String("wayland"))) {
-            if (canConnectToWayland() && hasWaylandPlugin(arguments))
+            if (canConnectToWayland() && hasPlatformPlugin(arguments, QStringLiteral("libqwayland*.so")))
+                return true;
+        } else if (platform == QLatin1String("linuxfb") || platform == QLatin1String("eglfs")) {
+            if (hasScreenDevice(entry, platform) &&
+                hasPlatformPlugin(arguments, QStringLiteral("libq%1.so").arg(platform)))
                 return true;
         } else if (platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal"))) {
             // Qt would take it, and nobody would see the window.
             return false;
         } else {
-            // A screen of its own (eglfs, linuxfb, vnc): Qt opens it.
+            // A screen of its own (vnc): Qt opens it.
             return true;
         }
         // Qt goes on to the next platform when one cannot reach its display.

@@ -1,7 +1,9 @@
 #include "setup/engine/UninstallSequence.h"
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "setup/engine/Hosts.h"
 #include "setup/engine/PathComponents.h"
+#include "setup/engine/Payload.h"
 #include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 #include <cerrno>
 #include <unistd.h>
@@ -78,9 +82,54 @@ QStringList OtherStratofixReferences(const RegistryStore& registry, const QStrin
     return others;
 }
 
+// The temporaries of the files' writers that a run killed midway left.
+void RemovePartialCopies(const QStringList& files, const QStringList& shared)
+{
+    QMap<QString, QSet<QString>> byFolder;
+    for (const QString& file : files) {
+        if (!shared.contains(file))
+            byFolder[QFileInfo(file).path()].insert(QFileInfo(file).fileName());
+    }
+    const QString mark = AtomicFileReplacer::temporaryMark();
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        const QStringList present =
+            QDir(it.key()).entryList({QLatin1Char('*') + mark + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+        for (const QString& name : present) {
+            for (const QString& logged : it.value()) {
+                if (AtomicFileReplacer::isTemporaryOf(name, logged)) {
+                    SystemUtilities::DeleteFileBounded(it.key() + QLatin1Char('/') + name);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The first change of a record that failed, and why (naming the store).
+class RecordChanges
+{
+public:
+    explicit RecordChanges(const RegistryStore& registry)
+        : m_registry(registry)
+    {
+    }
+    // r: a change's result; nothing to delete is no failure.
+    void check(int r)
+    {
+        if (r != 0 && r != ENOENT && m_failure.isEmpty())
+            m_failure = m_registry.lastError();
+    }
+    bool failed() const { return !m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
+
+private:
+    const RegistryStore& m_registry;
+    QString m_failure;
+};
+
 // The automation plug-in copies only this product lists go.
 void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record,
-                                const QStringList& others)
+                                const QStringList& others, RecordChanges& changes)
 {
     const QString key = SetupContext::stratofixKey();
     const QString mine = key + QLatin1Char('\\') + product;
@@ -90,7 +139,7 @@ void ReleaseStratofixReferences(RegistryStore& registry, const QString& product,
         if (!others.contains(path) && record.listsFile(path))
             RemovalOperations::DeleteFileAndEmptyParents(path, record);
     }
-    registry.deleteTree(RegistryRoot::User, key, product);
+    changes.check(registry.deleteTree(RegistryRoot::User, key, product));
 }
 
 } // namespace
@@ -118,12 +167,22 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         }
     }
 
+    RecordChanges changes(registry);
     MigrateLegacyStratofixReferences(registry);
     const QStringList sharedFiles = OtherStratofixReferences(registry, product);
 
-    // 1. Every file the install logged, but a shared copy another product still lists.
+    // 1. Every file the install logged, but a shared copy another product
+    // still lists; first the half-written copies a stopped run left beside
+    // them.
+    RemovePartialCopies(record.files(), sharedFiles);
+    // The entry and the uninstaller go last, once the records are changed:
+    // a run that cannot change them leaves a second run what it needs.
+    const QString entryFile = UninstallEntryFile(env, product);
+    const QString uninstaller = logFolder + QLatin1Char('/') + PayloadNames::uninstallerFile();
     for (const QString& file : record.files()) {
-        if (!sharedFiles.contains(file))
+        const QString clean = InstallRecord::clean(file);
+        if (!sharedFiles.contains(file) && clean != InstallRecord::clean(entryFile) &&
+            clean != InstallRecord::clean(uninstaller))
             RemovalOperations::DeleteFileAndEmptyParents(file, record);
     }
 
@@ -135,10 +194,10 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     }
 
     // 3. The shared setting-document handler, with its last reference.
-    RemovalOperations::ReleaseTallyhubReference(registry, product);
+    changes.check(RemovalOperations::ReleaseTallyhubReference(registry, product));
 
     // 4. Automation plug-in references.
-    ReleaseStratofixReferences(registry, product, record, sharedFiles);
+    ReleaseStratofixReferences(registry, product, record, sharedFiles, changes);
 
     // 5. Shortcuts: the records only point at files the log lists.
     for (const QString& value : registry.valueNames(RegistryRoot::User, context.shortcutsKey())) {
@@ -146,7 +205,7 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         if (record.listsFile(path))
             RemovalOperations::DeleteFileAndEmptyParents(path, record);
     }
-    registry.deleteTree(RegistryRoot::User, context.shortcutsKey(), QString());
+    changes.check(registry.deleteTree(RegistryRoot::User, context.shortcutsKey(), QString()));
 
     // 6. Plug-in folders per host, when the install created them.
     for (const QString& host : registry.subkeys(RegistryRoot::User, context.hostsKey())) {
@@ -154,13 +213,22 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         const QString folder = registry.read(RegistryRoot::User, hostKey, QStringLiteral("PluginPath"));
         if (!folder.isEmpty() && record.mayRemoveFolder(folder))
             RemovalOperations::DeleteFolderTree(folder);
-        registry.deleteTree(RegistryRoot::User, context.hostsKey(), host);
+        changes.check(registry.deleteTree(RegistryRoot::User, context.hostsKey(), host));
     }
 
     // 7. The program folder values and the uninstall entry.
     for (const char* value : {"StandalonePath64", "StandalonePath32"})
-        registry.deleteValue(RegistryRoot::User, context.installationKey, QString::fromLatin1(value));
-    SystemUtilities::DeleteFileBounded(UninstallEntryFile(env, product));
+        changes.check(registry.deleteValue(RegistryRoot::User, context.installationKey, QString::fromLatin1(value)));
+    if (changes.failed()) {
+        // Records left behind would keep a shared handler or name removed
+        // files for good: the entry and the logs stay for a second run.
+        if (reason)
+            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
+        return EIO;
+    }
+    SystemUtilities::DeleteFileBounded(entryFile);
+    if (record.listsFile(uninstaller))
+        SystemUtilities::DeleteFileBounded(uninstaller);
 
     // 8. The logs, then every folder the install created that is empty now.
     for (const char* name : {"files.log", "directories.log", "versions.ini"})

@@ -262,11 +262,6 @@ Install them with: %2</source>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
     </message>
     <message>
-        <source>There is no display for the installer's window. lumetra-setup install installs without it.</source>
-        <comment>515</comment>
-        <translation>インストーラーのウィンドウを表示する画面がありません。lumetra-setup install を実行すると、ウィンドウなしでインストールします。</translation>
-    </message>
-    <message>
         <source>Cannot read %1: %2</source>
         <comment>540</comment>
         <translation>%1 を読み取れません: %2</translation>
@@ -360,6 +355,136 @@ Install them with: %2</source>
         <source>There is no display to ask on and no terminal to ask in. %1 removes it without asking.</source>
         <comment>514</comment>
         <translation>確認を表示する画面も、確認を入力する端末もありません。%1 を実行すると、確認なしで削除します。</translation>
+    </message>
+    <message>
+        <source>The uninstall did not finish: %1. The uninstall entry and the install logs are kept; run the uninstaller again once this is mended.</source>
+        <comment>558</comment>
+        <translation>アンインストールは完了していません: %1。アンインストール情報とインストールログは残してあります。原因を取り除いてから、もう一度アンインストーラを実行してください。</translation>
+    </message>
+    <message>
+        <source>%1 needs room for %2 new files and folders; its disk has room for %3.</source>
+        <comment>559</comment>
+        <translation>%1 には新しいファイルとフォルダー %2 個分の空きが必要ですが、ディスクには %3 個分しかありません。</translation>
+    </message>
+    <message>
+        <source>The installation was stopped by signal %1</source>
+        <comment>560</comment>
+        <translation>インストールはシグナル %1 で中止されました</translation>
+    </message>
+    <message>
+        <source>The installation is incomplete; %1 removes what it wrote.</source>
+        <comment>561</comment>
+        <translation>インストールは完了していません。%1 を実行すると、書き込まれたものを削除します。</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2</source>
+        <comment>562</comment>
+        <translation>%1 を作成できません: %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove %1: %2</source>
+        <comment>563</comment>
+        <translation>%1 を削除できません: %2</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 has a name part longer than 255 bytes, which no file can have</source>
+        <comment>564</comment>
+        <translation>%2 のアーカイブ項目 "%1" には 255 バイトを超える名前の部分があり、ファイルとして作成できません</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 of %2 uses Zip64 fields, which the installer does not support</source>
+        <comment>565</comment>
+        <translation>%2 のアーカイブ項目 %1 は Zip64 フィールドを使っています。インストーラはこれに対応していません</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to %2 bytes from %3: far more than any archive of the installer</source>
+        <comment>566</comment>
+        <translation>%1 は %3 バイトから %2 バイトに展開されます。インストーラのどのアーカイブよりもはるかに大きな値です</translation>
+    </message>
+    <message>
+        <source>There is no display for the installer's window. %1 installs without it.</source>
+        <comment>515</comment>
+        <translation>インストーラーのウィンドウを表示する画面がありません。%1 を実行すると、ウィンドウなしでインストールします。</translation>
+    </message>
+    <message>
+        <source>Unknown argument "%1"</source>
+        <comment>567</comment>
+        <translation>不明な引数 "%1"</translation>
+    </message>
+    <message>
+        <source>There was a problem installing your software: its disk is full or cannot be written. Please free some space and try again or &lt;a href="https://quarrow.example/support/"&gt;contact Quarrow for technical support.&lt;/a&gt;</source>
+        <comment>568</comment>
+        <translation>ソフトウェアのインストール中に問題が発生しました。ディスクがいっぱいか、書き込めません。空き容量を確保してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <comment>580</comment>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <comment>581</comment>
+        <translation>操作が許可されていません</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <comment>582</comment>
+        <translation>そのようなファイルやディレクトリはありません</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <comment>583</comment>
+        <translation>ディレクトリではありません</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <comment>584</comment>
+        <translation>ディレクトリです</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <comment>585</comment>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <comment>586</comment>
+        <translation>デバイスに空き容量がありません</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <comment>587</comment>
+        <translation>ディスク使用量の上限を超えました</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <comment>588</comment>
+        <translation>読み取り専用のファイルシステムです</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <comment>589</comment>
+        <translation>開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <comment>590</comment>
+        <translation>ファイル名が長すぎます</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <comment>591</comment>
+        <translation>シンボリックリンクの階層が多すぎます</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <comment>592</comment>
+        <translation>入出力エラーです</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <comment>593</comment>
+        <translation>メモリーを確保できません</translation>
     </message>
 </context>
 </TS>

@@ -175,6 +175,8 @@ void InstallerWindow::OnStateChanged(int from, int to)
         static_cast<CustomInstallView*>(m_pages.value(to))->refresh();
     if (to == StateShortcuts)
         static_cast<ChooseShortcutsView*>(m_pages.value(to))->refresh();
+    if (to == StateError)
+        static_cast<ErrorView*>(m_pages.value(to))->showDiskFailure(m_model->diskFailed);
     m_current = m_pages.value(to);
     if (m_current) {
         m_current->setGeometry(PageLeft, PageTop, width() - PageLeft, height() - PageTop - PageBottom);

@@ -498,7 +498,10 @@ void ProgressView::start()
     m_bar->setRange(0, std::max(1, m_job.totalSteps));
     m_bar->setValue(0);
     QApplication::processEvents();
+    SystemUtilities::StopOnSignals();
     m_job.Run(this);
+    SystemUtilities::ResumeSignals();
+    m_model.diskFailed = m_job.diskError != 0;
     if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
@@ -609,6 +612,11 @@ ErrorView::ErrorView(QWidget* parent)
     AddAnchoredControl(m_picture, top);
     m_link = MakeSupportLink(IdsErrorSupportText, this, &openUrl);
     AddAnchoredControl(m_link, AnchoredLayout::TopLeftRight(210, 7, 7));
+}
+
+void ErrorView::showDiskFailure(bool disk)
+{
+    m_link->setText(LoadResString(disk ? IdsErrorDiskSupportText : IdsErrorSupportText));
 }
 
 NotAdminView::NotAdminView(QWidget* parent)

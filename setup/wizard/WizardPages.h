@@ -256,6 +256,8 @@ class ErrorView : public AnchoredPage
 public:
     explicit ErrorView(QWidget* parent = nullptr);
     QLabel* link() const { return m_link; }
+    // The text for a failure of the disk, or the general one.
+    void showDiskFailure(bool disk);
     PngControl* picture() const { return m_picture; }
     // Opens an address of the link; as the desktop user by default.
     std::function<void(const QString&)> openUrl;

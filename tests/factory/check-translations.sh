@@ -11,12 +11,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 shipped="$root/factory/translations/lumetra_ja.ts"
 cp "$shipped" "$work/lumetra_ja.ts"
-(cd "$root" && /usr/lib/qt5/bin/lupdate -silent -locations none app library ui ipc imageio -ts "$work/lumetra_ja.ts" 2>/dev/null)
+(cd "$root" && /usr/lib/qt5/bin/lupdate -silent -locations none app library ui ipc imageio base/qt -ts "$work/lumetra_ja.ts" 2>/dev/null)
 python3 "$root/factory/translations/fill_ja.py" "$work/lumetra_ja.ts"
 python3 - "$work/lumetra_ja.ts" <<'PY'
+import re
 import sys
 import xml.etree.ElementTree as ET
 missing = []
+unclosed = []
 messages = 0
 for context in ET.parse(sys.argv[1]).getroot().iter("context"):
     for message in context.iter("message"):
@@ -26,6 +28,15 @@ for context in ET.parse(sys.argv[1]).getroot().iter("context"):
         messages += 1
         if translation.get("type") == "unfinished" or not (translation.text or "").strip():
             missing.append("%s: %r" % (context.find("name").text, message.find("source").text))
+        # A question followed by a sentence (the warning after "replace?")
+        # closes that sentence with its full stop.
+        text = (translation.text or "").rstrip()
+        if re.search(r"？[^」]+$", text) and not re.search(r"[。？！]$", text):
+            unclosed.append("%s: %r" % (context.find("name").text, text))
+if unclosed:
+    print("%d Japanese texts end a sentence after a question without its 。 (mend them in fill_ja.py):" % len(unclosed))
+    print("\n".join(sorted(set(unclosed))))
+    sys.exit(1)
 if missing:
     print("%d of %d texts have no Japanese (add them to factory/translations/fill_ja.py and run update.sh):" % (len(missing), messages))
     print("\n".join(missing))

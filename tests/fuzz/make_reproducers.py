@@ -115,6 +115,22 @@ write(os.path.join(jpeg, "xmp-4349-quoted-children.jpg"),
       with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_of_quoted_children(4349)))
 
 
+def xmp_nested(depth, closed=True):
+    """A packet whose description holds one property nested `depth` deep,
+    closed again or left open to the end of the packet."""
+    inner = b"<a>" * depth + (b"</a>" * depth if closed else b"")
+    return xmp_packet(b'<rdf:Description xmlns:e="urn:e" xmlns:xmp="http://ns.adobe.com/xap/1.0/">'
+                      b"<xmp:CreatorTool>Scanner</xmp:CreatorTool>" + inner + b"</rdf:Description>")
+
+
+# Found exporting photographs whose XMP nests one element in another a few
+# thousand deep: the XML parser, and every walk of the parsed packet, go one
+# call deeper per level, and the export's stack ran out. This JPEG's packet
+# of 60 kB nests 8,500 deep.
+write(os.path.join(jpeg, "xmp-nested-8500-deep.jpg"),
+      with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_nested(8500)))
+
+
 # ------------------------------------------------------------------ TIFF
 def tiff(entries, size):
     """A little-endian TIFF with one directory of (tag, type, count, value)
@@ -212,6 +228,42 @@ def tiff_with_xmp(width, height, packet):
 # 1.3 MB); a TIFF's XMP tag has no size bound but the file's.
 write(os.path.join(tif, "xmp-20000-attributes.tif"), tiff_with_xmp(8, 6, xmp_of_attributes(20000)))
 
+
+# The same in TIFF packets; the 200,000 unclosed elements overflow the
+# stack inside the parser itself.
+write(os.path.join(tif, "xmp-nested-6000-deep.tif"), tiff_with_xmp(8, 6, xmp_nested(6000)))
+write(os.path.join(tif, "xmp-200000-unclosed.tif"), tiff_with_xmp(8, 6, b"<a>" * 200000))
+
+
+def tiff_with_pairs(width, height, pairs):
+    """A sound uncompressed 8-bit RGB TIFF that also carries SHORT tags of
+    two values (tag, first, second), held in their entries."""
+    pixels = bytes((i * 5) & 0xFF for i in range(width * height * 3))
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, None), (277, 3, 1, 3), (278, 4, 1, height), (279, 4, 1, len(pixels)), (284, 3, 1, 1)]
+    entries += [(tag, 3, 2, (first, second)) for tag, first, second in pairs]
+    entries.sort()
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, typ, count, value in entries:
+        if tag == 273:
+            value = data_at
+        if typ == 3 and count == 2:
+            ifd += struct.pack("<HHIHH", tag, typ, count, *value)
+        elif typ == 3:
+            ifd += struct.pack("<HHIHH", tag, typ, count, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, typ, count, value)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + pixels
+
+
+# Found in a batch whose first scan carried DotRange (336), as `tiffset -s
+# 336 0 255` sets it: libtiff hands its two values back through two
+# pointers, and copying the tag into the export with one crashed the batch.
+# PageNumber, HalftoneHints and YCbCrSubsampling are handed back the same way.
+write(os.path.join(tif, "dot-range-0-255.tif"), tiff_with_pairs(8, 6, [(336, 0, 255)]))
+write(os.path.join(tif, "every-pair-valued-tag.tif"),
+      tiff_with_pairs(8, 6, [(297, 2, 7), (321, 16, 240), (336, 3, 251), (530, 2, 2)]))
 
 
 def packbits_tiff(width, height, rows_present):

@@ -259,7 +259,7 @@ TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
     ASSERT_TRUE(xmp.isWellFormed());
     XmpWork work;
     xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
-    EXPECT_EQ(work.attributeLookups, 1);
+    EXPECT_EQ(work.attributeSteps, 1);
     EXPECT_EQ(work.childrenVisited, 0);
     const QByteArray stamped = xmp.packetBytes(&work);
     EXPECT_EQ(work.layouts, 1);
@@ -317,4 +317,76 @@ TEST(HostileReproducers, AJpegXmpPacketThatOutgrowsItsMarkerIsTrimmedInOneLayout
     ASSERT_TRUE(written.succeeded());
     EXPECT_EQ(exiftoolTags(target).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
     EXPECT_EQ(fileBytes(target).count(property), kept);
+}
+
+// Tags of two values that libtiff hands back through two pointers: exporting
+// a scan that carries DotRange once ended the batch. The export keeps
+// DotRange as it was; the layout tag YCbCrSubsampling is not carried into
+// an RGB file.
+TEST(HostileReproducers, ATiffWithTagsOfTwoValuesIsWrittenWithThem)
+{
+    LUMETRA_REQUIRE_TOOLS("tiffinfo");
+    struct Case
+    {
+        const char* file;
+        const char* dotRange;
+    };
+    for (const Case& c :
+         {Case{"dot-range-0-255.tif", "Dot Range: 0-255"}, Case{"every-pair-valued-tag.tif", "Dot Range: 3-251"}}) {
+        SCOPED_TRACE(c.file);
+        const QString source = reproducer(QString("tiff/") + c.file);
+        TiffImageIO2 reader(source);
+        const Read read = readWhole(reader);
+        ASSERT_TRUE(read.result.succeeded());
+        const QString target = scratchFolder("tiff-pairs") + "/out.tif";
+        WriteImageResult written;
+        reader.write(written, read.image, target, source, nullptr);
+        ASSERT_TRUE(written.succeeded());
+        int code = -1;
+        const QByteArray info = runTool("tiffinfo", {target}, &code);
+        EXPECT_EQ(code, 0) << info.constData();
+        EXPECT_TRUE(info.contains(c.dotRange)) << info.constData();
+        EXPECT_FALSE(info.contains("YCbCr Subsampling")) << info.constData();
+        TiffImageIO2 again(target);
+        const Read back = readWhole(again);
+        ASSERT_TRUE(back.result.succeeded());
+        EXPECT_EQ(back.image->rect, IntRect(0, 0, 8, 6));
+    }
+}
+
+// XMP nested thousands deep: the JPEG export writes the default packet with
+// the creator tool, the TIFF export keeps the packet unchanged; neither
+// parses it.
+TEST(HostileReproducers, XmpNestedThousandsDeepIsExportedUnparsed)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool");
+    const QString jpegSource = reproducer("jpeg/xmp-nested-8500-deep.jpg");
+    JpegImageIO2 jpeg(jpegSource);
+    const Read read = readWhole(jpeg);
+    ASSERT_TRUE(read.result.succeeded());
+    const QString jpegTarget = scratchFolder("xmp-nested-jpeg") + "/out.jpg";
+    WriteImageResult written;
+    jpeg.write(written, read.image, jpegTarget, jpegSource, nullptr);
+    ASSERT_TRUE(written.succeeded());
+    EXPECT_EQ(exiftoolTags(jpegTarget).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
+    EXPECT_FALSE(xmpPacketOf(fileBytes(jpegTarget)).contains("<a>"));
+
+    for (const char* name : {"tiff/xmp-nested-6000-deep.tif", "tiff/xmp-200000-unclosed.tif"}) {
+        SCOPED_TRACE(name);
+        const QString source = reproducer(name);
+        TiffImageIO2 tiff(source);
+        const Read r = readWhole(tiff);
+        ASSERT_TRUE(r.result.succeeded());
+        const QString target = scratchFolder("xmp-nested-tiff") + "/out.tif";
+        WriteImageResult w;
+        tiff.write(w, r.image, target, source, nullptr);
+        ASSERT_TRUE(w.succeeded());
+        const QByteArray packet = tiffXmpTag(source);
+        ASSERT_FALSE(packet.isEmpty());
+        EXPECT_TRUE(tiffXmpTag(target) == packet) << "the packet was not copied unchanged";
+        TiffImageIO2 again(target);
+        const Read back = readWhole(again);
+        ASSERT_TRUE(back.result.succeeded());
+        EXPECT_EQ(back.image->rect, IntRect(0, 0, 8, 6));
+    }
 }

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdlib>
 
@@ -159,3 +160,17 @@ const WriterCase kWriters[3] = {
      [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<TiffImageIO2>(p); }},
     {"png", "rgb.png", [](const QString& p) -> std::shared_ptr<ImageIO2> { return std::make_shared<QImageIO2>(p); }},
 };
+
+QByteArray tiffXmpTag(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return QByteArray();
+    uint32_t count = 0;
+    void* data = nullptr;
+    QByteArray bytes;
+    if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) == 1 && data)
+        bytes = QByteArray(static_cast<const char*>(data), int(count));
+    TIFFClose(tif);
+    return bytes;
+}

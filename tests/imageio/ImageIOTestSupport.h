@@ -23,6 +23,8 @@ bool toolAvailable(const QString& program);
 QByteArray runTool(const QString& program, const QStringList& args, int* exitCode = nullptr);
 
 QByteArray fileBytes(const QString& path);
+// The bytes of a TIFF's XMP tag (700), as libtiff reads them; empty without.
+QByteArray tiffXmpTag(const QString& path);
 bool copyFile(const QString& from, const QString& to);
 
 // A buffer of w x h 8-bit RGB with a deterministic pattern.

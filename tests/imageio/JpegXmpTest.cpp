@@ -100,6 +100,55 @@ TEST(JpegXmp, OversizedPacketIsTrimmedToOneMarker)
     EXPECT_FALSE(out.contains("AAAA"));
 }
 
+// A description's own attributes are simple properties too: a packet that
+// outgrows its marker through them loses the largest of them, not the whole
+// packet with its title and rating. Namespace declarations and rdf:about
+// stay, so the packet still reads.
+TEST(JpegXmp, TrimmingTakesTheDescriptionsOwnAttributesToo)
+{
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\""
+                                      " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"\"");
+    const QString title = QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour at dawn</rdf:li>"
+                                         "</rdf:Alt></dc:title>");
+    // Each larger than the title, so they go before it.
+    QString many;
+    for (int i = 0; i < 600; ++i)
+        many += QStringLiteral(" e:h%1=\"%2\"").arg(i).arg(QString(150, QChar('a' + i % 26)));
+    struct Case
+    {
+        const char* what;
+        QString attributes;
+        int kept; // of those attributes, at least one and fewer than all, or none
+    };
+    const Case cases[] = {
+        {"one attribute of 80 kB", " e:Thumb=\"" + QString(80000, 'A') + "\"", 0},
+        {"600 attributes of 150 characters", many, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegXmp xmp(packet("<rdf:Description" + ns + " xmp:Rating=\"5\" xmp:CreatorTool=\"Old\"" + c.attributes + ">" +
+                           title + "</rdf:Description>"));
+        xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool));
+        XmpWork work;
+        const QByteArray out = xmp.serialize(65533, &work);
+        EXPECT_LE(out.size(), 65533);
+        EXPECT_LE(work.layouts, 2);
+        const QString text = QString::fromUtf8(out.mid(JpegXmp::kHeaderLength + 1));
+        EXPECT_TRUE(text.contains("Harbour at dawn")) << "the title was lost";
+        EXPECT_TRUE(text.contains("xmp:Rating=\"5\"")) << "the rating was lost";
+        EXPECT_TRUE(text.contains(QStringLiteral("xmp:CreatorTool=\"%1\"").arg(kTool)));
+        const int left = text.count(c.kept ? " e:h" : " e:Thumb");
+        if (c.kept) {
+            EXPECT_GT(left, 0) << "more attributes dropped than needed";
+            EXPECT_LT(left, c.kept);
+        } else {
+            EXPECT_EQ(left, 0);
+        }
+        QDomDocument parsed;
+        EXPECT_TRUE(parsed.setContent(text, true)) << "not namespace-well-formed";
+    }
+}
+
 // However many properties must go for the packet to fit one marker, the
 // result is that of leaving out the largest property (the first of equal
 // ones) and laying the packet out again, one property at a time; it is
@@ -167,8 +216,10 @@ TEST(JpegXmp, TrimmingLeavesOutTheLargestPropertiesUntilThePacketFits)
     }
 }
 
-// A property found by name among many attributes costs one lookup per
-// description, and a child found costs the children before it.
+// A property found by name among many attributes costs a step or two per
+// description, where a walk through the attribute map by position would
+// take one for every attribute it passes; a child found costs the children
+// before it.
 TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
 {
     QString attributes, children;
@@ -181,12 +232,13 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
     {
         const char* what;
         QString descriptions;
-        long lookups, visited;
+        long steps, visited;
     };
     const Case cases[] = {
         {"attribute last of 5000", "<rdf:Description" + ns + attributes + " xmp:CreatorTool=\"Old\"/>", 1, 0},
+        // Not found in the first by its name, nor by its local name.
         {"attribute in the second description",
-         "<rdf:Description" + ns + attributes + "/><rdf:Description" + ns + " xmp:CreatorTool=\"Old\"/>", 2, 0},
+         "<rdf:Description" + ns + attributes + "/><rdf:Description" + ns + " xmp:CreatorTool=\"Old\"/>", 3, 0},
         {"child after 300 others",
          "<rdf:Description" + ns + attributes + ">" + children +
              "<xmp:CreatorTool>Old</xmp:CreatorTool></rdf:Description>",
@@ -197,10 +249,54 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
         JpegXmp xmp(packet(c.descriptions));
         XmpWork work;
         xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool), &work);
-        EXPECT_EQ(work.attributeLookups, c.lookups);
+        EXPECT_EQ(work.attributeSteps, c.steps);
         EXPECT_EQ(work.childrenVisited, c.visited);
         const QString out = QString::fromUtf8(xmp.packetBytes());
         EXPECT_TRUE(out.contains(kTool));
         EXPECT_FALSE(out.contains("Old"));
+    }
+}
+
+// Nesting is measured on the packet's bytes before any parse: up to the
+// bound the packet is parsed and stamped; one level more, or elements left
+// open deeper than it, give the default packet. Markup that opens no element
+// (comments, CDATA, instructions, empty elements, a '>' in a quoted value)
+// does not count.
+TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
+{
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
+    const auto nested = [&](int levels, bool closed) {
+        // The packet itself is three levels deep around the nested property.
+        return packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" +
+                      QString("<e:n>").repeated(levels - 3) + (closed ? QString("</e:n>").repeated(levels - 3) : "") +
+                      "</rdf:Description>");
+    };
+    const QString flatMarkup = QString("<!-- <e:n> --><![CDATA[<e:n>]]><?pi <e:n>?><e:m v='>'/><e:m/>").repeated(400);
+    struct Case
+    {
+        const char* what;
+        QByteArray in;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"at the bound", nested(JpegXmp::kMaxNesting, true), true},
+        {"one level beyond", nested(JpegXmp::kMaxNesting + 1, true), false},
+        {"8,500 levels", nested(8500, true), false},
+        {"200,000 elements left open", QByteArray("<a>").repeated(200000), false},
+        {"markup that opens nothing",
+         packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" + flatMarkup +
+                "</rdf:Description>"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JpegXmp::nestsTooDeep(c.in), !c.parsed);
+        const QString out = stamped(c.in);
+        EXPECT_TRUE(out.contains(kTool)) << out.left(300).toStdString();
+        if (c.parsed) {
+            EXPECT_TRUE(out.contains(QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>").arg(kTool)));
+        } else {
+            EXPECT_EQ(out, stamped(QByteArray())) << "not the default packet";
+        }
     }
 }

@@ -209,3 +209,33 @@ TEST(SourceFile, SystemReasonsInWords)
     result.systemError = EMFILE;
     EXPECT_EQ(describeReadResult(result), QStringLiteral("file does not open: Too many open files"));
 }
+
+namespace {
+
+ssize_t readFailsWithEio(int, void*, size_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+// A photograph on a failing disk: the system's reason, not a damaged file.
+// The JPEG reader takes its file whole.
+TEST(SourceFile, AReadTheSystemFailsIsToldByItsReason)
+{
+    const ReaderCase& jpeg = kReaders[0];
+    const QString sound = corpusPath(jpeg.sound);
+    SourceFile::setReadFunctionForTesting(readFailsWithEio);
+    const QByteArray said = outcome(jpeg, sound);
+    QByteArray bytes;
+    int systemError = 0;
+    const SourceFile::Status status = SourceFile::readAll(sound, SourceFile::kMaxReadBytes, bytes, &systemError);
+    SourceFile::setReadFunctionForTesting(nullptr);
+    EXPECT_EQ(said.toStdString(), "jpg 2 60 2 34 60: reading the file failed: Input/output error\n");
+    EXPECT_EQ(status, SourceFile::ReadFailed);
+    EXPECT_EQ(systemError, EIO);
+    EXPECT_TRUE(bytes.isEmpty());
+    // Sound again, the same file reads.
+    EXPECT_EQ(outcome(jpeg, sound).toStdString(), "jpg 0 0 0 0 0: \n");
+}

@@ -1,4 +1,5 @@
 #include "ImageIOTestSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/WithoutRootsReach.h"
 
 #include "imageio/ImageIO2Factory.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include <unistd.h>
 
@@ -32,11 +35,11 @@ ImageIO2::BufferPtr readTiff(const QString& path, ReadImageResult& r, int w = -1
     return image;
 }
 
-// Values as exiftool prints them: rationals pass through libtiff as floats,
-// so their printed form is the fair comparison.
+// Values as exiftool reads them, unrounded: rationals keep their stored
+// fractions.
 QJsonObject exifJson(const QString& path)
 {
-    const QJsonArray array = QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-a", path})).array();
+    const QJsonArray array = QJsonDocument::fromJson(runTool("exiftool", {"-j", "-G1", "-a", "-n", path})).array();
     return array.isEmpty() ? QJsonObject() : array.first().toObject();
 }
 
@@ -507,20 +510,6 @@ void writeTiffWithXmp(const QString& path, const QByteArray& packet)
     TIFFClose(tif);
 }
 
-QByteArray xmpTag(const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return QByteArray();
-    uint32_t count = 0;
-    void* data = nullptr;
-    QByteArray bytes;
-    if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) == 1 && data)
-        bytes = QByteArray(static_cast<const char*>(data), int(count));
-    TIFFClose(tif);
-    return bytes;
-}
-
 } // namespace
 
 // A TIFF's XMP tag is bounded by nothing but the file: a packet up to 4 MB
@@ -540,12 +529,107 @@ TEST(TiffImageIO2, XmpPacketsBeyondFourMegabytesAreCopiedUnparsed)
         WriteImageResult w;
         TiffImageIO2(target).write(w, makeRgb8(8, 6), target, source, nullptr);
         ASSERT_TRUE(w.succeeded());
-        const QByteArray written = xmpTag(target);
+        const QByteArray written = tiffXmpTag(target);
         if (size <= 4 << 20) {
             EXPECT_TRUE(written.contains("xmp:CreatorTool=\"Quarrow Lumetra 6\""));
             EXPECT_EQ(written.size(), size + int(strlen("Quarrow Lumetra 6")) - 3);
         } else {
             EXPECT_EQ(written, packet);
         }
+    }
+}
+
+namespace {
+
+// Every rational exiftool finds, by tag name, with its stored fractions as
+// exiftool's verbose listing shows them ("ExposureTime = 0.004 (1/250)").
+std::map<QString, QString> storedFractions(const QString& path)
+{
+    std::map<QString, QString> fractions;
+    const QRegularExpression line(QStringLiteral("^[ |]*\\d+\\)\\s+(\\w+) = .*\\(([-\\d/ ]+)\\)$"));
+    for (const QByteArray& text : runTool("exiftool", {"-v", "-a", path}).split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(text));
+        if (m.hasMatch() && m.captured(2).contains('/'))
+            fractions.emplace(m.captured(1), m.captured(2));
+    }
+    return fractions;
+}
+
+} // namespace
+
+// The export keeps each rational's numerator and denominator as the source
+// stored them, in either byte order, in the main, EXIF and GPS directories
+// alike: libtiff on its own writes back a fraction of a float.
+TEST(TiffImageIO2, RationalsKeepTheirNumeratorsAndDenominators)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool", "convert");
+    const QString dir = scratchFolder("tiff_rationals");
+    const QStringList tags = {"-ExposureTime=1/250",        "-FNumber=28/10",       "-FocalLength=357/10",
+                              "-ExposureCompensation=-2/3", "-XResolution=3000/10", "-GPSLatitude=48 51 2358/100",
+                              "-GPSLatitudeRef=N",          "-GPSAltitude=3550/100"};
+    for (const char* order : {"LSB", "MSB"}) {
+        SCOPED_TRACE(order);
+        const QString source = dir + "/source-" + order + ".tif", target = dir + "/out-" + order + ".tif";
+        int code = -1;
+        runTool("convert", {"-size", "16x12", "gradient:red-blue", "-depth", "8", "-endian", order, source}, &code);
+        ASSERT_EQ(code, 0);
+        runTool("exiftool", QStringList{"-q", "-overwrite_original"} + tags + QStringList{source}, &code);
+        ASSERT_EQ(code, 0);
+        const std::map<QString, QString> before = storedFractions(source);
+        for (const char* tag : {"ExposureTime", "FNumber", "FocalLength", "ExposureCompensation", "XResolution",
+                                "GPSLatitude", "GPSAltitude"})
+            ASSERT_EQ(before.count(tag), 1u) << tag << " not in the source";
+        EXPECT_EQ(before.at("FNumber"), "28/10");
+
+        ReadImageResult r;
+        const auto image = readTiff(source, r);
+        ASSERT_TRUE(image);
+        WriteImageResult w;
+        TiffImageIO2(target).write(w, image, target, source, nullptr);
+        ASSERT_TRUE(w.succeeded());
+        const std::map<QString, QString> after = storedFractions(target);
+        for (const auto& kv : before) {
+            ASSERT_EQ(after.count(kv.first), 1u) << kv.first.toStdString() << " lost";
+            EXPECT_EQ(after.at(kv.first), kv.second) << kv.first.toStdString();
+        }
+        const QByteArray validation = runTool("exiftool", {"-validate", "-warning", "-a", target});
+        EXPECT_FALSE(validation.contains("Error")) << validation.constData();
+    }
+}
+
+// A tiled file of five samples goes through libtiff's RGBA reader, which
+// must have the tiles in a memory map: only the bytes libtiff reads go into
+// it, so a 16 x 12 picture whose tile lies at the end of a 1.5 GB file
+// (sparse: the gap is never written) reads as the same picture at the cost
+// of a small one.
+TEST(TiffImageIO2, FiveSampleTilesAreReadWithoutTheRestOfTheFile)
+{
+    LUMETRA_REQUIRE_TOOLS("python3");
+    const QString dir = scratchFolder("tiff_tiles_padded");
+    for (const char* name : {"tiles_spp5.tif", "tiles_spp5_lzw.tif"}) {
+        SCOPED_TRACE(name);
+        const QString padded = dir + "/" + name;
+        int code = -1;
+        const QByteArray out = runTool("python3",
+                                       {QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/pad_tiff.py"),
+                                        corpusPath(name), padded, QString::number(qint64(3) << 29)},
+                                       &code);
+        ASSERT_EQ(code, 0) << out.constData();
+        ReadImageResult fromPadded, fromStrips;
+        ImageIO2::BufferPtr image;
+        const long growth = peakGrowthKilobytes([&] { image = readTiff(padded, fromPadded); });
+        ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+        EXPECT_LT(growth, 64 * 1024) << "kilobytes";
+        ASSERT_TRUE(fromPadded.succeeded()) << "reason " << fromPadded.failReason << " info " << fromPadded.failInfo;
+        const auto strips = readTiff(corpusPath("spp5.tif"), fromStrips);
+        ASSERT_TRUE(strips);
+        ASSERT_EQ(image->rect, strips->rect);
+        ASSERT_EQ(image->pixelBytes, strips->pixelBytes);
+        const int rowBytes = image->width() * image->pixelBytes;
+        for (int y = 0; y < image->height(); ++y)
+            ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(image->pixelAddress(0, y)), rowBytes),
+                      QByteArray(reinterpret_cast<const char*>(strips->pixelAddress(0, y)), rowBytes))
+                << "row " << y;
+        QFile::remove(padded);
     }
 }

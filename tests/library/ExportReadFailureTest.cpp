@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -214,4 +215,54 @@ TEST(ExportReadFailures, PastTenSourcesTheBoxListsTenAndKeepsTheRestInItsDetails
     ASSERT_EQ(details.size(), 12);
     EXPECT_EQ(details.last(), paths.last() + ": header unreadable.");
     clearLibrary();
+}
+
+// A photograph missing when it was opened keeps that failed read when it is
+// back: the save tells what went wrong then, not "no such file" of a file
+// that is there. In the Japanese window each line ends with the Japanese
+// full stop.
+TEST(ExportReadFailures, EachLineTellsTheReadOfTheOpeningInTheWindowsLanguage)
+{
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(LUMETRA_JAPANESE_CATALOGUE)));
+    const struct
+    {
+        bool japanese;
+        const char* back;
+        const char* gone;
+    } cases[] = {
+        {false, ": it could not be read when it was opened (no such file).", ": no such file."},
+        {true, ": 開いたときに読み込めませんでした (ファイルがありません)。", ": ファイルがありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.japanese ? "Japanese" : "English");
+        if (c.japanese)
+            QCoreApplication::installTranslator(&japanese);
+        clearLibrary();
+        QTemporaryDir dir;
+        const QString back = dir.filePath("back.jpg");
+        const QString gone = dir.filePath("gone.jpg");
+        const MediaListPtr items = addToLibrary({back, gone});
+        for (const MediaItemPtr& item : *items)
+            item->GetImageSize(); // opened while neither is there
+        ASSERT_EQ(writeJpeg(dir, "back.jpg", 64, 48, Qt::darkRed), back);
+        Exporter exporter;
+        exporter.setSaveOptionsChooser([&dir](MediaListPtr, MediaListPtr, SaveOptions& options) {
+            options.saveToOriginalFolder = false;
+            options.saveFolder = dir.filePath("out");
+            options.suffix = "-x";
+            return true;
+        });
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        BoxAnswerer boxes;
+        exporter.Run(items);
+        ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+        spinUntil([] { return false; }, 300);
+        QCoreApplication::removeTranslator(&japanese);
+        ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join("\n----\n"));
+        const QString text = boxes.texts.first();
+        EXPECT_TRUE(text.contains(back + QString::fromUtf8(c.back))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(gone + QString::fromUtf8(c.gone))) << qPrintable(text);
+        clearLibrary();
+    }
 }

@@ -63,7 +63,8 @@ TEST(ParameterTable, CheckedInSourcesAreWhatTheGeneratorWrites)
 TEST(ParameterTable, GeneratorRefusesAMalformedTableNamingTheLine)
 {
     LUMETRA_REQUIRE_TOOLS("python3");
-    const QString header = QStringLiteral("# a comment\ncode\tconstant\ttype\tdefault\tname\tmodes\tsaved\tmin\tmax\n");
+    const QString header =
+        QStringLiteral("# a comment\ncode\tconstant\ttype\tdefault\tname\tmodes\tsaved\tmin\tmax\theld\n");
     const QString good = QStringLiteral("FiMO\tkKeyFilterMode\tint\t'l4cf'\tFilter Mode\tFMAF\tyes\n");
     const struct
     {
@@ -84,14 +85,16 @@ TEST(ParameterTable, GeneratorRefusesAMalformedTableNamingTheLine)
         {"key twice", "FiMO\tkKeyFilterModeAgain\tint\t0\tFilter Mode\tFMAF\tyes\n", "already on line 3"},
         {"constant twice", "CFex\tkKeyFilterMode\tdouble\t0\tExposure\tFMAF\tyes\n", "already names FiMO"},
         {"min without max", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t-3\n", "8 columns"},
-        {"range of a bool", "CFen\tkKeyColorFilterEnable\tbool\ttrue\tEnable\tFMAF\tyes\t0\t1\n",
+        {"range of a bool", "CFen\tkKeyColorFilterEnable\tbool\ttrue\tEnable\tFMAF\tyes\t0\t1\tyes\n",
          "only int and double"},
-        {"range of a text", "PRfo\tkKeyFocusPreset\ttext\t\"Off\"\tFocus Preset\tFMAF\tyes\t0\t1\n",
+        {"range of a text", "PRfo\tkKeyFocusPreset\ttext\t\"Off\"\tFocus Preset\tFMAF\tyes\t0\t1\tyes\n",
          "only int and double"},
-        {"int range end", "CFbc\tkKeyContrast\tint\t0\tContrast\tFMAF\tyes\t-100.5\t100\n", "whole number"},
-        {"range end a word", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t-3\thigh\n", "max of a range"},
-        {"range upside down", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t3\t-3\n", "not below its max"},
-        {"default beyond the range", "CFex\tkKeyExposure\tdouble\t5\tExposure\tFMAF\tyes\t-3\t3\n",
+        {"int range end", "CFbc\tkKeyContrast\tint\t0\tContrast\tFMAF\tyes\t-100.5\t100\tyes\n", "whole number"},
+        {"range end a word", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t-3\thigh\tyes\n", "max of a range"},
+        {"range upside down", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t3\t-3\tyes\n", "not below its max"},
+        {"range without held", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t-3\t3\n", "9 columns"},
+        {"held word", "CFex\tkKeyExposure\tdouble\t0\tExposure\tFMAF\tyes\t-3\t3\tclamped\n", "held is yes or no"},
+        {"default beyond the range", "CFex\tkKeyExposure\tdouble\t5\tExposure\tFMAF\tyes\t-3\t3\tyes\n",
          "default lies outside"},
     };
     QTemporaryDir dir;

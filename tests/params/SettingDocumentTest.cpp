@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
 #include "params/SettingKeys.h"
+#include "base/qt/SourceFile.h"
 
 namespace {
 
@@ -370,6 +374,71 @@ TEST_F(SettingDocumentTest, EveryRefusalNamesItsReason)
     MediaParams::ReadFailure failure;
     MediaParams::load(path("missing.f1s"), set, &failure);
     EXPECT_TRUE(failure.detail.contains(QStringLiteral("No such file"))) << failure.detail.toStdString();
+}
+
+namespace {
+
+// A disk that fails: reads give the first `sound` bytes of a file, then EIO.
+std::atomic<qint64> g_soundBytes{0};
+ssize_t failingRead(int fd, void* data, size_t size)
+{
+    const qint64 left = g_soundBytes.load();
+    if (left <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t n = ::read(fd, data, std::min<size_t>(size, size_t(left)));
+    if (n > 0)
+        g_soundBytes -= n;
+    return n;
+}
+
+} // namespace
+
+// A document the system cannot read is told by the system's reason, never
+// as a damaged document or another error: a failing disk under a sound
+// document, a loop of links.
+TEST_F(SettingDocumentTest, ADocumentTheSystemCannotReadIsToldByItsReason)
+{
+    using Problem = MediaParams::DocumentProblem;
+    const QString sound = path("sound.f1s");
+    ASSERT_TRUE(exampleSet().save(sound, QStringLiteral("Lumetra")));
+    ASSERT_TRUE(QFile::link(path("loop-b.f1s"), path("loop-a.f1s")));
+    ASSERT_TRUE(QFile::link(path("loop-a.f1s"), path("loop-b.f1s")));
+    struct Case
+    {
+        const char* what;
+        QString path;
+        qint64 soundBytes; // -1: the disk does not fail
+        int systemError;
+        const char* detail;
+    } const cases[] = {
+        {"a disk that fails at once", sound, 0, EIO, "Input/output error"},
+        {"a disk that fails half-way", sound, 40, EIO, "Input/output error"},
+        {"a loop of links", path("loop-a.f1s"), -1, ELOOP, "Too many levels of symbolic links"},
+        {"no file", path("missing.f1s"), -1, ENOENT, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.soundBytes >= 0) {
+            g_soundBytes = c.soundBytes;
+            SourceFile::setReadFunctionForTesting(failingRead);
+        }
+        MediaParams set;
+        set.setValue(fourCharCode("Lxvf"), 12);
+        MediaParams::ReadFailure failure;
+        const bool loaded = MediaParams::load(c.path, set, &failure);
+        SourceFile::setReadFunctionForTesting(nullptr);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(int(failure.problem), int(Problem::Unreadable)) << failure.detail.toStdString();
+        EXPECT_EQ(failure.systemError, c.systemError);
+        EXPECT_EQ(failure.detail.toStdString(), c.detail);
+        // Nothing of a document that was not read reaches the set.
+        EXPECT_EQ(set.keys(), QList<int>{fourCharCode("Lxvf")});
+    }
+    // The same document reads once the disk is sound again.
+    MediaParams set;
+    EXPECT_TRUE(MediaParams::load(sound, set));
 }
 
 TEST_F(SettingDocumentTest, KeyidForms)

@@ -113,12 +113,22 @@ TEST(PayloadTest, EveryEntryIsCheckedBeforeAnythingIsWritten)
         {"bomb.zip", "Grain/Huge.f1s of %1 unpacks to 67108864 bytes from"},
         // The end record counts three entries, the directory lists two.
         {"count.zip", "%1 is not a readable zip archive"},
+        // ... and one entry, where the directory lists two.
+        {"fewer.zip", "%1 is not a readable zip archive"},
+        {"longer.zip", "Grain/Long.f1s of %1 is damaged: it unpacks to 324 bytes, not the 81 it declares"},
+        {"nul.zip", "\"Grain/ok.f1s\" of %1 would be written outside its folder"},
+        {"long-name.zip", "of %1 has a name part longer than 255 bytes"},
+        {"zip64.zip", "Grain/Big.f1s of %1 uses Zip64 fields, which the installer does not support"},
+        {"many.zip", "%1 unpacks to 67108864 bytes from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         const QString path = bad + QLatin1Char('/') + QLatin1String(c.archive);
         const QList<ArchiveFault> faults = UnreadableArchives(payload, {QString::fromLatin1(c.archive)});
-        ASSERT_EQ(faults.size(), 1);
+        // Every case reports, whatever the one before it did.
+        EXPECT_EQ(faults.size(), 1);
+        if (faults.size() != 1)
+            continue;
         EXPECT_TRUE(faults[0].reason.contains(QString::fromUtf8(c.reason).arg(path))) << qPrintable(faults[0].reason);
         EXPECT_FALSE(faults[0].reason.contains(QStringLiteral("minizip"))) << qPrintable(faults[0].reason);
         // The extraction refuses it as a whole, too.

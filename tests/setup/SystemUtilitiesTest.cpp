@@ -1,5 +1,7 @@
 #include "SetupTestSupport.h"
 
+#include "base/qt/SystemError.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QFile>
@@ -7,6 +9,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +54,44 @@ TEST(SystemUtilitiesTest, TextsLogsAndErrors)
     WriteText(dir.path() + QStringLiteral("/files.log"), "/a/b\r\n\nx\n/c/d é\n/e");
     const auto lines = SystemUtilities::ReadLogLines(dir.path() + QStringLiteral("/files.log"));
     EXPECT_EQ(lines, (QList<QByteArray>{"/a/b", "/c/d \xc3\xa9", "/e"}));
+}
+
+// The setup says a system error in its own language, as the program does,
+// keeping the number: a record it cannot write, and every reason the
+// program words itself.
+TEST(SystemUtilitiesTest, SystemErrorsAreSaidInTheSetupsLanguage)
+{
+    struct English
+    {
+        ~English() { SetupStrings::SelectLanguage(QStringLiteral("en-us")); }
+    } english;
+    QTemporaryDir dir;
+    WriteText(dir.path() + QStringLiteral("/plain"), "a file, not a folder");
+    const QString record = dir.path() + QStringLiteral("/plain/registry.ini");
+    const struct
+    {
+        const char* language;
+        QString noSpace, cannotWrite;
+    } cases[] = {
+        {"en-us", QStringLiteral("No space left on device (Error # 28 = 0x0000001c)"),
+         record + QStringLiteral(": Not a directory (Error # 20 = 0x00000014)")},
+        {"ja-jp", QStringLiteral("デバイスに空き容量がありません (Error # 28 = 0x0000001c)"),
+         record + QStringLiteral(" に書き込めません: ディレクトリではありません (Error # 20 = 0x00000014)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetupStrings::SelectLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(SystemUtilities::SystemErrorText(ENOSPC).toStdString(), c.noSpace.toStdString());
+        QString error;
+        EXPECT_FALSE(SystemUtilities::WriteFileAtomically(record, "[HKCU]\n", &error));
+        EXPECT_TRUE(error.endsWith(c.cannotWrite)) << error.toStdString();
+    }
+    // Every reason the program says in its language has the setup's words.
+    SetupStrings::SelectLanguage(QStringLiteral("ja-jp"));
+    for (const SystemErrorWords* w = translatedSystemErrors(); w->english; ++w) {
+        const QString japanese = SystemUtilities::SystemErrorText(w->code);
+        EXPECT_FALSE(japanese.startsWith(QString::fromUtf8(w->english))) << japanese.toStdString();
+    }
 }
 
 TEST(SystemUtilitiesTest, WebAddressesAreNeverOpenedWithRaisedRights)

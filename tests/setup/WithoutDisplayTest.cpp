@@ -248,7 +248,7 @@ struct GuardedXServer
         // The server names its display on the descriptor once it takes clients.
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookieFile,
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server.waitForStarted(10000)) {
             failure = QStringLiteral("Xvfb did not start: ") + server.errorString();
             return;
@@ -312,6 +312,11 @@ QList<DisplayCase> unusableDisplays(const SetupSandbox& s, const GuardedXServer&
           {"DISPLAY", QStringLiteral(":%1").arg(n)}}},
         {QStringLiteral("QT_QPA_PLATFORM=offscreen"), {{env, QStringLiteral("offscreen")}}},
         {QStringLiteral("QT_QPA_PLATFORM=minimal"), {{env, QStringLiteral("minimal")}}},
+        // Both plug-ins abort the process when their device does not open.
+        {QStringLiteral("QT_QPA_PLATFORM=linuxfb without a frame buffer"),
+         {{env, QStringLiteral("linuxfb:fb=%1/no-fb").arg(s.dir.path())}}},
+        {QStringLiteral("QT_QPA_PLATFORM=eglfs without a device"),
+         {{env, QStringLiteral("eglfs")}, {"QT_QPA_EGLFS_FB", s.dir.path() + QStringLiteral("/no-fb")}}},
         {QStringLiteral("-platform offscreen on the command line"),
          {{"QT_PLATFORM_ARGUMENT", QStringLiteral("offscreen")}}},
     };
@@ -521,34 +526,67 @@ namespace {
 
 TEST(WithoutDisplayTest, TheInstallerWithoutACommandSaysHowToInstall)
 {
+    // The hint's command sits between these texts.
     struct Case
     {
         const char* lang;
-        QString shown;
+        QString before, after;
     };
     const Case cases[] = {
-        {"C.UTF-8", QStringLiteral("lumetra-setup: There is no display for the installer's window. lumetra-setup "
-                                   "install installs without it.\nUsage: lumetra-setup")},
-        {"ja_JP.UTF-8", QStringLiteral("lumetra-setup install を実行すると、ウィンドウなしでインストールします。")},
+        {"C.UTF-8", QStringLiteral("lumetra-setup: There is no display for the installer's window. "),
+         QStringLiteral(" installs without it.\nUsage: lumetra-setup")},
+        {"ja_JP.UTF-8", QStringLiteral("表示する画面がありません。"),
+         QStringLiteral(" を実行すると、ウィンドウなしでインストールします。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         SetupSandbox s;
         s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
         const auto before = Snapshot(s.root());
-        const ProgramRun run =
-            runWithoutTerminal(QStringLiteral(LUMETRA_SETUP_PROGRAM),
-                               {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"), FixturePayload()},
-                               environmentFor(s, c.lang));
+        const ProgramRun run = runWithoutTerminal(QStringLiteral(LUMETRA_SETUP_PROGRAM),
+                                                  {QStringLiteral("--root"), s.root(), QStringLiteral("--payload"),
+                                                   FixturePayload(), QStringLiteral("--no-detected-hosts")},
+                                                  environmentFor(s, c.lang));
         ASSERT_TRUE(run.exited) << qPrintable(runTrace(run));
         EXPECT_EQ(run.exitCode, 2) << qPrintable(run.output);
-        EXPECT_TRUE(run.output.contains(c.shown)) << qPrintable(run.output);
         EXPECT_EQ(Snapshot(s.root()), before);
+        const int start = run.output.indexOf(c.before);
+        const int end = run.output.indexOf(c.after);
+        ASSERT_TRUE(start >= 0 && end > start) << qPrintable(run.output);
+        const QString command = run.output.mid(start + c.before.size(), end - start - c.before.size());
+        // Run as a shell reads it, it installs where this run was asked to.
+        const ProgramRun hinted =
+            runWithoutTerminal(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, environmentFor(s, c.lang));
+        EXPECT_TRUE(hinted.exited && hinted.exitCode == 0) << qPrintable(command) << "\n"
+                                                           << qPrintable(runTrace(hinted));
+        EXPECT_TRUE(QFileInfo(s.programFolder() + QStringLiteral("/Quarrow Lumetra 6")).isExecutable())
+            << qPrintable(command);
     }
 }
 
 // A wrong argument is named as such, display or none; the toolkit's own
 // options are no wrong arguments.
+TEST(WithoutDisplayTest, TheUninstallerNamesAnOptionItDoesNotKnow)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    ASSERT_TRUE(s.install());
+    const auto installed = Snapshot(s.root());
+    const QString uninstaller = s.programFolder() + QStringLiteral("/lumetra-uninstall");
+    for (const QStringList& extra : {QStringList{QStringLiteral("--bogus")},
+                                     QStringList{QStringLiteral("Lumetra 6"), QStringLiteral("--bogus")}}) {
+        SCOPED_TRACE(qPrintable(extra.join(QLatin1Char(' '))));
+        const ProgramRun run = runWithoutTerminal(
+            uninstaller, QStringList{QStringLiteral("--root"), s.root(), QStringLiteral("--yes")} + extra,
+            environmentFor(s, "C.UTF-8"));
+        ASSERT_TRUE(run.exited) << qPrintable(runTrace(run));
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("lumetra-uninstall: Unknown argument \"--bogus\"\nUsage:")))
+            << qPrintable(run.output);
+        EXPECT_EQ(Snapshot(s.root()), installed);
+    }
+}
+
 TEST(WithoutDisplayTest, AWrongArgumentIsNamedBeforeTheDisplay)
 {
     SetupSandbox s;
@@ -770,6 +808,19 @@ TEST(WithoutDisplayTest, TheProbeOpensTheDisplayQtWouldTake)
          false},
         {"an X session ignores Wayland", {}, none, none, none, "x11", none, "wayland-live", runtimeSet, plugins, false},
         {"a screen of its own", {}, "vnc", none, none, none, none, none, none, none, true},
+        // The frame buffer decides: one that opens is taken.
+        {"linuxfb with its device", {}, "linuxfb:fb=/dev/null", none, none, none, none, none, none, none, true},
+        {"linuxfb without its device",
+         {},
+         "linuxfb:fb=/nonexistent/fb0",
+         none,
+         none,
+         none,
+         none,
+         none,
+         none,
+         none,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,7 +11,14 @@ set -euo pipefail
 setup="$1"
 uninstall="$2"
 payload="$3"
-if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+# Root needs no user namespace for a mount namespace of its own (a chroot
+# may refuse one); others map themselves to root.
+if [ "$(id -u)" = 0 ]; then
+  namespace=(unshare --mount --propagation private)
+else
+  namespace=(unshare --user --map-root-user --mount)
+fi
+if ! "${namespace[@]}" true 2>/dev/null; then
   echo "SKIP: this system refuses a user namespace, so no small file system can be mounted"
   exit 77
 fi
@@ -61,7 +68,7 @@ INNER
 
 run() { # mount options, name
   mkdir -p "$work/$2"
-  unshare --user --map-root-user --mount bash "$work/run.sh" "$1" "$work/$2" "$base" "$setup" "$uninstall" "$payload"
+  "${namespace[@]}" bash "$work/run.sh" "$1" "$work/$2" "$base" "$setup" "$uninstall" "$payload"
 }
 
 failures=0
@@ -144,16 +151,61 @@ for fraction in 1 3 6 9; do
   fi
 done
 
-# Disks with too few files: the disk fills up at several points of the install.
-seen_midway=0
-for step in 1 2 3 5 8 12 17 23 30 40 55; do
+# Disks with room for the bytes but too few files: refused before anything
+# is written, with the disk named, up to one file short.
+for step in 1 2 3 5 8 12 17 23 30 40 55 $(( inodes - 1 )); do
   [ "$step" -lt "$inodes" ] || continue
   run "size=64m,nr_inodes=$(( base_inodes + step ))" "files-$step"
   check "files-$step" "room for $step files"
-  [ "$(cat "$work/files-$step/rc")" = 1 ] || fail "room for $step of $inodes files: the install did not fail"
-  [ -f "$work/files-$step/installed/opt/Quarrow/Lumetra 6/files.log" ] && seen_midway=$((seen_midway + 1))
+  out="$work/files-$step"
+  [ "$(cat "$out/rc")" = 1 ] || fail "room for $step of $inodes files: the install did not fail"
+  grep -q 'not enough free space' "$out/stderr" || fail "room for $step of $inodes files: not refused for its files"
+  grep -q 'room for [0-9]* new files' "$out/stderr" || fail "room for $step of $inodes files: the files are not named as the reason"
+  snapshot "$out/installed" | diff -q - "$work/base.txt" >/dev/null ||
+    fail "room for $step of $inodes files: the refused install wrote"
 done
-[ "$seen_midway" -ge 3 ] || fail "only $seen_midway runs failed after the install had begun"
+
+# A reinstall over an installed copy on a disk that has room for its
+# largest file and half a megabyte, less than a second copy: what it
+# replaces takes no new room but the new copy of one file at a time. Its
+# payload carries as many bytes of setting documents as the uninstaller has.
+big="$work/big-payload"
+mkdir -p "$work/big/factory/Lumetra"
+for i in $(seq 1 32); do
+  head -c 262144 /dev/urandom > "$work/big/factory/Lumetra/Look $i.f1s"
+done
+printf 'qm' > "$work/big/factory/Lumetra 6_ja.qm"
+printf '#!/bin/sh\necho stand-in\n' > "$work/big/program"
+printf 'stand-in\n' > "$work/big/LumetraFilter.so"
+printf 'stand-in\n' > "$work/big/LumetraStratofix.so"
+unzip -p "$payload/uninstall.zip" lumetra-uninstall > "$work/big/lumetra-uninstall"
+chmod 755 "$work/big/program" "$work/big/lumetra-uninstall"
+python3 "$(dirname "$0")/../../setup/make-payload.py" --program "$work/big/program" \
+  --uninstaller "$work/big/lumetra-uninstall" --filter-plugin "$work/big/LumetraFilter.so" \
+  --automation-plugin "$work/big/LumetraStratofix.so" --factory "$work/big/factory" --out "$big" > /dev/null
+cat > "$work/reinstall.sh" <<'INNER'
+set -u
+options="$1"; out="$2"; base="$3"; setup="$4"; payload="$5"
+disk="$out/disk"
+mkdir -p "$disk"
+mount -t tmpfs -o "$options" tmpfs "$disk" || exit 90
+cp -a "$base"/. "$disk"/ || exit 91
+export HOME="$disk/home/user" LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES XDG_CONFIG_HOME XDG_DATA_HOME SUDO_USER
+for pass in 1 2; do
+  "$setup" --root "$disk" --payload "$payload" --plugin-folder "$disk/opt/editor/Plug-ins" --no-detected-hosts \
+    install > "$out/stdout-$pass" 2> "$out/stderr-$pass"
+  echo $? > "$out/rc-$pass"
+done
+INNER
+largest=$(stat -c %s "$work/big/lumetra-uninstall")
+size=$(( $(cat "$work/roomy/base-used") + bytes + 32 * 262144 + largest + 512 * 1024 ))
+size=$(( (size / 4096 + 1) * 4096 ))
+mkdir -p "$work/reinstall"
+"${namespace[@]}" bash "$work/reinstall.sh" "size=$size,nr_inodes=100000" "$work/reinstall" "$base" "$setup" "$big"
+echo "install and reinstall on a disk with room for its largest file: exit $(cat "$work/reinstall/rc-1") and $(cat "$work/reinstall/rc-2"): $(head -c 300 "$work/reinstall/stderr-2" | tr '\n' '|')"
+[ "$(cat "$work/reinstall/rc-1")" = 0 ] || fail "the first install on a disk with room for its largest file failed: $(cat "$work/reinstall/stderr-1")"
+[ "$(cat "$work/reinstall/rc-2")" = 0 ] || fail "the reinstall on a disk with room for its largest file failed: $(cat "$work/reinstall/stderr-2")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -30,15 +30,22 @@ def archive(path, entries, counted=None):
         else:
             offset = len(body)
             packed_size = len(packed)
-            body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, packed_size, size,
-                                len(name), 0) + name + packed
+            extra, sizes = b"", (packed_size, size)
+            if e.get("zip64"):
+                # The sizes in a Zip64 extra field, the header's own fields all ones.
+                extra, sizes = struct.pack("<HHQQ", 1, 16, size, packed_size), (0xFFFFFFFF, 0xFFFFFFFF)
+            body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45 if extra else 20, 0, 8, 0, 0x21, crc, sizes[0],
+                                sizes[1], len(name), len(extra)) + name + extra + packed
         offsets.append(offset)
-        records.append((name, crc, packed_size, size, offset, e.get("mode", 0o100644)))
+        records.append((name, crc, packed_size, size, offset, e.get("mode", 0o100644), e.get("zip64", False)))
     directory = b""
-    for name, crc, packed_size, size, offset, mode in records:
+    for name, crc, packed_size, size, offset, mode, zip64 in records:
+        extra = struct.pack("<HHQQ", 1, 16, size, packed_size) if zip64 else b""
+        if zip64:
+            packed_size = size = 0xFFFFFFFF
         directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 20, 20, 0, 8, 0, 0x21, crc,
-                                 packed_size, size, len(name), 0, 0, 0, 0, (mode << 16) & 0xFFFFFFFF,
-                                 offset) + name
+                                 packed_size, size, len(name), len(extra), 0, 0, 0, (mode << 16) & 0xFFFFFFFF,
+                                 offset) + name + extra
     count = len(records) if counted is None else counted
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(body), 0)
     with open(path, "wb") as f:
@@ -68,3 +75,17 @@ archive(os.path.join(out, "overlap.zip"), [blob] + [{"name": "Grain/%s.f1s" % c,
 archive(os.path.join(out, "bomb.zip"), [good, {"name": "Grain/Huge.f1s", "data": b"\0" * (64 << 20)}])
 # An end record that counts more entries than the directory lists.
 archive(os.path.join(out, "count.zip"), [good, {"name": "Grain/Coarse.f1s", "data": doc}], counted=3)
+# An end record that counts fewer entries than the directory lists: the
+# rest would be left out without a word.
+archive(os.path.join(out, "fewer.zip"), [good, {"name": "Grain/Coarse.f1s", "data": doc}], counted=1)
+# A deflate stream four documents long, declared (size and checksum) as its first one.
+archive(os.path.join(out, "longer.zip"),
+        [good, {"name": "Grain/Long.f1s", "data": doc * 4, "size": len(doc), "crc": zlib.crc32(doc) & 0xFFFFFFFF}])
+# A name that a NUL cuts short of the part that leaves the folder.
+archive(os.path.join(out, "nul.zip"), [good, {"name": "Grain/ok.f1s\0/../../escaped", "data": doc}])
+# A name part no file system takes.
+archive(os.path.join(out, "long-name.zip"), [good, {"name": "Grain/" + "x" * 252 + ".f1s", "data": doc}])
+archive(os.path.join(out, "zip64.zip"), [good, {"name": "Grain/Big.f1s", "data": doc, "zip64": True}])
+# 64 entries of exactly 1 MiB of zeros: each within the rule for one
+# entry, the whole a thousand times its packed size.
+archive(os.path.join(out, "many.zip"), [{"name": "Grain/%02d.f1s" % i, "data": b"\0" * (1 << 20)} for i in range(64)])

@@ -13,5 +13,29 @@ QValidator::State DoubleMaxValidator::validate(QString& text, int& pos) const
     const double value = text.toDouble(&ok);
     if (ok && value > top())
         return Invalid;
-    return QDoubleValidator::validate(text, pos);
+    const State state = QDoubleValidator::validate(text, pos);
+    if (state != Invalid)
+        return state;
+    // Below the bottom, or a minus sign in a box whose bottom is 0: typed
+    // on, and clamped when committed. The base refuses these by their sign
+    // or their count of digits, which would keep the digits typed after the
+    // refused key and commit a number never meant ("-150" as 15).
+    const bool belowBottom = ok ? value < bottom() : text == QLatin1String("-");
+    return belowBottom && isTypedNumber(text, decimals()) ? Intermediate : Invalid;
+}
+
+bool DoubleMaxValidator::isTypedNumber(const QString& text, int decimals)
+{
+    int i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    int point = -1;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('.')) {
+            if (point >= 0)
+                return false;
+            point = i;
+        } else if (!text.at(i).isDigit()) {
+            return false;
+        }
+    }
+    return point < 0 || text.size() - point - 1 <= decimals;
 }

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -26,9 +27,12 @@ int roundHalfUp(double x)
     return int(std::floor(x + 0.5));
 }
 
-// A whole number box still takes a decimal point or comma, so that "1.5"
-// is read as the number typed (and rounded when it is committed) instead of
-// losing its point and becoming 15.
+// A whole number box takes any whole number while it is typed and brings it
+// into the range when committed, so that no keystroke is refused for the
+// number it makes on the way ("-150" in a -100..100 box is -100, not -15;
+// "-50" in a 0..100 box is 0, not 50). It still takes a decimal point or
+// comma, so that "1.5" is read as the number typed (and rounded when it is
+// committed) instead of losing its point and becoming 15.
 class WholeNumberValidator : public QIntValidator
 {
 public:
@@ -36,19 +40,12 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
-        const int point = decimalSeparatorAt(input);
-        if (point < 0)
-            return QIntValidator::validate(input, pos);
-        if (decimalSeparatorAt(input.mid(point + 1)) >= 0)
-            return Invalid;
-        for (const QChar c : input.midRef(point + 1))
-            if (!c.isDigit())
-                return Invalid;
-        QString whole = input.left(point);
-        int wholePos = whole.size();
-        if (whole.isEmpty() || whole == QLatin1String("-") || whole == QLatin1String("+"))
-            return Intermediate;
-        return QIntValidator::validate(whole, wholePos) == Invalid ? Invalid : Intermediate;
+        const State state = QIntValidator::validate(input, pos);
+        if (state == Acceptable)
+            return Acceptable;
+        QString typed = input;
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
+        return DoubleMaxValidator::isTypedNumber(typed, INT_MAX) ? Intermediate : Invalid;
     }
 
     static int decimalSeparatorAt(const QString& text)
@@ -61,21 +58,24 @@ public:
 };
 
 // The whole number a committed text stands for: a decimal one rounded half
-// up, as the slider rounds its positions.
+// away from zero, the same on both sides of 0 ("-1.5" is -2 as "1.5" is 2),
+// and one beyond an int held at the int's end for the range to take.
 bool readWholeNumber(QString text, int& n)
 {
-    bool ok = false;
-    if (WholeNumberValidator::decimalSeparatorAt(text) < 0) {
-        n = text.toInt(&ok, 10);
-        return ok;
-    }
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
+    if (WholeNumberValidator::decimalSeparatorAt(text) < 0) {
+        bool ok = false;
+        n = text.toInt(&ok, 10);
+        if (ok)
+            return true;
+    }
+    bool ok = false;
     const double x = text.toDouble(&ok);
-    if (!ok || !std::isfinite(x) || x < double(INT_MIN) || x > double(INT_MAX))
+    if (!ok || std::isnan(x))
         return false;
-    n = roundHalfUp(x);
+    n = int(std::clamp(std::round(x), double(INT_MIN), double(INT_MAX)));
     return true;
 }
 

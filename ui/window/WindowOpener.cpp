@@ -137,6 +137,9 @@ const std::pair<int, const char*> kLoggedBoxes[] = {{kKeyExposure, "exposure"},
                                                     {kKeyContrast, "contrast"},
                                                     {kKeySharpenAmount, "sharpen-amount"},
                                                     {kKeySharpenRadius, "sharpen-radius"},
+                                                    {kKeyBlurOpacity, "blur-opacity"},
+                                                    {kKeyVignetteAmount, "vignette-amount"},
+                                                    {kKeyVignetteDistortionSize, "distortion-size"},
                                                     {kKeyCoolingWarming, "warmth"}};
 
 void logEditBox(SliderEditBox* box, const char* name)

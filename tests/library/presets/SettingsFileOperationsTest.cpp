@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -353,4 +354,27 @@ TEST_F(SettingsFileOperationsTest, SavingOverAPresetOnAFullDiskKeepsItAndSaysWhy
     EXPECT_EQ(fileBytes(preset), before);
     EXPECT_EQ(QDir(f.userRoot).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"filler", "Mine__Warm.f1s"}));
+}
+
+// The same in the Japanese window: the system's reason in Japanese too, not
+// an English reason in a Japanese sentence.
+TEST_F(SettingsFileOperationsTest, OnAFullDiskTheJapaneseWindowSaysWhyInJapanese)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    SmallDisk disk(f.userRoot, 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs: " << disk.reason.toStdString();
+    const QString preset = f.userRoot + "/Mine__Warm.f1s";
+    writeLook(preset, "Warm", "Mine", "Golden");
+    const QByteArray before = fileBytes(preset);
+    ASSERT_TRUE(disk.leaveRoom(f.userRoot + "/filler", 0));
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(LUMETRA_JAPANESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&japanese);
+    window.editAnswers = {answer("Mine", "Warm", "Other words")};
+    window.answers = {true};
+    manager->SaveCurrent();
+    QCoreApplication::removeTranslator(&japanese);
+    EXPECT_EQ(window.messages, QStringList{"critical: ファイル " + preset +
+                                           " を書き込めませんでした: デバイスに空き容量がありません。"});
+    EXPECT_EQ(fileBytes(preset), before);
 }

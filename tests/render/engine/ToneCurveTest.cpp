@@ -240,6 +240,54 @@ TEST(CurveLutTest, PushProcessingAndLookupEdges)
     EXPECT_FALSE(toneCurvesModified(plain));
 }
 
+// Push adds push / 3 to the RGB curve's contrast and the sum is held to
+// -1..1; push is not first brought into its slider's 0..3, so a lowering
+// push or a curve's own contrast beyond what 0..3 reaches renders as the sum
+// says. Expected outputs are the contrast formula's at 0.25 and 0.75.
+TEST(CurveLutTest, PushAddsToTheCurvesContrastAndTheSumIsHeld)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double push;
+        float contrast; // the RGB curve's own
+        float at25, at75;
+    } cases[] = {
+        {3.0, 0.0f, 0.125f, 0.875f},         // contrast 1
+        {-3.0, 0.0f, 0.353553f, 0.646447f},  // contrast -1
+        {-30.0, 0.0f, 0.353553f, 0.646447f}, // -10 held to -1
+        {-1.5, 0.0f, 0.301777f, 0.698223f},  // contrast -0.5
+        {3.0, 0.8f, 0.125f, 0.875f},         // 1.8 held to 1
+        {-3.0, 0.5f, 0.301777f, 0.698223f},  // 0.5 - 1
+        {6.0, -1.0f, 0.125f, 0.875f},        // -1 + 2
+        {nan, 0.5f, 0.1875f, 0.8125f},       // no push: the curve's 0.5
+        {inf, 0.5f, 0.1875f, 0.8125f},       {-inf, 0.5f, 0.1875f, 0.8125f},
+    };
+    DummyAbortTester tester;
+    PixelFormat grey(PixelFormat::ModelGray, 1, false, 2.2f, 0, PixelFormat::SpaceUnset, 1, 1);
+    for (const auto& c : cases) {
+        MediaParams params;
+        params.setValue(fourCharCode("BWpu"), c.push);
+        params.setValue(fourCharCode("CErg"), QStringLiteral("RGBCurve: 2 0 %1 0 0 0 0 1 1").arg(double(c.contrast)));
+        RenderContext ctx;
+        ctx.params = &params;
+        ctx.abortTester = &tester;
+        auto lut = makeCurveLutImage(grey, 10000);
+        buildBlackAndWhiteCurveLut(ctx, nullptr, *lut);
+        auto image = std::make_shared<VxImageBuffer>(grey, IntRect(0, 0, 3, 1), 4);
+        float* s = image->samplesAt<float>(0, 0);
+        s[0] = 0.25f;
+        s[1] = 0.5f;
+        s[2] = 0.75f;
+        NullSink sink;
+        applyBlackAndWhiteCurveLut(*lut, *image, sink);
+        EXPECT_NEAR(s[0], c.at25, 1e-4) << "push " << c.push << " contrast " << c.contrast;
+        EXPECT_NEAR(s[1], 0.5f, 1e-4) << "push " << c.push << " contrast " << c.contrast;
+        EXPECT_NEAR(s[2], c.at75, 1e-4) << "push " << c.push << " contrast " << c.contrast;
+    }
+}
+
 TEST(CurveLutTest, ColourChannelCurves)
 {
     MediaParams params;

@@ -228,6 +228,40 @@ TEST(LensBlurStage, HostileValuesRenderFinite)
     }
 }
 
+// The lens blur holds these values to their sliders' ranges: a huge Creamy
+// or boost would overflow the margin and the gain, a huge curvature or
+// grain the kernel and the grain field. A document's value beyond a slider
+// reads as that slider's end.
+TEST(LensBlurSettings, ValuesBeyondTheSlidersReadAsTheSlidersEnds)
+{
+    LensBlurRun registered(16, 16); // fills the registry as the program does
+    const struct
+    {
+        char key[5];
+        int beyond;
+        int end;
+    } cases[] = {
+        {"BKcr", 1000000, 100}, {"BKcr", -101, -100}, {"BKht", 1000, 100}, {"BKht", -5, 0},
+        {"BKea", 100000, 100},  {"BKea", -1, 0},      {"BKbc", 101, 100},  {"BKbc", -100000, -100},
+        {"BKgr", 100000, 100},  {"BKgr", -20, 0},     {"BKgs", 250, 100},  {"BKgs", -100000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        MediaParams beyond = registered.params, end = registered.params;
+        beyond.setValue(fourCharCode(c.key), c.beyond);
+        end.setValue(fourCharCode(c.key), c.end);
+        const LensBlurSettings a = readLensBlurSettings(beyond);
+        const LensBlurSettings b = readLensBlurSettings(end);
+        EXPECT_EQ(a.creamy, b.creamy);
+        EXPECT_EQ(a.highlightThreshold, b.highlightThreshold);
+        EXPECT_EQ(a.highlightBoost, b.highlightBoost);
+        EXPECT_EQ(a.curvature, b.curvature);
+        EXPECT_EQ(a.grainStrength, b.grainStrength);
+        EXPECT_EQ(a.grainSize, b.grainSize);
+        EXPECT_EQ(a.margin(1000.0f), b.margin(1000.0f));
+    }
+}
+
 TEST(LensBlurStage, WantedCostAndMargins)
 {
     MediaParams p;

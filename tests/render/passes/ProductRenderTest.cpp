@@ -193,17 +193,16 @@ TEST(ProductRender, SixteenBitTilesJoin)
     }
 }
 
-// Push processing reaches the tone curve, the grain and the focus blur; a
-// document's push beyond its slider's end (3) renders as the end in all of
-// them. The curve once added push / 3 to its contrast unbounded, so a push of
-// 10 lifted a lowered contrast by 3.33 where the end lifts it by 1.
+// Push processing reaches the tone curve, the grain and the focus blur. The
+// grain and the blur hold it to its slider's 0..3; the curve adds push / 3 to
+// its contrast and holds the sum to -1..1. With the curve's own contrast at
+// 0, a push beyond 3 thus renders as 3, and one below -3 as -3.
 TEST(ProductRender, PushBeyondItsSliderRendersAsTheSlidersEnd)
 {
     for (const char* mode : {"l4cf", "l4bw"}) {
         SCOPED_TRACE(mode);
         MediaParams p = colourFilm();
         set(p, "FiMO", fourCharCode(*reinterpret_cast<const char(*)[5]>(mode)));
-        set(p, "CErg", QStringLiteral("RGBCurve: 2 0 -0.5 0 0 0 0 1 1"));
         set(p, "CFbo", 20);
         auto pushed = [&](double push) {
             MediaParams q = p;
@@ -219,6 +218,8 @@ TEST(ProductRender, PushBeyondItsSliderRendersAsTheSlidersEnd)
         }
         // Push does act on this look, so the comparison above can fail.
         EXPECT_GT(maxLevelDifference(*pushed(2.0), *end), 4);
-        EXPECT_EQ(maxLevelDifference(*pushed(-5.0), *pushed(0.0)), 0);
+        EXPECT_EQ(maxLevelDifference(*pushed(-5.0), *pushed(-3.0)), 0);
+        // A lowering push flattens the curve.
+        EXPECT_GT(maxLevelDifference(*pushed(-3.0), *pushed(0.0)), 4);
     }
 }

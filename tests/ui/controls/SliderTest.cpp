@@ -275,6 +275,76 @@ TEST(SliderTest, EditBoxCommitsTypedValues)
     EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2), QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
 }
 
+// A number typed past either end of a box is committed as that end: no key
+// on the way is refused for the number it makes, so the digits after it do
+// not make another number ("-150" in a -100..100 box is not -15, nor in a
+// 0..100 box 150 and so 100). A real box still refuses digits above its top.
+// A decimal in a whole number box rounds away from 0 on both sides.
+TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
+{
+    const struct
+    {
+        const char* box;
+        bool isInt;
+        double min, max;
+        const char* typed;
+        const char* shown; // after the keys
+        const char* committed;
+    } cases[] = {
+        {"whole -100..100", true, -100, 100, "-150", "-150", "-100"},
+        {"whole -100..100", true, -100, 100, "-50", "-50", "-50"},
+        {"whole -100..100", true, -100, 100, "150", "150", "100"},
+        {"whole -100..100", true, -100, 100, "-1000", "-1000", "-100"},
+        {"whole -100..100", true, -100, 100, "-1.5", "-1.5", "-2"},
+        {"whole -100..100", true, -100, 100, "1.5", "1.5", "2"},
+        {"whole -100..100", true, -100, 100, "-2,5", "-2,5", "-3"},
+        {"whole -100..100", true, -100, 100, "-0.4", "-0.4", "0"},
+        {"whole 0..100", true, 0, 100, "-150", "-150", "0"},
+        {"whole 0..100", true, 0, 100, "-50", "-50", "0"},
+        {"whole 0..100", true, 0, 100, "150", "150", "100"},
+        {"whole 0..100", true, 0, 100, "-5.5", "-5.5", "0"},
+        {"whole 1..100", true, 1, 100, "-150", "-150", "1"},
+        {"whole 1..100", true, 1, 100, "-50", "-50", "1"},
+        {"whole 1..100", true, 1, 100, "150", "150", "100"},
+        {"whole 1..100", true, 1, 100, "0", "0", "1"},
+        {"whole 1..100", true, 1, 100, "99999999999", "99999999999", "100"},
+        {"whole 1..100", true, 1, 100, "-x5", "-5", "1"},
+        {"real 0..100", false, 0, 100, "-150", "-150", "0.00"},
+        {"real 0..100", false, 0, 100, "-50", "-50", "0.00"},
+        {"real 0..100", false, 0, 100, "150", "15", "15.00"},
+        {"real 0..100", false, 0, 100, "-1.255", "-1.25", "0.00"},
+        {"real 1..100", false, 1, 100, "-150", "-150", "1.00"},
+        {"real 1..100", false, 1, 100, "0.5", "0.5", "1.00"},
+        {"real -3..3", false, -3, 3, "-150", "-150", "-3.00"},
+        {"real -3..3", false, -3, 3, "150", "1", "1.00"},
+        {"real -3..3", false, -3, 3, "-1.5", "-1.5", "-1.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " typed " + c.typed);
+        SliderEditBox box(nullptr);
+        if (c.isInt) {
+            box.SetIntRange(int(c.min), int(c.max));
+            box.SetIntValue(int(c.min) + 7);
+        } else {
+            box.SetDoubleRange(c.min, c.max);
+            box.SetDoubleValue(c.min + 0.5);
+        }
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        box.selectAll();
+        QTest::keyClicks(&box, c.typed);
+        EXPECT_EQ(box.text().toStdString(), c.shown);
+        QList<double> emitted;
+        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
+        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        box.CommitText();
+        EXPECT_EQ(box.text().toStdString(), c.committed);
+        ASSERT_EQ(emitted.size(), 1);
+        EXPECT_EQ(emitted.first(), QString::fromLatin1(c.committed).toDouble());
+    }
+}
+
 TEST(SliderTest, ArrowStepsAreEditsAndLeavingCommitsOnceMore)
 {
     auto control = shownSlider(new IntSliderControl(kTestIntKey, "Int", "", 0, 100, 0));

@@ -356,9 +356,25 @@ TEST_F(PanelTest, TheSceneGoingBeforeItsViewLeavesTheViewFirst)
     bar->setRange(0, 400);
     bar->setValue(300);
     QSignalSpy moved(bar, &QScrollBar::valueChanged);
+    // An observer ahead of the scene's scroll slot: a move while the scene
+    // is being destroyed must find the slot no longer connected. Taking the
+    // connection away here, when it is still there, both tells the fault and
+    // keeps the slot from running on the scene's destroyed members.
+    SettingsScene* const dying = scene;
+    ASSERT_TRUE(QObject::disconnect(bar, &QScrollBar::valueChanged, dying, &SettingsScene::viewScrolled));
+    bool destroying = false;
+    int reachedWhileDestroyed = 0;
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [&] {
+        if (destroying && QObject::disconnect(bar, &QScrollBar::valueChanged, dying, &SettingsScene::viewScrolled))
+            ++reachedWhileDestroyed;
+    });
+    QObject::connect(bar, &QScrollBar::valueChanged, dying, &SettingsScene::viewScrolled);
+    destroying = true;
     delete scene;
+    destroying = false;
     scene = nullptr;
     EXPECT_GE(moved.count(), 1) << "the scroll bar did not move as the scene left";
+    EXPECT_EQ(reachedWhileDestroyed, 0) << "the scroll bar's move reached the scene's slot during its destruction";
     EXPECT_EQ(widget->view->scene(), nullptr);
     // A timer the dead scene started would fire now.
     QTest::qWait(200);

@@ -291,7 +291,8 @@ TEST_F(WindowTest, NumberBoxesTakeDecimalsAndPeriodStepsLooksOutsideThem)
 }
 
 // A whole-number box takes a decimal typed with a point or a comma and
-// rounds it; it never joins the digits (1.5 as 15).
+// rounds it away from 0 on both sides (-1.5 as -2, 1.5 as 2); it never
+// joins the digits (1.5 as 15).
 TEST_F(WindowTest, WholeNumberBoxesRoundADecimalTyped)
 {
     TestWindow* w = open(1, {"/photos/a.jpg"});
@@ -302,7 +303,7 @@ TEST_F(WindowTest, WholeNumberBoxesRoundADecimalTyped)
         int contrast; // the window's contrast afterwards
     };
     const Case cases[] = {
-        {"7", 7}, {"1.5", 2}, {"2,5", 3}, {"-1.5", -1}, {"4.", 4}, {"12,49", 12}, {"1.2.3", 1}, {",", 1},
+        {"7", 7}, {"1.5", 2}, {"2,5", 3}, {"-1.5", -2}, {"4.", 4}, {"12,49", 12}, {"1.2.3", 1}, {",", 1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(focusOn(box)) << c.typed;

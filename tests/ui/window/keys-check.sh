@@ -7,7 +7,8 @@
 # preview steps to the next look; Return at the unsaved-changes question
 # keeps the window; Delete on the grid asks, and Return there keeps the
 # photographs; a decimal typed into Contrast is rounded; typing at a greyed
-# number box steps no look.
+# number box steps no look; a number typed past a box's end, in each kind of
+# box, is committed as that end.
 # Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -60,7 +61,7 @@ wait_gone() {
   fail "the window '$1' stayed"
 }
 # Types $1 into the focused field, replacing its text, and presses Return.
-type_number() { xdotool key --delay 60 ctrl+a; xdotool type --delay 80 "$1"; xdotool key Return; }
+type_number() { xdotool key --delay 60 ctrl+a; xdotool type --delay 80 -- "$1"; xdotool key Return; }
 
 : > "$out/run.log"
 "$lumetra" "$out/photos" >> "$out/run.log" 2>&1 &
@@ -241,6 +242,56 @@ wait_for '^lumetra.window: value sharpen-amount=7 ' "$((amounts + 1))" > /dev/nu
   fail "typing at the greyed box applied a look: $(grep '^lumetra.window: new look ' "$out/run.log" | tail -1)"
 wait_for '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1' > /dev/null
 shot 16-amount-7.png 1
+
+# 7. A number typed past a box's end is committed as that end, in every kind
+# of box: whole -100..100 (Contrast), whole from 0 (Blur Opacity), whole
+# from 1 (Vignette Distortion Size), real from 0 (Sharpen Amount) and real
+# from 1 (Sharpen Radius). No key on the way is refused for the number it
+# makes, so "-150" is never -15 nor 150; a real box alone refuses a digit
+# above its top, so "150" there is 15.00.
+# Types $2 into the box named $1 and checks the committed value and text.
+commits() {
+  local box="$1" typed="$2" want="$3" at n line
+  at="$(field "$box" "$(grep "^lumetra.window: edit $box=" "$out/run.log" | tail -1)")"
+  [[ "$at" != - ]] || fail "the $box box is not on the screen"
+  n="$(lines "^lumetra.window: value $box=")"
+  click "$at"
+  type_number "$typed"
+  line="$(wait_for "^lumetra.window: value $box=" "$((n + 1))")"
+  [[ "$line" == *"value $box=$want" ]] || fail "typing $typed into $box gave: $line (expected $want)"
+}
+commits contrast -150 "-100 box=-100"
+commits contrast -50 "-50 box=-50"
+commits contrast 150 "100 box=100"
+commits blur-opacity 40 "40 box=40"
+commits blur-opacity -150 "0 box=0"
+commits blur-opacity 150 "100 box=100"
+commits blur-opacity -50 "0 box=0"
+enabled="$(lines '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1')"
+commits sharpen-amount -150 "0 box=0.00"
+commits sharpen-amount 150 "15 box=15.00"
+# Amount 0 greyed the Radius box; 15 gives it back.
+wait_for '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1' "$((enabled + 1))" > /dev/null
+commits sharpen-radius -150 "1 box=1.00"
+commits sharpen-radius 150 "15 box=15.00"
+commits sharpen-radius -50 "1 box=1.00"
+commits sharpen-amount -50 "0 box=0.00"
+shot 17-typed-past-the-ends.png 1
+# The Vignette section, in place of Focus.
+for title in Focus Vignette; do
+  sections="$(grep -E '^lumetra.window: (pane )?sections ' "$out/run.log" | tail -1)"
+  panes="$(lines '^lumetra.window: pane sections ')"
+  click "$(tr '|' '\n' <<< "${sections#*sections }" | sed -n "s/^$title=//p")"
+  wait_for '^lumetra.window: pane sections ' "$((panes + 1))" > /dev/null
+done
+# The Lump Size box takes input once the vignette has an amount.
+enabled="$(lines '^lumetra.window: edit distortion-size=[0-9]+,[0-9]+ enabled=1')"
+commits vignette-amount -150 "-100 box=-100"
+wait_for '^lumetra.window: edit distortion-size=[0-9]+,[0-9]+ enabled=1' "$((enabled + 1))" > /dev/null
+commits distortion-size -150 "1 box=1"
+commits distortion-size 150 "100 box=100"
+commits distortion-size -50 "1 box=1"
+shot 18-distortion-size.png 1
 
 # The photograph with the edits went; the program ends.
 xdotool windowfocus --sync "$wid"

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Runs the setup programs where a run cannot finish and checks that what was
+# there stays removable: a reinstall stopped by a file-size limit, an
+# uninstall whose records sit on a full disk, a disk with room for the bytes
+# but not the files, runs stopped by a signal at a write, and an install
+# under umask 077.
+# Usage: kept-install-test.sh LUMETRA_SETUP LUMETRA_UNINSTALL PAYLOAD_DIR
+set -uo pipefail
+setup="$1"
+uninstall="$2"
+payload="$3"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A mount namespace of its own for the small disks: root needs no user
+# namespace (a chroot may refuse one), others map themselves to root.
+if [ "$(id -u)" = 0 ]; then
+  in_mount_namespace() { unshare --mount --propagation private "$@"; }
+else
+  in_mount_namespace() { unshare --user --map-root-user --mount "$@"; }
+fi
+in_mount_namespace true || { echo "FAIL: no mount namespace can be made here"; exit 1; }
+
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES XDG_CONFIG_HOME XDG_DATA_HOME SUDO_USER DISPLAY WAYLAND_DISPLAY
+
+fresh_root() { # folder
+  mkdir -p "$1/opt/editor/Plug-ins" "$1/home/user/Desktop" "$1/etc/Quarrow"
+  printf '[64:SOFTWARE/Adobe/Photoshop/60.0]\nPluginPath=/opt/editor/Plug-ins\n\n' > "$1/etc/Quarrow/registry.ini"
+}
+install_into() { # root, then more of the setup's own options
+  local root="$1"
+  shift
+  HOME="$root/home/user" "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" \
+    --no-detected-hosts "$@" install
+}
+uninstall_from() { # root; the uninstaller the install put there
+  HOME="$1/home/user" "$1/opt/Quarrow/Lumetra 6/lumetra-uninstall" --root "$1" --yes
+}
+# The product's files anywhere below root: what an uninstall keeps on
+# purpose (the shared stores, the user's preferences, the installation's
+# identifier and the desktop's MIME caches) aside.
+product_files() { # root
+  (cd "$1" && find . -path ./usr/share/mime -prune -o \( -type f -o -type l \) \
+    ! -path ./etc/Quarrow/registry.ini ! -path ./home/user/.config/Quarrow/setup-registry.ini \
+    ! -path "./home/user/.config/Quarrow/Lumetra 6.conf" ! -path ./usr/share/Quarrow/EntityResolver.guid \
+    ! -path ./usr/share/applications/mimeinfo.cache -print | sort)
+}
+# The records of the product an uninstall removes, in both stores.
+product_records() { # etc folder, user configuration folder
+  cat "$1/registry.ini" "$2/Quarrow/setup-registry.ini" 2>/dev/null |
+    grep -E '^\[.*Lumetra 6/installation|^Lumetra 6=' || true
+}
+
+# 1. A reinstall stopped by a file-size limit keeps the earlier install,
+# which its uninstaller then removes whole.
+root="$work/reinstall"
+fresh_root "$root"
+install_into "$root" > "$work/reinstall-1.out" 2>&1 || fail "reinstall: the first install failed: $(cat "$work/reinstall-1.out")"
+product_files "$root" > "$work/reinstall-before.txt"
+(ulimit -f 200 && install_into "$root") > "$work/reinstall-2.out" 2>&1
+rc=$?
+echo "reinstall under ulimit -f 200: exit $rc: $(tr '\n' '|' < "$work/reinstall-2.out")"
+[ "$rc" = 1 ] || fail "reinstall under a file-size limit exited $rc, not 1"
+product_files "$root" | diff "$work/reinstall-before.txt" - > "$work/reinstall-diff.txt" ||
+  fail "reinstall: the failed run changed the set of files: $(tr '\n' ' ' < "$work/reinstall-diff.txt")"
+if [ -x "$root/opt/Quarrow/Lumetra 6/lumetra-uninstall" ]; then
+  uninstall_from "$root" > "$work/reinstall-3.out" 2>&1 || fail "reinstall: the uninstall failed: $(cat "$work/reinstall-3.out")"
+else
+  fail "reinstall: the earlier install's uninstaller is gone"
+fi
+left="$(product_files "$root")"
+[ -z "$left" ] || fail "reinstall: after the uninstall $(echo "$left" | wc -l) files are left: $(echo $left | head -c 400)"
+
+# 2. An uninstall whose records are on a full disk: it keeps its entry and
+# logs, says which store and why, exits non-zero, and a second run with
+# room finishes.
+cat > "$work/records.sh" <<'INNER'
+set -u
+root="$1"; setup_run="$2"
+mount -t tmpfs -o size=2m tmpfs "$root/etc/Quarrow" || exit 90
+mount -t tmpfs -o size=2m tmpfs "$root/home/user/.config" || exit 90
+printf '[64:SOFTWARE/Adobe/Photoshop/60.0]\nPluginPath=/opt/editor/Plug-ins\n\n' > "$root/etc/Quarrow/registry.ini"
+bash "$setup_run" install > "$root.install.out" 2>&1 || { cat "$root.install.out"; exit 91; }
+for disk in "$root/etc/Quarrow" "$root/home/user/.config"; do
+  dd if=/dev/zero of="$disk/filler" bs=1024 2>/dev/null
+done
+LANG=ja_JP.UTF-8 bash "$setup_run" uninstall > "$root.uninstall-ja.out" 2>&1
+bash "$setup_run" uninstall > "$root.uninstall-1.out" 2>&1
+echo $? > "$root.uninstall-1.rc"
+cp -a "$root/etc/Quarrow" "$root.etc-after-1"
+cp -a "$root/home/user/.config" "$root.config-after-1"
+rm -f "$root/etc/Quarrow/filler" "$root/home/user/.config/filler"
+bash "$setup_run" uninstall > "$root.uninstall-2.out" 2>&1
+echo $? > "$root.uninstall-2.rc"
+cp -a "$root/etc/Quarrow" "$root.etc-after-2"
+cp -a "$root/home/user/.config" "$root.config-after-2"
+INNER
+cat > "$work/setup-run.sh" <<INNER
+root="$work/records"
+export HOME="\$root/home/user"
+case "\$1" in
+  install) "$setup" --root "\$root" --payload "$payload" --plugin-folder "\$root/opt/editor/Plug-ins" \
+             --no-detected-hosts install ;;
+  uninstall) uninstaller="\$root/opt/Quarrow/Lumetra 6/lumetra-uninstall"
+             [ -x "\$uninstaller" ] || uninstaller="$uninstall"
+             "\$uninstaller" --root "\$root" --yes ;;
+esac
+INNER
+root="$work/records"
+fresh_root "$root"
+mkdir -p "$root/home/user/.config"
+in_mount_namespace bash "$work/records.sh" "$root" "$work/setup-run.sh"
+rc=$?
+if [ "$rc" != 0 ]; then
+  fail "records: the run could not be set up ($rc)"
+else
+  echo "uninstall with its records on a full disk: exit $(cat "$root.uninstall-1.rc"): $(tr '\n' '|' < "$root.uninstall-1.out")"
+  echo "second uninstall with room: exit $(cat "$root.uninstall-2.rc"): $(tr '\n' '|' < "$root.uninstall-2.out")"
+  [ "$(cat "$root.uninstall-1.rc")" != 0 ] || fail "records: the uninstall that could not write its records exited 0"
+  grep -q 'setup-registry.ini\|registry.ini' "$root.uninstall-1.out" ||
+    fail "records: the failed uninstall does not name the store"
+  grep -q 'No space left on device' "$root.uninstall-1.out" || fail "records: the failed uninstall does not say why"
+  echo "the same in Japanese: $(tr '\n' '|' < "$root.uninstall-ja.out")"
+  grep -q 'アンインストールは完了していません: .*registry.ini に書き込めません' "$root.uninstall-ja.out" ||
+    fail "records: the failed uninstall does not say it in Japanese"
+  [ -f "$root.etc-after-1/uninstall/Quarrow Lumetra 6.ini" ] || fail "records: the failed uninstall deleted its entry"
+  [ -f "$root/opt/Quarrow/Lumetra 6/files.log" ] || [ "$(cat "$root.uninstall-2.rc")" = 0 ] ||
+    fail "records: the failed uninstall deleted its logs"
+  [ "$(cat "$root.uninstall-2.rc")" = 0 ] || fail "records: the second uninstall exited $(cat "$root.uninstall-2.rc")"
+  [ -n "$(product_records "$root.etc-after-1" "$root.config-after-1")" ] ||
+    fail "records: the stores on the full disk lost their records although they could not be written"
+  stale="$(product_records "$root.etc-after-2" "$root.config-after-2")"
+  [ -z "$stale" ] || fail "records: after the second uninstall the stores still hold: $(echo $stale)"
+  left="$(product_files "$root")"
+  [ -z "$left" ] || fail "records: after the second uninstall files are left: $(echo $left | head -c 400)"
+fi
+
+# 3. Runs stopped by a signal at one of the program's writes: strace sends
+# it as the program enters its Nth pwrite (every file is written through
+# pwrite). The uninstaller is the run's first and largest file, so the
+# small numbers stop the run before its entry, the large ones after it.
+if ! command -v strace > /dev/null; then
+  fail "signals: strace is missing (scripts/install-deps.sh installs it)"
+else
+  fresh_root "$work/count"
+  pwrites="$(strace -c -qq -e trace=pwrite64 -o "$work/count.txt" env HOME="$work/count/home/user" \
+    "$setup" --root "$work/count" --payload "$payload" --plugin-folder "$work/count/opt/editor/Plug-ins" \
+    --no-detected-hosts install > /dev/null 2>&1; awk '$NF == "pwrite64" { print $4 }' "$work/count.txt")"
+  echo "a whole install makes ${pwrites:-?} pwrite calls"
+  [ "${pwrites:-0}" -gt 60 ] || fail "signals: a whole install made only ${pwrites:-no} pwrite calls"
+  for run in TERM:5 INT:20 HUP:40 TERM:$(( pwrites - 10 )) INT:$(( pwrites - 2 )) KILL:$(( pwrites - 10 )); do
+    signal="${run%%:*}"
+    at="${run##*:}"
+    root="$work/signal-$signal-$at"
+    fresh_root "$root"
+    HOME="$root/home/user" strace -qq -o /dev/null -e trace=pwrite64 -e "inject=pwrite64:signal=SIG$signal:when=$at" \
+      "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts \
+      install > "$root.out" 2>&1
+    rc=$?
+    echo "SIG$signal at pwrite $at: exit $rc: $(tail -2 "$root.out" | tr '\n' '|')"
+    [ "$rc" != 0 ] || fail "SIG$signal at pwrite $at: the stopped run exited 0"
+    partial="$(find "$root" -name '*.lumetra-partial-*')"
+    if [ "$signal" != KILL ]; then
+      [ -z "$partial" ] || fail "SIG$signal at pwrite $at: half-written files are left: $(echo $partial)"
+      if [ -f "$root/etc/Quarrow/uninstall/Quarrow Lumetra 6.ini" ]; then
+        grep -q 'incomplete.*lumetra-uninstall.* --yes' "$root.out" ||
+          fail "SIG$signal at pwrite $at: the stopped run does not say which command removes it"
+      fi
+    fi
+    if [ -f "$root/etc/Quarrow/uninstall/Quarrow Lumetra 6.ini" ]; then
+      uninstall_from "$root" > "$root.uninstall.out" 2>&1 ||
+        fail "SIG$signal at pwrite $at: the uninstall failed: $(cat "$root.uninstall.out")"
+    fi
+    left="$(product_files "$root")"
+    [ -z "$left" ] || fail "SIG$signal at pwrite $at: after the uninstall files are left: $(echo $left | head -c 400)"
+  done
+fi
+
+# 4. Under umask 077 the product's folders are 0755, as its files are, so
+# that other users can run a machine-wide install.
+root="$work/umask"
+fresh_root "$root"
+(umask 077 && install_into "$root") > "$work/umask.out" 2>&1 || fail "umask 077: the install failed: $(cat "$work/umask.out")"
+closed="$(cd "$root" && find ./opt/Quarrow ./opt/editor/Plug-ins/Quarrow ./usr/share/Quarrow ./etc/Quarrow -type d ! -perm 0755 2>/dev/null)"
+[ -z "$closed" ] || fail "umask 077: folders other users cannot enter: $(echo $closed)"
+if [ "$(id -u)" = 0 ]; then
+  # The test's own folders let anyone through; the install's decide.
+  chmod 0755 "$work" "$root" "$root/opt"
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" \
+    > "$work/umask-run.out" 2>&1 || fail "umask 077: another user cannot run the program: $(cat "$work/umask-run.out")"
+fi
+
+# 5. A run that cannot write its uninstall entry takes back all it wrote:
+# the uninstaller, versions.ini and the folders made for them.
+root="$work/no-entry"
+fresh_root "$root"
+echo "a file where the entries' folder should be" > "$root/etc/Quarrow/uninstall"
+install_into "$root" > "$work/no-entry.out" 2>&1
+rc=$?
+echo "install without room for its entry: exit $rc: $(tr '\n' '|' < "$work/no-entry.out")"
+[ "$rc" = 1 ] || fail "no entry: the install exited $rc, not 1"
+[ ! -e "$root/opt/Quarrow" ] || fail "no entry: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+
+# 6. A run that cannot make its log folder (strace refuses the one mkdir)
+# takes back the folders it made on the way there.
+if command -v strace > /dev/null; then
+  root="$work/no-log-folder"
+  fresh_root "$root"
+  HOME="$root/home/user" strace -qq -o /dev/null -P "$root/opt/Quarrow/Lumetra 6" -e trace=mkdir,mkdirat \
+    -e inject=mkdir,mkdirat:error=EACCES "$setup" --root "$root" --payload "$payload" \
+    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$work/no-log-folder.out" 2>&1
+  rc=$?
+  echo "install that cannot make its log folder: exit $rc: $(tr '\n' '|' < "$work/no-log-folder.out")"
+  [ "$rc" = 1 ] || fail "no log folder: the install exited $rc, not 1"
+  grep -q 'Cannot create .*Lumetra 6: Permission denied' "$work/no-log-folder.out" || fail "no log folder: not told why"
+  [ ! -e "$root/opt/Quarrow" ] || fail "no log folder: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+else
+  fail "no log folder: strace is missing (scripts/install-deps.sh installs it)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "kept install: all checks passed"
