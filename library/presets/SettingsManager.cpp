@@ -1,5 +1,7 @@
 #include "library/presets/SettingsManager.h"
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include "base/qt/FileNameCodec.h"
 #include "base/qt/FolderListing.h"
 #include "base/qt/SourceFile.h"
+#include "base/qt/SystemError.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
@@ -82,7 +85,8 @@ bool readLibraryFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
                                        << "MB";
         return false;
     default:
-        qCWarning(lcPresets).noquote() << "Cannot read" << path + ":" << qt_error_string(systemError);
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ":"
+                                       << describeSystemError(systemError ? systemError : EIO);
         return false;
     }
 }
