@@ -148,22 +148,36 @@ const char* skipPast(const char* from, const char* end, const char* marker)
     return at == end ? end : at + length;
 }
 
-// The line of the first start tag with more attributes than kMaxAttributes,
-// or 0 when there is none. Qt's reader checks an element's attributes for
-// duplicates pair by pair, before it hands the element over, so the count
-// has to be known before the reader meets the tag. One pass over the bytes:
-// comments, CDATA and processing instructions are stepped over, and an "="
-// counts only outside quoted values. A document type declaration ends the
-// scan: the reader refuses the document there, before any later element.
-qint64 crowdedElementLine(const QByteArray& bytes)
+using Failure = MediaParams::ReadFailure;
+using Problem = MediaParams::DocumentProblem;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// One pass over the bytes, before Qt's reader sees them, for what would cost
+// that reader minutes on a few megabytes:
+// - a start tag with more than kMaxAttributes attributes: the reader checks an
+//   element's attributes for duplicates pair by pair before it hands it over;
+// - a document type declaration: the reader parses the whole internal subset,
+//   comparing each attribute definition with every earlier one, before the
+//   document can be refused;
+// - more than kMaxNamespaceDeclarations namespace declarations: the reader
+//   resolves every name against every declaration in scope.
+// Comments, CDATA and processing instructions are stepped over; an "=" and
+// an attribute name count only outside quoted values.
+Failure scanMarkup(const QByteArray& bytes)
 {
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
+    const auto lineOf = [begin](const char* at) { return 1 + qint64(std::count(begin, at, '\n')); };
+    int namespaces = 0;
     const char* p = begin;
     while (p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
         if (!p)
-            return 0;
+            break;
         const char* const tag = p;
         ++p;
         if (startsWith(p, end, "!--")) {
@@ -174,8 +188,12 @@ qint64 crowdedElementLine(const QByteArray& bytes)
             p = skipPast(p + 8, end, "]]>");
             continue;
         }
+        if (startsWith(p, end, "!DOCTYPE"))
+            return Failure{Problem::HasDtd, lineOf(tag), QString()};
+        // Any other declaration is no XML outside a document type
+        // declaration: the reader refuses it at once.
         if (startsWith(p, end, "!"))
-            return 0;
+            break;
         if (startsWith(p, end, "?")) {
             p = skipPast(p + 1, end, "?>");
             continue;
@@ -191,17 +209,18 @@ qint64 crowdedElementLine(const QByteArray& bytes)
                 quote = c;
             } else if (c == '=') {
                 if (++attributes > MediaParams::kMaxAttributes)
-                    return 1 + std::count(begin, tag, '\n');
+                    return Failure{Problem::TooManyAttributes, lineOf(tag), QString()};
             } else if (c == '>') {
                 break;
+            } else if (isSpace(c) && startsWith(p + 1, end, "xmlns") &&
+                       (p + 6 == end || p[6] == ':' || p[6] == '=' || isSpace(p[6]))) {
+                if (++namespaces > MediaParams::kMaxNamespaceDeclarations)
+                    return Failure{Problem::TooManyNamespaces, lineOf(tag), QString()};
             }
         }
     }
-    return 0;
+    return Failure{};
 }
-
-using Failure = MediaParams::ReadFailure;
-using Problem = MediaParams::DocumentProblem;
 
 bool fail(Failure* failure, Problem problem, qint64 line = 0, const QString& detail = QString())
 {
@@ -216,8 +235,8 @@ bool readDocument(const QByteArray& bytes, MediaParams& set, Failure* failure)
 {
     if (bytes.size() > MediaParams::kMaxDocumentBytes)
         return fail(failure, Problem::TooLarge);
-    if (const qint64 line = crowdedElementLine(bytes))
-        return fail(failure, Problem::TooManyAttributes, line);
+    if (!MediaParams::checkMarkup(bytes, failure))
+        return false;
 
     const ParameterRegistry& registry = ParameterRegistry::instance();
     // Text handed over first fixes the reader's encoding to UTF-8 whatever
@@ -574,6 +593,16 @@ bool MediaParams::save(const MediaParams& set, int format, const QString& path, 
     return set.save(path, format, filter, compress, reason);
 }
 
+bool MediaParams::checkMarkup(const QByteArray& bytes, ReadFailure* failure)
+{
+    const ReadFailure found = scanMarkup(bytes);
+    if (found.problem == DocumentProblem::None)
+        return true;
+    if (failure)
+        *failure = found;
+    return false;
+}
+
 bool MediaParams::fromXml(const QByteArray& bytes, MediaParams& set, ReadFailure* failure)
 {
     // Read into a copy, so that a document that fails half-way leaves the
@@ -611,6 +640,12 @@ bool MediaParams::load(const QString& path, MediaParams& set, ReadFailure* failu
     // pipe named like a document would be read without end or block the
     // reader. A file's bytes are read up to its size, never more than the
     // limit, so a small document costs a small buffer.
+    //
+    // Which refusals mark the set invalid: a file that holds bytes and is no
+    // setting (too large to be one, malformed, nameless), as in fromXml and
+    // parse; a file that could not be read at all (missing, refused by the
+    // system, not a regular file) says nothing about the set, which stays as
+    // it was.
     QByteArray bytes;
     int systemError = 0;
     switch (SourceFile::readAll(path, kMaxDocumentBytes, bytes, &systemError)) {

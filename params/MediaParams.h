@@ -88,13 +88,14 @@ public:
         HasDtd,            // a document type declaration, whose entities are never read
         TooDeep,           // elements nested deeper than kMaxElementDepth
         TooManyAttributes, // one element with more than kMaxAttributes attributes
+        TooManyNamespaces, // more than kMaxNamespaceDeclarations namespace declarations
         BadKeyid,          // a parameter whose keyid is not a 32-bit number
         NoName,            // no language entry that names the setting
     };
     struct ReadFailure
     {
         DocumentProblem problem = DocumentProblem::None;
-        qint64 line = 0;     // where the XML reader stopped (NotXml, BadKeyid)
+        qint64 line = 0;     // where the reader or the byte scan stopped (0: not known)
         QString detail;      // the XML reader's or the system's own words
         int systemError = 0; // the errno of an Unreadable document
     };
@@ -108,6 +109,12 @@ public:
     static bool load(const QString& path, MediaParams& set);
     static bool load(const QString& path, int format, MediaParams& set, bool compressed);
     static bool parse(const QByteArray& bytes, MediaParams& set, ReadFailure* failure = nullptr);
+    // The byte scan every XML file of ours passes before Qt's reader sees
+    // it (setting documents, the library's manifest): false, with the line,
+    // for a document type declaration, an element with more than
+    // kMaxAttributes attributes or more than kMaxNamespaceDeclarations
+    // namespace declarations, each of which would cost the reader minutes.
+    static bool checkMarkup(const QByteArray& bytes, ReadFailure* failure = nullptr);
     static bool parse(const QByteArray& bytes, int format, MediaParams& set, bool compressed);
     bool selectLanguage();
 
@@ -119,6 +126,10 @@ public:
     // reader compares every attribute of an element with every other one:
     // 2 MB of attributes on one element would take minutes.
     static constexpr int kMaxAttributes = 64;
+    // Our documents declare no namespace; the reader looks every name up
+    // among the declarations in scope, so many of them over many elements
+    // cost it a minute on a megabyte.
+    static constexpr int kMaxNamespaceDeclarations = 8;
 
 private:
     ValueMap m_values;

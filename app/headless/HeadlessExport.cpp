@@ -63,6 +63,10 @@ QString HeadlessExport::documentProblemText(const MediaParams::ReadFailure& fail
         return tr("line %1 holds an element with more than %2 attributes, far more than any setting")
             .arg(failure.line)
             .arg(MediaParams::kMaxAttributes);
+    case Problem::TooManyNamespaces:
+        return tr("it declares more than %1 XML namespaces (line %2), and no setting declares any")
+            .arg(MediaParams::kMaxNamespaceDeclarations)
+            .arg(failure.line);
     case Problem::BadKeyid: return tr("line %1 holds a parameter whose keyid is not a number").arg(failure.line);
     case Problem::NoName: return tr("it names no setting (it has no language entry)");
     case Problem::None: break;

@@ -2,6 +2,7 @@
 
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
+#include "base/qt/SourceFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,8 +108,9 @@ QUrl Analytics::endpointFromSetting(const QString& text)
 Analytics::Analytics(const Places& places, QObject* parent)
     : QObject(parent)
 {
-    QFile idFile(places.clientIdFile);
-    if (!places.clientIdFile.isEmpty() && idFile.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a regular file: a pipe under its name would stop the start.
+    QFile idFile;
+    if (!places.clientIdFile.isEmpty() && SourceFile::open(places.clientIdFile, idFile) == SourceFile::Ok)
         clientId = QUuid(QString::fromUtf8(idFile.read(256)).trimmed().left(38));
     if (clientId.isNull() || places.reportsFolder.isEmpty())
         return;

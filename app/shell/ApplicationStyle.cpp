@@ -1,9 +1,12 @@
 #include "app/shell/ApplicationStyle.h"
 
 #include "app/shell/BaseGraphicsApplication.h"
+#include "base/qt/SourceFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace ApplicationStyle {
@@ -18,12 +21,26 @@ void registerAppData()
         QDir::addSearchPath(QStringLiteral("AppData"), folder);
 }
 
-// The override when it opens (also when it is empty), else the built-in file.
+// Far more than any style sheet of ours.
+constexpr qint64 kMaxStyleBytes = 4 * 1024 * 1024;
+
+// The override when it reads (also when it is empty), else the built-in
+// file. Only a regular file of a style sheet's size is an override: a pipe
+// under its name would stop the window at start for good.
 QByteArray readStyleFile(const QString& name)
 {
-    QFile override(QStringLiteral("AppData:styles/") + name);
-    if (override.open(QIODevice::ReadOnly | QIODevice::Text))
-        return override.readAll();
+    for (const QString& folder : QDir::searchPaths(QStringLiteral("AppData"))) {
+        const QString path = folder + QStringLiteral("/styles/") + name;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        QByteArray bytes;
+        if (SourceFile::readAll(path, kMaxStyleBytes, bytes) == SourceFile::Ok)
+            return bytes;
+        qWarning().noquote() << "Style override" << path << "ignored: not a readable regular file of at most"
+                             << kMaxStyleBytes / (1024 * 1024) << "MB";
+        break;
+    }
     QFile builtIn(QStringLiteral(":styles/") + name);
     if (builtIn.open(QIODevice::ReadOnly | QIODevice::Text))
         return builtIn.readAll();

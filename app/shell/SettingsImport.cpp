@@ -24,6 +24,9 @@
 
 namespace {
 
+// Far more than any list of favourites, one key a line.
+constexpr qint64 kMaxFavouritesBytes = 16 * 1024 * 1024;
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("PreferencesDialog", text);
@@ -165,15 +168,17 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
     for (const QString& folder : filter.previousVersionSettingsFolders(filterName)) {
         if (QFileInfo(favourites).size() != 0)
             break;
-        QFile old(folder + QStringLiteral("/Fav.dat"));
-        if (!old.open(QIODevice::ReadOnly))
+        // Only a regular file of a list's size: a pipe there would stop the
+        // start for good.
+        QByteArray oldBytes;
+        if (SourceFile::readAll(folder + QStringLiteral("/Fav.dat"), kMaxFavouritesBytes, oldBytes) != SourceFile::Ok)
             continue;
         QStringList lines;
-        QTextStream in(&old);
         // UTF-8 that keeps every other byte: a line naming a file by its
         // Latin-1 name still finds that file.
-        in.setCodec(FileNameCodec::instance());
-        for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
+        for (QString line : FileNameCodec::instance()->toUnicode(oldBytes).split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
             QString rest = line.mid(2);
             if (line.startsWith(QLatin1Char('<')) && renamed.contains(rest)) {
                 lines.append(QStringLiteral("</") + renamed.value(rest));

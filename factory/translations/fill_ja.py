@@ -92,6 +92,8 @@ JA = {
     "its elements are nested deeper than %1 levels": "要素の入れ子が %1 段を超えています",
     "line %1 holds an element with more than %2 attributes, far more than any setting":
         "%1 行目の要素の属性が %2 個を超えています（どの設定よりもはるかに多い数です）",
+    "it declares more than %1 XML namespaces (line %2), and no setting declares any":
+        "XML 名前空間の宣言が %1 個を超えています（%2 行目）。名前空間を宣言する設定はありません",
     "line %1 holds a parameter whose keyid is not a number": "%1 行目のパラメーターの keyid が数値ではありません",
     "it names no setting (it has no language entry)": "設定の名前がありません（言語の項目がありません）",
     "unknown reason": "原因不明",

@@ -829,6 +829,10 @@ when you hover your mouse over the preset.</source>
         <source>line %1 holds an element with more than %2 attributes, far more than any setting</source>
         <translation>%1 行目の要素の属性が %2 個を超えています（どの設定よりもはるかに多い数です）</translation>
     </message>
+    <message>
+        <source>it declares more than %1 XML namespaces (line %2), and no setting declares any</source>
+        <translation>XML 名前空間の宣言が %1 個を超えています（%2 行目）。名前空間を宣言する設定はありません</translation>
+    </message>
 </context>
 <context>
     <name>ImageIO2</name>

@@ -1,5 +1,7 @@
 #include "library/presets/SettingsManager.h"
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/FileNameCodec.h"
 #include "base/qt/FolderListing.h"
+#include "base/qt/SourceFile.h"
+#include "base/qt/SystemError.h"
 #include "library/cache/MediaCacheServices.h"
 #include "library/presets/ISettingsScene.h"
 #include "library/presets/ISettingsWindow.h"
@@ -36,6 +40,56 @@ namespace {
 const QString kRecentFolder = QStringLiteral("Recently Used");
 const QString kStampFormat = QStringLiteral("yyyy_MM_dd_hh_mm_ss");
 constexpr int kRecentKept = 11; // the copy written next makes twelve
+// A manifest line is some 250 bytes: this holds a quarter of a million
+// presets. The list of favourites holds one key a line.
+constexpr qint64 kMaxManifestBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxFavouritesBytes = 16 * 1024 * 1024;
+
+// True when XML can hold the text as it is: no control character but tab,
+// line feed and carriage return, no U+FFFE/U+FFFF, no lone surrogate (which
+// is also how a raw byte of a file name is held). The writer would drop
+// anything else, and the path read back would name no file.
+bool isXmlText(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads one of the library's own files: only a regular file (a pipe under
+// its name would stop the start for good), never more than `maxBytes`.
+bool readLibraryFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
+{
+    int systemError = 0;
+    const SourceFile::Status status = SourceFile::readAll(path, maxBytes, bytes, &systemError);
+    switch (status) {
+    case SourceFile::Ok: return true;
+    case SourceFile::Missing: return false;
+    case SourceFile::NotRegularFile:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ": it is not a regular file";
+        return false;
+    case SourceFile::TooLarge:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ": it is larger than" << maxBytes / (1024 * 1024)
+                                       << "MB";
+        return false;
+    default:
+        qCWarning(lcPresets).noquote() << "Cannot read" << path + ":"
+                                       << describeSystemError(systemError ? systemError : EIO);
+        return false;
+    }
+}
 
 QString factoryDefaultName()
 {
@@ -336,10 +390,24 @@ QString SettingsManager::ManifestPath() const
 bool SettingsManager::ReadManifest()
 {
     clearEntries();
-    QFile file(ManifestPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Whatever keeps the manifest from being read rebuilds the library from
+    // the folders, and the rebuild writes a sound manifest in its place.
+    const QString manifest = ManifestPath();
+    QByteArray bytes;
+    if (!readLibraryFile(manifest, kMaxManifestBytes, bytes)) {
+        // The manifest is only a record of the folders: a pipe or a device
+        // under its name goes, or no sound one could ever be written there.
+        const QFileInfo info(manifest);
+        if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isDir())
+            QFile::remove(manifest);
         return false;
-    QXmlStreamReader xml(&file);
+    }
+    MediaParams::ReadFailure failure;
+    if (!MediaParams::checkMarkup(bytes, &failure)) {
+        qCWarning(lcPresets).noquote() << "Cannot read" << manifest + ": refused on line" << failure.line;
+        return false;
+    }
+    QXmlStreamReader xml(bytes);
     xml.readNext();
     if (xml.readNext() != QXmlStreamReader::StartElement)
         return true; // garbled: the check repairs it
@@ -403,12 +471,13 @@ void SettingsManager::DumpSettingsInfo()
         xml.writeAttribute(QStringLiteral("user"), entry->user ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("recent"), entry->recent ? QStringLiteral("YES") : QStringLiteral("NO"));
         xml.writeAttribute(QStringLiteral("filterMode"), QString::number(entry->filterMode));
-        // A name byte that is not UTF-8 is no XML character and would break
-        // the file: such a path goes byte for byte into "pathBytes", and
+        // A name byte that is not UTF-8, a control character or U+FFFE/U+FFFF
+        // is no XML character: the writer would drop it and the path would
+        // name no file. Such a path goes byte for byte into "pathBytes", and
         // "path" stays empty, so that a reader that knows no "pathBytes"
         // rebuilds the library from the folders, marks included. Other
         // paths are written as ever.
-        if (FileNameCodec::holdsRawByte(entry->relativePath)) {
+        if (!isXmlText(entry->relativePath)) {
             xml.writeAttribute(QStringLiteral("path"), QString());
             xml.writeAttribute(QStringLiteral("pathBytes"),
                                QString::fromLatin1(FileNameCodec::percentEncoded(entry->relativePath)));
@@ -511,15 +580,17 @@ void SettingsManager::scanForImportedSettings()
 
 void SettingsManager::LoadFavorites()
 {
-    QFile file(UserSettingsRoot() + QStringLiteral("/Fav.dat"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readLibraryFile(UserSettingsRoot() + QStringLiteral("/Fav.dat"), kMaxFavouritesBytes, bytes))
         return;
-    QTextStream stream(&file);
+    // Keys name files byte for byte, Latin-1 names too.
+    const QStringList lines = FileNameCodec::instance()->toUnicode(bytes).split(QLatin1Char('\n'));
     bool skipped = false;
-    while (!stream.atEnd()) {
-        QString line = stream.readLine();
+    for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        if (line.isEmpty())
+            continue;
         const SettingEntryPtr entry = m_entries.value(line);
         if (!entry) {
             skipped = true;
@@ -529,7 +600,6 @@ void SettingsManager::LoadFavorites()
         if (m_scene)
             m_scene->setSettingData(line, kSettingDataFavourite, true);
     }
-    file.close();
     if (skipped)
         SaveFavorites();
 }
@@ -541,6 +611,7 @@ void SettingsManager::SaveFavorites()
     QByteArray bytes;
     {
         QTextStream stream(&bytes);
+        stream.setCodec(FileNameCodec::instance());
         for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
             if (it.value()->favourite)
                 stream << it.key() << '\n';
@@ -716,14 +787,25 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
         fileName = SettingFileName(category, name);
     else
         PruneRecentlyUsed(folder);
-    const QString path = folder + fileName;
+    QString path = folder + fileName;
     QDir().mkpath(folder);
     QString replacedKey;
+    bool favourite = false;
     if (!recentlyUsed) {
+        // The preset is found by the name the list shows, as the user picked
+        // it: its file name may differ from the one the name would give now
+        // (a Latin-1 name of an older program), and that file, with its star,
+        // is the one replaced rather than a second preset beside it.
+        replacedKey = FindSettingKey(category, name, true);
+        if (const SettingEntryPtr replaced = m_entries.value(replacedKey)) {
+            favourite = replaced->favourite;
+            const QString replacedPath = SettingAbsolutePath(replacedKey);
+            if (QFileInfo(replacedPath).absolutePath() == QFileInfo(path).absolutePath())
+                path = replacedPath;
+        }
         // Any file at the target is someone's setting: ask before replacing it.
         if (!confirmReplace(path, name))
             return false;
-        replacedKey = FindSettingKey(category, name, true);
     } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
         return false;
     }
@@ -744,6 +826,7 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     if (m_scene && m_entries.contains(key))
         m_scene->removeSetting(key);
     RegisterSetting(category, name, relative, description, true, recentlyUsed, toSave.intValue(kKeyFilterMode));
+    m_entries.value(key)->favourite = favourite;
     AddSettingToScene(key);
     DumpSettingsInfo();
     if (!recentlyUsed) {

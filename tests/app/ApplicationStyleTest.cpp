@@ -1,5 +1,13 @@
 #include "app/shell/ApplicationStyle.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -80,6 +88,23 @@ TEST(ApplicationStyleTest, BuiltInStyleAndOverrides)
     // Deleting the override brings back the built-in sheet.
     QFile::remove(appData.path() + "/styles/gray.txt");
     EXPECT_TRUE(ApplicationStyle::buildStyleSheet().contains("#ff00ff"));
+    // A pipe under the override's name is no override: opening it would wait
+    // for a writer for good. It is passed over and the built-in sheet holds;
+    // a watchdog ends the test as failed rather than let it hang.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(appData.path() + "/styles/gray.txt").constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            std::fprintf(stderr, "reading a pipe as the style override blocked\n");
+            std::_Exit(1);
+        }
+    });
+    const QString sheetWithPipe = ApplicationStyle::buildStyleSheet();
+    done = true;
+    watchdog.join();
+    EXPECT_TRUE(sheetWithPipe.contains("#ff00ff"));
     QDir::setSearchPaths("AppData", {});
 }
 

@@ -17,7 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -202,6 +209,32 @@ TEST_F(UsageReportTest, WhatIsStoredFollowsConsentAndTheClientIdentifier)
         collector.writeReport();
         EXPECT_EQ(stored().size(), c.storesReport ? 1 : 0);
     }
+}
+
+// A pipe under the identifier's name is no identifier: opening it would
+// wait for a writer and stop the start. The collector stays silent, as
+// without the file; a watchdog ends the test as failed rather than hang.
+TEST_F(UsageReportTest, APipeAsTheIdentifierIsPassedOver)
+{
+    consent(true);
+    Analytics::Places here = places;
+    here.clientIdFile = home.path() + "/pipe.guid";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(here.clientIdFile).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            std::fprintf(stderr, "reading a pipe as the installation id blocked\n");
+            std::_Exit(1);
+        }
+    });
+    Analytics collector(here);
+    done = true;
+    watchdog.join();
+    collector.recordEvent("Session", "LaunchedAs", "Standalone");
+    collector.writeReport();
+    EXPECT_EQ(stored().size(), 0);
 }
 
 TEST_F(UsageReportTest, EndpointIsHttpsOnlyAndGetsItsPath)

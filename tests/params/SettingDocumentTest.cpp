@@ -824,6 +824,64 @@ TEST_F(SettingDocumentTest, AttributesPerElementAreCountedBeforeTheReaderMeetsTh
     EXPECT_EQ(failure.line, 3);
 }
 
+// Qt's reader parses a document type declaration's whole internal subset
+// before it reports the declaration, and resolves every name against every
+// namespace declaration in scope: both are refused by the byte scan, on the
+// line of their tag, before the reader starts. A subset that breaks far in
+// shows which came first: the reader would call it malformed.
+TEST_F(SettingDocumentTest, TypeDeclarationsAndNamespacesAreRefusedBeforeTheReaderStarts)
+{
+    using Problem = MediaParams::DocumentProblem;
+    QByteArray definitions;
+    for (int i = 0; i < 2000; ++i)
+        definitions += "<!ATTLIST setting a" + QByteArray::number(i) + " CDATA #IMPLIED>\n";
+    const QByteArray brokenSubset = "<?xml version=\"1.0\"?>\n\n<!DOCTYPE setting [\n" + definitions + "<!BROKEN";
+    QByteArray prefixes;
+    for (int i = 0; i < 60; ++i)
+        prefixes += " xmlns:p" + QByteArray::number(i) + "=\"urn:p" + QByteArray::number(i) + "\"";
+    const QByteArray manyNamespaces = "<?xml version=\"1.0\"?>\n<setting set=\"Lumetra 6\" filter=\"Lumetra\"" +
+                                      prefixes +
+                                      "><languages><lang locale=\"en_us\" name=\"N\" category=\"C\" "
+                                      "desc=\"\"/></languages>" +
+                                      QByteArray("<parameters/>").repeated(100) + "</setting>";
+    const int most = MediaParams::kMaxNamespaceDeclarations;
+    const auto declarations = [](int count, const char* form) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += "<x " + QByteArray(form).replace("N", QByteArray::number(i)) + "/>";
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray document;
+        Problem problem; // None: the document reads
+        qint64 line;
+    };
+    const Case cases[] = {
+        {"a subset of 2000 definitions that breaks at its end", brokenSubset, Problem::HasDtd, 3},
+        {"60 prefixes on the root", manyNamespaces, Problem::TooManyNamespaces, 2},
+        {"as many declarations as allowed, one per element", wrapParams(declarations(most, "xmlns:pN=\"urn:N\"")),
+         Problem::None, 0},
+        {"one more, as default namespaces", wrapParams(declarations(most + 1, "xmlns=\"urn:N\"")),
+         Problem::TooManyNamespaces, 2},
+        {"declarations quoted in values", wrapParams(declarations(most + 1, "v=\"a xmlns:pN='u'\"")), Problem::None, 0},
+        {"declarations inside a comment", wrapParams("<!--" + declarations(most + 1, "xmlns:pN=\"urn:N\"") + "-->"),
+         Problem::None, 0},
+        {"attributes whose names only begin with xmlns", wrapParams(declarations(most + 1, "xmlnsN=\"u\"")),
+         Problem::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaParams set;
+        MediaParams::ReadFailure failure;
+        EXPECT_EQ(MediaParams::parse(c.document, set, &failure), c.problem == Problem::None)
+            << failure.detail.toStdString();
+        EXPECT_EQ(int(failure.problem), int(c.problem));
+        EXPECT_EQ(failure.line, c.line);
+    }
+}
+
 // The check is made on the open file: a pipe put under the document's name
 // after any look at the name would still not block the read. A watchdog
 // ends the test as failed rather than let it hang.

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/qt/FolderListing.h"
 #include "library/presets/ISettingsWindow.h"
 #include "library/presets/SettingsManager.h"
 #include "params/GeneralFilter.h"
@@ -238,24 +239,26 @@ void PresetGroupbox::RebuildPresetMenu()
     if (!factoryRoot.isEmpty()) {
         const QString path = factoryRoot + QLatin1Char('/') + folder;
         QDir().mkpath(path);
-        QDir factory(path, QStringLiteral("*.f1s"), QDir::NoSort, QDir::Files);
-        if (AddPresetsFromFolder(PresetKind::Factory, factory, presetMenu, factoryCategoryMenus))
+        if (AddPresetsFromFolder(PresetKind::Factory, path, presetMenu, factoryCategoryMenus))
             presetMenu->addSection(tr("User Settings"));
     }
     if (!userRoot.isEmpty()) {
         const QString path = userRoot + QLatin1Char('/') + folder;
         QDir().mkpath(path);
-        QDir user(path, QStringLiteral("*.f1s"), QDir::NoSort, QDir::Files);
-        AddPresetsFromFolder(PresetKind::User, user, presetMenu, userCategoryMenus);
+        AddPresetsFromFolder(PresetKind::User, path, presetMenu, userCategoryMenus);
     }
     connect(presetMenu, &QMenu::hovered, this, &PresetGroupbox::menu_hover, Qt::UniqueConnection);
     UpdateDisplay();
 }
 
-bool PresetGroupbox::AddPresetsFromFolder(PresetKind kind, const QDir& dir, QMenu* menu,
+bool PresetGroupbox::AddPresetsFromFolder(PresetKind kind, const QString& path, QMenu* menu,
                                           QMap<QString, QMenu*>& categoryMenus)
 {
-    QStringList files = dir.entryList();
+    // Listed by suffix on the names' code units: a name filter of QDir
+    // leaves out a preset whose file name is Latin-1.
+    QStringList files;
+    for (const QFileInfo& info : FolderListing::entries(path, FolderListing::Files, QStringLiteral(".f1s")))
+        files.append(info.fileName());
     std::stable_sort(files.begin(), files.end(),
                      [](const QString& a, const QString& b) { return a.left(a.size() - 4) < b.left(b.size() - 4); });
     bool accepted = false;
@@ -264,7 +267,7 @@ bool PresetGroupbox::AddPresetsFromFolder(PresetKind kind, const QDir& dir, QMen
         QString name;
         QString category;
         QString description;
-        if (!MediaParams::load(dir.absolutePath() + QLatin1Char('/') + file, MediaParams::FormatXml, document, false) ||
+        if (!MediaParams::load(path + QLatin1Char('/') + file, MediaParams::FormatXml, document, false) ||
             !document.settingInfo(folder, name, category, description))
             continue;
         accepted = true;

@@ -14,7 +14,6 @@ class DisclosureLayout;
 class ISettingsWindow;
 class PresetComboBox;
 class QAction;
-class QDir;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -74,7 +73,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    bool AddPresetsFromFolder(PresetKind kind, const QDir& dir, QMenu* menu, QMap<QString, QMenu*>& categoryMenus);
+    bool AddPresetsFromFolder(PresetKind kind, const QString& path, QMenu* menu, QMap<QString, QMenu*>& categoryMenus);
     QString userPresetPath(const QString& category, const QString& name) const;
 
     QWidget* separator = nullptr;

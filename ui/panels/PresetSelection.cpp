@@ -1,12 +1,34 @@
 #include "ui/panels/PresetSelection.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "library/presets/SettingsManager.h"
 #include "params/GeneralFilter.h"
 #include "params/MediaParams.h"
+
+namespace {
+
+// The words of the text between runs of white space. Not through a regular
+// expression: that refuses text which is not valid UTF-16, and so a file
+// name with a Latin-1 byte (held as a lone stand-in code unit).
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    int start = -1;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text.at(i).isSpace();
+        if (space && start >= 0) {
+            words.append(text.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+} // namespace
 
 PresetSelection::PresetSelection()
     : fileName(QStringLiteral("Custom"))
@@ -46,7 +68,7 @@ void PresetSelection::fromString(const QString& text, const QString& newFolder)
     folder = newFolder;
     if (text.isEmpty())
         return;
-    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(text);
     const QString prefix = words.value(0);
     if (prefix == QLatin1String("Factory:"))
         kind = PresetKind::Factory;

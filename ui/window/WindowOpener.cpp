@@ -139,7 +139,8 @@ const std::pair<int, const char*> kLoggedBoxes[] = {{kKeyExposure, "exposure"},
                                                     {kKeySharpenRadius, "sharpen-radius"},
                                                     {kKeyBlurOpacity, "blur-opacity"},
                                                     {kKeyVignetteAmount, "vignette-amount"},
-                                                    {kKeyVignetteDistortionSize, "distortion-size"}};
+                                                    {kKeyVignetteDistortionSize, "distortion-size"},
+                                                    {kKeyCoolingWarming, "warmth"}};
 
 void logEditBox(SliderEditBox* box, const char* name)
 {

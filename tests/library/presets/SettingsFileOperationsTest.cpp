@@ -1,7 +1,10 @@
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "PresetsTestSupport.h"
+#include "base/qt/FileNameCodec.h"
 #include "library/presets/SettingsManager.h"
 #include "library/presets/UsageCounters.h"
+#include "params/FourCharCode.h"
 #include "params/SettingKeys.h"
 #include "tests/support/SmallDisk.h"
 
@@ -113,6 +118,49 @@ TEST_F(SettingsFileOperationsTest, SavingAUserPresetAsksBeforeReplacingAnyFile)
     EXPECT_EQ(scene.calls.last(), "showUser");
     EXPECT_EQ(window.editRequests.first().name, "Kodak");
     EXPECT_EQ(window.editRequests.first().categories, QStringList({"Elsewhere", "Mine"}));
+}
+
+// A preset whose file name an older program wrote in Latin-1 is found by the
+// name the list shows: saving under that name asks, replaces that file and
+// keeps its star, and no other star is lost. Checked after a restart.
+TEST_F(SettingsFileOperationsTest, SavingOverAPresetNamedInLatin1ReplacesItWithItsStar)
+{
+    FileNameCodec::install();
+    const QString shown = QString::fromUtf8("Caf\xc3\xa9 Noir");
+    writeLook(f.userRoot + "/My Presets__Cafe Noir.f1s", shown, "My Presets");
+    const QByteArray raw = QFile::encodeName(f.userRoot) + "/My Presets__Caf\xe9 Noir.f1s";
+    ASSERT_EQ(::rename(QFile::encodeName(f.userRoot + "/My Presets__Cafe Noir.f1s").constData(), raw.constData()), 0);
+    const QString key = QStringLiteral("</My Presets__Caf") + QChar(0xDCE9) + QStringLiteral(" Noir.f1s");
+    manager->scanForImportedSettings();
+    ASSERT_TRUE(manager->entry(key)) << manager->keys().join(", ").toStdString();
+    manager->ToggleFavorite(key);
+    manager->ToggleFavorite("</Mine__Warm.f1s");
+    const QByteArray before = fileBytes(QFile::decodeName(raw));
+
+    window.editAnswers = {answer("My Presets", shown)};
+    window.answers = {true};
+    ASSERT_TRUE(manager->SaveCurrent(false));
+    EXPECT_EQ(window.questions.size(), 1) << "replacing the listed preset asks first";
+    EXPECT_NE(fileBytes(QFile::decodeName(raw)), before);
+    EXPECT_FALSE(QFileInfo::exists(f.userRoot + "/My Presets__" + shown + ".f1s"));
+
+    manager.reset();
+    RecordingScene again;
+    SettingsManager restarted;
+    restarted.SetSettingsScene(&again);
+    restarted.waitForVerification();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QStringList named;
+    for (const QString& k : restarted.keys()) {
+        if (restarted.entry(k)->name == shown)
+            named << k;
+    }
+    EXPECT_EQ(named, QStringList{key});
+    ASSERT_TRUE(restarted.entry(key));
+    EXPECT_TRUE(restarted.entry(key)->favourite);
+    EXPECT_TRUE(restarted.entry("</Mine__Warm.f1s")->favourite);
+    EXPECT_EQ(again.data[key][fourCharCode("favs")], QVariant(true));
 }
 
 TEST_F(SettingsFileOperationsTest, AFailedSaveSaysSoAndKeepsTheOldEntry)

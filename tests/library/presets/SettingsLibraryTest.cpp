@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -316,7 +319,6 @@ TEST_F(SettingsLibraryTest, APresetNamedInLatin1KeepsManifestAndFavourite)
         manager->DumpSettingsInfo();
     }
     const QByteArray manifest = fileBytes(f.userRoot + "/manifest.xml");
-    fprintf(stderr, "%s\n---\n%s\n", manifest.constData(), fileBytes(f.userRoot + "/Fav.dat").constData());
     EXPECT_EQ(xmllint({"--noout", f.userRoot + "/manifest.xml"}), QString());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -338,6 +340,134 @@ TEST_F(SettingsLibraryTest, APresetNamedInLatin1KeepsManifestAndFavourite)
     // a program that knows no such attribute reads the folders, as before.
     EXPECT_TRUE(manifest.contains(R"(path="" pathBytes="/Mine__Caf%E9.f1s"/>)")) << manifest.toStdString();
     EXPECT_TRUE(manifest.contains(R"(path="/Mine__Warm.f1s"/>)"));
+}
+
+// A file name with a character XML cannot hold (a control character,
+// U+FFFF) goes into the manifest byte for byte too: without it the listed
+// path would name no file, every start would read every document again and
+// the favourite mark would be lost.
+TEST_F(SettingsLibraryTest, APresetNamedWithCharactersXmlCannotHoldKeepsManifestAndFavourite)
+{
+    FileNameCodec::install();
+    struct Case
+    {
+        const char* what;
+        QByteArray fileName; // the name's own bytes
+        QString keyName;     // the same as the library holds it
+        const char* pathBytes;
+    };
+    const Case cases[] = {
+        {"a control character", "Mine__Odd\x01Look.f1s", QStringLiteral("Mine__Odd") + QChar(0x01) + "Look.f1s",
+         "/Mine__Odd%01Look.f1s"},
+        {"U+FFFF", "Mine__Odd\xef\xbf\xbfLook.f1s", QStringLiteral("Mine__Odd") + QChar(0xFFFF) + "Look.f1s",
+         "/Mine__Odd%EF%BF%BFLook.f1s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(f.userRoot + "/manifest.xml");
+        QFile::remove(f.userRoot + "/Fav.dat");
+        writeLook(f.userRoot + "/Mine__Odd.f1s", "Odd", "Mine");
+        const QByteArray raw = QFile::encodeName(f.userRoot) + "/" + c.fileName;
+        ASSERT_EQ(::rename(QFile::encodeName(f.userRoot + "/Mine__Odd.f1s").constData(), raw.constData()), 0);
+        const QString key = "</" + c.keyName;
+        {
+            RecordingScene scene;
+            auto manager = start(scene);
+            ASSERT_TRUE(manager->entry(key)) << manager->keys().join(", ").toStdString();
+            manager->ToggleFavorite(key);
+            manager->DumpSettingsInfo();
+        }
+        const QByteArray manifest = fileBytes(f.userRoot + "/manifest.xml");
+        EXPECT_EQ(xmllint({"--noout", f.userRoot + "/manifest.xml"}), QString());
+        EXPECT_TRUE(manifest.contains("path=\"\" pathBytes=\"" + QByteArray(c.pathBytes) + "\"/>"))
+            << manifest.toStdString();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const int reads = SettingsManager::documentReads();
+            RecordingScene scene;
+            auto manager = start(scene);
+            settle();
+            EXPECT_EQ(SettingsManager::documentReads() - reads, 0)
+                << "a start with a current manifest reads no document";
+            ASSERT_TRUE(manager->entry(key));
+            EXPECT_TRUE(manager->entry(key)->favourite);
+            EXPECT_EQ(scene.data[key][kFavs], QVariant(true));
+        }
+        EXPECT_EQ(fileBytes(f.userRoot + "/Fav.dat"), "</" + c.fileName + "\n");
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(raw)));
+    }
+}
+
+// The library's own files are read only when they are regular files of a
+// sane size that pass the byte scan: a pipe under the manifest's or the
+// favourites' name would stop the start for good, an element crowded with
+// attributes would cost the reader minutes at every start. Each is passed over, the library is read from its folders
+// and a sound manifest takes the pipe's place. A watchdog ends the test as
+// failed rather than let it hang.
+TEST_F(SettingsLibraryTest, AManifestOrFavouritesThatCannotBeReadSafelyMakeARebuild)
+{
+    const QString manifest = f.userRoot + "/manifest.xml";
+    const QString favourites = f.userRoot + "/Fav.dat";
+    const auto mkfifo = [](const QString& path) {
+        QFile::remove(path);
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    // The sound manifest of the fixture, with what the case adds to it.
+    const auto crowdRoot = [&manifest](const QByteArray& attributes) {
+        QByteArray bytes = fileBytes(manifest);
+        const int root = bytes.indexOf("<en-us");
+        if (root < 0)
+            return false;
+        bytes.insert(root + 6, attributes);
+        writeBytes(manifest, bytes);
+        return true;
+    };
+    QByteArray crowd;
+    for (int i = 0; i < 1000; ++i)
+        crowd += " a" + QByteArray::number(i) + "=\"\"";
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"a pipe as the manifest", [&] { return mkfifo(manifest); }},
+        {"a pipe as the favourites", [&] { return mkfifo(favourites); }},
+        {"1000 attributes on the manifest's root", [&] { return crowdRoot(crowd); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // A sound manifest of the fixture first, so that the favourites
+            // case starts from one.
+            RecordingScene scene;
+            start(scene);
+        }
+        ASSERT_TRUE(c.make());
+        std::atomic<bool> done{false};
+        std::thread watchdog([&done, &c] {
+            for (int i = 0; i < 1200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done) {
+                std::fprintf(stderr, "the start blocked or stalled on %s\n", c.what);
+                std::_Exit(1);
+            }
+        });
+        const int reads = SettingsManager::documentReads();
+        RecordingScene scene;
+        auto manager = start(scene);
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(keySet(manager->keys()), fixtureKeys);
+        if (QByteArray(c.what).contains("favourites")) {
+            EXPECT_EQ(SettingsManager::documentReads() - reads, 0);
+            QFile::remove(favourites);
+        } else {
+            EXPECT_EQ(SettingsManager::documentReads() - reads, 4) << "read from the folders";
+            EXPECT_TRUE(QFileInfo(manifest).isFile());
+            EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", manifest}), "4");
+        }
+    }
 }
 
 TEST_F(SettingsLibraryTest, FactoryAndUserFilesOfOnePathAreTwoEntries)

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
+#include "base/qt/FileNameCodec.h"
 #include "params/FourCharCode.h"
 #include "params/SettingKeys.h"
 #include "ui/panels/PresetComboBox.h"
@@ -116,6 +119,25 @@ TEST_F(PresetGroupboxTest, MenuListsAcceptedPresetsFactoryFirst)
     EXPECT_FALSE(manage[1]->isEnabled());
     EXPECT_FALSE(manage[2]->isEnabled());
     EXPECT_EQ(findAction(group->PresetMenu(), "Orange")->toolTip(), "Orange") << "no description: the name";
+}
+
+// A preset whose file name an older program wrote in Latin-1 is listed in
+// the section's menu like any other, and choosing it applies its values.
+TEST_F(PresetGroupboxTest, APresetNamedInLatin1IsListedAndApplies)
+{
+    FileNameCodec::install();
+    const QString name = QString::fromUtf8("Caf\xc3\xa9");
+    writePanelPreset(folders.userPanel + "/Mine__Cafe.f1s", "ColorFilter", name, "Mine", param("CFbc", "7"));
+    const QByteArray raw = QFile::encodeName(folders.userPanel) + "/Mine__Caf\xe9.f1s";
+    ASSERT_EQ(::rename(QFile::encodeName(folders.userPanel + "/Mine__Cafe.f1s").constData(), raw.constData()), 0);
+    auto group = makeGroup();
+    EXPECT_EQ(actionTexts(group->PresetMenu()),
+              QStringList({"*Off", "[Warm: Orange]", "Yellow", "--User Settings", "[Mine: " + name + "]"}));
+    QAction* action = findAction(group->PresetMenu(), name);
+    ASSERT_TRUE(action);
+    action->trigger();
+    EXPECT_EQ(contrast->shown.value(kContrast).toInt(), 7);
+    EXPECT_EQ(group->Combo()->itemText(0), name);
 }
 
 TEST_F(PresetGroupboxTest, ChoosingAPresetEmitsItsKeysInOrderThenTheSelectionThenOneUndoStep)

@@ -108,7 +108,6 @@ start() {
 # without a click gives both back, so the pane again shows what a save writes.
 start "$out/photos"
 wait_for '^lumetra.window: window open with 1 images' > /dev/null
-sleep 2
 # The control pane below the navigator, without its edge to the preview.
 pane() { convert "$out/$1" -crop 330x850+1262+300 +repage "$out/$2"; }
 pixels_differ() {
@@ -117,7 +116,36 @@ pixels_differ() {
   n="${n%% *}"
   echo "${n%.*}"
 }
-shot 00-before-hover.png 0.5
+# Screenshot $1 once the control pane in it holds still: the same in two
+# shots in a row. A loaded machine repaints late; no wait is assumed.
+shot_settled() {
+  local name="${1%.png}" deadline=$((SECONDS + 60))
+  shot "$1" 0
+  pane "$1" "$name-pane-a.png"
+  while (( SECONDS < deadline )); do
+    sleep 0.3
+    shot "$1" 0
+    pane "$1" "$name-pane-b.png"
+    (( $(pixels_differ "$name-pane-a.png" "$name-pane-b.png") == 0 )) && return 0
+    mv "$out/$name-pane-b.png" "$out/$name-pane-a.png"
+  done
+  fail "the control pane in $1 never held still"
+}
+# Screenshot $1 until its control pane differs from the pane $2 in more
+# ("more") or fewer ("fewer") than $4 pixels; fails naming the last count.
+shot_until() {
+  local name="$1" reference="$2" how="$3" limit="$4" n deadline=$((SECONDS + 30))
+  while :; do
+    shot "$name" 0
+    pane "$name" "${name%.png}-pane.png"
+    n="$(pixels_differ "$reference" "${name%.png}-pane.png")"
+    if [[ "$how" == more ]]; then (( n > limit )) && return 0; else (( n < limit )) && return 0; fi
+    (( SECONDS < deadline )) || { echo "$n"; return 1; }
+    sleep 0.3
+  done
+}
+shot_settled 00-before-hover.png
+pane 00-before-hover.png 00-pane-before.png
 # The browser's search narrows the list to the Classic Pan 400 looks; the
 # pointer then walks down the first column until the browser says it
 # previews the Heavy Grain variant (where the items stand depends on fonts
@@ -135,17 +163,12 @@ wait_after '^lumetra.presets.hover: hover preview left' "$at"
 at="$(mark)"
 xdotool mousemove 125 $((found + 4))
 wait_after '^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain' "$at"
-shot 00-hovering.png 1
+shot_until 00-hovering.png 00-pane-before.png more 2000 > /dev/null || fail "hovering the look did not change the control pane"
 at="$(mark)"
 xdotool mousemove 700 500
 wait_after '^lumetra.presets.hover: hover preview left' "$at"
-shot 00-left.png 1
-pane 00-before-hover.png 00-pane-before.png
-pane 00-hovering.png 00-pane-hovering.png
-pane 00-left.png 00-pane-left.png
-(( $(pixels_differ 00-pane-before.png 00-pane-hovering.png) > 2000 )) || fail "hovering the look did not change the control pane"
-changed="$(pixels_differ 00-pane-before.png 00-pane-left.png)"
-(( changed < 50 )) || fail "after the hover the control pane differs from before in $changed pixels"
+changed="$(shot_until 00-left.png 00-pane-before.png fewer 50)" ||
+  fail "after the hover the control pane differs from before in $changed pixels"
 click 331,59 # closes and clears the search
 sleep 1
 xdotool mousemove 700 500
@@ -256,9 +279,12 @@ wait_for '^lumetra.window: window open with 1 images' > /dev/null
 buttons="$(wait_for '^lumetra.window: presets search=')"
 read -r sx sy sw sh <<< "$(grep -m1 'slider warmth=' "$out/run.log" | sed -E 's/.*warmth=([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')"
 sleep 2
+at="$(mark)"
 xdotool mousemove "$((sx + sw - 3))" "$((sy + sh / 2))" click 1
+wait_after '^lumetra.window: value warmth=' "$at"
 xdotool mousemove 700 500
-shot 06-edited.png 2
+shot_settled 06-edited.png
+pane 06-edited.png 06-pane-edited.png
 click "${buttons##*search=}"
 sleep 1
 xdotool type --delay 30 'pan 400 heavy'
@@ -275,12 +301,10 @@ xdotool mousemove 123 "$found"
 wait_after '^lumetra.presets.hover: hover preview .*Classic Pan 400 Heavy Grain' "$at"
 search_at="${buttons##*search=}"
 xdotool mousemove 123 $((${search_at#*,} + 48))
-shot 06-hovered-then-header.png 2
+shot_until 06-hovered-then-header.png 06-pane-edited.png more 2000 > /dev/null ||
+  fail "the hovered look left the pane on the header"
 last="$(grep '^lumetra.presets.hover: hover preview' "$out/run.log" | tail -1)"
 [[ "$last" == *"Classic Pan 400 Heavy Grain.f1s" ]] || fail "the pointer did not rest off the looks: $last"
-pane 06-edited.png 06-pane-edited.png
-pane 06-hovered-then-header.png 06-pane-hovered.png
-(( $(pixels_differ 06-pane-edited.png 06-pane-hovered.png) > 2000 )) || fail "the hovered look left the pane on the header"
 xdotool key ctrl+s
 shown="$(wait_for "^lumetra.presets.dialog: shown title='Save Preset'" 1)"
 [[ "$shown" != *"name='Classic Pan 400 Heavy Grain'"* ]] || fail "the dialog proposes the hovered look: $shown"
@@ -308,10 +332,8 @@ mode="$(xmllint --xpath "string(//param[@keyid='1181306191'])" "$warm")"
 warmth="$(xmllint --xpath "string(//param[@keyid='1128691553'])" "$warm")"
 [[ -n "$warmth" && "${warmth%%.*}" -gt 0 ]] || fail "Warm Evening holds Cooling/Warming '$warmth', not the edit"
 xdotool mousemove 700 500
-shot 08-after-saving.png 2
-pane 08-after-saving.png 08-pane-after-saving.png
-changed="$(pixels_differ 06-pane-edited.png 08-pane-after-saving.png)"
-(( changed < 50 )) || fail "after saving, the control pane differs from the edit in $changed pixels"
+changed="$(shot_until 08-after-saving.png 06-pane-edited.png fewer 50)" ||
+  fail "after saving, the control pane differs from the edit in $changed pixels"
 
 # 8. The star of a look, which hovering its thumbnail shows: a click marks
 # the look a favourite and applies nothing, so once the pointer has left the
@@ -345,10 +367,8 @@ done
 grep -qsF "$hovered" "$favourites" || fail "the star's click did not mark $hovered a favourite ($favourites)"
 shot 10-star-clicked.png 1
 xdotool mousemove 700 500
-shot 11-after-star.png 2
-pane 11-after-star.png 11-pane-after-star.png
-changed="$(pixels_differ 08-pane-after-saving.png 11-pane-after-star.png)"
-(( changed < 50 )) || fail "the star's click applied the look: the control pane differs from the edit in $changed pixels"
+changed="$(shot_until 11-after-star.png 08-after-saving-pane.png fewer 50)" ||
+  fail "the star's click applied the look: the control pane differs from the edit in $changed pixels"
 quit
 
 echo "first start: $first"
