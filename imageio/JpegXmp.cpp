@@ -1,5 +1,6 @@
 #include "imageio/JpegXmp.h"
 
+#include "base/core/MarkupTags.h"
 #include "imageio/ImageIO2.h"
 
 #include <cstdio>
@@ -33,69 +34,20 @@ void replaceBeginInstruction(QDomDocument& document)
     }
 }
 
-bool startsWith(const char* p, const char* end, const char* text)
-{
-    const std::size_t length = std::strlen(text);
-    return std::size_t(end - p) >= length && std::memcmp(p, text, length) == 0;
-}
-
-// Just past the first `marker` at or after `from`, or `end`.
-const char* skipPast(const char* from, const char* end, const char* marker)
-{
-    const std::size_t length = std::strlen(marker);
-    const char* at = std::search(from, end, marker, marker + length);
-    return at == end ? end : at + length;
-}
-
 } // namespace
 
 bool JpegXmp::nestsTooDeep(const QByteArray& packet)
 {
-    const char* p = packet.constData();
-    const char* const end = p + packet.size();
     int depth = 0;
-    while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-        if (!p)
-            return false;
-        ++p;
-        if (startsWith(p, end, "!--")) {
-            p = skipPast(p + 3, end, "-->");
-            continue;
-        }
-        if (startsWith(p, end, "![CDATA[")) {
-            p = skipPast(p + 8, end, "]]>");
-            continue;
-        }
-        if (startsWith(p, end, "?")) {
-            p = skipPast(p + 1, end, "?>");
-            continue;
-        }
-        const bool declaration = startsWith(p, end, "!");
-        const bool endTag = startsWith(p, end, "/");
-        // To the tag's end; a quoted attribute value may hold a '>'.
-        char quote = 0, last = 0;
-        for (; p < end; ++p) {
-            const char c = *p;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-                last = c;
-            }
-        }
-        if (declaration)
-            continue;
-        if (endTag)
+    bool deep = false;
+    MarkupTags::forEach(packet.constData(), packet.constData() + packet.size(), [&](const MarkupTags::Tag& tag) {
+        if (tag.kind == MarkupTags::Kind::End)
             depth = std::max(0, depth - 1);
-        else if (last != '/' && ++depth > kMaxNesting)
-            return true;
-    }
-    return false;
+        else if (tag.kind == MarkupTags::Kind::Start)
+            deep = ++depth > kMaxNesting;
+        return !deep;
+    });
+    return deep;
 }
 
 QString JpegXmp::beginText()

@@ -10,6 +10,7 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include "base/core/MarkupTags.h"
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/SourceFile.h"
 #include "base/qt/SystemError.h"
@@ -134,27 +135,8 @@ bool isUtf8(const QByteArray& bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-bool startsWith(const char* at, const char* end, const char* marker)
-{
-    const std::size_t length = std::strlen(marker);
-    return std::size_t(end - at) >= length && std::memcmp(at, marker, length) == 0;
-}
-
-// Just past the first `marker` at or after `from`, or `end`.
-const char* skipPast(const char* from, const char* end, const char* marker)
-{
-    const std::size_t length = std::strlen(marker);
-    const char* at = std::search(from, end, marker, marker + length);
-    return at == end ? end : at + length;
-}
-
 using Failure = MediaParams::ReadFailure;
 using Problem = MediaParams::DocumentProblem;
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // One pass over the bytes, before Qt's reader sees them, for what would cost
 // that reader minutes on a few megabytes:
@@ -169,57 +151,35 @@ bool isSpace(char c)
 // an attribute name count only outside quoted values.
 Failure scanMarkup(const QByteArray& bytes)
 {
+    using MarkupTags::startsWith;
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
     const auto lineOf = [begin](const char* at) { return 1 + qint64(std::count(begin, at, '\n')); };
     int namespaces = 0;
-    const char* p = begin;
-    while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-        if (!p)
-            break;
-        const char* const tag = p;
-        ++p;
-        if (startsWith(p, end, "!--")) {
-            p = skipPast(p + 3, end, "-->");
-            continue;
-        }
-        if (startsWith(p, end, "![CDATA[")) {
-            p = skipPast(p + 8, end, "]]>");
-            continue;
-        }
-        if (startsWith(p, end, "!DOCTYPE"))
-            return Failure{Problem::HasDtd, lineOf(tag), QString()};
-        // Any other declaration is no XML outside a document type
-        // declaration: the reader refuses it at once.
-        if (startsWith(p, end, "!"))
-            break;
-        if (startsWith(p, end, "?")) {
-            p = skipPast(p + 1, end, "?>");
-            continue;
+    Failure found;
+    MarkupTags::forEach(begin, end, [&](const MarkupTags::Tag& tag) {
+        if (tag.kind == MarkupTags::Kind::Declaration) {
+            if (startsWith(tag.open + 1, end, "!DOCTYPE"))
+                found = Failure{Problem::HasDtd, lineOf(tag.open), QString()};
+            // Any other declaration is no XML outside a document type
+            // declaration: the reader refuses it at once.
+            return false;
         }
         int attributes = 0;
-        char quote = 0;
-        for (; p < end; ++p) {
-            const char c = *p;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
+        MarkupTags::forEachUnquoted(tag, [&](const char* p) {
+            if (*p == '=') {
                 if (++attributes > MediaParams::kMaxAttributes)
-                    return Failure{Problem::TooManyAttributes, lineOf(tag), QString()};
-            } else if (c == '>') {
-                break;
-            } else if (isSpace(c) && startsWith(p + 1, end, "xmlns") &&
-                       (p + 6 == end || p[6] == ':' || p[6] == '=' || isSpace(p[6]))) {
+                    found = Failure{Problem::TooManyAttributes, lineOf(tag.open), QString()};
+            } else if (MarkupTags::isSpace(*p) && startsWith(p + 1, end, "xmlns") &&
+                       (p + 6 == end || p[6] == ':' || p[6] == '=' || MarkupTags::isSpace(p[6]))) {
                 if (++namespaces > MediaParams::kMaxNamespaceDeclarations)
-                    return Failure{Problem::TooManyNamespaces, lineOf(tag), QString()};
+                    found = Failure{Problem::TooManyNamespaces, lineOf(tag.open), QString()};
             }
-        }
-    }
-    return Failure{};
+            return found.problem == Problem::None;
+        });
+        return found.problem == Problem::None;
+    });
+    return found;
 }
 
 bool fail(Failure* failure, Problem problem, qint64 line = 0, const QString& detail = QString())
