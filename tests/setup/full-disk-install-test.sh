@@ -127,7 +127,11 @@ check roomy "a roomy disk"
 
 # A whole install, then a disk filled to its last byte before the uninstall:
 # the stores it rewrites keep their content, and it says it failed.
-FILL=1 run size=8m,nr_inodes=100000 filled
+# The disk is sized from the whole install (the program grows with the code),
+# with room to spare for the free-space check's whole blocks: the filler
+# takes what is left.
+filled_size=$(( $(cat "$work/roomy/base-used") + 2 * bytes + 1024 * 1024 ))
+FILL=1 run "size=$(( (filled_size / 4096 + 1) * 4096 )),nr_inodes=100000" filled
 out="$work/filled"
 echo "uninstall on a full disk exited $(cat "$out/uninstall-rc"): $(head -c 300 "$out/uninstall-stderr" | tr '\n' '|')"
 [ "$(cat "$out/rc")" = 0 ] || fail "the install before the filled uninstall failed: $(cat "$out/stderr")"
