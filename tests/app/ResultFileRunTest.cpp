@@ -105,7 +105,9 @@ public:
     QString finish()
     {
         release();
-        while (!m_process.waitForFinished(1000)) {
+        // A program that never started is not running either: waiting for
+        // its end would return at once, for ever.
+        while (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(1000)) {
             m_errors += m_process.readAllStandardError();
             if (m_errors.indexOf("writer paused before ", m_seen) >= 0) {
                 m_seen = m_errors.size();
