@@ -185,7 +185,9 @@ printf 'qm' > "$work/big/factory/Lumetra 6_ja.qm"
 printf '#!/bin/sh\necho stand-in\n' > "$work/big/program"
 printf 'stand-in\n' > "$work/big/LumetraFilter.so"
 printf 'stand-in\n' > "$work/big/LumetraStratofix.so"
-unzip -p "$payload/uninstall.zip" lumetra-uninstall > "$work/big/lumetra-uninstall"
+# (python3 reads the archive: a bare system has no unzip)
+python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
+  "$payload/uninstall.zip" lumetra-uninstall > "$work/big/lumetra-uninstall"
 chmod 755 "$work/big/program" "$work/big/lumetra-uninstall"
 python3 "$(dirname "$0")/../../setup/make-payload.py" --program "$work/big/program" \
   --uninstaller "$work/big/lumetra-uninstall" --filter-plugin "$work/big/LumetraFilter.so" \
