@@ -112,12 +112,13 @@ protected:
         server.deliverAll();
     }
 
-    // Runs the event loop until the scene reaches the state (at most 2 s).
+    // Runs the event loop until the scene reaches the state; the bound only
+    // catches a scene that never gets there (a loaded machine is slow).
     void waitForState(int state)
     {
         QElapsedTimer clock;
         clock.start();
-        while (scene()->currentState() != state && clock.elapsed() < 2000)
+        while (scene()->currentState() != state && clock.elapsed() < 60000)
             settle(5);
         ASSERT_EQ(scene()->currentState(), state);
     }

@@ -239,8 +239,7 @@ TEST_F(BrowserSelectionTest, SceneArrowKeysMapUpAndDownByState)
     EXPECT_EQ(browser()->currentImage(), t(4));
     // In the preview Up and Down step through the strip instead.
     scene()->openPreview(t(4));
-    settle(60);
-    ASSERT_EQ(scene()->currentState(), MainScene::Preview);
+    waitForState(MainScene::Preview);
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QCoreApplication::sendEvent(scene(), &up);
     EXPECT_EQ(browser()->currentImage(), t(3));
