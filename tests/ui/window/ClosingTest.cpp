@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <string>
+
 namespace {
 
 enum Trigger { Ok, Cancel, TitleBar, OkThenTitleBar };
@@ -45,59 +47,87 @@ bool onlySelected(TestWindow* w, const MediaItemPtr& item)
 
 } // namespace
 
-TEST_F(WindowTest, CloseTableByHostKindCommandUnsavedChangesAndWarning)
+namespace {
+
+struct CloseCase
 {
-    struct Case
-    {
-        int kind;
-        Trigger trigger;
-        bool unsaved;
-        bool warn;
-        bool asked;
-        bool closed;
-        int cancelled;
-        bool lastUsed; // "last used" written: an accepted close
-    };
-    const Case cases[] = {
-        // Standalone: OK saves and stays open; any close ends cancelled.
-        {1, Ok, true, true, false, false, 0, false},
-        {1, Cancel, true, true, true, true, 1, false},
-        {1, Cancel, false, true, false, true, 1, false},
-        {1, Cancel, true, false, false, true, 1, false},
-        {1, TitleBar, true, true, true, true, 1, false},
-        // After a save, later edits are asked about too; the state is kept as accepted.
-        {1, OkThenTitleBar, true, true, true, true, 1, true},
-        {1, OkThenTitleBar, false, true, false, true, 1, true},
-        // External editor and plug-in: OK closes accepted without a question.
-        {2, Ok, true, true, false, true, 0, true},
-        {2, Cancel, true, true, true, true, 1, false},
-        {2, Cancel, true, false, false, true, 1, false},
-        {2, TitleBar, true, true, true, true, 1, false},
-        {3, Ok, true, true, false, true, 0, true},
-        {3, Cancel, true, true, true, true, 1, false},
-        {3, Cancel, false, true, false, true, 1, false},
-        {3, TitleBar, false, true, false, true, 1, false},
-    };
-    for (const Case& c : cases) {
-        TestWindow* w = open(c.kind, {"/photos/a.jpg"});
-        QSettings().setValue(QStringLiteral("FilterDialog/UnavedWarningEnabled"), c.warn);
-        images()->first()->SetParam(kKeyUnsavedChanges, c.unsaved);
-        QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
-        trigger(w, c.trigger);
-        const std::string what = "kind " + std::to_string(c.kind) + " trigger " + std::to_string(c.trigger) +
-                                 " unsaved " + std::to_string(c.unsaved) + " warn " + std::to_string(c.warn);
-        EXPECT_EQ(w->questions > 0, c.asked) << what;
-        EXPECT_EQ(w->isVisible(), !c.closed) << what;
-        EXPECT_EQ(closedSpy.count(), c.closed ? 1 : 0) << what;
-        EXPECT_EQ(w->cancelResult(), c.cancelled) << what;
-        EXPECT_EQ(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/last used")), c.lastUsed) << what;
-        if (c.closed) {
-            EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry"))) << what;
-            EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/split mode"))) << what;
-        }
-        EXPECT_EQ(w->exports, c.kind == 1 && c.trigger != Cancel && c.trigger != TitleBar ? 1 : 0) << what;
-    }
+    int kind;
+    Trigger trigger;
+    bool unsaved;
+    bool warn;
+    bool asked;
+    bool closed;
+    int cancelled;
+    bool lastUsed; // "last used" written: an accepted close
+};
+
+const CloseCase kCloseCases[] = {
+    // Standalone: OK saves and stays open; any close ends cancelled.
+    {1, Ok, true, true, false, false, 0, false},
+    {1, Cancel, true, true, true, true, 1, false},
+    {1, Cancel, false, true, false, true, 1, false},
+    {1, Cancel, true, false, false, true, 1, false},
+    {1, TitleBar, true, true, true, true, 1, false},
+    // After a save, later edits are asked about too; the state is kept as accepted.
+    {1, OkThenTitleBar, true, true, true, true, 1, true},
+    {1, OkThenTitleBar, false, true, false, true, 1, true},
+    // External editor and plug-in: OK closes accepted without a question.
+    {2, Ok, true, true, false, true, 0, true},
+    {2, Cancel, true, true, true, true, 1, false},
+    {2, Cancel, true, false, false, true, 1, false},
+    {2, TitleBar, true, true, true, true, 1, false},
+    {3, Ok, true, true, false, true, 0, true},
+    {3, Cancel, true, true, true, true, 1, false},
+    {3, Cancel, false, true, false, true, 1, false},
+    {3, TitleBar, false, true, false, true, 1, false},
+};
+
+std::string describe(const CloseCase& c)
+{
+    static const char* const triggers[] = {"Ok", "Cancel", "TitleBar", "OkThenTitleBar"};
+    return "Kind" + std::to_string(c.kind) + triggers[c.trigger] + (c.unsaved ? "Unsaved" : "Saved") +
+           (c.warn ? "Warned" : "Unwarned");
 }
+
+// The case in test names and failure messages.
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << describe(c);
+}
+
+std::string closeCaseName(const ::testing::TestParamInfo<CloseCase>& info)
+{
+    return describe(info.param) + std::to_string(info.index);
+}
+
+// One window a case: each is a test of its own, so that the cases run side
+// by side (a window under AddressSanitizer takes long to build).
+class CloseTable : public WindowTest, public ::testing::WithParamInterface<CloseCase>
+{ };
+
+} // namespace
+
+TEST_P(CloseTable, ByHostKindCommandUnsavedChangesAndWarning)
+{
+    const CloseCase& c = GetParam();
+    TestWindow* w = open(c.kind, {"/photos/a.jpg"});
+    QSettings().setValue(QStringLiteral("FilterDialog/UnavedWarningEnabled"), c.warn);
+    images()->first()->SetParam(kKeyUnsavedChanges, c.unsaved);
+    QSignalSpy closedSpy(w, &FilterWindow::mainWindowClosed);
+    trigger(w, c.trigger);
+    EXPECT_EQ(w->questions > 0, c.asked);
+    EXPECT_EQ(w->isVisible(), !c.closed);
+    EXPECT_EQ(closedSpy.count(), c.closed ? 1 : 0);
+    EXPECT_EQ(w->cancelResult(), c.cancelled);
+    EXPECT_EQ(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/last used")), c.lastUsed);
+    if (c.closed) {
+        EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry")));
+        EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/Lumetra/split mode")));
+    }
+    EXPECT_EQ(w->exports, c.kind == 1 && c.trigger != Cancel && c.trigger != TitleBar ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClose, CloseTable, ::testing::ValuesIn(kCloseCases), closeCaseName);
 
 TEST_F(WindowTest, SavingOneImageLeavesTheUnsavedEditOfAnotherToBeAskedAbout)
 {
