@@ -631,6 +631,14 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
     ::setenv("LUMETRA_SERVER_PATH", program.c_str(), 1);
     // The window stays open offscreen: nobody answers it.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The program has opened its end of the link (its queues exist), so it
+    // is past its start: a program still starting when its host dies finds
+    // no host and shows a box nobody answers offscreen.
+    auto linked = [](pid_t prog) {
+        for (int i = 0; i < 2400 && channelsOf(prog).empty(); ++i)
+            ::usleep(50000);
+        return !channelsOf(prog).empty();
+    };
     auto findProgram = [](pid_t sim) {
         for (int i = 0; i < 200; ++i) {
             std::vector<pid_t> p = processesWith("-clientpid:" + std::to_string(sim));
@@ -646,6 +654,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         ASSERT_GT(sim, 0);
         const pid_t prog = findProgram(sim);
         ASSERT_GT(prog, 0);
+        ASSERT_TRUE(linked(prog));
         ::usleep(1500000); // let it reach the wait
         const auto start = std::chrono::steady_clock::now();
         ::kill(prog, SIGKILL);
@@ -662,6 +671,7 @@ TEST_F(FilterRoad, RealProgramAndHostKilled)
         ASSERT_GT(sim, 0);
         const pid_t prog = findProgram(sim);
         ASSERT_GT(prog, 0);
+        ASSERT_TRUE(linked(prog));
         ::usleep(1500000);
         ::kill(sim, SIGKILL);
         int status = 0;
