@@ -100,6 +100,25 @@ private:
     QTimer m_poll;
 };
 
+// Saves the items into `folder` with the suffix "-x", answering every box,
+// and gives the boxes' texts once the run and any late box are over.
+void saveInto(const QString& folder, const MediaListPtr& items, QStringList* texts)
+{
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([folder](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = false;
+        options.saveFolder = folder;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    BoxAnswerer boxes;
+    exporter.Run(items);
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    spinUntil([] { return false; }, 300); // a late box would show now
+    *texts = boxes.texts;
+}
+
 } // namespace
 
 // The windowed save: the sources that cannot be read, whether their header
@@ -156,22 +175,12 @@ TEST(ExportReadFailures, TheBoxShowsANamesBytesThatAreNotUtf8)
     QTemporaryDir dir;
     const QString junk = writeJunk(dir, QStringLiteral("caf") + QChar(0xDC00 + 0xE9) + QStringLiteral(".jpg"));
     ASSERT_TRUE(QFile::exists(junk));
-    Exporter exporter;
-    exporter.setSaveOptionsChooser([&dir](MediaListPtr, MediaListPtr, SaveOptions& options) {
-        options.saveToOriginalFolder = false;
-        options.saveFolder = dir.filePath("out");
-        options.suffix = "-x";
-        return true;
-    });
-    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    BoxAnswerer boxes;
-    exporter.Run(addToLibrary({junk}));
-    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
-    spinUntil([] { return false; }, 300);
-    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join("\n----\n"));
-    EXPECT_TRUE(boxes.texts.first().contains(QDir::toNativeSeparators(dir.path()) +
-                                             QStringLiteral("/caf\\xe9.jpg: header unreadable.")))
-        << qPrintable(boxes.texts.first());
+    QStringList texts;
+    ASSERT_NO_FATAL_FAILURE(saveInto(dir.filePath("out"), addToLibrary({junk}), &texts));
+    ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join("\n----\n"));
+    EXPECT_TRUE(texts.first().contains(QDir::toNativeSeparators(dir.path()) +
+                                       QStringLiteral("/caf\\xe9.jpg: header unreadable.")))
+        << qPrintable(texts.first());
     clearLibrary();
 }
 
@@ -246,21 +255,11 @@ TEST(ExportReadFailures, EachLineTellsTheReadOfTheOpeningInTheWindowsLanguage)
         for (const MediaItemPtr& item : *items)
             item->GetImageSize(); // opened while neither is there
         ASSERT_EQ(writeJpeg(dir, "back.jpg", 64, 48, Qt::darkRed), back);
-        Exporter exporter;
-        exporter.setSaveOptionsChooser([&dir](MediaListPtr, MediaListPtr, SaveOptions& options) {
-            options.saveToOriginalFolder = false;
-            options.saveFolder = dir.filePath("out");
-            options.suffix = "-x";
-            return true;
-        });
-        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        BoxAnswerer boxes;
-        exporter.Run(items);
-        ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
-        spinUntil([] { return false; }, 300);
+        QStringList texts;
+        ASSERT_NO_FATAL_FAILURE(saveInto(dir.filePath("out"), items, &texts));
         QCoreApplication::removeTranslator(&japanese);
-        ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join("\n----\n"));
-        const QString text = boxes.texts.first();
+        ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join("\n----\n"));
+        const QString text = texts.first();
         EXPECT_TRUE(text.contains(back + QString::fromUtf8(c.back))) << qPrintable(text);
         EXPECT_TRUE(text.contains(gone + QString::fromUtf8(c.gone))) << qPrintable(text);
         clearLibrary();
