@@ -256,6 +256,26 @@ bool neverCopiedFromExif(uint32_t tag)
                                std::end(kNeverCopiedFromExif);
 }
 
+// The tags that describe a raw file's sensor data and how to develop it:
+// DNG's, from DNGVersion to the profile and semantic-mask tags of DNG 1.7,
+// and TIFF/EP's colour filter array. A rendered file is RGB, not raw: a
+// DNGVersion copied into one made readers take it for a DNG.
+bool describesRawData(uint32_t tag)
+{
+    struct Range
+    {
+        uint32_t first, last;
+    };
+    static const Range kRanges[] = {{33421, 33422}, {50706, 50741}, {50778, 50781}, {50827, 50834},
+                                    {50879, 50879}, {50931, 50942}, {50964, 50975}, {50981, 50982},
+                                    {51008, 51009}, {51022, 51022}, {51041, 51041}, {51089, 51091},
+                                    {51107, 51114}, {51125, 51125}, {51177, 51182}, {52525, 52553}};
+    for (const Range& range : kRanges)
+        if (tag >= range.first && tag <= range.last)
+            return true;
+    return false;
+}
+
 // The fields libtiff hands back as two 16-bit values through two pointers
 // (and takes as two ints), where every other field of two values comes back
 // through one pointer to its array: given one pointer, libtiff writes the
@@ -1061,6 +1081,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
                 (tag == TIFFTAG_EXIFIFD ? exifOffset : gpsOffset) = offset;
                 continue;
             }
+            if (describesRawData(tag))
+                continue;
             if (tag == TIFFTAG_XMLPACKET) {
                 uint32_t count = 0;
                 void* data = nullptr;

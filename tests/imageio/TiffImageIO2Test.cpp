@@ -768,3 +768,57 @@ TEST(TiffImageIO2, XmpPacketsBeyondThirtyTwoMegabytesAreLeftOut)
         QFile::remove(target);
     }
 }
+
+// A source that describes raw data (DNG's tags, TIFF/EP's colour filter
+// array) gives a rendered file without them, so no reader takes the RGB
+// result for a DNG; the camera, dates and EXIF still come along.
+TEST(TiffImageIO2, RawDescriptionTagsAreLeftOut)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool", "convert", "tiffset");
+    const QString dir = scratchFolder("tiff_dng_tags");
+    const QString source = dir + "/source.tif", target = dir + "/out.tif";
+    int code = -1;
+    runTool("convert", {"-size", "16x12", "gradient:red-blue", "-depth", "8", source}, &code);
+    ASSERT_EQ(code, 0);
+    runTool("exiftool",
+            {"-q", "-overwrite_original", "-DNGVersion=1 4 0 0", "-DNGBackwardVersion=1 1 0 0",
+             "-UniqueCameraModel=Testmaker Testcam", "-AsShotNeutral=0.5 1 0.7", "-BaselineExposure=0.5",
+             "-Make=Testmaker", "-Model=Testcam", "-Artist=Someone", "-ModifyDate=2024:05:06 07:08:09",
+             "-DateTimeOriginal=2024:05:06 07:08:09", "-ExposureTime=1/250", "-ISO=200", source},
+            &code);
+    ASSERT_EQ(code, 0);
+    runTool("tiffset", {"-s", "33421", "2", "2", "2", source}, &code);
+    ASSERT_EQ(code, 0);
+    runTool("tiffset", {"-s", "33422", "4", "0", "1", "1", "2", source}, &code);
+    ASSERT_EQ(code, 0);
+    const QStringList raw = {"IFD0:DNGVersion",    "IFD0:DNGBackwardVersion", "IFD0:UniqueCameraModel",
+                             "IFD0:AsShotNeutral", "IFD0:BaselineExposure",   "IFD0:CFARepeatPatternDim",
+                             "IFD0:CFAPattern2"};
+    const QStringList ordinary = {"IFD0:Make",
+                                  "IFD0:Model",
+                                  "IFD0:Artist",
+                                  "IFD0:ModifyDate",
+                                  "ExifIFD:DateTimeOriginal",
+                                  "ExifIFD:ExposureTime",
+                                  "ExifIFD:ISO"};
+    const QJsonObject before = exifJson(source);
+    ASSERT_EQ(before.value("File:FileType").toString(), "DNG") << "exiftool no longer takes the source for a DNG";
+    for (const QString& tag : raw + ordinary)
+        ASSERT_TRUE(before.contains(tag)) << tag.toStdString() << " not in the source";
+
+    ReadImageResult r;
+    const auto image = readTiff(source, r);
+    ASSERT_TRUE(image);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, image, target, source, nullptr);
+    ASSERT_TRUE(w.succeeded());
+    const QJsonObject after = exifJson(target);
+    EXPECT_EQ(after.value("File:FileType").toString(), "TIFF");
+    for (const QString& tag : raw)
+        EXPECT_FALSE(after.contains(tag)) << tag.toStdString() << " copied";
+    for (const QString& tag : ordinary)
+        EXPECT_EQ(after.value(tag), before.value(tag)) << tag.toStdString();
+    const QByteArray info = runTool("tiffinfo", {target});
+    EXPECT_FALSE(info.contains("DNG")) << info.constData();
+    EXPECT_FALSE(info.contains("CFA")) << info.constData();
+}
