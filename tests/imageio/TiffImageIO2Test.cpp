@@ -712,24 +712,35 @@ TEST(TiffImageIO2, FiveSampleTilesAreReadWithoutTheRestOfTheFile)
 // program prints on its standard error. Up to 32 MB the packet is copied.
 TEST(TiffImageIO2, XmpPacketsBeyondThirtyTwoMegabytesAreLeftOut)
 {
-    LUMETRA_REQUIRE_TOOLS("python3");
+    LUMETRA_REQUIRE_TOOLS("python3", "exiftool");
     const QString dir = scratchFolder("tiff_xmp_claim");
-    const QString small = dir + "/small.tif";
-    writeTiffWithXmp(small, QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    // RGB strips, and five-sample tiles, which are read through a map of
+    // the file's bytes.
+    const QString strips = dir + "/strips.tif", tiles = dir + "/tiles.tif";
+    writeTiffWithXmp(strips, QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    QFile::remove(tiles);
+    ASSERT_TRUE(QFile::copy(corpusPath("tiles_spp5_lzw.tif"), tiles));
+    int code = -1;
+    runTool("exiftool", {"-q", "-overwrite_original", "-XMP-xmp:CreatorTool=Camera", "-Make=Testmaker", tiles}, &code);
+    ASSERT_EQ(code, 0);
     struct Case
     {
+        QString small;
         qint64 claimed; // the XMP tag's count
         bool copied;
     };
-    const Case cases[] = {{qint64(1) << 30, false}, {(qint64(32) << 20) + 1, false}, {qint64(32) << 20, true}};
+    const Case cases[] = {{strips, qint64(1) << 30, false},
+                          {strips, (qint64(32) << 20) + 1, false},
+                          {strips, qint64(32) << 20, true},
+                          {tiles, qint64(1) << 30, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.claimed);
+        SCOPED_TRACE(QFileInfo(c.small).fileName().toStdString() + " " + std::to_string(c.claimed));
         const QString source = dir + "/source.tif", target = dir + "/out.tif";
         QFile::remove(target);
         // The packet's count reaches the end of the file.
-        const XmpEntry before = xmpEntry(small);
+        const XmpEntry before = xmpEntry(c.small);
         ASSERT_GT(before.offset, 0u);
-        padTiff(small, source, qint64(before.offset) + c.claimed, {"--claim", "700"});
+        padTiff(c.small, source, qint64(before.offset) + c.claimed, {"--claim", "700"});
         ASSERT_EQ(xmpEntry(source).count, uint64_t(c.claimed));
 
         ReadImageResult r;
