@@ -52,7 +52,7 @@ run() { # photo
 out = subprocess.run(sys.argv[2:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
 open(sys.argv[1], "wb").write(out)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$work/said" \
-    env -u DISPLAY -u LUMETRA_FACTORY_DIR HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    env -u DISPLAY -u LANGUAGE -u LUMETRA_FACTORY_DIR LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
     "$program" -no-ui -s:"$root/examples/looks/neutral.f1s" "$1"
 }
