@@ -1,7 +1,9 @@
 #include "imageio/TiffImageIO2.h"
+#include "imageio/TiffImageIO2_p.h"
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "imageio/ColorManager.h"
+#include "imageio/ImageIOLog.h"
 #include "imageio/JpegXmp.h"
 #include "base/qt/SourceFile.h"
 #include "imageio/TiffMessages.h"
@@ -14,13 +16,21 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <new>
 #include <vector>
 
 #include <sys/mman.h>
 
+using namespace TiffImageIO2Private;
+
 namespace {
+
+// The largest XMP packet copied into a written file. A TIFF's tag is
+// bounded by nothing but the file, and libtiff reads a tag whole when it
+// opens the file: a count of 1 GB over a hole in a sparse file cost 1 GB to
+// read the file and three to write it. Real packets, even with a long edit
+// history, are a few hundred kilobytes.
+constexpr uint64_t kMaxXmpBytes = 32u << 20;
 
 // libtiff works on our QFile through these callbacks, so paths go through
 // Qt's file-name encoding and written bytes through the file replacer.
@@ -32,12 +42,32 @@ struct TiffStream
     // map; only for what libtiff reads wrongly otherwise (see readScaled).
     const char* mapped = nullptr;
     qint64 mappedSize = 0;
+    // Bytes libtiff reads in place of the file's own at `overlayAt`: the
+    // first directory without its XMP tag when that is beyond kMaxXmpBytes,
+    // whose count `droppedXmpBytes` then gives.
+    qint64 overlayAt = -1;
+    QByteArray overlay = {};
+    uint64_t droppedXmpBytes = 0;
 };
+
+// Lays the overlay over the bytes [at, at + size) read into `buf`.
+void applyOverlay(const TiffStream& s, qint64 at, char* buf, qint64 size)
+{
+    if (s.overlayAt < 0)
+        return;
+    const qint64 from = std::max(at, s.overlayAt), to = std::min(at + size, s.overlayAt + s.overlay.size());
+    if (from < to)
+        std::memcpy(buf + (from - at), s.overlay.constData() + (from - s.overlayAt), size_t(to - from));
+}
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
 {
     auto* s = static_cast<TiffStream*>(h);
-    return tmsize_t(s->device->read(static_cast<char*>(buf), qint64(size)));
+    const qint64 at = s->device->pos();
+    const qint64 read = s->device->read(static_cast<char*>(buf), qint64(size));
+    if (read > 0)
+        applyOverlay(*s, at, static_cast<char*>(buf), read);
+    return tmsize_t(read);
 }
 
 tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
@@ -86,8 +116,54 @@ void unmapProc(thandle_t, void*, toff_t)
 {
 }
 
+// Prepares the overlay that hides XMP tags beyond kMaxXmpBytes in the first
+// directory of the file the stream reads: that directory as libtiff is to
+// see it, without their entries, the others and the link moved up.
+void hideOversizedXmp(TiffStream& stream)
+{
+    QIODevice* device = stream.device;
+    unsigned char header[16] = {};
+    if (!readAt(device, 0, header, 16) || (header[0] != header[1]) || (header[0] != 'I' && header[0] != 'M'))
+        return;
+    const bool bigEndian = header[0] == 'M';
+    const bool big = numberAt(header + 2, 2, bigEndian) == 43;
+    const EntryLayout layout{big, bigEndian};
+    const uint64_t directory = numberAt(header + (big ? 8 : 4), big ? 8 : 4, bigEndian);
+    QByteArray entries;
+    uint64_t total = 0, hidden = 0, dropped = 0;
+    forEachEntry(device, directory, layout,
+                 [&](uint16_t tag, uint16_t, uint64_t count, uint64_t, const unsigned char* entry) {
+                     ++total;
+                     if (tag == TIFFTAG_XMLPACKET && count > kMaxXmpBytes) {
+                         ++hidden;
+                         dropped = std::max(dropped, count);
+                     } else {
+                         entries.append(reinterpret_cast<const char*>(entry), layout.entryBytes());
+                     }
+                 });
+    if (hidden == 0)
+        return;
+    const qint64 linkAt = qint64(directory) + layout.countBytes() + qint64(total) * layout.entryBytes();
+    unsigned char link[8] = {};
+    if (!readAt(device, uint64_t(linkAt), link, layout.fieldBytes()))
+        return;
+    unsigned char count[8] = {};
+    for (int i = 0; i < layout.countBytes(); ++i)
+        count[bigEndian ? layout.countBytes() - 1 - i : i] = uint8_t((total - hidden) >> (8 * i));
+    stream.overlay = QByteArray(reinterpret_cast<const char*>(count), layout.countBytes()) + entries +
+                     QByteArray(reinterpret_cast<const char*>(link), layout.fieldBytes()) +
+                     QByteArray(int(hidden) * layout.entryBytes(), '\0');
+    stream.overlayAt = qint64(directory);
+    stream.droppedXmpBytes = dropped;
+}
+
 TIFF* openTiff(TiffStream& stream, const QString& name, const char* mode)
 {
+    if (!stream.replacer && stream.overlayAt < 0) {
+        const qint64 position = stream.device->pos();
+        hideOversizedXmp(stream);
+        stream.device->seek(position);
+    }
     return TIFFClientOpen(QFile::encodeName(name).constData(), mode, &stream, readProc, writeProc, seekProc, closeProc,
                           sizeProc, mapProc, unmapProc);
 }
@@ -121,260 +197,11 @@ bool openSource(const QString& path, QFile& file, TiffStream& stream, TiffHandle
     return false;
 }
 
-const uint16_t kNeverCopiedFromExif[] = {256, 257, 258, 259, 262, 270, 271, 272, 273, 274, 277, 278, 279, 282, 283,
-                                         284, 296, 301, 305, 306, 315, 318, 319, 513, 514, 529, 530, 531, 532, 33432};
-
-bool neverCopiedFromExif(uint32_t tag)
-{
-    // 40965 is the interoperability directory: an offset into the source.
-    return tag == 40965 || std::find(std::begin(kNeverCopiedFromExif), std::end(kNeverCopiedFromExif), tag) !=
-                               std::end(kNeverCopiedFromExif);
-}
-
-// The fields libtiff hands back as two 16-bit values through two pointers
-// (and takes as two ints), where every other field of two values comes back
-// through one pointer to its array: given one pointer, libtiff writes the
-// second value through whatever lies in the next argument's place. Known by
-// libtiff's own name for the tag, so a private tag of the same number in
-// another directory, read as an anonymous counted field, is not one.
-bool isPairOfShorts(const TIFFField* field)
-{
-    struct Pair
-    {
-        uint32_t tag;
-        const char* name;
-    };
-    static const Pair kPairs[] = {{TIFFTAG_PAGENUMBER, "PageNumber"},
-                                  {TIFFTAG_HALFTONEHINTS, "HalftoneHints"},
-                                  {TIFFTAG_DOTRANGE, "DotRange"},
-                                  {TIFFTAG_YCBCRSUBSAMPLING, "YCbCrSubsampling"}};
-    if (TIFFFieldIsAnonymous(field) || TIFFFieldPassCount(field))
-        return false;
-    const char* name = TIFFFieldName(field);
-    for (const Pair& pair : kPairs)
-        if (TIFFFieldTag(field) == pair.tag && name && std::strcmp(name, pair.name) == 0)
-            return true;
-    return false;
-}
-
-// Copies one tag of the current directory of `from` into `to`; false when
-// it was not copied. Values travel in the form libtiff's own field
-// definitions give them, so both sides agree on their C types.
-bool copyField(TIFF* from, TIFF* to, uint32_t tag)
-{
-    const TIFFField* field = TIFFFieldWithTag(from, tag);
-    if (!field)
-        return false;
-    const TIFFDataType type = TIFFFieldDataType(field);
-    if (type == TIFF_IFD || type == TIFF_IFD8)
-        return false;
-    // A tag libtiff does not know was read as an anonymous counted field;
-    // the target learns it the same way.
-    if (!TIFFFindField(to, tag, TIFF_ANY)) {
-        if (!TIFFFieldIsAnonymous(field))
-            return false;
-        static char name[] = "CopiedPrivateTag";
-        const TIFFFieldInfo info = {tag, TIFF_VARIABLE2, TIFF_VARIABLE2, type, FIELD_CUSTOM, 1, 1, name};
-        if (TIFFMergeFieldInfo(to, &info, 1) != 0)
-            return false;
-    }
-
-    if (TIFFFieldPassCount(field)) {
-        const int countSize = TIFFFieldSetGetCountSize(field);
-        void* data = nullptr;
-        if (countSize == 2) {
-            uint16_t count = 0;
-            if (TIFFGetField(from, tag, &count, &data) != 1 || !data || count == 0)
-                return false;
-            return TIFFSetField(to, tag, int(count), data) == 1;
-        }
-        if (countSize == 4) {
-            uint32_t count = 0;
-            if (TIFFGetField(from, tag, &count, &data) != 1 || !data || count == 0)
-                return false;
-            return TIFFSetField(to, tag, count, data) == 1;
-        }
-        return false;
-    }
-
-    if (isPairOfShorts(field)) {
-        // YCbCrSubsampling describes a stored layout; ours is always RGB.
-        if (tag == TIFFTAG_YCBCRSUBSAMPLING)
-            return false;
-        uint16_t first = 0, second = 0;
-        if (TIFFGetField(from, tag, &first, &second) != 1)
-            return false;
-        return TIFFSetField(to, tag, int(first), int(second)) == 1;
-    }
-
-    const int readCount = TIFFFieldReadCount(field);
-    if (type == TIFF_ASCII || readCount > 1 || readCount == TIFF_VARIABLE || readCount == TIFF_VARIABLE2) {
-        void* data = nullptr;
-        if (TIFFGetField(from, tag, &data) != 1 || !data)
-            return false;
-        return TIFFSetField(to, tag, data) == 1;
-    }
-
-    union
-    {
-        uint8_t u8;
-        int8_t i8;
-        uint16_t u16;
-        int16_t i16;
-        uint32_t u32;
-        int32_t i32;
-        uint64_t u64;
-        int64_t i64;
-        float f;
-        double d;
-    } slot;
-    std::memset(&slot, 0, sizeof(slot));
-    if (TIFFGetField(from, tag, &slot) != 1)
-        return false;
-    switch (type) {
-    case TIFF_BYTE:
-    case TIFF_UNDEFINED: return TIFFSetField(to, tag, int(slot.u8)) == 1;
-    case TIFF_SBYTE: return TIFFSetField(to, tag, int(slot.i8)) == 1;
-    case TIFF_SHORT: return TIFFSetField(to, tag, int(slot.u16)) == 1;
-    case TIFF_SSHORT: return TIFFSetField(to, tag, int(slot.i16)) == 1;
-    case TIFF_LONG: return TIFFSetField(to, tag, slot.u32) == 1;
-    case TIFF_SLONG: return TIFFSetField(to, tag, slot.i32) == 1;
-    case TIFF_LONG8: return TIFFSetField(to, tag, slot.u64) == 1;
-    case TIFF_SLONG8: return TIFFSetField(to, tag, slot.i64) == 1;
-    case TIFF_RATIONAL:
-    case TIFF_SRATIONAL:
-    case TIFF_FLOAT: return TIFFSetField(to, tag, TIFFFieldSetGetSize(field) == 8 ? slot.d : double(slot.f)) == 1;
-    case TIFF_DOUBLE: return TIFFSetField(to, tag, slot.d) == 1;
-    default: return false;
-    }
-}
-
-// Rationals as stored, numerators and denominators, by tag. libtiff hands a
-// rational over as a number (a float for the EXIF ones) and writes back a
-// fraction of its own for it: an ExposureTime of 1/250 came back as
-// 8589935/2147483648, an FNumber of 28/10 as 11744051/4194304. The writer
-// puts the source's own pairs back over what libtiff wrote.
-struct StoredRationals
-{
-    uint16_t type;
-    uint64_t count;
-    std::vector<uint32_t> words; // numerator, denominator, ...
-};
-using RationalTable = std::map<uint16_t, StoredRationals>;
-
-// More values than any rational tag of a photograph holds (GPS positions
-// hold three); a larger count is left as libtiff wrote it.
-constexpr uint64_t kMaxStoredRationals = 1024;
-
-bool readAt(QIODevice* device, uint64_t at, unsigned char* into, qint64 bytes)
-{
-    return at <= uint64_t(device->size()) && device->seek(qint64(at)) &&
-           device->read(reinterpret_cast<char*>(into), bytes) == bytes;
-}
-
-uint64_t numberAt(const unsigned char* p, int bytes, bool bigEndian)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= uint64_t(p[bigEndian ? bytes - 1 - i : i]) << (8 * i);
-    return value;
-}
-
-void putNumber(unsigned char* p, uint32_t value, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i)
-        p[bigEndian ? 3 - i : i] = uint8_t(value >> (8 * i));
-}
-
-// The layout of a TIFF's directory entries.
-struct EntryLayout
-{
-    bool big, bigEndian;
-    int countBytes() const { return big ? 8 : 2; }
-    int entryBytes() const { return big ? 20 : 12; }
-    int fieldBytes() const { return big ? 8 : 4; } // an entry's count and its value or offset
-};
-
-// Calls `visit(tag, type, count, entry)` for each entry of the directory at
-// `offset` that lies wholly in the file; `entry` holds the entry's bytes.
-template <class Visit>
-void forEachEntry(QIODevice* device, uint64_t offset, const EntryLayout& layout, Visit visit)
-{
-    unsigned char raw[20] = {};
-    if (offset == 0 || !readAt(device, offset, raw, layout.countBytes()))
-        return;
-    const uint64_t entries = numberAt(raw, layout.countBytes(), layout.bigEndian);
-    const uint64_t first = offset + uint64_t(layout.countBytes());
-    if (entries > (uint64_t(device->size()) - std::min<uint64_t>(first, uint64_t(device->size()))) /
-                      uint64_t(layout.entryBytes()))
-        return;
-    for (uint64_t i = 0; i < entries; ++i) {
-        const uint64_t at = first + i * uint64_t(layout.entryBytes());
-        if (!readAt(device, at, raw, layout.entryBytes()))
-            return;
-        visit(uint16_t(numberAt(raw, 2, layout.bigEndian)), uint16_t(numberAt(raw + 2, 2, layout.bigEndian)),
-              numberAt(raw + 4, layout.fieldBytes(), layout.bigEndian), at, raw);
-    }
-}
-
-RationalTable storedRationals(QIODevice* device, uint64_t offset, const EntryLayout& layout)
-{
-    RationalTable table;
-    const qint64 position = device->pos();
-    forEachEntry(device, offset, layout,
-                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
-                     if ((type != TIFF_RATIONAL && type != TIFF_SRATIONAL) || count == 0 ||
-                         count > kMaxStoredRationals || table.count(tag))
-                         return;
-                     const uint64_t bytes = count * 8;
-                     std::vector<unsigned char> data(size_t(bytes), 0);
-                     const unsigned char* field = entry + 4 + layout.fieldBytes();
-                     if (bytes <= uint64_t(layout.fieldBytes()))
-                         std::memcpy(data.data(), field, size_t(bytes));
-                     else if (!readAt(device, numberAt(field, layout.fieldBytes(), layout.bigEndian), data.data(),
-                                      qint64(bytes)))
-                         return;
-                     StoredRationals stored{type, count, {}};
-                     for (uint64_t k = 0; k < 2 * count; ++k)
-                         stored.words.push_back(uint32_t(numberAt(data.data() + 4 * k, 4, layout.bigEndian)));
-                     table.emplace(tag, std::move(stored));
-                 });
-    device->seek(position);
-    return table;
-}
-
-// Writes the stored pairs over the ones libtiff wrote for the same tags, of
-// the same type and count, in the written classic TIFF's directory at
-// `offset`; false when a write failed.
-bool restoreRationals(AtomicFileReplacer& out, uint64_t offset, const RationalTable& stored)
-{
-    QIODevice* device = out.device();
-    unsigned char header[2] = {};
-    if (stored.empty() || !readAt(device, 0, header, 2))
-        return true;
-    const EntryLayout layout{false, header[0] == 'M'};
-    std::vector<std::pair<uint64_t, std::vector<unsigned char>>> patches;
-    forEachEntry(device, offset, layout,
-                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
-                     const auto it = stored.find(tag);
-                     if (it == stored.end() || it->second.type != type || it->second.count != count)
-                         return;
-                     std::vector<unsigned char> bytes(it->second.words.size() * 4);
-                     for (size_t k = 0; k < it->second.words.size(); ++k)
-                         putNumber(bytes.data() + 4 * k, it->second.words[k], layout.bigEndian);
-                     patches.emplace_back(numberAt(entry + 8, 4, layout.bigEndian), std::move(bytes));
-                 });
-    for (const auto& patch : patches)
-        if (!device->seek(qint64(patch.first)) ||
-            !out.write(reinterpret_cast<const char*>(patch.second.data()), qint64(patch.second.size())))
-            return false;
-    return true;
-}
-
 // The largest XMP packet stamped with the creator tool. In a JPEG one
 // marker bounds the packet to 64 kB; a TIFF's tag has no bound but the
 // file's size. Real packets, even with a long edit history, stay well below
-// this; a larger one is copied as it is rather than parsed.
+// this; a larger one, up to kMaxXmpBytes, is copied as it is rather than
+// parsed.
 constexpr uint32_t kMaxStampedXmpBytes = 4u << 20;
 
 // The XMP packet with the creator tool stamped; unchanged bytes when it
@@ -566,6 +393,12 @@ public:
         const qint64 bytes = qint64(end - begin);
         return file.seek(qint64(begin)) && file.read(m_data + begin, bytes) == bytes;
     }
+    // Puts `bytes` in place of the file's at `at`, as far as the map goes.
+    void overlay(qint64 at, const QByteArray& bytes)
+    {
+        if (at >= 0 && at < m_size)
+            std::memcpy(m_data + at, bytes.constData(), size_t(std::min<qint64>(bytes.size(), m_size - at)));
+    }
     const char* data() const { return m_data; }
     qint64 size() const { return m_size; }
 
@@ -574,36 +407,55 @@ private:
     qint64 m_size = 0;
 };
 
+// The bytes libtiff reads of a strip or tile of `count` bytes whose pixels
+// take `decodedBytes`: a count above 1 MB that is more than ten times that
+// and 4 kB is cut to it, libtiff's guard against counts that lie. No codec
+// needs more of the file to make the pixels.
+uint64_t bytesLibtiffReads(uint64_t count, uint64_t decodedBytes)
+{
+    if (count > (1u << 20) && decodedBytes != 0 && (count - 4096) / 10 > decodedBytes)
+        return decodedBytes * 10 + 4096;
+    return count;
+}
+
 // Fills the image with what libtiff reads of the file to decode the current
-// directory of `tif`, which was opened on the same file.
-bool readWhatLibtiffReads(TIFF* tif, QIODevice& file, SparseFileImage& image)
+// directory of `tif`, which was opened on the same file through `stream`:
+// its overlay is laid over the file's bytes, and the XMP packet it hides is
+// not read.
+bool readWhatLibtiffReads(TIFF* tif, const TiffStream& stream, QIODevice& file, SparseFileImage& image)
 {
     const EntryLayout layout{TIFFIsBigTIFF(tif) != 0, TIFFIsBigEndian(tif) != 0};
     const uint64_t directory = TIFFCurrentDirOffset(tif);
     std::vector<ByteRange> ranges{{0, layout.big ? 16u : 8u}};
     uint64_t entries = 0;
-    forEachEntry(
-        &file, directory, layout, [&](uint16_t, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
-            ++entries;
-            const uint64_t size = uint64_t(typeBytes(type));
-            if (size == 0 || count > uint64_t(image.size()) / size || size * count <= uint64_t(layout.fieldBytes()))
-                return;
-            const uint64_t at = numberAt(entry + 4 + layout.fieldBytes(), layout.fieldBytes(), layout.bigEndian);
-            ranges.push_back({at, at + size * count});
-        });
+    forEachEntry(&file, directory, layout,
+                 [&](uint16_t tag, uint16_t type, uint64_t count, uint64_t, const unsigned char* entry) {
+                     ++entries;
+                     const uint64_t size = uint64_t(typeBytes(type));
+                     if (size == 0 || (tag == TIFFTAG_XMLPACKET && count > kMaxXmpBytes) ||
+                         count > uint64_t(image.size()) / size || size * count <= uint64_t(layout.fieldBytes()))
+                         return;
+                     const uint64_t at =
+                         numberAt(entry + 4 + layout.fieldBytes(), layout.fieldBytes(), layout.bigEndian);
+                     ranges.push_back({at, at + size * count});
+                 });
     ranges.push_back({directory, directory + uint64_t(layout.countBytes()) + entries * uint64_t(layout.entryBytes()) +
                                      uint64_t(layout.fieldBytes())});
-    const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const uint64_t decodedBytes = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     for (uint32_t i = 0; i < pieces; ++i) {
         int error = 0;
         const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
-        const uint64_t count = error ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &error);
+        const uint64_t count =
+            error ? 0 : bytesLibtiffReads(TIFFGetStrileByteCountWithErr(tif, i, &error), decodedBytes);
         if (!error && offset < uint64_t(image.size()))
             ranges.push_back({offset, offset + std::min(count, uint64_t(image.size()) - offset)});
     }
     for (const ByteRange& r : ranges)
         if (!image.readIn(file, r.begin, r.end))
             return false;
+    image.overlay(stream.overlayAt, stream.overlay);
     return true;
 }
 
@@ -841,7 +693,7 @@ void TiffImageIO2::readScaled(ReadImageResult& result, BufferPtr& image, int wid
             result.fail(ReadImageFailReason::SourceUnavailable, ReadImageFailInfo::OutOfMemory);
             return;
         }
-        if (!readWhatLibtiffReads(tif, file, contents)) {
+        if (!readWhatLibtiffReads(tif, stream, file, contents)) {
             result.fail(ReadImageFailReason::Unreadable, ReadImageFailInfo::PixelsUnreadable);
             return;
         }
@@ -930,6 +782,12 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
         // Not every source is a TIFF; libtiff then complains and we copy nothing.
         src.tif = openTiff(sourceStream, sourcePath, "r");
     }
+    if (src.tif && sourceStream.droppedXmpBytes != 0)
+        qCWarning(lcImageIO).noquote() << QStringLiteral("%1: XMP packet of %2 bytes left out of %3: more than %4 MB")
+                                              .arg(sourcePath)
+                                              .arg(sourceStream.droppedXmpBytes)
+                                              .arg(targetPath)
+                                              .arg(kMaxXmpBytes >> 20);
 
     uint64_t exifOffset = 0, gpsOffset = 0;
     QByteArray xmpBytes;
@@ -955,6 +813,8 @@ void TiffImageIO2::write(WriteImageResult& result, BufferPtr image, QString targ
                 (tag == TIFFTAG_EXIFIFD ? exifOffset : gpsOffset) = offset;
                 continue;
             }
+            if (describesRawData(tag))
+                continue;
             if (tag == TIFFTAG_XMLPACKET) {
                 uint32_t count = 0;
                 void* data = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -504,10 +505,52 @@ void writeTiffWithXmp(const QString& path, const QByteArray& packet)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(packet.size()), packet.constData());
+    TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
     unsigned char row[8 * 3] = {};
     for (uint32_t y = 0; y < 6; ++y)
         TIFFWriteScanline(tif, row, y, 0);
     TIFFClose(tif);
+}
+
+// The XMP entry of a little-endian classic TIFF's first directory: where
+// its value lies and its count; zeros without one.
+struct XmpEntry
+{
+    uint32_t offset = 0, count = 0;
+};
+
+XmpEntry xmpEntry(const QString& path)
+{
+    QFile file(path);
+    XmpEntry found;
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    const QByteArray head = file.read(1 << 16);
+    auto number = [&head](int at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes && at + i < head.size(); ++i)
+            v |= uint32_t(uint8_t(head[at + i])) << (8 * i);
+        return v;
+    };
+    const int directory = int(number(4, 4)), entries = int(number(directory, 2));
+    for (int i = 0; i < entries; ++i) {
+        const int at = directory + 2 + 12 * i;
+        if (number(at, 2) == TIFFTAG_XMLPACKET)
+            found = {number(at + 8, 4), number(at + 4, 4)};
+    }
+    return found;
+}
+
+// A text tag of a TIFF's first directory; empty without it.
+QByteArray tiffText(const QString& path, uint32_t tag)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return QByteArray();
+    const char* text = nullptr;
+    const QByteArray value = TIFFGetField(tif, tag, &text) == 1 && text ? QByteArray(text) : QByteArray();
+    TIFFClose(tif);
+    return value;
 }
 
 } // namespace
@@ -597,29 +640,59 @@ TEST(TiffImageIO2, RationalsKeepTheirNumeratorsAndDenominators)
     }
 }
 
+namespace {
+
+// Runs pad_tiff.py on `source`; `claim` is empty or {"--claim", TAG}.
+void padTiff(const QString& source, const QString& target, qint64 size, const QStringList& claim = {})
+{
+    int code = -1;
+    const QByteArray out = runTool("python3",
+                                   QStringList{QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/pad_tiff.py"), source,
+                                               target, QString::number(size)} +
+                                       claim,
+                                   &code);
+    ASSERT_EQ(code, 0) << out.constData();
+}
+
+} // namespace
+
 // A tiled file of five samples goes through libtiff's RGBA reader, which
 // must have the tiles in a memory map: only the bytes libtiff reads go into
-// it, so a 16 x 12 picture whose tile lies at the end of a 1.5 GB file
-// (sparse: the gap is never written) reads as the same picture at the cost
-// of a small one.
+// it, so a 16 x 12 picture reads as the same picture at the cost of a small
+// one whether its tile lies at the end of a 1.5 GB file (sparse: the gap is
+// never written) or its byte count claims 1.5 GB over the gap, of which
+// libtiff reads no more than ten times the tile's size. libtiff takes an
+// uncompressed tile only of its own size, so that claim is refused, as
+// cheaply.
 TEST(TiffImageIO2, FiveSampleTilesAreReadWithoutTheRestOfTheFile)
 {
     LUMETRA_REQUIRE_TOOLS("python3");
     const QString dir = scratchFolder("tiff_tiles_padded");
-    for (const char* name : {"tiles_spp5.tif", "tiles_spp5_lzw.tif"}) {
-        SCOPED_TRACE(name);
-        const QString padded = dir + "/" + name;
-        int code = -1;
-        const QByteArray out = runTool("python3",
-                                       {QStringLiteral(LUMETRA_SOURCE_DIR "/tests/imageio/pad_tiff.py"),
-                                        corpusPath(name), padded, QString::number(qint64(3) << 29)},
-                                       &code);
-        ASSERT_EQ(code, 0) << out.constData();
+    struct Case
+    {
+        const char* name;
+        QStringList claim;
+        bool readable;
+    };
+    const Case cases[] = {{"tiles_spp5.tif", {}, true},
+                          {"tiles_spp5_lzw.tif", {}, true},
+                          {"tiles_spp5.tif", {"--claim", "325"}, false},
+                          {"tiles_spp5_lzw.tif", {"--claim", "325"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.claim.join(' ').toStdString());
+        const QString padded = dir + "/" + c.name;
+        padTiff(corpusPath(c.name), padded, qint64(3) << 29, c.claim);
         ReadImageResult fromPadded, fromStrips;
         ImageIO2::BufferPtr image;
         const long growth = peakGrowthKilobytes([&] { image = readTiff(padded, fromPadded); });
         ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
         EXPECT_LT(growth, 64 * 1024) << "kilobytes";
+        QFile::remove(padded);
+        if (!c.readable) {
+            EXPECT_EQ(fromPadded.failReason, ReadImageFailReason::Unreadable);
+            EXPECT_EQ(fromPadded.failInfo, ReadImageFailInfo::PixelsUnreadable);
+            continue;
+        }
         ASSERT_TRUE(fromPadded.succeeded()) << "reason " << fromPadded.failReason << " info " << fromPadded.failInfo;
         const auto strips = readTiff(corpusPath("spp5.tif"), fromStrips);
         ASSERT_TRUE(strips);
@@ -630,6 +703,133 @@ TEST(TiffImageIO2, FiveSampleTilesAreReadWithoutTheRestOfTheFile)
             ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(image->pixelAddress(0, y)), rowBytes),
                       QByteArray(reinterpret_cast<const char*>(strips->pixelAddress(0, y)), rowBytes))
                 << "row " << y;
-        QFile::remove(padded);
     }
+}
+
+// An XMP packet whose count claims more than 32 MB (over the gap of a
+// sparse file) costs nothing to read or to write: the written file leaves
+// it out, keeps the rest, and says so in a warning of the log, which the
+// program prints on its standard error. Up to 32 MB the packet is copied.
+TEST(TiffImageIO2, XmpPacketsBeyondThirtyTwoMegabytesAreLeftOut)
+{
+    LUMETRA_REQUIRE_TOOLS("python3", "exiftool");
+    const QString dir = scratchFolder("tiff_xmp_claim");
+    // RGB strips, and five-sample tiles, which are read through a map of
+    // the file's bytes.
+    const QString strips = dir + "/strips.tif", tiles = dir + "/tiles.tif";
+    writeTiffWithXmp(strips, QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    QFile::remove(tiles);
+    ASSERT_TRUE(QFile::copy(corpusPath("tiles_spp5_lzw.tif"), tiles));
+    int code = -1;
+    runTool("exiftool", {"-q", "-overwrite_original", "-XMP-xmp:CreatorTool=Camera", "-Make=Testmaker", tiles}, &code);
+    ASSERT_EQ(code, 0);
+    struct Case
+    {
+        QString small;
+        qint64 claimed; // the XMP tag's count
+        bool copied;
+    };
+    const Case cases[] = {{strips, qint64(1) << 30, false},
+                          {strips, (qint64(32) << 20) + 1, false},
+                          {strips, qint64(32) << 20, true},
+                          {tiles, qint64(1) << 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.small).fileName().toStdString() + " " + std::to_string(c.claimed));
+        const QString source = dir + "/source.tif", target = dir + "/out.tif";
+        QFile::remove(target);
+        // The packet's count reaches the end of the file.
+        const XmpEntry before = xmpEntry(c.small);
+        ASSERT_GT(before.offset, 0u);
+        padTiff(c.small, source, qint64(before.offset) + c.claimed, {"--claim", "700"});
+        ASSERT_EQ(xmpEntry(source).count, uint64_t(c.claimed));
+
+        ReadImageResult r;
+        ImageIO2::BufferPtr image;
+        long growth = peakGrowthKilobytes([&] { image = readTiff(source, r); });
+        ASSERT_GE(growth, 0) << "the peak memory cannot be measured here";
+        ASSERT_TRUE(r.succeeded()) << "reason " << r.failReason;
+        if (!c.copied) {
+            EXPECT_LT(growth, 16 * 1024) << "kilobytes to read";
+        }
+
+        WriteImageResult w;
+        Captured captured;
+        growth = peakGrowthKilobytes(
+            [&] { captured = capture([&] { TiffImageIO2(target).write(w, image, target, source, nullptr); }); });
+        ASSERT_TRUE(w.succeeded());
+        const qint64 written = QFileInfo(target).size();
+        if (c.copied) {
+            EXPECT_EQ(tiffXmpTag(target).size(), c.claimed);
+            for (const QString& line : captured.logged)
+                EXPECT_FALSE(line.contains("XMP")) << line.toStdString();
+        } else {
+            EXPECT_LT(growth, 16 * 1024) << "kilobytes to write";
+            EXPECT_LT(written, 64 * 1024) << "bytes written";
+            EXPECT_TRUE(tiffXmpTag(target).isEmpty());
+            EXPECT_TRUE(
+                captured.logged.contains(QStringLiteral("%1: XMP packet of %2 bytes left out of %3: more than 32 MB")
+                                             .arg(source)
+                                             .arg(c.claimed)
+                                             .arg(target)))
+                << captured.logged.join('\n').toStdString();
+        }
+        EXPECT_EQ(tiffText(target, TIFFTAG_MAKE), "Testmaker");
+        EXPECT_EQ(tiffText(target, TIFFTAG_SOFTWARE), "Quarrow Lumetra 6");
+        QFile::remove(source);
+        QFile::remove(target);
+    }
+}
+
+// A source that describes raw data (DNG's tags, TIFF/EP's colour filter
+// array) gives a rendered file without them, so no reader takes the RGB
+// result for a DNG; the camera, dates and EXIF still come along.
+TEST(TiffImageIO2, RawDescriptionTagsAreLeftOut)
+{
+    LUMETRA_REQUIRE_TOOLS("exiftool", "convert", "tiffset");
+    const QString dir = scratchFolder("tiff_dng_tags");
+    const QString source = dir + "/source.tif", target = dir + "/out.tif";
+    int code = -1;
+    runTool("convert", {"-size", "16x12", "gradient:red-blue", "-depth", "8", source}, &code);
+    ASSERT_EQ(code, 0);
+    runTool("exiftool",
+            {"-q", "-overwrite_original", "-DNGVersion=1 4 0 0", "-DNGBackwardVersion=1 1 0 0",
+             "-UniqueCameraModel=Testmaker Testcam", "-AsShotNeutral=0.5 1 0.7", "-BaselineExposure=0.5",
+             "-Make=Testmaker", "-Model=Testcam", "-Artist=Someone", "-ModifyDate=2024:05:06 07:08:09",
+             "-DateTimeOriginal=2024:05:06 07:08:09", "-ExposureTime=1/250", "-ISO=200", source},
+            &code);
+    ASSERT_EQ(code, 0);
+    runTool("tiffset", {"-s", "33421", "2", "2", "2", source}, &code);
+    ASSERT_EQ(code, 0);
+    runTool("tiffset", {"-s", "33422", "4", "0", "1", "1", "2", source}, &code);
+    ASSERT_EQ(code, 0);
+    const QStringList raw = {"IFD0:DNGVersion",    "IFD0:DNGBackwardVersion", "IFD0:UniqueCameraModel",
+                             "IFD0:AsShotNeutral", "IFD0:BaselineExposure",   "IFD0:CFARepeatPatternDim",
+                             "IFD0:CFAPattern2"};
+    const QStringList ordinary = {"IFD0:Make",
+                                  "IFD0:Model",
+                                  "IFD0:Artist",
+                                  "IFD0:ModifyDate",
+                                  "ExifIFD:DateTimeOriginal",
+                                  "ExifIFD:ExposureTime",
+                                  "ExifIFD:ISO"};
+    const QJsonObject before = exifJson(source);
+    ASSERT_EQ(before.value("File:FileType").toString(), "DNG") << "exiftool no longer takes the source for a DNG";
+    for (const QString& tag : raw + ordinary)
+        ASSERT_TRUE(before.contains(tag)) << tag.toStdString() << " not in the source";
+
+    ReadImageResult r;
+    const auto image = readTiff(source, r);
+    ASSERT_TRUE(image);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, image, target, source, nullptr);
+    ASSERT_TRUE(w.succeeded());
+    const QJsonObject after = exifJson(target);
+    EXPECT_EQ(after.value("File:FileType").toString(), "TIFF");
+    for (const QString& tag : raw)
+        EXPECT_FALSE(after.contains(tag)) << tag.toStdString() << " copied";
+    for (const QString& tag : ordinary)
+        EXPECT_EQ(after.value(tag), before.value(tag)) << tag.toStdString();
+    const QByteArray info = runTool("tiffinfo", {target});
+    EXPECT_FALSE(info.contains("DNG")) << info.constData();
+    EXPECT_FALSE(info.contains("CFA")) << info.constData();
 }
