@@ -161,7 +161,14 @@ bool InstallJob::openJournal(QString* error)
         *error = LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r));
         return false;
     }
-    return true;
+    // A reinstall appends only what the earlier runs did not list.
+    for (const QByteArray& line : SystemUtilities::ReadLogLines(folder + QStringLiteral("/files.log")))
+        m_journaledFiles.insert(line);
+    for (const QByteArray& line : SystemUtilities::ReadLogLines(folder + QStringLiteral("/directories.log")))
+        m_journaledFolders.insert(line);
+    // The folders made so far are on disk before the first file is: a run
+    // killed while it writes the uninstaller leaves records of what it made.
+    return startJournal(error);
 }
 
 bool InstallJob::startJournal(QString* error)
@@ -326,7 +333,10 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         if (sink)
             sink->OnInstallEvent(Progress);
     }
-    if (stopped())
+    // The program is in place by now: a host that failed (and the answer
+    // that ended the loop there) leaves it startable from its shortcuts.
+    // Only a stop signal ends the run here.
+    if (SystemUtilities::StopSignal() != 0)
         return;
     if (model)
         told(InstallSteps::CreateShortcuts(*this, model));

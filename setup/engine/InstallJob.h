@@ -44,13 +44,13 @@ public:
     // path is also added to the install log on disk at once.
     void logFile(const QString& path);
     void logFolder(const QString& path);
-    // Creates the log folder; the paths are kept in memory until
-    // startJournal. false (error set) when it cannot.
+    // Creates the log folder and starts the journal there, before the
+    // first file is written. false (error set) when it cannot.
     bool openJournal(QString* error);
     // Writes the paths so far to the install logs and from now on keeps
     // the logs on disk as the run goes, so that the uninstaller removes
-    // what was written even when the run is broken off. Called right
-    // before the uninstall entry is written: logs and entry come together.
+    // what was written even when the run is broken off. Paths the logs
+    // list already are not added again.
     bool startJournal(QString* error);
     // Adds path to files.log before the file is written; false (error set)
     // when the log cannot be written, and the file must then not be.
