@@ -420,6 +420,26 @@ int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
     QMap<QString, ArchiveContent> contents;
     const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job), &contents);
     if (faults.isEmpty()) {
+        // A path the system refuses would stop the run at that entry.
+        QList<QPair<QString, QString>> destinations{{PayloadNames::uninstaller(), job.env.programFolder()},
+                                                    {PayloadNames::program(), job.env.programFolder()},
+                                                    {PayloadNames::translations(), job.env.factoryDataFolder()},
+                                                    {PayloadNames::settings(), job.env.factoryDataFolder()},
+                                                    {PayloadNames::tallyhub(), job.env.tallyhubFolder()}};
+        for (const IQuarrowHost* host : job.hosts) {
+            const QString folder = host->GetPath(PluginFolder);
+            if (folder.size() > 1)
+                destinations.append({host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32(),
+                                     QDir::cleanPath(folder) + QStringLiteral("/Quarrow/Lumetra 6")});
+        }
+        const QStringList tooLong = PathsTooLong(job.payload, contents, destinations);
+        if (!tooLong.isEmpty()) {
+            job.payloadUnreadable = true;
+            report(job, sink, job.payload.folder(),
+                   LoadResString(IdsPayloadUnreadable).arg(job.payload.folder()) + QLatin1Char('\n') +
+                       tooLong.join(QLatin1Char('\n')));
+            return ENAMETOOLONG;
+        }
         // The declared sizes are checked against the free space before
         // anything is written: a disk that fills up halfway leaves a part
         // of the program and records that cannot be written.
