@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class InstallJob;
 class IInstallProgressEventSink;
 
@@ -218,11 +216,3 @@ QString SingleEntryOf(const QString& archiveName);
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);
 bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const ZipEntry& entry);
-// Creates folder and missing parents; every folder this call created is
-// logged (parents first). 0 or errno.
-int CreateLoggedFolder(InstallJob& job, const QString& folder);
-// Makes one folder (its parent exists) or all missing ones of a path,
-// mode 0755 whatever the umask; 0 when there, or errno. `made` hears of
-// each folder made, parents first.
-int MakeProgramFolder(const QString& folder);
-int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});
