@@ -245,6 +245,19 @@ else
     done
   fi
 fi
+# ... and so does one that meets a category folder replaced by a file.
+root="$work/looks-folder-file"
+fresh_root "$root"
+install_into "$root" > /dev/null 2>&1 || fail "looks, folder replaced by a file: the first install failed"
+rm -r "$root/usr/share/Quarrow/Lumetra 6/Grain"
+echo "a file where a category folder was" > "$root/usr/share/Quarrow/Lumetra 6/Grain"
+looks "$root" > "$root.before"
+install_into "$root" > "$root.out" 2>&1
+rc=$?
+echo "reinstall with a category folder replaced by a file: exit $rc: $(head -1 "$root.out")"
+[ "$rc" = 1 ] || fail "looks, folder replaced by a file: the reinstall exited $rc, not 1"
+looks "$root" | diff "$root.before" - > "$root.diff" ||
+  fail "looks, folder replaced by a file: the earlier install's looks changed: $(tr '\n' ' ' < "$root.diff" | head -c 600)"
 
 # 4. Under umask 077 the product's folders are 0755, as its files are, so
 # that other users can run a machine-wide install.
