@@ -6,18 +6,13 @@
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 InstallJob::InstallJob(const SetupEnvironment& environment, RegistryStore& store, const PayloadSource& source)
     : env(environment)
     , registry(store)
     , payload(source)
+    , m_journal(environment)
 {
 }
 
@@ -36,20 +31,11 @@ void InstallJob::Init(InstallModel* installModel)
     payloadUnreadable = false;
     failures = 0;
     diskError = 0;
-    m_journalOpen = false;
     m_writing = false;
     m_withdrawn = false;
-    m_journaledFiles.clear();
-    m_journaledFolders.clear();
+    m_journal.clear();
     m_loggedFiles.clear();
     m_loggedFolders.clear();
-    m_addedFiles.clear();
-    m_checkedFiles.clear();
-    m_filesLogStart = -1;
-    m_foldersLogStart = -1;
-    m_startNoted = false;
-    m_versionsExisted = false;
-    m_versionsAtStart.clear();
     createdFolders.clear();
     installedFiles.clear();
     model = installModel;
@@ -76,7 +62,7 @@ void InstallJob::logFile(const QString& path)
         installedFiles.append(utf8);
     }
     QString error;
-    if (m_journalOpen && !journalFile(path, &error))
+    if (m_journal.isOpen() && !journalFile(path, &error))
         reportFailure(m_runSink, path, error);
 }
 
@@ -90,143 +76,40 @@ void InstallJob::logFolder(const QString& path)
         createdFolders.append(utf8);
     }
     QString error;
-    if (m_journalOpen && !m_journaledFolders.contains(utf8)) {
-        if (appendToJournal(QStringLiteral("directories.log"), utf8, &error))
-            m_journaledFolders.insert(utf8);
-        else
-            reportFailure(m_runSink, path, error);
-    }
+    if (!m_journal.addFolder(utf8, &error))
+        reportFailure(m_runSink, path, error);
 }
-
-bool InstallJob::appendToJournal(const QString& logName, const QByteArray& line, QString* error)
-{
-    const QString path = env.logFolder() + QLatin1Char('/') + logName;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    int failure = fd < 0 ? errno : 0;
-    const QByteArray bytes = line + '\n';
-    qint64 done = 0;
-    while (failure == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failure = n < 0 ? errno : EIO;
-        else
-            done += n;
-    }
-    if (fd >= 0 && ::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure != 0) {
-        // A line cut by a full disk would name a file that was not meant.
-        if (done > 0 && done < bytes.size()) [[maybe_unused]]
-            int ignored = ::truncate(QFile::encodeName(path).constData(), QFileInfo(path).size() - done);
-        *error = LoadResString(IdsCannotRecord)
-                     .arg(QString::fromUtf8(line), path, SystemUtilities::SystemErrorText(failure));
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-qint64 lengthOf(const QString& path)
-{
-    struct stat info
-    { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
-}
-
-QString versionsFile(const SetupEnvironment& env)
-{
-    return env.programFolder() + QStringLiteral("/versions.ini");
-}
-
-} // namespace
 
 bool InstallJob::openJournal(QString* error)
 {
     const QString folder = env.logFolder();
     m_writing = true;
-    if (!m_startNoted) {
-        m_startNoted = true;
-        m_filesLogStart = lengthOf(folder + QStringLiteral("/files.log"));
-        m_foldersLogStart = lengthOf(folder + QStringLiteral("/directories.log"));
-        QFile versions(versionsFile(env));
-        m_versionsExisted = versions.exists();
-        if (m_versionsExisted && versions.open(QIODevice::ReadOnly))
-            m_versionsAtStart = versions.readAll();
-    }
+    m_journal.noteStart();
     const int r = CreateLoggedFolder(*this, folder);
     if (r != 0) {
         *error = LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r));
         return false;
     }
-    return true;
+    // The folders made so far are on disk before the first file is: a run
+    // killed while it writes the uninstaller leaves records of what it made.
+    return startJournal(error);
 }
 
 bool InstallJob::startJournal(QString* error)
 {
-    m_journalOpen = true;
-    for (const QByteArray& line : createdFolders) {
-        if (!m_journaledFolders.contains(line)) {
-            if (!appendToJournal(QStringLiteral("directories.log"), line, error))
-                return false;
-            m_journaledFolders.insert(line);
-        }
-    }
-    for (const QByteArray& line : installedFiles) {
-        if (!journalFile(QString::fromUtf8(line), error))
-            return false;
-    }
-    return true;
+    return m_journal.open(createdFolders, installedFiles, error);
 }
 
 bool InstallJob::journalFile(const QString& path, QString* error)
 {
-    const QByteArray utf8 = path.toUtf8();
-    // Every file is journaled before it is written: whether it was there
-    // already is known here.
-    if (!m_checkedFiles.contains(utf8)) {
-        m_checkedFiles.insert(utf8);
-        struct stat info
-        { };
-        if (::lstat(utf8.constData(), &info) != 0)
-            m_addedFiles.insert(utf8);
-    }
-    if (!m_journalOpen || m_journaledFiles.contains(utf8))
-        return true;
-    if (!appendToJournal(QStringLiteral("files.log"), utf8, error))
-        return false;
-    m_journaledFiles.insert(utf8);
-    return true;
+    return m_journal.addFile(path.toUtf8(), error);
 }
 
 void InstallJob::withdraw()
 {
-    // Files that were there before this run stay, in their old content or
-    // the new: both are listed in the earlier run's log.
-    for (const QByteArray& added : std::as_const(m_addedFiles))
-        ::unlink(added.constData());
-    const QList<QPair<const char*, qint64>> logs{{"/files.log", m_filesLogStart},
-                                                 {"/directories.log", m_foldersLogStart}};
-    for (const auto& log : logs) {
-        const QByteArray path = QFile::encodeName(env.logFolder() + QLatin1String(log.first));
-        if (log.second < 0)
-            ::unlink(path.constData());
-        else if (lengthOf(QString::fromUtf8(path)) > log.second) [[maybe_unused]]
-            int ignored = ::truncate(path.constData(), log.second);
-    }
-    const QString versions = versionsFile(env);
-    if (!m_versionsExisted)
-        ::unlink(QFile::encodeName(versions).constData());
-    else if (lengthOf(versions) >= 0)
-        SystemUtilities::WriteFileAtomically(versions, m_versionsAtStart);
-    // Folders deepest first; one that holds something else stays.
-    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
-        ::rmdir(it->constData());
+    m_journal.withdraw(createdFolders);
     installedFiles.clear();
     createdFolders.clear();
-    m_journalOpen = false;
     m_withdrawn = true;
 }
 
@@ -326,7 +209,10 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
         if (sink)
             sink->OnInstallEvent(Progress);
     }
-    if (stopped())
+    // The program is in place by now: a host that failed (and the answer
+    // that ended the loop there) leaves it startable from its shortcuts.
+    // Only a stop signal ends the run here.
+    if (SystemUtilities::StopSignal() != 0)
         return;
     if (model)
         told(InstallSteps::CreateShortcuts(*this, model));

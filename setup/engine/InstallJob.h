@@ -1,6 +1,7 @@
 #pragma once
 
 #include "setup/engine/Hosts.h"
+#include "setup/engine/InstallJournal.h"
 #include "setup/engine/RegistryStore.h"
 
 #include <QByteArray>
@@ -44,13 +45,13 @@ public:
     // path is also added to the install log on disk at once.
     void logFile(const QString& path);
     void logFolder(const QString& path);
-    // Creates the log folder; the paths are kept in memory until
-    // startJournal. false (error set) when it cannot.
+    // Creates the log folder and starts the journal there, before the
+    // first file is written. false (error set) when it cannot.
     bool openJournal(QString* error);
     // Writes the paths so far to the install logs and from now on keeps
     // the logs on disk as the run goes, so that the uninstaller removes
-    // what was written even when the run is broken off. Called right
-    // before the uninstall entry is written: logs and entry come together.
+    // what was written even when the run is broken off. Paths the logs
+    // list already are not added again.
     bool startJournal(QString* error);
     // Adds path to files.log before the file is written; false (error set)
     // when the log cannot be written, and the file must then not be.
@@ -90,16 +91,11 @@ public:
 
 private:
     void runSequence(IInstallProgressEventSink* sink);
-    bool appendToJournal(const QString& logName, const QByteArray& line, QString* error);
-
-    // Takes back what this run added, and only that: files that were not
-    // there before it, the folders it created (when empty), the logs'
-    // lines it appended and versions.ini as it found it. On a reinstall the
-    // earlier install's files, logs, uninstaller and entry stay, so that
-    // its uninstaller still removes it.
+    // The journal's withdraw, and the lists emptied: the logs are not
+    // written at the end.
     void withdraw();
 
-    bool m_journalOpen = false;
+    InstallJournal m_journal;
     bool m_writing = false;
     bool m_withdrawn = false;
     // The sink of the running install, for failures of the log itself.
@@ -108,16 +104,4 @@ private:
     // linear time.
     QSet<QByteArray> m_loggedFiles;
     QSet<QByteArray> m_loggedFolders;
-    QSet<QByteArray> m_journaledFiles;
-    QSet<QByteArray> m_journaledFolders;
-    // Paths this run wrote that did not exist before it wrote them.
-    QSet<QByteArray> m_addedFiles;
-    QSet<QByteArray> m_checkedFiles;
-    // The logs' lengths when the run began (-1: not there) and versions.ini
-    // as it was, for withdraw().
-    qint64 m_filesLogStart = -1;
-    qint64 m_foldersLogStart = -1;
-    bool m_startNoted = false;
-    bool m_versionsExisted = false;
-    QByteArray m_versionsAtStart;
 };

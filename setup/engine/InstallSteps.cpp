@@ -2,8 +2,8 @@
 
 #include "setup/engine/InstallJob.h"
 #include "setup/engine/InstallModel.h"
+#include "setup/engine/PathComponents.h"
 #include "setup/engine/Payload.h"
-#include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
@@ -420,6 +420,26 @@ int CheckPayload(InstallJob& job, IInstallProgressEventSink* sink)
     QMap<QString, ArchiveContent> contents;
     const QList<ArchiveFault> faults = UnreadableArchives(job.payload, ArchivesToCheck(job), &contents);
     if (faults.isEmpty()) {
+        // A path the system refuses would stop the run at that entry.
+        QList<QPair<QString, QString>> destinations{{PayloadNames::uninstaller(), job.env.programFolder()},
+                                                    {PayloadNames::program(), job.env.programFolder()},
+                                                    {PayloadNames::translations(), job.env.factoryDataFolder()},
+                                                    {PayloadNames::settings(), job.env.factoryDataFolder()},
+                                                    {PayloadNames::tallyhub(), job.env.tallyhubFolder()}};
+        for (const IQuarrowHost* host : job.hosts) {
+            const QString folder = host->GetPath(PluginFolder);
+            if (folder.size() > 1)
+                destinations.append({host->Is64Bit() ? PayloadNames::plugins() : PayloadNames::plugins32(),
+                                     QDir::cleanPath(folder) + QStringLiteral("/Quarrow/Lumetra 6")});
+        }
+        const QStringList tooLong = PathsTooLong(job.payload, contents, destinations);
+        if (!tooLong.isEmpty()) {
+            job.payloadUnreadable = true;
+            report(job, sink, job.payload.folder(),
+                   LoadResString(IdsPayloadUnreadable).arg(job.payload.folder()) + QLatin1Char('\n') +
+                       tooLong.join(QLatin1Char('\n')));
+            return ENAMETOOLONG;
+        }
         // The declared sizes are checked against the free space before
         // anything is written: a disk that fills up halfway leaves a part
         // of the program and records that cannot be written.
@@ -604,18 +624,70 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
     return 0;
 }
 
+namespace {
+
+// The paths the archive's entries are written to below folder.
+QSet<QString> ShippedFiles(const InstallJob& job, const QString& archiveName, const QString& folder)
+{
+    QSet<QString> paths;
+    QByteArray bytes;
+    if (!job.payload.read(archiveName, &bytes))
+        return paths;
+    const ZipArchive archive(std::move(bytes));
+    for (int i = 0; i < archive.count(); ++i) {
+        PathComponents joined(folder);
+        joined.Append(archive.entry(i).name);
+        paths.insert(QDir::cleanPath(joined.ToString()));
+    }
+    return paths;
+}
+
+// In each category folder below folder, the setting documents, pictures and
+// texts that are not in shipped; a category folder emptied so goes too.
+void RemoveRetiredFactoryFiles(const QString& folder, const QSet<QString>& shipped)
+{
+    const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& sub : subs) {
+        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
+            continue;
+        int removed = 0;
+        const QFileInfoList files =
+            QDir(sub.absoluteFilePath())
+                .entryInfoList({QStringLiteral("*.f1s"), QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                QStringLiteral("*.jpeg"), QStringLiteral("*.txt")},
+                               QDir::Files | QDir::System);
+        for (const QFileInfo& file : files) {
+            if (!file.fileName().startsWith(QLatin1Char('.')) &&
+                !shipped.contains(QDir::cleanPath(file.absoluteFilePath())) &&
+                SystemUtilities::DeleteFileBounded(file.absoluteFilePath()) == 0)
+                ++removed;
+        }
+        RemoveRetiredFactoryFiles(sub.absoluteFilePath(), shipped);
+        if (removed > 0)
+            QDir().rmdir(sub.absoluteFilePath());
+    }
+}
+
+} // namespace
+
 int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
 {
     const QString folder = job.env.factoryDataFolder();
-    if (QFileInfo(folder).isDir())
-        RemovalOperations::RemoveFactorySettingFiles(folder);
     const int r = CreateLoggedFolder(job, folder);
     if (r != 0) {
         report(job, sink, folder,
                LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(r)));
         return r;
     }
-    return ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
+    // Each document is renamed over its old copy, so that a run that fails
+    // or is stopped midway leaves the earlier install a whole set of looks;
+    // the ones this version no longer ships go only once the new set is in
+    // place.
+    const int failuresBefore = job.failures;
+    const int result = ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
+    if (result == 0 && job.failures == failuresBefore && !job.abort && SystemUtilities::StopSignal() == 0)
+        RemoveRetiredFactoryFiles(QDir::cleanPath(folder), ShippedFiles(job, PayloadNames::settings(), folder));
+    return result;
 }
 
 int InstallUninstallEntry(InstallJob& job, IInstallProgressEventSink* sink)
@@ -797,9 +869,10 @@ int WriteInstallLogs(InstallJob& job, IInstallProgressEventSink* sink)
     // newer copy was there, and folders an earlier run created. The logs
     // kept on disk as the run went hold this run's paths already.
     auto merged = [](const QString& path, const QList<QByteArray>& added) {
-        QList<QByteArray> lines = SystemUtilities::ReadLogLines(path);
-        QSet<QByteArray> seen(lines.begin(), lines.end());
-        for (const QByteArray& line : added) {
+        // Each path once: the log does not grow by a copy at every reinstall.
+        QList<QByteArray> lines;
+        QSet<QByteArray> seen;
+        for (const QByteArray& line : SystemUtilities::ReadLogLines(path) + added) {
             if (!seen.contains(line)) {
                 seen.insert(line);
                 lines.append(line);

@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 #include <vector>
 
@@ -94,6 +96,42 @@ QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStri
         }
     }
     return faults;
+}
+
+QStringList PathsTooLong(const PayloadSource& payload, const QMap<QString, ArchiveContent>& contents,
+                         const QList<QPair<QString, QString>>& destinations)
+{
+    QStringList lines;
+    // The temporary beside a file is named ".<name>.lumetra-partial-XXXXXX",
+    // its name shortened to what the file system takes.
+    const int temporaryExtra = 1 + int(AtomicFileReplacer::temporaryMark().size()) + 6;
+    for (const auto& destination : destinations) {
+        const auto content = contents.constFind(destination.first);
+        if (content == contents.cend())
+            continue;
+        // The limits of the file system the folder is (or will be) on.
+        QString existing = QDir::cleanPath(destination.second);
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        const long pathMax = ::pathconf(QFile::encodeName(existing).constData(), _PC_PATH_MAX);
+        const long nameMax = ::pathconf(QFile::encodeName(existing).constData(), _PC_NAME_MAX);
+        // A path passed to the system holds its final NUL within PATH_MAX.
+        const qint64 longest = (pathMax > 0 ? qint64(pathMax) : qint64(PATH_MAX)) - 1;
+        const qint64 longestName = nameMax > 0 ? qint64(nameMax) : 255;
+        for (const auto& file : content->files) {
+            PathComponents joined(destination.second);
+            joined.Append(file.first);
+            const QString target = joined.ToString();
+            const QByteArray bytes = QFile::encodeName(target);
+            const qint64 name = qint64(QFile::encodeName(QFileInfo(target).fileName()).size());
+            const qint64 temporary = bytes.size() - name + std::min<qint64>(name + temporaryExtra, longestName);
+            if (std::max<qint64>(bytes.size(), temporary) > longest)
+                lines.append(LoadResString(IdsEntryPathTooLong)
+                                 .arg(file.first, payload.folder() + QLatin1Char('/') + destination.first, target)
+                                 .arg(longest));
+        }
+    }
+    return lines;
 }
 
 // minizip reads the archive through these callbacks, straight from memory.
@@ -216,7 +254,7 @@ ZipArchive::ZipArchive(QByteArray bytes)
     }
 }
 
-bool ZipArchive::directoryEndsWhereItSays() const
+bool ZipArchive::directoryEndsWhereItSays()
 {
     auto byteAt = [&](qint64 at) { return quint32(quint8(m_bytes.at(int(at)))); };
     auto word = [&](qint64 at) { return byteAt(at) | byteAt(at + 1) << 8; };
@@ -234,8 +272,13 @@ bool ZipArchive::directoryEndsWhereItSays() const
         return false;
     const quint32 directorySize = dword(end + 12);
     const quint32 directoryStart = dword(end + 16);
-    if (directorySize == 0xFFFFFFFFu || directoryStart == 0xFFFFFFFFu)
-        return true; // a Zip64 directory: its entries are refused by name
+    // A Zip64 end locator right before the end record: minizip reads the
+    // directory from the Zip64 record, whatever the classic one says.
+    if ((end >= 20 && dword(end - 20) == 0x07064B50u) || directorySize == 0xFFFFFFFFu ||
+        directoryStart == 0xFFFFFFFFu || word(end + 8) == 0xFFFFu || word(end + 10) == 0xFFFFu) {
+        m_zip64Directory = true;
+        return true; // refused by verify, by its name
+    }
     const qint64 directoryEnd = qint64(directoryStart) + qint64(directorySize);
     if (directoryEnd > end)
         return false;
@@ -307,6 +350,10 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
     QList<QPair<quint64, quint64>> spans;
     quint64 totalPacked = 0;
     quint64 totalUnpacked = 0;
+    if (m_zip64Directory) {
+        *reason = LoadResString(IdsArchiveZip64).arg(archiveName);
+        return false;
+    }
     for (const ZipEntry& e : m_entries) {
         if (e.zip64) {
             *reason = LoadResString(IdsEntryZip64).arg(e.name, archiveName);
@@ -607,40 +654,6 @@ bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const Zip
     if (listedMs != ms)
         return listedMs > ms;
     return listedLs >= ls;
-}
-
-int CreateLoggedFolder(InstallJob& job, const QString& folder)
-{
-    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
-}
-
-int MakeProgramFolder(const QString& folder)
-{
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0755) != 0)
-        return errno == EEXIST ? 0 : errno;
-    // Every user runs a machine-wide install, whatever the umask of the
-    // one who installed it.
-    return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
-}
-
-int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made)
-{
-    const QString clean = QDir::cleanPath(folder);
-    QStringList missing;
-    for (QString f = clean; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
-        missing.prepend(f);
-        if (f == QFileInfo(f).path())
-            break;
-    }
-    for (const QString& f : missing) {
-        const int r = MakeProgramFolder(f);
-        if (r != 0)
-            return r;
-        if (made)
-            made(f);
-    }
-    return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
 }
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class InstallJob;
 class IInstallProgressEventSink;
 
@@ -119,7 +117,8 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     int count() const { return m_entries.size(); }
     const ZipEntry& entry(int i) const { return m_entries.at(i); }
-    // Every entry checked before anything is written: its name stays in
+    // Every entry checked before anything is written: a classic directory
+    // (no Zip64 end record, no Zip64 field), its name stays in
     // the destination, it is a plain file, stored once, with data of its
     // own, packed in a way zlib unpacks, to its declared size and checksum,
     // and not absurdly larger than its packed data. false with the first
@@ -143,7 +142,7 @@ private:
     int openEntry(int i);
     // Whether the directory records end where the end record says, no
     // more and no fewer than it counts.
-    bool directoryEndsWhereItSays() const;
+    bool directoryEndsWhereItSays();
     // Inflates the entry's packed data to its stream's end; size gets what
     // it unpacks to (past the declared size, at least one byte more).
     // false when the stream is damaged or ends with the packed data.
@@ -154,6 +153,9 @@ private:
     QList<ZipEntry> m_entries;
     // Each entry's place in the zip directory, to reach it in one step.
     QList<QPair<quint64, quint64>> m_places;
+    // The archive ends with a Zip64 end record (or its classic end record
+    // defers to one): refused by verify, whatever its entries hold.
+    bool m_zip64Directory = false;
     struct MemoryStream;
     MemoryStream* m_stream = nullptr;
 };
@@ -202,17 +204,15 @@ struct ArchiveContent
 };
 QList<ArchiveFault> UnreadableArchives(const PayloadSource& payload, const QStringList& names,
                                        QMap<QString, ArchiveContent>* unpacked = nullptr);
+// The entries of the archives whose destination path (or that of the
+// temporary file written beside it) is longer than the file system at the
+// destination allows; one line each, naming the entry, the archive and the
+// path. destinations: pairs of archive name and a folder it is unpacked to.
+QStringList PathsTooLong(const PayloadSource& payload, const QMap<QString, ArchiveContent>& contents,
+                         const QList<QPair<QString, QString>>& destinations);
 // The one file each of these archives holds; the steps build paths from it.
 QString SingleEntryOf(const QString& archiveName);
 
 int ExtractZipResource(const QString& resourceName, IInstallProgressEventSink* sink, InstallJob& job,
                        const QString& destFolder, bool* extractedAny, int flags);
 bool ShouldOverwrite(const InstallJob& job, const QString& targetPath, const ZipEntry& entry);
-// Creates folder and missing parents; every folder this call created is
-// logged (parents first). 0 or errno.
-int CreateLoggedFolder(InstallJob& job, const QString& folder);
-// Makes one folder (its parent exists) or all missing ones of a path,
-// mode 0755 whatever the umask; 0 when there, or errno. `made` hears of
-// each folder made, parents first.
-int MakeProgramFolder(const QString& folder);
-int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});

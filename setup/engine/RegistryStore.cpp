@@ -1,6 +1,5 @@
 #include "setup/engine/RegistryStore.h"
 
-#include "setup/engine/Payload.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 

@@ -170,6 +170,10 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsSystemLinkLoop, QT_TRANSLATE_NOOP3("SetupStrings", "Too many levels of symbolic links", "591")},
     {IdsSystemInputOutput, QT_TRANSLATE_NOOP3("SetupStrings", "Input/output error", "592")},
     {IdsSystemNoMemory, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot allocate memory", "593")},
+    {IdsArchiveZip64, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "620")},
+    {IdsEntryPathTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "621")},
 };
 // clang-format on
 

@@ -112,6 +112,8 @@ enum SetupStringId {
     IdsSystemLinkLoop = 591,
     IdsSystemInputOutput = 592,
     IdsSystemNoMemory = 593,
+    IdsArchiveZip64 = 620,
+    IdsEntryPathTooLong = 621,
 };
 
 namespace SetupStrings {

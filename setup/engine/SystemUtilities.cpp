@@ -2,6 +2,7 @@
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/SystemError.h"
+#include "setup/engine/InstallJob.h"
 #include "setup/engine/SetupStrings.h"
 
 #include <QDir>
@@ -242,3 +243,37 @@ void ResumeSignals()
 }
 
 } // namespace SystemUtilities
+
+int CreateLoggedFolder(InstallJob& job, const QString& folder)
+{
+    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
+}
+
+int MakeProgramFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0755) != 0)
+        return errno == EEXIST ? 0 : errno;
+    // Every user runs a machine-wide install, whatever the umask of the
+    // one who installed it.
+    return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
+}
+
+int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made)
+{
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString f = clean; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path())
+            break;
+    }
+    for (const QString& f : missing) {
+        const int r = MakeProgramFolder(f);
+        if (r != 0)
+            return r;
+        if (made)
+            made(f);
+    }
+    return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+}

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+
+class InstallJob;
 
 // Small operating-system services the install and uninstall steps share.
 namespace SystemUtilities {
@@ -68,3 +71,13 @@ int StopSignal();
 void ResumeSignals();
 
 } // namespace SystemUtilities
+
+// The program's folders, which every user of the machine enters.
+// Makes one folder (its parent exists) or all missing ones of a path,
+// mode 0755 whatever the umask; 0 when there, or errno. `made` hears of
+// each folder made, parents first.
+int MakeProgramFolder(const QString& folder);
+int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});
+// Creates folder and missing parents; every folder this call created is
+// logged in the job (parents first). 0 or errno.
+int CreateLoggedFolder(InstallJob& job, const QString& folder);

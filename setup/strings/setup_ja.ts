@@ -486,5 +486,15 @@ Install them with: %2</source>
         <comment>593</comment>
         <translation>メモリーを確保できません</translation>
     </message>
+    <message>
+        <source>%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed</source>
+        <comment>620</comment>
+        <translation>%1 は Zip64 のディレクトリを持っています。インストーラはこれに対応していません: インストールできるのは従来の zip アーカイブだけです</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 would be written as %3, a path longer than the %4 bytes the system allows</source>
+        <comment>621</comment>
+        <translation>%2 のアーカイブ項目 "%1" は %3 として書き込まれますが、このパスはシステムが許す %4 バイトより長くなります</translation>
+    </message>
 </context>
 </TS>

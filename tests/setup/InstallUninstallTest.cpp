@@ -334,3 +334,116 @@ TEST(InstallUninstallTest, AutomationPluginCopiesOtherProductsListStay)
 }
 
 } // namespace
+
+namespace {
+
+// The wizard's answer No to the first failure: abort, as the page sets it.
+class AnswerNoSink : public IInstallProgressEventSink
+{
+public:
+    explicit AnswerNoSink(InstallJob& job)
+        : m_job(job)
+    {
+    }
+    void OnInstallEvent(int code) override
+    {
+        events.append(code);
+        if (code == OperationFailed) {
+            failed.append(m_job.currentItem);
+            m_job.abort = true;
+        }
+    }
+    QList<int> events;
+    QStringList failed;
+
+private:
+    InstallJob& m_job;
+};
+
+} // namespace
+
+TEST(InstallUninstallTest, AbortInTheHostLoopStillMakesTheShortcutsAndFinishes)
+{
+    SetupSandbox s;
+    // The first host's plug-in folder is a file: its step fails, the answer
+    // is No, and the second host is not installed.
+    const QString notAFolder = s.dir.path() + QStringLiteral("/plug-ins file");
+    WriteText(notAFolder, "not a folder");
+    const QString second = s.dir.path() + QStringLiteral("/second plug-ins");
+    QDir().mkpath(second);
+    SetupEnvironment environment = s.env();
+    RegistryStore registry(environment);
+    InstallModel model(registry);
+    CustomHost first(true);
+    first.SetPath(PluginFolder, notAFolder);
+    CustomHost other(true);
+    other.SetPath(PluginFolder, second);
+    model.SelectHost(&first);
+    model.SelectHost(&other);
+    PayloadSource payload(FixturePayload());
+    InstallJob job(environment, registry, payload);
+    job.Init(&model);
+    job.hosts = model.GetSelectedHosts();
+    AnswerNoSink sink(job);
+    job.Run(&sink);
+
+    EXPECT_EQ(sink.failed.size(), 1) << qPrintable(sink.failed.join(QLatin1Char('\n')));
+    EXPECT_TRUE(job.abort);
+    EXPECT_FALSE(QFileInfo::exists(second + QStringLiteral("/Quarrow")));
+    const QString desktop = s.home() + QStringLiteral("/Desktop/Lumetra 6.desktop");
+    const QString menu = s.home() + QStringLiteral("/.local/share/applications/quarrow-lumetra-6.desktop");
+    EXPECT_TRUE(QFileInfo::exists(desktop));
+    EXPECT_TRUE(QFileInfo::exists(menu));
+    EXPECT_TRUE(job.finished);
+    EXPECT_EQ(sink.events.count(Finished), 1);
+    const QStringList logged = LogLines(s.programFolder() + QStringLiteral("/files.log"));
+    EXPECT_TRUE(logged.contains(desktop));
+    EXPECT_TRUE(logged.contains(menu));
+    // The uninstaller takes the shortcuts away with the rest.
+    EXPECT_EQ(s.uninstall(), 0);
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+    EXPECT_FALSE(QFileInfo::exists(menu));
+}
+
+TEST(InstallUninstallTest, ReinstallsKeepEachLogLineOnce)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    const QString files = s.programFolder() + QStringLiteral("/files.log");
+    const QString folders = s.programFolder() + QStringLiteral("/directories.log");
+    QList<qint64> sizes;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(s.install());
+        EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+        sizes.append(QFileInfo(files).size());
+        sizes.append(QFileInfo(folders).size());
+        for (const QString& log : {files, folders}) {
+            const QStringList lines = LogLines(log);
+            EXPECT_EQ(lines.size(), QSet<QString>(lines.begin(), lines.end()).size()) << qPrintable(log);
+        }
+    }
+    EXPECT_EQ(sizes.mid(2, 2), sizes.mid(0, 2));
+    EXPECT_EQ(sizes.mid(4, 2), sizes.mid(0, 2));
+}
+
+TEST(InstallUninstallTest, ReinstallRemovesOnlyFactoryDocumentsItNoLongerShips)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    ASSERT_TRUE(s.install());
+    const QString retired = s.factoryFolder() + QStringLiteral("/Lumetra/Retired Look.f1s");
+    const QString retiredFolder = s.factoryFolder() + QStringLiteral("/Retired");
+    const QString userNote = s.factoryFolder() + QStringLiteral("/Lumetra/notes.md");
+    WriteText(retired, "<setting/>\n");
+    WriteText(retiredFolder + QStringLiteral("/Gone.f1s"), "<setting/>\n");
+    WriteText(userNote, "not a factory document");
+
+    ASSERT_TRUE(s.install());
+    EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+    EXPECT_FALSE(QFileInfo::exists(retired));
+    EXPECT_FALSE(QFileInfo::exists(retiredFolder));
+    EXPECT_TRUE(QFileInfo::exists(userNote));
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Lumetra")), 4);
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Textures")), 3);
+}

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -119,6 +121,7 @@ TEST(PayloadTest, EveryEntryIsCheckedBeforeAnythingIsWritten)
         {"nul.zip", "\"Grain/ok.f1s\" of %1 would be written outside its folder"},
         {"long-name.zip", "of %1 has a name part longer than 255 bytes"},
         {"zip64.zip", "Grain/Big.f1s of %1 uses Zip64 fields, which the installer does not support"},
+        {"zip64-end.zip", "%1 has a Zip64 directory, which the installer does not support"},
         {"many.zip", "%1 unpacks to 67108864 bytes from"},
     };
     for (const auto& c : cases) {
@@ -290,3 +293,36 @@ TEST(PayloadTest, ProgressTotalCountsHostsAndFactoryEntries)
 }
 
 } // namespace
+
+TEST(PayloadTest, PathLongerThanTheSystemAllowsIsRefusedBeforeAnythingIsWritten)
+{
+    SetupSandbox s;
+    // A plug-in folder whose path has room for the product's folders but
+    // not for the plug-ins' names (nor their temporaries').
+    QString deep = s.dir.path();
+    while (deep.toUtf8().size() < PATH_MAX - 40)
+        deep += QStringLiteral("/") +
+                QString(std::min<int>(200, PATH_MAX - 40 - int(deep.toUtf8().size())), QLatin1Char('d'));
+    SetupEnvironment environment = s.env();
+    RegistryStore registry(environment);
+    InstallModel model(registry);
+    CustomHost host(true);
+    host.SetPath(PluginFolder, deep);
+    model.SelectHost(&host);
+    PayloadSource payload(FixturePayload());
+    InstallJob job(environment, registry, payload);
+    job.Init(&model);
+    job.hosts = model.GetSelectedHosts();
+    Failures sink(job);
+    const auto before = Snapshot(s.dir.path());
+    job.Run(&sink);
+    EXPECT_TRUE(job.payloadUnreadable);
+    EXPECT_FALSE(job.finished);
+    ASSERT_EQ(sink.items.size(), 1);
+    EXPECT_TRUE(job.errorText.contains(QStringLiteral("The archive entry \"LumetraFilter.so\" of ") + FixturePayload() +
+                                       QStringLiteral("/plugins.zip would be written as ") + deep +
+                                       QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so, a path longer than the ") +
+                                       QString::number(PATH_MAX - 1)))
+        << qPrintable(job.errorText);
+    EXPECT_EQ(Snapshot(s.dir.path()), before);
+}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the setup programs where a run cannot finish and checks that what was
 # there stays removable: a reinstall stopped by a file-size limit, an
-# uninstall whose records sit on a full disk, a disk with room for the bytes
-# but not the files, runs stopped by a signal at a write, and an install
-# under umask 077.
+# uninstall whose records sit on a full disk, runs stopped by a signal at a
+# write (the uninstaller's, a factory look's, in the host loop), a reinstall
+# whose disk fills amid the looks, and an install under umask 077.
 # Usage: kept-install-test.sh LUMETRA_SETUP LUMETRA_UNINSTALL PAYLOAD_DIR
 set -uo pipefail
 setup="$1"
@@ -141,25 +141,42 @@ fi
 
 # 3. Runs stopped by a signal at one of the program's writes: strace sends
 # it as the program enters its Nth pwrite (every file is written through
-# pwrite). The uninstaller is the run's first and largest file, so the
-# small numbers stop the run before its entry, the large ones after it.
+# pwrite). The uninstaller is the run's first and largest file; the places
+# are taken from a whole install's trace, whatever the build makes of the
+# uninstaller's size: the first ones stop the run inside its write, before
+# the entry, the last ones after it.
+# count_pwrites ROOT TRACE [setup options]: a traced install into ROOT.
+count_pwrites() {
+  local root="$1" trace="$2"
+  shift 2
+  HOME="$root/home/user" strace -qq -y -e trace=pwrite64 -o "$trace" "$setup" --root "$root" --payload "$payload" \
+    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts "$@" install > /dev/null 2>&1
+}
+# signal_run ROOT WHAT AT: an install into ROOT whose pwrite AT gets WHAT
+# (signal=SIGTERM, error=ENOSPC, ...); its output goes to ROOT.out.
+signal_run() {
+  HOME="$1/home/user" strace -qq -o /dev/null -e trace=pwrite64 -e "inject=pwrite64:$2:when=$3" \
+    "$setup" --root "$1" --payload "$payload" --plugin-folder "$1/opt/editor/Plug-ins" --no-detected-hosts \
+    install > "$1.out" 2>&1
+}
 if ! command -v strace > /dev/null; then
   fail "signals: strace is missing (scripts/install-deps.sh installs it)"
 else
   fresh_root "$work/count"
-  pwrites="$(strace -c -qq -e trace=pwrite64 -o "$work/count.txt" env HOME="$work/count/home/user" \
-    "$setup" --root "$work/count" --payload "$payload" --plugin-folder "$work/count/opt/editor/Plug-ins" \
-    --no-detected-hosts install > /dev/null 2>&1; awk '$NF == "pwrite64" { print $4 }' "$work/count.txt")"
-  echo "a whole install makes ${pwrites:-?} pwrite calls"
-  [ "${pwrites:-0}" -gt 60 ] || fail "signals: a whole install made only ${pwrites:-no} pwrite calls"
-  for run in TERM:5 INT:20 HUP:40 TERM:$(( pwrites - 10 )) INT:$(( pwrites - 2 )) KILL:$(( pwrites - 10 )); do
+  count_pwrites "$work/count" "$work/count.txt"
+  pwrites="$(grep -c '^pwrite64(' "$work/count.txt")"
+  # The uninstaller's own writes, to its temporary beside it.
+  in_uninstaller="$(grep -c '^pwrite64([0-9]*<[^>]*/\.lumetra-uninstall\.lumetra-partial-' "$work/count.txt")"
+  echo "a whole install makes $pwrites pwrite calls, $in_uninstaller of them for the uninstaller"
+  [ "$in_uninstaller" -ge 3 ] && [ "$pwrites" -gt $(( in_uninstaller + 10 )) ] ||
+    fail "signals: the trace shows $pwrites pwrite calls, $in_uninstaller for the uninstaller: no place to stop at"
+  for run in TERM:$(( (in_uninstaller + 3) / 4 )) INT:$(( in_uninstaller / 2 )) HUP:$in_uninstaller \
+    TERM:$(( pwrites - 10 )) INT:$(( pwrites - 2 )) KILL:$(( pwrites - 10 )); do
     signal="${run%%:*}"
     at="${run##*:}"
     root="$work/signal-$signal-$at"
     fresh_root "$root"
-    HOME="$root/home/user" strace -qq -o /dev/null -e trace=pwrite64 -e "inject=pwrite64:signal=SIG$signal:when=$at" \
-      "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts \
-      install > "$root.out" 2>&1
+    signal_run "$root" "signal=SIG$signal" "$at"
     rc=$?
     echo "SIG$signal at pwrite $at: exit $rc: $(tail -2 "$root.out" | tr '\n' '|')"
     [ "$rc" != 0 ] || fail "SIG$signal at pwrite $at: the stopped run exited 0"
@@ -178,7 +195,69 @@ else
     left="$(product_files "$root")"
     [ -z "$left" ] || fail "SIG$signal at pwrite $at: after the uninstall files are left: $(echo $left | head -c 400)"
   done
+
+  # A run killed while it writes the uninstaller has no entry yet, but its
+  # logs name the folders it made and the uninstaller: the next install
+  # keeps them in its logs, and its uninstaller takes them away with the
+  # half-written copy.
+  root="$work/killed-uninstaller"
+  fresh_root "$root"
+  signal_run "$root" signal=SIGKILL $(( (in_uninstaller + 1) / 2 ))
+  rc=$?
+  partial="$(find "$root/opt" -name '.lumetra-uninstall.lumetra-partial-*')"
+  echo "SIGKILL inside the uninstaller's write: exit $rc; left: $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+  [ -n "$partial" ] || fail "killed uninstaller: the kill did not land inside the uninstaller's write"
+  install_into "$root" > "$root.next.out" 2>&1 || fail "killed uninstaller: the next install failed: $(cat "$root.next.out")"
+  uninstall_from "$root" > "$root.uninstall.out" 2>&1 ||
+    fail "killed uninstaller: the uninstall failed: $(cat "$root.uninstall.out")"
+  left="$(product_files "$root")"
+  [ -z "$left" ] || fail "killed uninstaller: after the next install's uninstall files are left: $(echo $left | head -c 400)"
+  [ ! -e "$root/opt/Quarrow" ] ||
+    fail "killed uninstaller: after the next install's uninstall left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
+
+  # A reinstall stopped while it writes the factory looks (a stop signal, a
+  # kill, a disk that fills) leaves the earlier install every look it had,
+  # byte for byte: the new ones are renamed over the old one by one.
+  looks() { # root: every factory look with its checksum
+    (cd "$1/usr/share/Quarrow/Lumetra 6" && find . -type f ! -name '.*' -exec sha256sum {} + | sort -k2)
+  }
+  fresh_root "$work/looks-count"
+  install_into "$work/looks-count" > /dev/null 2>&1
+  count_pwrites "$work/looks-count" "$work/looks-count.txt"
+  first_look="$(grep -n '^pwrite64([0-9]*<[^>]*/usr/share/Quarrow/Lumetra 6/[^/>]*/' "$work/looks-count.txt" |
+    head -1 | cut -d: -f1)"
+  echo "a reinstall writes its first factory look at pwrite ${first_look:-?}"
+  if [ -z "$first_look" ]; then
+    fail "looks: the reinstall's trace shows no write of a factory look"
+  else
+    for stop in signal=SIGTERM signal=SIGHUP signal=SIGKILL error=ENOSPC; do
+      root="$work/looks-${stop#*=}"
+      fresh_root "$root"
+      install_into "$root" > /dev/null 2>&1 || fail "looks, $stop: the first install failed"
+      looks "$root" > "$root.before"
+      # The second look's write: one is renamed in place already.
+      signal_run "$root" "$stop" $(( first_look + 1 ))
+      rc=$?
+      echo "reinstall with $stop at its second look: exit $rc: $(tail -2 "$root.out" | tr '\n' '|')"
+      [ "$rc" != 0 ] || fail "looks, $stop: the stopped reinstall exited 0"
+      looks "$root" | diff "$root.before" - > "$root.diff" ||
+        fail "looks, $stop: the earlier install's looks changed: $(tr '\n' ' ' < "$root.diff" | head -c 600)"
+    done
+  fi
 fi
+# ... and so does one that meets a category folder replaced by a file.
+root="$work/looks-folder-file"
+fresh_root "$root"
+install_into "$root" > /dev/null 2>&1 || fail "looks, folder replaced by a file: the first install failed"
+rm -r "$root/usr/share/Quarrow/Lumetra 6/Grain"
+echo "a file where a category folder was" > "$root/usr/share/Quarrow/Lumetra 6/Grain"
+looks "$root" > "$root.before"
+install_into "$root" > "$root.out" 2>&1
+rc=$?
+echo "reinstall with a category folder replaced by a file: exit $rc: $(head -1 "$root.out")"
+[ "$rc" = 1 ] || fail "looks, folder replaced by a file: the reinstall exited $rc, not 1"
+looks "$root" | diff "$root.before" - > "$root.diff" ||
+  fail "looks, folder replaced by a file: the earlier install's looks changed: $(tr '\n' ' ' < "$root.diff" | head -c 600)"
 
 # 4. Under umask 077 the product's folders are 0755, as its files are, so
 # that other users can run a machine-wide install.
@@ -220,6 +299,39 @@ if command -v strace > /dev/null; then
   [ ! -e "$root/opt/Quarrow" ] || fail "no log folder: left $(cd "$root" && find ./opt/Quarrow | tr '\n' ' ')"
 else
   fail "no log folder: strace is missing (scripts/install-deps.sh installs it)"
+fi
+
+# 7. A host that fails ends the command line's run at that host, but the
+# program is installed by then and gets its shortcuts; a stop signal in the
+# host loop (here at the mkdir of the host's folder) ends it without them.
+root="$work/host-fails"
+fresh_root "$root"
+echo "a file where a plug-in folder should be" > "$root/opt/editor/not-a-folder"
+install_into "$root" --plugin-folder "$root/opt/editor/not-a-folder" > "$work/host-fails.out" 2>&1
+rc=$?
+echo "install with a plug-in folder that is a file: exit $rc: $(tr '\n' '|' < "$work/host-fails.out")"
+[ "$rc" = 1 ] || fail "host fails: the install exited $rc, not 1"
+for shortcut in "home/user/Desktop/Lumetra 6.desktop" home/user/.local/share/applications/quarrow-lumetra-6.desktop; do
+  [ -f "$root/$shortcut" ] || fail "host fails: no shortcut $shortcut"
+done
+if [ -x "$root/opt/Quarrow/Lumetra 6/lumetra-uninstall" ]; then
+  uninstall_from "$root" > "$work/host-fails-uninstall.out" 2>&1 ||
+    fail "host fails: the uninstall failed: $(cat "$work/host-fails-uninstall.out")"
+fi
+rm "$root/opt/editor/not-a-folder"
+left="$(product_files "$root")"
+[ -z "$left" ] || fail "host fails: after the uninstall files are left: $(echo $left | head -c 400)"
+if command -v strace > /dev/null; then
+  root="$work/host-signal"
+  fresh_root "$root"
+  HOME="$root/home/user" strace -qq -o /dev/null -P "$root/opt/editor/Plug-ins/Quarrow" -e trace=mkdir,mkdirat \
+    -e inject=mkdir,mkdirat:signal=SIGTERM "$setup" --root "$root" --payload "$payload" \
+    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$work/host-signal.out" 2>&1
+  rc=$?
+  echo "SIGTERM in the host loop: exit $rc: $(tail -2 "$work/host-signal.out" | tr '\n' '|')"
+  [ "$rc" = 143 ] || fail "host signal: the install exited $rc, not 143"
+  [ -x "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" ] || fail "host signal: the signal did not come in the host loop"
+  [ ! -e "$root/home/user/Desktop/Lumetra 6.desktop" ] || fail "host signal: the stopped run made the desktop shortcut"
 fi
 
 if [ "$failures" -ne 0 ]; then

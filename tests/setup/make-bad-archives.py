@@ -11,7 +11,7 @@ import sys
 import zlib
 
 
-def archive(path, entries, counted=None):
+def archive(path, entries, counted=None, zip64_end=False):
     """entries: dicts with name, data, and optional mode (Unix, with type),
     header (index of the entry whose local header this one's directory
     record points at), crc, size (declared unpacked size)."""
@@ -47,9 +47,16 @@ def archive(path, entries, counted=None):
                                  packed_size, size, len(name), len(extra), 0, 0, 0, (mode << 16) & 0xFFFFFFFF,
                                  offset) + name + extra
     count = len(records) if counted is None else counted
+    tail = b""
+    if zip64_end:
+        # A Zip64 end record and its locator before the classic end record,
+        # which holds the same, valid, numbers.
+        at = len(body) + len(directory)
+        tail = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, len(directory), len(body))
+        tail += struct.pack("<IIQI", 0x07064B50, 0, at, 1)
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(body), 0)
     with open(path, "wb") as f:
-        f.write(body + directory + end)
+        f.write(body + directory + tail + end)
 
 
 out = sys.argv[1]
@@ -86,6 +93,8 @@ archive(os.path.join(out, "nul.zip"), [good, {"name": "Grain/ok.f1s\0/../../esca
 # A name part no file system takes.
 archive(os.path.join(out, "long-name.zip"), [good, {"name": "Grain/" + "x" * 252 + ".f1s", "data": doc}])
 archive(os.path.join(out, "zip64.zip"), [good, {"name": "Grain/Big.f1s", "data": doc, "zip64": True}])
+# Plain entries, but a Zip64 end record that minizip reads the directory from.
+archive(os.path.join(out, "zip64-end.zip"), [good, {"name": "Grain/Coarse.f1s", "data": doc}], zip64_end=True)
 # 64 entries of exactly 1 MiB of zeros: each within the rule for one
 # entry, the whole a thousand times its packed size.
 archive(os.path.join(out, "many.zip"), [{"name": "Grain/%02d.f1s" % i, "data": b"\0" * (1 << 20)} for i in range(64)])
