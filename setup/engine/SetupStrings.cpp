@@ -156,7 +156,14 @@ const QList<SetupStrings::Entry> kEnglish{
         "There was a problem installing your software: its disk is full or cannot be written. Please free some "
         "space and try again or <a href=\"https://quarrow.example/support/\">contact Quarrow for technical "
         "support.</a>", "568")},
+    {IdsBillOfMaterials, QT_TRANSLATE_NOOP3("SetupStrings", "Bill of Materials", "570")},
     {IdsCannotReadStore, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot read %1: %2", "575")},
+    {IdsInstallDidNotFinish, QT_TRANSLATE_NOOP3("SetupStrings", "The installation did not finish", "576")},
+    {IdsOptionNeedsValue, QT_TRANSLATE_NOOP3("SetupStrings", "The option %1 needs a value", "577")},
+    {IdsCannotChangeFolder, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 cannot be changed: %2. Nothing was removed.", "578")},
+    {IdsEntryNulInName, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry \"%1\" of %2 has a NUL character in its name, which no file can have", "579")},
     {IdsSystemPermissionDenied, QT_TRANSLATE_NOOP3("SetupStrings", "Permission denied", "580")},
     {IdsSystemOperationNotPermitted, QT_TRANSLATE_NOOP3("SetupStrings", "Operation not permitted", "581")},
     {IdsSystemNoSuchFile, QT_TRANSLATE_NOOP3("SetupStrings", "No such file or directory", "582")},

@@ -96,7 +96,12 @@ enum SetupStringId {
     IdsArchiveTooLarge = 566,
     IdsUnknownArgument = 567,
     IdsErrorDiskSupportText = 568,
+    IdsBillOfMaterials = 570,
     IdsCannotReadStore = 575,
+    IdsInstallDidNotFinish = 576,
+    IdsOptionNeedsValue = 577,
+    IdsCannotChangeFolder = 578,
+    IdsEntryNulInName = 579,
     // The system's reasons that the setup says in its language, as the
     // program does (describeSystemError).
     IdsSystemPermissionDenied = 580,

@@ -262,6 +262,11 @@ Install them with: %2</source>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
     </message>
     <message>
+        <source>Bill of Materials</source>
+        <comment>570</comment>
+        <translation>部品表</translation>
+    </message>
+    <message>
         <source>Cannot read %1: %2</source>
         <comment>540</comment>
         <translation>%1 を読み取れません: %2</translation>
@@ -390,6 +395,26 @@ Install them with: %2</source>
         <source>Cannot read %1: %2</source>
         <comment>575</comment>
         <translation>%1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>The installation did not finish</source>
+        <comment>576</comment>
+        <translation>インストールは完了しませんでした</translation>
+    </message>
+    <message>
+        <source>The option %1 needs a value</source>
+        <comment>577</comment>
+        <translation>オプション %1 には値が必要です</translation>
+    </message>
+    <message>
+        <source>%1 cannot be changed: %2. Nothing was removed.</source>
+        <comment>578</comment>
+        <translation>%1 を変更できません: %2。何も削除されていません。</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 has a NUL character in its name, which no file can have</source>
+        <comment>579</comment>
+        <translation>%2 のアーカイブ項目「%1」の名前には NUL 文字が含まれています。このような名前のファイルは作成できません</translation>
     </message>
     <message>
         <source>The archive entry "%1" of %2 has a name part longer than 255 bytes, which no file can have</source>

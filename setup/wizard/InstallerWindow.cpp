@@ -222,13 +222,13 @@ void InstallerWindow::confirmAndUninstall()
     const QString product = SetupContext().product;
     QString question = LoadResString(IdsConfirmUninstall);
     question.replace(QStringLiteral("%s"), product);
-    if (QMessageBox::question(this, QStringLiteral("Uninstall"), question) != QMessageBox::Yes)
+    if (QMessageBox::question(this, LoadResString(IdsUninstallCaption), question) != QMessageBox::Yes)
         return;
     const QString reason = uninstallNow();
     if (!reason.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Uninstall"), reason);
+        QMessageBox::warning(this, LoadResString(IdsUninstallCaption), reason);
     else
-        QMessageBox::information(this, QStringLiteral("Uninstall"), LoadResString(IdsUninstallCompleted));
+        QMessageBox::information(this, LoadResString(IdsUninstallCaption), LoadResString(IdsUninstallCompleted));
 }
 
 QString InstallerWindow::uninstallNow()
@@ -244,7 +244,7 @@ void InstallerWindow::showBillOfMaterials()
     QByteArray bom;
     m_payload->read(PayloadNames::billOfMaterials(), &bom);
     const QString text = FormatBillOfMaterials(bom);
-    QMessageBox::information(this, QStringLiteral("Bill of Materials"), text);
+    QMessageBox::information(this, LoadResString(IdsBillOfMaterials), text);
 }
 
 void InstallerWindow::resizeEvent(QResizeEvent* event)

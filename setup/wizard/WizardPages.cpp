@@ -25,8 +25,30 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
+
+// Whether a failure's text gives a full or unwritable disk as its reason:
+// the setup's own reasons carry the number, a tool's output the system's
+// English words.
+bool NamesDiskFailure(const QString& text)
+{
+    const struct
+    {
+        int code;
+        const char* words;
+    } reasons[] = {{ENOSPC, "No space left on device"},
+                   {EDQUOT, "Disk quota exceeded"},
+                   {EFBIG, "File too large"},
+                   {EROFS, "Read-only file system"}};
+    for (const auto& r : reasons) {
+        if (text.contains(QStringLiteral("(Error # %1 = ").arg(r.code)) ||
+            text.contains(QLatin1String(r.words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 void openAsDesktopUser(const QString& url)
 {
@@ -493,6 +515,7 @@ void ProgressView::start()
     if (m_model.advanceRequested())
         return;
     m_job.Init(&m_model);
+    m_diskFailureSeen = false;
     m_job.hosts = m_model.GetSelectedHosts();
     m_job.ComputeTotalSteps();
     m_bar->setRange(0, std::max(1, m_job.totalSteps));
@@ -501,7 +524,7 @@ void ProgressView::start()
     SystemUtilities::StopOnSignals();
     m_job.Run(this);
     SystemUtilities::ResumeSignals();
-    m_model.diskFailed = m_job.diskError != 0;
+    m_model.diskFailed = m_job.diskError != 0 || m_diskFailureSeen;
     if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
@@ -525,6 +548,8 @@ void ProgressView::OnInstallEvent(int code)
         message.replace(QStringLiteral("%s"), m_job.currentItem);
         message += QLatin1Char('\n') + m_job.errorText;
         m_model.installFailed = true;
+        if (NamesDiskFailure(m_job.errorText))
+            m_diskFailureSeen = true;
         // The status line names the entry the question is about, not the one before.
         showStatus(m_job.currentItem);
         if (m_job.payloadUnreadable) {

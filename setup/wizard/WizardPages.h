@@ -235,6 +235,9 @@ private:
     QLabel* m_label;
     QProgressBar* m_bar;
     QString m_lastFailure;
+    // A failure outside the archive entries (a tool, the records, the logs)
+    // that names a full or unwritable disk.
+    bool m_diskFailureSeen = false;
 };
 
 class CompleteView : public AnchoredPage

@@ -2,7 +2,8 @@
 # Uninstalls from a whole install that the uninstall cannot take away
 # completely: the type database on a full disk, its tool killed, a value
 # store that is there but cannot be read, an uninstall entry in a folder
-# that cannot be changed, factory files in a read-only folder. Each run
+# that cannot be changed, factory files in a read-only folder, a program
+# folder that root cannot change. Each run
 # must exit 1 naming the path and the reason, keep the entry, the
 # uninstaller and the logs, and a second run once the cause is gone must
 # finish with exit 0 and leave nothing of the product. A logged file that is
@@ -148,7 +149,18 @@ failed_first factory-fixed "factory files that cannot be removed" "$folder/" "Re
 umount "$folder"
 finished_second factory-fixed "factory files that cannot be removed"
 
-# 6. A logged file that is already gone is no failure.
+# 6. A program folder that cannot be changed, for root: the folder and the
+# reason are said, not that an administrator is needed.
+fresh program-fixed
+folder="$root/opt/Quarrow/Lumetra 6"
+mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+uninstall program-fixed first
+failed_first program-fixed "a program folder that cannot be changed" "$folder cannot be changed" "Read-only file system"
+! grep -q "Administrator" "$work/program-fixed.first.out" || fail "a program folder that cannot be changed: root is told to be an administrator"
+umount "$folder"
+finished_second program-fixed "a program folder that cannot be changed"
+
+# 7. A logged file that is already gone is no failure.
 fresh file-gone
 rm -f "$root/home/user/Desktop/Lumetra 6.desktop"
 uninstall file-gone first
