@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -490,15 +492,16 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
     m_bar->setObjectName(QStringLiteral("progress"));
     m_bar->setTextVisible(false);
     m_bar->resize(0, 22);
-    AddAnchoredControl(m_label, AnchoredLayout::TopLeftRight(55, 7, 7));
+    // The status line ends where its bar does.
+    AddAnchoredControl(m_label, AnchoredLayout::TopLeftRight(55, 7, 20));
     AddAnchoredControl(m_bar, AnchoredLayout::TopLeftRight(80, 7, 20));
     askContinue = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Yes | QMessageBox::No,
-                        window());
+        CentredMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text,
+                              QMessageBox::Yes | QMessageBox::No, window());
         return box.exec() == QMessageBox::Yes;
     };
     tellFailure = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
+        CentredMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
         box.exec();
     };
     raiseWindow = [this] {
@@ -608,6 +611,7 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     top.centreHorizontal = true;
     AddAnchoredControl(m_picture, top);
     auto* text = new QLabel(LoadResString(IdsCompletionText), this);
+    m_text = text;
     text->setObjectName(QStringLiteral("completionText"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
@@ -624,6 +628,35 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     help.centreHorizontal = true;
     AddAnchoredControl(m_help, help);
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
+}
+
+void CompleteView::showUninstalled()
+{
+    m_text->setText(QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
+                        .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped()));
+    m_help->setChecked(false);
+    m_help->hide();
+}
+
+CentredMessageBox::CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+                                     QWidget* owner)
+    : QMessageBox(icon, caption, text, buttons, owner)
+{
+}
+
+void CentredMessageBox::showEvent(QShowEvent* event)
+{
+    // The box has its final size once its own show handling ran.
+    QMessageBox::showEvent(event);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2) +
+             (pos() - frameGeometry().topLeft()));
 }
 
 ErrorView::ErrorView(QWidget* parent)
