@@ -2806,7 +2806,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Directory not empty</source>
-        <translation>フォルダーが空ではありません</translation>
+        <translation>ディレクトリが空ではありません</translation>
     </message>
     <message>
         <source>Device or resource busy</source>

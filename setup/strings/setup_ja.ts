@@ -524,7 +524,7 @@ Install them with: %2</source>
     <message>
         <source>Directory not empty</source>
         <comment>595</comment>
-        <translation>フォルダーが空ではありません</translation>
+        <translation>ディレクトリが空ではありません</translation>
     </message>
     <message>
         <source>Device or resource busy</source>

@@ -261,7 +261,6 @@ public:
     CompleteView(RegistryStore& registry, QWidget* parent = nullptr);
     QCheckBox* onlineHelpBox() const { return m_help; }
     PngControl* picture() const { return m_picture; }
-    QLabel* text() const { return m_text; }
     // Once the product was removed from this page (Alt+U): it no longer
     // says the software is ready, nor offers its help.
     void showUninstalled();

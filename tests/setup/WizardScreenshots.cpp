@@ -188,9 +188,9 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         EXPECT_EQ(titles, QStringList({LoadResString(IdsUninstallCaption), LoadResString(IdsUninstallCaption)}));
         EXPECT_FALSE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
         shoot(window, QStringLiteral("08-complete-uninstalled"));
-        EXPECT_NE(page->text()->text(), LoadResString(IdsCompletionText));
-        EXPECT_TRUE(page->text()->text().contains(LoadResString(IdsUninstallCompleted).trimmed()))
-            << qPrintable(page->text()->text());
+        const auto* said = page->findChild<QLabel*>(QStringLiteral("completionText"));
+        EXPECT_NE(said->text(), LoadResString(IdsCompletionText));
+        EXPECT_TRUE(said->text().contains(LoadResString(IdsUninstallCompleted).trimmed())) << qPrintable(said->text());
         EXPECT_FALSE(page->onlineHelpBox()->isVisible());
     }
     {
