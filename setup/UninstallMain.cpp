@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -77,10 +78,17 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     const bool windows = asking == Asking::Window;
 
+    // Chosen first: what is said about the arguments is said in it too.
+    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
     QString root;
     QString product;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--root") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--root")) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "lumetra-uninstall: %s\nUsage: lumetra-uninstall [--root DIR] [--yes] [PRODUCT]\n",
+                             qUtf8Printable(LoadResString(IdsOptionNeedsValue).arg(args[i])));
+                return 2;
+            }
             root = args[++i];
         } else if (args[i] == QLatin1String("--yes")) {
             continue;
@@ -100,7 +108,6 @@ int main(int argc, char** argv)
         QDir dir(QCoreApplication::applicationDirPath());
         root = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../..")));
     }
-    SetupStrings::SelectLanguage(SetupStrings::UiLanguage());
     if (windows) {
         SetupStrings::InstallQtTranslation(*app);
         QIcon icon;
@@ -118,8 +125,18 @@ int main(int argc, char** argv)
             QMessageBox::critical(nullptr, caption, reason);
         return 2;
     }
-    if (::access(QFile::encodeName(env.programFolder()).constData(), W_OK) != 0 &&
-        QFileInfo::exists(env.programFolder())) {
+    const int why = ::access(QFile::encodeName(env.programFolder()).constData(), W_OK) == 0 ? 0 : errno;
+    if (why != 0 && QFileInfo::exists(env.programFolder())) {
+        if (::geteuid() == 0) {
+            // Root may change any folder but one made immutable or on a
+            // read-only disk: being root is not what is missing.
+            const QString text =
+                LoadResString(IdsCannotChangeFolder).arg(env.programFolder(), SystemUtilities::SystemErrorText(why));
+            std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(text));
+            if (windows)
+                QMessageBox::critical(nullptr, caption, text);
+            return 1;
+        }
         // Without root the removal cannot change the program folder.
         std::fprintf(stderr, "lumetra-uninstall: %s (cannot change %s; run it again with sudo)\n",
                      qUtf8Printable(LoadResString(IdsUninstallNotAdmin)), qUtf8Printable(env.programFolder()));

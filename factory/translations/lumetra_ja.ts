@@ -2800,6 +2800,122 @@ when you hover your mouse over the preset.</source>
         <source>Cannot allocate memory</source>
         <translation>メモリーを確保できません</translation>
     </message>
+    <message>
+        <source>File too large</source>
+        <translation>ファイルが大きすぎます</translation>
+    </message>
+    <message>
+        <source>Directory not empty</source>
+        <translation>ディレクトリが空ではありません</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>デバイスまたはリソースが使用中です</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>実行中のファイルです</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>別のデバイスへのリンクは無効です</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>引数が無効です</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>リソースが一時的に利用できません</translation>
+    </message>
+    <message>
+        <source>Interrupted system call</source>
+        <translation>システムコールが中断されました</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <translation>システム全体で開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>Too many links</source>
+        <translation>リンクが多すぎます</translation>
+    </message>
+    <message>
+        <source>Bad file descriptor</source>
+        <translation>ファイル記述子が不正です</translation>
+    </message>
+    <message>
+        <source>Exec format error</source>
+        <translation>実行形式が不正です</translation>
+    </message>
+    <message>
+        <source>Argument list too long</source>
+        <translation>引数リストが長すぎます</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>そのようなデバイスはありません</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>そのようなデバイスまたはアドレスはありません</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <translation>サポートされていない操作です</translation>
+    </message>
+    <message>
+        <source>Function not implemented</source>
+        <translation>機能が実装されていません</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>パイプが切断されました</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>接続がタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>接続が拒否されました</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>ファイルハンドルが古くなっています</translation>
+    </message>
+    <message>
+        <source>Structure needs cleaning</source>
+        <translation>ファイルシステムの修復が必要です</translation>
+    </message>
+    <message>
+        <source>Value too large for defined data type</source>
+        <translation>値がデータ型に対して大きすぎます</translation>
+    </message>
+    <message>
+        <source>No locks available</source>
+        <translation>使用できるロックがありません</translation>
+    </message>
+    <message>
+        <source>No medium found</source>
+        <translation>メディアが見つかりません</translation>
+    </message>
+    <message>
+        <source>No such process</source>
+        <translation>そのようなプロセスはありません</translation>
+    </message>
+    <message>
+        <source>No child processes</source>
+        <translation>子プロセスがありません</translation>
+    </message>
+    <message>
+        <source>Invalid or incomplete multibyte or wide character</source>
+        <translation>無効なマルチバイト文字またはワイド文字です</translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <translation>操作が取り消されました</translation>
+    </message>
 </context>
 <context>
     <name>TextureBrowser</name>

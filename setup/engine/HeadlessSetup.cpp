@@ -170,7 +170,7 @@ int RunHeadless(const HeadlessOptions& options)
             command += QStringLiteral(" --root ") + ShellQuoted(env.root());
         std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(LoadResString(IdsInstallIncomplete).arg(command)));
     } else if (!job.finished) {
-        std::fprintf(stderr, "lumetra-setup: the installation did not finish\n");
+        std::fprintf(stderr, "lumetra-setup: %s\n", qUtf8Printable(LoadResString(IdsInstallDidNotFinish)));
     }
     return signal != 0 ? 128 + signal : 1;
 }

@@ -128,27 +128,44 @@ bool SetConfigValue(const QString& file, const QString& key, const QString& valu
     return SystemUtilities::WriteFileAtomically(file, lines.join('\n') + '\n', error);
 }
 
-int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder)
+int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder,
+                             QString* error)
 {
     int result = 0;
+    QString why;
+    // ENOENT only for a tool the system lacks (it has built no cache to
+    // refresh); one that ran and failed (a full disk, killed) may have left
+    // the database half-written.
+    auto code = [](const SystemUtilities::ToolResult& r) {
+        return !r.started ? ENOENT : r.exitCode == -1 || r.exitCode == ENOENT ? EIO : r.exitCode;
+    };
+    auto describe = [](const QString& tool, const QString& folder, const SystemUtilities::ToolResult& r) {
+        const QString output = QString::fromLocal8Bit(r.output).trimmed();
+        return QStringLiteral("%1 %2 failed: %3")
+            .arg(tool, folder,
+                 !r.started         ? SystemUtilities::SystemErrorText(ENOENT)
+                 : r.exitCode == -1 ? QStringLiteral("stopped")
+                 : output.isEmpty() ? QStringLiteral("exit status %1").arg(r.exitCode)
+                                    : output);
+    };
     if (QFileInfo(mimeFolder + QStringLiteral("/packages")).isDir()) {
         const auto r = SystemUtilities::RunTool(QStringLiteral("update-mime-database"), {mimeFolder});
         if (r.exitCode != 0) {
-            result = r.exitCode == -1 ? ENOENT : r.exitCode;
-            if (job)
-                job->errorText = QStringLiteral("update-mime-database %1 failed: %2")
-                                     .arg(mimeFolder, QString::fromLocal8Bit(r.output));
+            result = code(r);
+            why = describe(QStringLiteral("update-mime-database"), mimeFolder, r);
         }
     }
     if (QFileInfo(applicationsFolder).isDir()) {
         const auto r = SystemUtilities::RunTool(QStringLiteral("update-desktop-database"), {applicationsFolder});
         if (r.exitCode != 0 && result == 0) {
-            result = r.exitCode == -1 ? ENOENT : r.exitCode;
-            if (job)
-                job->errorText = QStringLiteral("update-desktop-database %1 failed: %2")
-                                     .arg(applicationsFolder, QString::fromLocal8Bit(r.output));
+            result = code(r);
+            why = describe(QStringLiteral("update-desktop-database"), applicationsFolder, r);
         }
     }
+    if (result != 0 && job)
+        job->errorText = why;
+    if (result != 0 && error)
+        *error = why;
     return result;
 }
 
@@ -527,7 +544,7 @@ int WriteInstallationId(InstallJob& job)
         return r;
     }
     const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1() + '\n';
-    return SystemUtilities::WriteFileAtomically(path, text, &job.errorText) ? 0 : EIO;
+    return SystemUtilities::WriteFileAtomically(path, text, &job.errorText, SystemUtilities::SharedFileMode) ? 0 : EIO;
 }
 
 int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* installed)
@@ -614,8 +631,10 @@ int InstallTallyhub(InstallJob& job, IInstallProgressEventSink* sink)
                                  .arg(desktopValue(execQuoted(handler)), SettingDocumentMimeType())
                                  .toUtf8();
     QString error;
-    if (!SystemUtilities::WriteFileAtomically(MimePackageFile(mimeFolder), mime, &error) ||
-        !SystemUtilities::WriteFileAtomically(HandlerDesktopFile(applications), entry, &error)) {
+    if (!SystemUtilities::WriteFileAtomically(MimePackageFile(mimeFolder), mime, &error,
+                                              SystemUtilities::SharedFileMode) ||
+        !SystemUtilities::WriteFileAtomically(HandlerDesktopFile(applications), entry, &error,
+                                              SystemUtilities::SharedFileMode)) {
         report(job, sink, SettingDocumentMimeType(), error);
         return EACCES;
     }
@@ -795,7 +814,7 @@ int WriteLightroomPreset(IQuarrowHost* host, InstallJob& job)
                            {QStringLiteral("$fullpath$"), program}});
     job.currentItem = path;
     if (!job.journalFile(path, &job.errorText) ||
-        !SystemUtilities::WriteFileAtomically(path, text.toUtf8(), &job.errorText))
+        !SystemUtilities::WriteFileAtomically(path, text.toUtf8(), &job.errorText, SystemUtilities::SharedFileMode))
         return EIO;
     job.env.giveToDesktopUser(path);
     job.logFile(path);

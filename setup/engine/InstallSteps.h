@@ -54,7 +54,10 @@ bool SetConfigValue(const QString& file, const QString& key, const QString& valu
 QString SettingDocumentMimeType();
 QString MimePackageFile(const QString& mimeFolder);
 QString HandlerDesktopFile(const QString& applicationsFolder);
-// Rebuilds the MIME database and the desktop-entry cache; 0 or the first failure.
-int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder);
+// Rebuilds the MIME database and the desktop-entry cache; 0 or the first
+// failure, which error (and the job's errorText) then describes; ENOENT
+// only when a tool is missing from the system.
+int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const QString& applicationsFolder,
+                             QString* error = nullptr);
 
 } // namespace InstallSteps

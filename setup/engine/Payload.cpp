@@ -359,7 +359,11 @@ bool ZipArchive::verify(const QString& archiveName, QString* reason)
             *reason = LoadResString(IdsEntryZip64).arg(e.name, archiveName);
             return false;
         }
-        if (e.nameHasNul || (!isSafeEntryName(e.name) && e.kind != ZipEntryKind::Folder)) {
+        if (e.nameHasNul) {
+            *reason = LoadResString(IdsEntryNulInName).arg(e.name, archiveName);
+            return false;
+        }
+        if (!isSafeEntryName(e.name) && e.kind != ZipEntryKind::Folder) {
             *reason = LoadResString(IdsEntryUnsafeName).arg(e.name, archiveName);
             return false;
         }

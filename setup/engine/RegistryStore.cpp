@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,13 +84,49 @@ QString RegistryStore::sectionName(RegistryRoot root, const QString& key, Regist
     return (view == 2 ? QStringLiteral("64:") : QStringLiteral("32:")) + k;
 }
 
-RegistryStore::Hive RegistryStore::load(RegistryRoot root) const
+RegistryStore::Hive RegistryStore::load(RegistryRoot root, int* failure) const
 {
     Hive hive;
-    QFile file(fileOf(root));
-    if (!file.open(QIODevice::ReadOnly))
+    *failure = 0;
+    // A store that is missing is empty; one that is there but cannot be read
+    // (a folder, no access, a failing disk) is a failure, never read as empty:
+    // a change written over it would lose every other program's records.
+    const QString path = fileOf(root);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray bytes;
+    int error = 0;
+    struct stat st;
+    if (fd < 0) {
+        if (errno != ENOENT)
+            error = errno;
+    } else if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, int(n));
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0) {
+        *failure = error;
+        m_lastError = LoadResString(IdsCannotReadStore).arg(path, SystemUtilities::SystemErrorText(error));
         return hive;
-    for (QByteArray raw : file.readAll().split('\n')) {
+    }
+    for (QByteArray raw : bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
@@ -150,11 +188,12 @@ int RegistryStore::save(RegistryRoot root, const Hive& hive) const
 
 QString RegistryStore::read(RegistryRoot root, const QString& key, const QString& value, RegistryView view) const
 {
+    int unread = 0;
     bool reachable = false;
     const QString name = sectionName(root, key, view, &reachable);
     if (!reachable)
         return QString();
-    for (const Section& section : load(root)) {
+    for (const Section& section : load(root, &unread)) {
         if (section.name != name)
             continue;
         for (const auto& entry : section.values) {
@@ -172,7 +211,10 @@ int RegistryStore::write(RegistryRoot root, const QString& key, const QString& v
     QString name = sectionName(root, key, view, &reachable);
     if (!reachable) // the 64-bit view of a 32-bit system is its only view
         name = sectionName(root, key, 0, &reachable);
-    Hive hive = load(root);
+    int unread = 0;
+    Hive hive = load(root, &unread);
+    if (unread != 0)
+        return unread;
     Section* target = nullptr;
     for (Section& section : hive) {
         if (section.name == name)
@@ -200,7 +242,10 @@ int RegistryStore::deleteValue(RegistryRoot root, const QString& key, const QStr
     const QString name = sectionName(root, key, view, &reachable);
     if (!reachable)
         return 0;
-    Hive hive = load(root);
+    int unread = 0;
+    Hive hive = load(root, &unread);
+    if (unread != 0)
+        return unread;
     bool changed = false;
     for (int i = hive.size() - 1; i >= 0; --i) {
         if (hive[i].name != name)
@@ -223,7 +268,10 @@ int RegistryStore::deleteTree(RegistryRoot root, const QString& key, const QStri
     const QString name = sectionName(root, subkey.isEmpty() ? key : key + QLatin1Char('/') + subkey, view, &reachable);
     if (!reachable)
         return ENOENT;
-    Hive hive = load(root);
+    int unread = 0;
+    Hive hive = load(root, &unread);
+    if (unread != 0)
+        return unread;
     const int before = hive.size();
     for (int i = hive.size() - 1; i >= 0; --i) {
         if (hive[i].name == name || hive[i].name.startsWith(name + QLatin1Char('/')))
@@ -234,13 +282,21 @@ int RegistryStore::deleteTree(RegistryRoot root, const QString& key, const QStri
     return save(root, hive);
 }
 
+int RegistryStore::checkReadable(RegistryRoot root) const
+{
+    int unread = 0;
+    load(root, &unread);
+    return unread;
+}
+
 bool RegistryStore::keyExists(RegistryRoot root, const QString& key, RegistryView view) const
 {
+    int unread = 0;
     bool reachable = false;
     const QString name = sectionName(root, key, view, &reachable);
     if (!reachable)
         return false;
-    for (const Section& section : load(root)) {
+    for (const Section& section : load(root, &unread)) {
         if (section.name == name || section.name.startsWith(name + QLatin1Char('/')))
             return true;
     }
@@ -249,12 +305,13 @@ bool RegistryStore::keyExists(RegistryRoot root, const QString& key, RegistryVie
 
 QStringList RegistryStore::valueNames(RegistryRoot root, const QString& key, RegistryView view) const
 {
+    int unread = 0;
     QStringList names;
     bool reachable = false;
     const QString name = sectionName(root, key, view, &reachable);
     if (!reachable)
         return names;
-    for (const Section& section : load(root)) {
+    for (const Section& section : load(root, &unread)) {
         if (section.name == name) {
             for (const auto& entry : section.values)
                 names.append(entry.first);
@@ -265,12 +322,13 @@ QStringList RegistryStore::valueNames(RegistryRoot root, const QString& key, Reg
 
 QStringList RegistryStore::subkeys(RegistryRoot root, const QString& key, RegistryView view) const
 {
+    int unread = 0;
     QStringList names;
     bool reachable = false;
     const QString prefix = sectionName(root, key, view, &reachable) + QLatin1Char('/');
     if (!reachable)
         return names;
-    for (const Section& section : load(root)) {
+    for (const Section& section : load(root, &unread)) {
         if (!section.name.startsWith(prefix))
             continue;
         const QString child = unescape(section.name.mid(prefix.size()).section(QLatin1Char('/'), 0, 0));

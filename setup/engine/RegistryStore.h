@@ -30,6 +30,10 @@ public:
     int deleteValue(RegistryRoot root, const QString& key, const QString& value, RegistryView view = 0);
     // Deletes subkey (empty: key's own values and subkeys) with everything below.
     int deleteTree(RegistryRoot root, const QString& key, const QString& subkey, RegistryView view = 0);
+    // 0 when the store of root is missing or can be read, else why not
+    // (lastError() names it). Changes of a store that cannot be read fail
+    // with this error and write nothing.
+    int checkReadable(RegistryRoot root) const;
     bool keyExists(RegistryRoot root, const QString& key, RegistryView view = 0) const;
     QStringList valueNames(RegistryRoot root, const QString& key, RegistryView view = 0) const;
     QStringList subkeys(RegistryRoot root, const QString& key, RegistryView view = 0) const;
@@ -53,7 +57,9 @@ private:
     QString fileOf(RegistryRoot root) const;
     // "" when the view cannot be reached (64-bit view on a 32-bit system).
     QString sectionName(RegistryRoot root, const QString& key, RegistryView view, bool* reachable) const;
-    Hive load(RegistryRoot root) const;
+    // failure: 0, or why a store that is there could not be read (then
+    // lastError() names it and the hive is empty).
+    Hive load(RegistryRoot root, int* failure) const;
     int save(RegistryRoot root, const Hive& hive) const;
 
     SetupEnvironment m_env;

@@ -3,6 +3,7 @@
 #include "setup/engine/InstallSteps.h"
 #include "setup/engine/PathComponents.h"
 #include "setup/engine/SetupContext.h"
+#include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
 #include <QDir>
@@ -133,40 +134,89 @@ int RemoveFactorySettingFiles(const QString& folder)
     return 0;
 }
 
-int DeleteFolderTree(const QString& folder)
+namespace {
+
+void noteFailure(QString* failure, const QString& path, int error)
+{
+    if (failure && failure->isEmpty())
+        *failure = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error));
+}
+
+} // namespace
+
+int DeleteFolderTree(const QString& folder, QString* failure)
 {
     const QString clean = InstallRecord::clean(folder);
     if (clean.size() < 4 || clean.count(QLatin1Char('/')) < 2)
         return EINVAL;
+    int result = 0;
     QDirIterator it(clean, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        if (entry.isDir() && !entry.isSymLink())
-            DeleteFolderTree(entry.absoluteFilePath());
-        else
-            SystemUtilities::DeleteFileBounded(entry.absoluteFilePath());
+        int r = 0;
+        if (entry.isDir() && !entry.isSymLink()) {
+            r = DeleteFolderTree(entry.absoluteFilePath(), failure);
+        } else {
+            r = SystemUtilities::DeleteFileBounded(entry.absoluteFilePath());
+            if (r != 0 && r != ENOENT)
+                noteFailure(failure, entry.absoluteFilePath(), r);
+        }
+        if (r != 0 && r != ENOENT && result == 0)
+            result = r;
     }
-    return QDir().rmdir(clean) ? 0 : errno;
+    if (QDir().rmdir(clean) || errno == ENOENT)
+        return result;
+    const int r = errno;
+    // A folder left because something inside it stayed is told by that.
+    if (result == 0)
+        noteFailure(failure, clean, r);
+    return result != 0 ? result : r;
 }
 
-int ReleaseTallyhubReference(RegistryStore& registry, const QString& product)
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QString* failure)
 {
     const QString key = SetupContext::tallyhubKey();
     const QStringList names = registry.valueNames(RegistryRoot::Machine, key);
     if (names.size() == 1 && names.first() == product) {
-        // The last reference: the shared copy and the association go.
+        // The last reference: the shared copy and the association go. The
+        // reference stays until all of it is gone, so that a second run
+        // finishes what a failure left.
         const SetupEnvironment& env = registry.environment();
         const QString folder = registry.read(RegistryRoot::Machine, key, product);
+        int left = 0;
         if (InstallRecord::clean(folder) == InstallRecord::clean(env.tallyhubFolder()))
-            DeleteFolderTree(folder);
-        SystemUtilities::DeleteFileBounded(InstallSteps::MimePackageFile(env.mimeFolder()));
-        SystemUtilities::DeleteFileBounded(InstallSteps::HandlerDesktopFile(env.applicationsFolder()));
-        InstallSteps::RefreshAssociationCaches(nullptr, env.mimeFolder(), env.applicationsFolder());
+            left = DeleteFolderTree(folder, failure);
+        for (const QString& file : {InstallSteps::MimePackageFile(env.mimeFolder()),
+                                    InstallSteps::HandlerDesktopFile(env.applicationsFolder())}) {
+            const int r = SystemUtilities::DeleteFileBounded(file);
+            if (r != 0 && r != ENOENT) {
+                noteFailure(failure, file, r);
+                left = left != 0 ? left : r;
+            }
+        }
+        QString why;
+        const int refreshed =
+            InstallSteps::RefreshAssociationCaches(nullptr, env.mimeFolder(), env.applicationsFolder(), &why);
+        if (refreshed != 0 && refreshed != ENOENT) {
+            // The type database may now lack the system's own types and
+            // still name ours.
+            if (failure && failure->isEmpty())
+                *failure = why;
+            left = left != 0 ? left : refreshed;
+        }
+        if (left != 0)
+            return left;
         const int r = registry.deleteTree(RegistryRoot::Machine, key, QString());
-        if (r != 0 && r != ENOENT)
+        if (r != 0 && r != ENOENT) {
+            if (failure && failure->isEmpty())
+                *failure = registry.lastError();
             return r;
+        }
     }
-    return registry.deleteValue(RegistryRoot::Machine, key, product);
+    const int r = registry.deleteValue(RegistryRoot::Machine, key, product);
+    if (r != 0 && failure && failure->isEmpty())
+        *failure = registry.lastError();
+    return r;
 }
 
 } // namespace RemovalOperations

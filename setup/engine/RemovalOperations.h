@@ -45,8 +45,12 @@ int ClearReadOnly(const QString& path);
 int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record);
 int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter);
 int RemoveFactorySettingFiles(const QString& folder);
-// Deletes folder with everything in it; refuses short paths and "/".
-int DeleteFolderTree(const QString& folder);
-int ReleaseTallyhubReference(RegistryStore& registry, const QString& product);
+// Deletes folder with everything in it; refuses short paths and "/". 0 when
+// it is gone (or was never there), else the first error; failure (when
+// given and still empty) then names what stayed and why.
+int DeleteFolderTree(const QString& folder, QString* failure = nullptr);
+// Drops product's reference to the shared handler, and the handler with its
+// last reference; the reference stays while any of the handler does.
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QString* failure = nullptr);
 
 } // namespace RemovalOperations

@@ -156,6 +156,14 @@ const QList<SetupStrings::Entry> kEnglish{
         "There was a problem installing your software: its disk is full or cannot be written. Please free some "
         "space and try again or <a href=\"https://quarrow.example/support/\">contact Quarrow for technical "
         "support.</a>", "568")},
+    {IdsBillOfMaterials, QT_TRANSLATE_NOOP3("SetupStrings", "Bill of Materials", "570")},
+    {IdsCannotReadStore, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot read %1: %2", "575")},
+    {IdsInstallDidNotFinish, QT_TRANSLATE_NOOP3("SetupStrings", "The installation did not finish", "576")},
+    {IdsOptionNeedsValue, QT_TRANSLATE_NOOP3("SetupStrings", "The option %1 needs a value", "577")},
+    {IdsCannotChangeFolder, QT_TRANSLATE_NOOP3("SetupStrings",
+        "%1 cannot be changed: %2. Nothing was removed.", "578")},
+    {IdsEntryNulInName, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The archive entry \"%1\" of %2 has a NUL character in its name, which no file can have", "579")},
     {IdsSystemPermissionDenied, QT_TRANSLATE_NOOP3("SetupStrings", "Permission denied", "580")},
     {IdsSystemOperationNotPermitted, QT_TRANSLATE_NOOP3("SetupStrings", "Operation not permitted", "581")},
     {IdsSystemNoSuchFile, QT_TRANSLATE_NOOP3("SetupStrings", "No such file or directory", "582")},
@@ -170,10 +178,39 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsSystemLinkLoop, QT_TRANSLATE_NOOP3("SetupStrings", "Too many levels of symbolic links", "591")},
     {IdsSystemInputOutput, QT_TRANSLATE_NOOP3("SetupStrings", "Input/output error", "592")},
     {IdsSystemNoMemory, QT_TRANSLATE_NOOP3("SetupStrings", "Cannot allocate memory", "593")},
+    {IdsSystemFileTooLarge, QT_TRANSLATE_NOOP3("SetupStrings", "File too large", "594")},
+    {IdsSystemNotEmpty, QT_TRANSLATE_NOOP3("SetupStrings", "Directory not empty", "595")},
+    {IdsSystemBusy, QT_TRANSLATE_NOOP3("SetupStrings", "Device or resource busy", "596")},
+    {IdsSystemTextFileBusy, QT_TRANSLATE_NOOP3("SetupStrings", "Text file busy", "597")},
+    {IdsSystemCrossDevice, QT_TRANSLATE_NOOP3("SetupStrings", "Invalid cross-device link", "598")},
+    {IdsSystemInvalidArgument, QT_TRANSLATE_NOOP3("SetupStrings", "Invalid argument", "599")},
+    {IdsSystemTryAgain, QT_TRANSLATE_NOOP3("SetupStrings", "Resource temporarily unavailable", "600")},
+    {IdsSystemInterrupted, QT_TRANSLATE_NOOP3("SetupStrings", "Interrupted system call", "601")},
+    {IdsSystemSystemTooManyFiles, QT_TRANSLATE_NOOP3("SetupStrings", "Too many open files in system", "602")},
+    {IdsSystemTooManyLinks, QT_TRANSLATE_NOOP3("SetupStrings", "Too many links", "603")},
+    {IdsSystemBadDescriptor, QT_TRANSLATE_NOOP3("SetupStrings", "Bad file descriptor", "604")},
+    {IdsSystemExecFormat, QT_TRANSLATE_NOOP3("SetupStrings", "Exec format error", "605")},
+    {IdsSystemArgumentsTooLong, QT_TRANSLATE_NOOP3("SetupStrings", "Argument list too long", "606")},
+    {IdsSystemNoDevice, QT_TRANSLATE_NOOP3("SetupStrings", "No such device", "607")},
+    {IdsSystemNoDeviceOrAddress, QT_TRANSLATE_NOOP3("SetupStrings", "No such device or address", "608")},
+    {IdsSystemNotSupported, QT_TRANSLATE_NOOP3("SetupStrings", "Operation not supported", "609")},
+    {IdsSystemNotImplemented, QT_TRANSLATE_NOOP3("SetupStrings", "Function not implemented", "610")},
+    {IdsSystemBrokenPipe, QT_TRANSLATE_NOOP3("SetupStrings", "Broken pipe", "611")},
+    {IdsSystemTimedOut, QT_TRANSLATE_NOOP3("SetupStrings", "Connection timed out", "612")},
+    {IdsSystemConnectionRefused, QT_TRANSLATE_NOOP3("SetupStrings", "Connection refused", "613")},
+    {IdsSystemStaleHandle, QT_TRANSLATE_NOOP3("SetupStrings", "Stale file handle", "614")},
+    {IdsSystemNeedsCleaning, QT_TRANSLATE_NOOP3("SetupStrings", "Structure needs cleaning", "615")},
+    {IdsSystemOverflow, QT_TRANSLATE_NOOP3("SetupStrings", "Value too large for defined data type", "616")},
+    {IdsSystemNoLocks, QT_TRANSLATE_NOOP3("SetupStrings", "No locks available", "617")},
+    {IdsSystemNoMedium, QT_TRANSLATE_NOOP3("SetupStrings", "No medium found", "618")},
+    {IdsSystemNoProcess, QT_TRANSLATE_NOOP3("SetupStrings", "No such process", "619")},
+    {IdsSystemNoChild, QT_TRANSLATE_NOOP3("SetupStrings", "No child processes", "620")},
+    {IdsSystemBadCharacter, QT_TRANSLATE_NOOP3("SetupStrings", "Invalid or incomplete multibyte or wide character", "621")},
+    {IdsSystemCanceled, QT_TRANSLATE_NOOP3("SetupStrings", "Operation canceled", "622")},
     {IdsArchiveZip64, QT_TRANSLATE_NOOP3("SetupStrings",
-        "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "620")},
+        "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "623")},
     {IdsEntryPathTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
-        "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "621")},
+        "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "624")},
 };
 // clang-format on
 
@@ -260,7 +297,7 @@ void InstallQtTranslation(QCoreApplication& app)
 
 QString SystemReason(const char* english)
 {
-    for (int id = IdsSystemPermissionDenied; id <= IdsSystemNoMemory; ++id) {
+    for (int id = IdsSystemPermissionDenied; id <= IdsSystemCanceled; ++id) {
         const Entry* e = find(id);
         if (e && std::strcmp(e->text.english, english) == 0)
             return LoadResString(id);

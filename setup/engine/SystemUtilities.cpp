@@ -99,13 +99,18 @@ QList<QByteArray> ReadLogLines(const QString& path)
     return lines;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode)
 {
     // Every write is checked and the file synced before it replaces the old
     // one: a full disk leaves the old content, never an empty file.
     AtomicFileReplacer replacer(path);
-    if (replacer.open() && replacer.write(bytes.constData(), bytes.size()) && replacer.commit())
-        return true;
+    if (replacer.open() && replacer.write(bytes.constData(), bytes.size()) && replacer.commit()) {
+        if (mode < 0 || ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0)
+            return true;
+        if (error)
+            *error = LoadResString(IdsCannotWrite).arg(path, SystemErrorText(errno));
+        return false;
+    }
     if (error) {
         const QString reason =
             replacer.systemError() != 0 ? SystemErrorText(replacer.systemError()) : replacer.errorString();
@@ -114,14 +119,28 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return false;
 }
 
+namespace {
+
+// The tools write the machine's shared databases (the MIME database, the
+// desktop-entry cache, packages): they get the modes a package gives,
+// whatever umask the setup was started with.
+class PackageModeProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::umask(022); }
+};
+
+} // namespace
+
 ToolResult RunTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
 {
     ToolResult result;
-    QProcess process;
+    PackageModeProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(5000))
         return result;
+    result.started = true;
     if (!process.waitForFinished(int(timeout.count()))) {
         process.kill();
         process.waitForFinished(2000);

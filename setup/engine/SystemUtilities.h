@@ -24,11 +24,15 @@ QString TrimWhitespace(const QString& text);
 QList<QByteArray> ReadLogLines(const QString& path);
 // Replaces path by a complete new file (temporary file, every write
 // checked, sync, rename); on failure path keeps its old content.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// mode (when not -1) is given to the new file, whatever the umask: a file
+// every user reads is written with SharedFileMode.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
+constexpr int SharedFileMode = 0644;
 
 struct ToolResult
 {
     int exitCode = -1; // -1: could not be started or was killed
+    bool started = false;
     QByteArray output;
 };
 // Runs a program with arguments directly (no shell), waiting at most timeout.

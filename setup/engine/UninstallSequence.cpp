@@ -105,7 +105,8 @@ void RemovePartialCopies(const QStringList& files, const QStringList& shared)
     }
 }
 
-// The first change of a record that failed, and why (naming the store).
+// The first failure that left something of the install in place, and why
+// (naming the file or the store).
 class RecordChanges
 {
 public:
@@ -113,11 +114,22 @@ public:
         : m_registry(registry)
     {
     }
-    // r: a change's result; nothing to delete is no failure.
+    // r: a record change's result; nothing to delete is no failure.
     void check(int r)
     {
         if (r != 0 && r != ENOENT && m_failure.isEmpty())
             m_failure = m_registry.lastError();
+    }
+    // r: a removal's result; a file that is already gone is no failure.
+    void checkRemoval(int r, const QString& path)
+    {
+        if (r != 0 && r != ENOENT && m_failure.isEmpty())
+            m_failure = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(r));
+    }
+    void note(const QString& failure)
+    {
+        if (m_failure.isEmpty())
+            m_failure = failure;
     }
     bool failed() const { return !m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
@@ -137,7 +149,7 @@ void ReleaseStratofixReferences(RegistryStore& registry, const QString& product,
         const QString path = registry.read(RegistryRoot::User, mine, value);
         // A per-user value only points at files the log also lists.
         if (!others.contains(path) && record.listsFile(path))
-            RemovalOperations::DeleteFileAndEmptyParents(path, record);
+            changes.checkRemoval(RemovalOperations::DeleteFileAndEmptyParents(path, record), path);
     }
     changes.check(registry.deleteTree(RegistryRoot::User, key, product));
 }
@@ -148,6 +160,15 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
 {
     if (!IsAcceptableProductName(env, product, reason))
         return EINVAL;
+    // A store that cannot be read would look empty: its records would stay
+    // for good while the entry and the logs that name them went.
+    for (RegistryRoot root : {RegistryRoot::Machine, RegistryRoot::User}) {
+        if (registry.checkReadable(root) != 0) {
+            if (reason)
+                *reason = LoadResString(IdsUninstallRecordsKept).arg(registry.lastError());
+            return EIO;
+        }
+    }
     const SetupContext context(product);
     const QString logFolder = env.makerProgramFolder() + QLatin1Char('/') + product;
     InstallRecord record(env, logFolder);
@@ -183,7 +204,7 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
         const QString clean = InstallRecord::clean(file);
         if (!sharedFiles.contains(file) && clean != InstallRecord::clean(entryFile) &&
             clean != InstallRecord::clean(uninstaller))
-            RemovalOperations::DeleteFileAndEmptyParents(file, record);
+            changes.checkRemoval(RemovalOperations::DeleteFileAndEmptyParents(file, record), file);
     }
 
     // 2. Factory documents left in the factory folder, when the install made it.
@@ -194,7 +215,9 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     }
 
     // 3. The shared setting-document handler, with its last reference.
-    changes.check(RemovalOperations::ReleaseTallyhubReference(registry, product));
+    QString handlerFailure;
+    if (RemovalOperations::ReleaseTallyhubReference(registry, product, &handlerFailure) != 0)
+        changes.note(handlerFailure.isEmpty() ? registry.lastError() : handlerFailure);
 
     // 4. Automation plug-in references.
     ReleaseStratofixReferences(registry, product, record, sharedFiles, changes);
@@ -203,7 +226,7 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     for (const QString& value : registry.valueNames(RegistryRoot::User, context.shortcutsKey())) {
         const QString path = registry.read(RegistryRoot::User, context.shortcutsKey(), value);
         if (record.listsFile(path))
-            RemovalOperations::DeleteFileAndEmptyParents(path, record);
+            changes.checkRemoval(RemovalOperations::DeleteFileAndEmptyParents(path, record), path);
     }
     changes.check(registry.deleteTree(RegistryRoot::User, context.shortcutsKey(), QString()));
 
@@ -211,8 +234,13 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     for (const QString& host : registry.subkeys(RegistryRoot::User, context.hostsKey())) {
         const QString hostKey = context.hostsKey() + QLatin1Char('\\') + host;
         const QString folder = registry.read(RegistryRoot::User, hostKey, QStringLiteral("PluginPath"));
-        if (!folder.isEmpty() && record.mayRemoveFolder(folder))
-            RemovalOperations::DeleteFolderTree(folder);
+        QString left;
+        if (!folder.isEmpty() && record.mayRemoveFolder(folder) &&
+            RemovalOperations::DeleteFolderTree(folder, &left) != 0) {
+            // The record stays with the folder it names.
+            changes.note(left);
+            continue;
+        }
         changes.check(registry.deleteTree(RegistryRoot::User, context.hostsKey(), host));
     }
 
@@ -220,22 +248,38 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     for (const char* value : {"StandalonePath64", "StandalonePath32"})
         changes.check(registry.deleteValue(RegistryRoot::User, context.installationKey, QString::fromLatin1(value)));
     if (changes.failed()) {
-        // Records left behind would keep a shared handler or name removed
-        // files for good: the entry and the logs stay for a second run.
+        // Records or files left behind would keep a shared handler or name
+        // removed files for good: the entry, the uninstaller and the logs
+        // stay for a second run.
         if (reason)
             *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
         return EIO;
     }
-    SystemUtilities::DeleteFileBounded(entryFile);
-    if (record.listsFile(uninstaller))
-        SystemUtilities::DeleteFileBounded(uninstaller);
+    // The entry first: one that cannot be deleted keeps the uninstaller it
+    // names.
+    const int entryRemoved = SystemUtilities::DeleteFileBounded(entryFile);
+    changes.checkRemoval(entryRemoved, entryFile);
+    if (record.listsFile(uninstaller) && !changes.failed())
+        changes.checkRemoval(SystemUtilities::DeleteFileBounded(uninstaller), uninstaller);
+    if (changes.failed()) {
+        if (reason)
+            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
+        return EIO;
+    }
 
     // 8. The logs, then every folder the install created that is empty now.
-    for (const char* name : {"files.log", "directories.log", "versions.ini"})
-        SystemUtilities::DeleteFileBounded(logFolder + QLatin1Char('/') + QString::fromLatin1(name));
+    for (const char* name : {"files.log", "directories.log", "versions.ini"}) {
+        const QString log = logFolder + QLatin1Char('/') + QString::fromLatin1(name);
+        changes.checkRemoval(SystemUtilities::DeleteFileBounded(log), log);
+    }
     for (const QString& folder : record.foldersDeepestFirst()) {
         if (record.insideInstallRoots(folder))
             ::rmdir(QFile::encodeName(folder).constData());
+    }
+    if (changes.failed()) {
+        if (reason)
+            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
+        return EIO;
     }
     return 0;
 }

@@ -262,6 +262,11 @@ Install them with: %2</source>
         <translation>何もインストールしていません: %1 にあるインストーラーのファイルを読み取れません。</translation>
     </message>
     <message>
+        <source>Bill of Materials</source>
+        <comment>570</comment>
+        <translation>部品表</translation>
+    </message>
+    <message>
         <source>Cannot read %1: %2</source>
         <comment>540</comment>
         <translation>%1 を読み取れません: %2</translation>
@@ -387,6 +392,31 @@ Install them with: %2</source>
         <translation>%1 を削除できません: %2</translation>
     </message>
     <message>
+        <source>Cannot read %1: %2</source>
+        <comment>575</comment>
+        <translation>%1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>The installation did not finish</source>
+        <comment>576</comment>
+        <translation>インストールは完了しませんでした</translation>
+    </message>
+    <message>
+        <source>The option %1 needs a value</source>
+        <comment>577</comment>
+        <translation>オプション %1 には値が必要です</translation>
+    </message>
+    <message>
+        <source>%1 cannot be changed: %2. Nothing was removed.</source>
+        <comment>578</comment>
+        <translation>%1 を変更できません: %2。何も削除されていません。</translation>
+    </message>
+    <message>
+        <source>The archive entry "%1" of %2 has a NUL character in its name, which no file can have</source>
+        <comment>579</comment>
+        <translation>%2 のアーカイブ項目「%1」の名前には NUL 文字が含まれています。このような名前のファイルは作成できません</translation>
+    </message>
+    <message>
         <source>The archive entry "%1" of %2 has a name part longer than 255 bytes, which no file can have</source>
         <comment>564</comment>
         <translation>%2 のアーカイブ項目 "%1" には 255 バイトを超える名前の部分があり、ファイルとして作成できません</translation>
@@ -487,13 +517,158 @@ Install them with: %2</source>
         <translation>メモリーを確保できません</translation>
     </message>
     <message>
-        <source>%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed</source>
+        <source>File too large</source>
+        <comment>594</comment>
+        <translation>ファイルが大きすぎます</translation>
+    </message>
+    <message>
+        <source>Directory not empty</source>
+        <comment>595</comment>
+        <translation>ディレクトリが空ではありません</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <comment>596</comment>
+        <translation>デバイスまたはリソースが使用中です</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <comment>597</comment>
+        <translation>実行中のファイルです</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <comment>598</comment>
+        <translation>別のデバイスへのリンクは無効です</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <comment>599</comment>
+        <translation>引数が無効です</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <comment>600</comment>
+        <translation>リソースが一時的に利用できません</translation>
+    </message>
+    <message>
+        <source>Interrupted system call</source>
+        <comment>601</comment>
+        <translation>システムコールが中断されました</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <comment>602</comment>
+        <translation>システム全体で開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>Too many links</source>
+        <comment>603</comment>
+        <translation>リンクが多すぎます</translation>
+    </message>
+    <message>
+        <source>Bad file descriptor</source>
+        <comment>604</comment>
+        <translation>ファイル記述子が不正です</translation>
+    </message>
+    <message>
+        <source>Exec format error</source>
+        <comment>605</comment>
+        <translation>実行形式が不正です</translation>
+    </message>
+    <message>
+        <source>Argument list too long</source>
+        <comment>606</comment>
+        <translation>引数リストが長すぎます</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <comment>607</comment>
+        <translation>そのようなデバイスはありません</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <comment>608</comment>
+        <translation>そのようなデバイスまたはアドレスはありません</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <comment>609</comment>
+        <translation>サポートされていない操作です</translation>
+    </message>
+    <message>
+        <source>Function not implemented</source>
+        <comment>610</comment>
+        <translation>機能が実装されていません</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <comment>611</comment>
+        <translation>パイプが切断されました</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <comment>612</comment>
+        <translation>接続がタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <comment>613</comment>
+        <translation>接続が拒否されました</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <comment>614</comment>
+        <translation>ファイルハンドルが古くなっています</translation>
+    </message>
+    <message>
+        <source>Structure needs cleaning</source>
+        <comment>615</comment>
+        <translation>ファイルシステムの修復が必要です</translation>
+    </message>
+    <message>
+        <source>Value too large for defined data type</source>
+        <comment>616</comment>
+        <translation>値がデータ型に対して大きすぎます</translation>
+    </message>
+    <message>
+        <source>No locks available</source>
+        <comment>617</comment>
+        <translation>使用できるロックがありません</translation>
+    </message>
+    <message>
+        <source>No medium found</source>
+        <comment>618</comment>
+        <translation>メディアが見つかりません</translation>
+    </message>
+    <message>
+        <source>No such process</source>
+        <comment>619</comment>
+        <translation>そのようなプロセスはありません</translation>
+    </message>
+    <message>
+        <source>No child processes</source>
         <comment>620</comment>
+        <translation>子プロセスがありません</translation>
+    </message>
+    <message>
+        <source>Invalid or incomplete multibyte or wide character</source>
+        <comment>621</comment>
+        <translation>無効なマルチバイト文字またはワイド文字です</translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <comment>622</comment>
+        <translation>操作が取り消されました</translation>
+    </message>
+    <message>
+        <source>%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed</source>
+        <comment>623</comment>
         <translation>%1 は Zip64 のディレクトリを持っています。インストーラはこれに対応していません: インストールできるのは従来の zip アーカイブだけです</translation>
     </message>
     <message>
         <source>The archive entry "%1" of %2 would be written as %3, a path longer than the %4 bytes the system allows</source>
-        <comment>621</comment>
+        <comment>624</comment>
         <translation>%2 のアーカイブ項目 "%1" は %3 として書き込まれますが、このパスはシステムが許す %4 バイトより長くなります</translation>
     </message>
 </context>

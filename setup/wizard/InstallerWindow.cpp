@@ -222,13 +222,21 @@ void InstallerWindow::confirmAndUninstall()
     const QString product = SetupContext().product;
     QString question = LoadResString(IdsConfirmUninstall);
     question.replace(QStringLiteral("%s"), product);
-    if (QMessageBox::question(this, QStringLiteral("Uninstall"), question) != QMessageBox::Yes)
+    CentredMessageBox ask(QMessageBox::Question, LoadResString(IdsUninstallCaption), question,
+                          QMessageBox::Yes | QMessageBox::No, this);
+    if (ask.exec() != QMessageBox::Yes)
         return;
     const QString reason = uninstallNow();
-    if (!reason.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Uninstall"), reason);
-    else
-        QMessageBox::information(this, QStringLiteral("Uninstall"), LoadResString(IdsUninstallCompleted));
+    if (!reason.isEmpty()) {
+        CentredMessageBox(QMessageBox::Warning, LoadResString(IdsUninstallCaption), reason, QMessageBox::Ok, this)
+            .exec();
+        return;
+    }
+    if (auto* complete = qobject_cast<CompleteView*>(m_pages.value(StateComplete)))
+        complete->showUninstalled();
+    CentredMessageBox(QMessageBox::Information, LoadResString(IdsUninstallCaption),
+                      LoadResString(IdsUninstallCompleted), QMessageBox::Ok, this)
+        .exec();
 }
 
 QString InstallerWindow::uninstallNow()
@@ -244,7 +252,7 @@ void InstallerWindow::showBillOfMaterials()
     QByteArray bom;
     m_payload->read(PayloadNames::billOfMaterials(), &bom);
     const QString text = FormatBillOfMaterials(bom);
-    QMessageBox::information(this, QStringLiteral("Bill of Materials"), text);
+    CentredMessageBox(QMessageBox::Information, LoadResString(IdsBillOfMaterials), text, QMessageBox::Ok, this).exec();
 }
 
 void InstallerWindow::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +27,30 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
+
+// Whether a failure's text gives a full or unwritable disk as its reason:
+// the setup's own reasons carry the number, a tool's output the system's
+// English words.
+bool NamesDiskFailure(const QString& text)
+{
+    const struct
+    {
+        int code;
+        const char* words;
+    } reasons[] = {{ENOSPC, "No space left on device"},
+                   {EDQUOT, "Disk quota exceeded"},
+                   {EFBIG, "File too large"},
+                   {EROFS, "Read-only file system"}};
+    for (const auto& r : reasons) {
+        if (text.contains(QStringLiteral("(Error # %1 = ").arg(r.code)) ||
+            text.contains(QLatin1String(r.words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 void openAsDesktopUser(const QString& url)
 {
@@ -468,15 +492,16 @@ ProgressView::ProgressView(InstallModel& model, InstallJob& job, QWidget* parent
     m_bar->setObjectName(QStringLiteral("progress"));
     m_bar->setTextVisible(false);
     m_bar->resize(0, 22);
-    AddAnchoredControl(m_label, AnchoredLayout::TopLeftRight(55, 7, 7));
+    // The status line ends where its bar does.
+    AddAnchoredControl(m_label, AnchoredLayout::TopLeftRight(55, 7, 20));
     AddAnchoredControl(m_bar, AnchoredLayout::TopLeftRight(80, 7, 20));
     askContinue = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Yes | QMessageBox::No,
-                        window());
+        CentredMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text,
+                              QMessageBox::Yes | QMessageBox::No, window());
         return box.exec() == QMessageBox::Yes;
     };
     tellFailure = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
+        CentredMessageBox box(QMessageBox::Critical, LoadResString(IdsInstallation), text, QMessageBox::Ok, window());
         box.exec();
     };
     raiseWindow = [this] {
@@ -493,6 +518,7 @@ void ProgressView::start()
     if (m_model.advanceRequested())
         return;
     m_job.Init(&m_model);
+    m_diskFailureSeen = false;
     m_job.hosts = m_model.GetSelectedHosts();
     m_job.ComputeTotalSteps();
     m_bar->setRange(0, std::max(1, m_job.totalSteps));
@@ -501,7 +527,7 @@ void ProgressView::start()
     SystemUtilities::StopOnSignals();
     m_job.Run(this);
     SystemUtilities::ResumeSignals();
-    m_model.diskFailed = m_job.diskError != 0;
+    m_model.diskFailed = m_job.diskError != 0 || m_diskFailureSeen;
     if (!m_job.finished || m_job.failures != 0) {
         m_model.installFailed = true;
         m_model.SetAdvanceRequested(true);
@@ -525,6 +551,8 @@ void ProgressView::OnInstallEvent(int code)
         message.replace(QStringLiteral("%s"), m_job.currentItem);
         message += QLatin1Char('\n') + m_job.errorText;
         m_model.installFailed = true;
+        if (NamesDiskFailure(m_job.errorText))
+            m_diskFailureSeen = true;
         // The status line names the entry the question is about, not the one before.
         showStatus(m_job.currentItem);
         if (m_job.payloadUnreadable) {
@@ -583,6 +611,7 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     top.centreHorizontal = true;
     AddAnchoredControl(m_picture, top);
     auto* text = new QLabel(LoadResString(IdsCompletionText), this);
+    m_text = text;
     text->setObjectName(QStringLiteral("completionText"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
@@ -599,6 +628,35 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     help.centreHorizontal = true;
     AddAnchoredControl(m_help, help);
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
+}
+
+void CompleteView::showUninstalled()
+{
+    m_text->setText(QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
+                        .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped()));
+    m_help->setChecked(false);
+    m_help->hide();
+}
+
+CentredMessageBox::CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+                                     QWidget* owner)
+    : QMessageBox(icon, caption, text, buttons, owner)
+{
+}
+
+void CentredMessageBox::showEvent(QShowEvent* event)
+{
+    // The box has its final size once its own show handling ran.
+    QMessageBox::showEvent(event);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2) +
+             (pos() - frameGeometry().topLeft()));
 }
 
 ErrorView::ErrorView(QWidget* parent)

@@ -4,6 +4,7 @@
 #include "setup/engine/InstallModel.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,19 @@ QRect ApplyAnchoredLayout(const AnchoredLayout& layout, QSize control, int width
 // taller fallback font) with the style's frame, indicator and margins
 // around it. Sized by it, a control never cuts its text at an edge.
 QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast);
+
+// A message box centred on its owner's window (on the screen without one)
+// at the size it is shown with: the toolkit's own placement guesses a frame
+// where the window manager gives none and opens it 40 pixels too high.
+class CentredMessageBox : public QMessageBox
+{
+    Q_OBJECT
+public:
+    CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
 
 // A wizard page: lays its anchored controls out again at every size change;
 // a word-wrapped label grows to the height its lines need at its width.
@@ -235,6 +249,9 @@ private:
     QLabel* m_label;
     QProgressBar* m_bar;
     QString m_lastFailure;
+    // A failure outside the archive entries (a tool, the records, the logs)
+    // that names a full or unwritable disk.
+    bool m_diskFailureSeen = false;
 };
 
 class CompleteView : public AnchoredPage
@@ -244,9 +261,13 @@ public:
     CompleteView(RegistryStore& registry, QWidget* parent = nullptr);
     QCheckBox* onlineHelpBox() const { return m_help; }
     PngControl* picture() const { return m_picture; }
+    // Once the product was removed from this page (Alt+U): it no longer
+    // says the software is ready, nor offers its help.
+    void showUninstalled();
 
 private:
     PngControl* m_picture;
+    QLabel* m_text;
     QCheckBox* m_help;
 };
 

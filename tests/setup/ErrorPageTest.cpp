@@ -29,14 +29,32 @@ TEST(ErrorPageTest, TheErrorPageSaysWhatHelps)
         const char* what;
         bool fullDisk;
         int text;
+        // A tool on the PATH in place of the system's, with what it says.
+        const char* tool;
+        const char* toolSays;
     };
     const Case cases[] = {
-        {"a disk with room for 4 KiB of each file", true, IdsErrorDiskSupportText},
-        {"a file where a factory folder should be", false, IdsErrorSupportText},
+        {"a disk with room for 4 KiB of each file", true, IdsErrorDiskSupportText, nullptr, nullptr},
+        {"a file where a factory folder should be", false, IdsErrorSupportText, nullptr, nullptr},
+        // Outside the archive entries: the type database's tool on a full disk.
+        {"a full disk under the type database", false, IdsErrorDiskSupportText, "update-mime-database",
+         "Failed to write 'mime.cache': No space left on device"},
+        {"a type database tool that fails otherwise", false, IdsErrorSupportText, "update-mime-database",
+         "Unknown media type in type 'x'"},
     };
+    const QByteArray path = qgetenv("PATH");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetupSandbox s;
+        if (c.tool) {
+            const QString tools = s.dir.path() + QStringLiteral("/tools");
+            QDir().mkpath(tools);
+            QDir().mkpath(s.root() + QStringLiteral("/usr/share/mime/packages"));
+            const QString tool = tools + QLatin1Char('/') + QLatin1String(c.tool);
+            WriteText(tool, QByteArray("#!/bin/sh\necho \"") + c.toolSays + "\" >&2\nexit 1\n");
+            QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
+            qputenv("PATH", QFile::encodeName(tools) + ':' + path);
+        }
         s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
         if (!c.fullDisk) {
             ASSERT_TRUE(s.install());
@@ -57,6 +75,7 @@ TEST(ErrorPageTest, TheErrorPageSaysWhatHelps)
         click(window.nextButton());
         waitForState(window, StateError);
         AtomicFileReplacer::setWriteLimitForTesting(-1);
+        qputenv("PATH", path);
         ASSERT_EQ(window.stateController().GetState(), StateError);
         auto* error = static_cast<ErrorView*>(window.page(StateError));
         EXPECT_EQ(error->link()->text(), LoadResString(c.text));

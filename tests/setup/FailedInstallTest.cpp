@@ -21,12 +21,13 @@ struct ProgramRun
     QString errors;
 };
 
-ProgramRun runProgram(const SetupSandbox& s, const QString& program, const QStringList& arguments)
+ProgramRun runProgram(const SetupSandbox& s, const QString& program, const QStringList& arguments,
+                      const QString& language = QStringLiteral("C.UTF-8"))
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), s.home());
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), language);
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SUDO_USER"})
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
@@ -135,6 +136,32 @@ TEST(FailedInstallTest, UnreadablePayloadWritesNothingAndSaysWhy)
         const ProgramRun uninstall = runProgram(s, QStringLiteral(LUMETRA_UNINSTALL_PROGRAM),
                                                 {QStringLiteral("--root"), s.root(), QStringLiteral("--yes")});
         EXPECT_EQ(uninstall.exitCode, 2) << qPrintable(uninstall.errors);
+    }
+}
+
+// What is wrong with the uninstaller's arguments is said in the user's
+// language, and an option without its value is not an unknown argument.
+TEST(FailedInstallTest, UninstallerArgumentsAreJudgedInTheUsersLanguage)
+{
+    SetupSandbox s;
+    const struct
+    {
+        QStringList arguments;
+        const char* language;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, "ja_JP.UTF-8", "lumetra-uninstall: 不明な引数 \"--bogus\""},
+        {{QStringLiteral("--yes"), QStringLiteral("--root")},
+         "C.UTF-8",
+         "lumetra-uninstall: The option --root needs a value"},
+        {{QStringLiteral("--root")}, "ja_JP.UTF-8", "lumetra-uninstall: オプション --root には値が必要です"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(QLatin1Char(' ')) + QLatin1Char(' ') + QLatin1String(c.language)));
+        const ProgramRun run =
+            runProgram(s, QStringLiteral(LUMETRA_UNINSTALL_PROGRAM), c.arguments, QString::fromLatin1(c.language));
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(run.errors);
+        EXPECT_TRUE(run.errors.startsWith(QString::fromUtf8(c.said))) << qPrintable(run.errors);
     }
 }
 

@@ -118,7 +118,7 @@ TEST(PayloadTest, EveryEntryIsCheckedBeforeAnythingIsWritten)
         // ... and one entry, where the directory lists two.
         {"fewer.zip", "%1 is not a readable zip archive"},
         {"longer.zip", "Grain/Long.f1s of %1 is damaged: it unpacks to 324 bytes, not the 81 it declares"},
-        {"nul.zip", "\"Grain/ok.f1s\" of %1 would be written outside its folder"},
+        {"nul.zip", "\"Grain/ok.f1s\" of %1 has a NUL character in its name"},
         {"long-name.zip", "of %1 has a name part longer than 255 bytes"},
         {"zip64.zip", "Grain/Big.f1s of %1 uses Zip64 fields, which the installer does not support"},
         {"zip64-end.zip", "%1 has a Zip64 directory, which the installer does not support"},

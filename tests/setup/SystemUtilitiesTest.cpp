@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +92,14 @@ TEST(SystemUtilitiesTest, SystemErrorsAreSaidInTheSetupsLanguage)
     for (const SystemErrorWords* w = translatedSystemErrors(); w->english; ++w) {
         const QString japanese = SystemUtilities::SystemErrorText(w->code);
         EXPECT_FALSE(japanese.startsWith(QString::fromUtf8(w->english))) << japanese.toStdString();
+    }
+    // The reasons a copy, a removal or a tool meets are all among them.
+    for (int code :
+         {EFBIG,        EPERM,  ENOTEMPTY, EBUSY,     ETXTBSY, EXDEV,     EINVAL,     EAGAIN, EINTR,  ENFILE,
+          EMLINK,       EBADF,  ENOEXEC,   E2BIG,     ENODEV,  ENXIO,     EOPNOTSUPP, ENOSYS, EPIPE,  ETIMEDOUT,
+          ECONNREFUSED, ESTALE, EUCLEAN,   EOVERFLOW, ENOLCK,  ENOMEDIUM, ESRCH,      ECHILD, EILSEQ, ECANCELED}) {
+        const QString japanese = SystemUtilities::SystemErrorText(code);
+        EXPECT_FALSE(japanese.startsWith(QString::fromLocal8Bit(std::strerror(code)))) << japanese.toStdString();
     }
 }
 

@@ -16,6 +16,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -134,8 +137,13 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         shoot(window, QStringLiteral("06-ready-to-proceed"));
         bool shot = false;
         window.progressView()->raiseWindow = [&] {
-            if (!shot)
+            if (!shot) {
                 shoot(window, QStringLiteral("07-progress"));
+                // The status line ends where its bar does.
+                const auto* status = window.progressView()->findChild<QLabel*>(QStringLiteral("status"));
+                const auto* bar = window.progressView()->findChild<QProgressBar*>(QStringLiteral("progress"));
+                EXPECT_EQ(status->geometry().right(), bar->geometry().right());
+            }
             shot = true;
         };
         window.progressView()->askContinue = [](const QString& failure) {
@@ -157,6 +165,33 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         EXPECT_GT(badge.green(), badge.red() + 60) << qPrintable(badge.name());
         EXPECT_EQ(page->picture()->mapTo(&window, QPoint(0, 0)).x(), 138 + (462 - 200) / 2);
         page->onlineHelpBox()->setChecked(false);
+
+        // Alt+U from this page: its boxes open centred on the window, in
+        // the page's language, and the page then says what is true.
+        QStringList titles;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            titles.append(box->windowTitle());
+            const QPoint off = box->frameGeometry().center() - window.frameGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 2)
+                << "box " << titles.size() << " off the centre by " << off.x() << "," << off.y();
+            box->grab().save(shotFolder() + QStringLiteral("/08-uninstall-box-%1.png").arg(titles.size()));
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        });
+        answer.start(20);
+        window.confirmAndUninstall();
+        answer.stop();
+        EXPECT_EQ(titles, QStringList({LoadResString(IdsUninstallCaption), LoadResString(IdsUninstallCaption)}));
+        EXPECT_FALSE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
+        shoot(window, QStringLiteral("08-complete-uninstalled"));
+        const auto* said = page->findChild<QLabel*>(QStringLiteral("completionText"));
+        EXPECT_NE(said->text(), LoadResString(IdsCompletionText));
+        EXPECT_TRUE(said->text().contains(LoadResString(IdsUninstallCompleted).trimmed())) << qPrintable(said->text());
+        EXPECT_FALSE(page->onlineHelpBox()->isVisible());
     }
     {
         program.recordAsInstalled();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real installer wizard under Xvfb in Japanese (LANG=ja_JP.UTF-8)
 # and clicks through it with real mouse events: the window opens centred on
-# the screen, titled in Japanese and with its icon, the agree box unlocks
+# the screen, titled in Japanese and with its icon, Alt+B opens its box
+# titled in Japanese and centred on the window, the agree box unlocks
 # Next, Alt+C on the host page shows the Custom Install button wide enough
 # for its caption, the host ticked again leads to the shortcuts page and on
 # to the installation, the completion page's help box is cleared and Finish
@@ -72,6 +73,37 @@ at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))" click 1; }
 pixel() { import -window "$win" -crop "1x1+$1+$2" +repage -format '%[hex:p{0,0}]' info:; }
 
 shot 01-license.png
+# Alt+B: the bill of materials opens titled in Japanese and centred on the
+# window, not 40 pixels above it as the toolkit's guess of a frame puts it.
+xdotool windowfocus --sync "$win" key alt+b
+# (xdotool's name patterns miss the Japanese title: the names are compared here)
+window_named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+box=
+for _ in $(seq 1 100); do
+  box="$(window_named 部品表 || true)"
+  [[ -n "$box" ]] && break
+  sleep 0.1
+done
+if [[ -z "$box" ]]; then
+  fail "Alt+B opened no box titled 部品表: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+fi
+sleep 0.5
+import -window "$box" "$out/01-bill-of-materials.png"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+off_x=$(( X + WIDTH / 2 - (wx + 300) )); off_y=$(( Y + HEIGHT / 2 - (wy + 225) ))
+echo "Alt+B box ${WIDTH}x${HEIGHT} at ${X},${Y}: its centre is ${off_x},${off_y} off the window's"
+(( off_x >= -2 && off_x <= 2 && off_y >= -2 && off_y <= 2 )) || fail "the Alt+B box is ${off_x},${off_y} off the window's centre"
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 1 50); do
+  window_named 部品表 > /dev/null || break
+  sleep 0.1
+done
 next_before="$(pixel 544 441)"
 # The agree box sits centred 17 pixels above the page's bottom; its box at its left.
 at 369 383
