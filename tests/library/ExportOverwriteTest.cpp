@@ -4,6 +4,7 @@
 #include "library/exchange/Exporter.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -131,5 +135,41 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
         for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
     }
+    clearLibrary();
+}
+
+// A save onto a removable disk lets go of the disk when it ends: the disk
+// can be unmounted while the program lives on.
+TEST(ExportOverwrite, ADiskSavedToCanBeUnmountedOnceTheSaveEnds)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+    SmallDisk disk(dir.filePath("disk"), 8 * 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << disk.reason.toStdString();
+    const QString out = disk.path + "/out";
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = false;
+        options.saveFolder = out;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(photo);
+    DBManager::instance()->AddItem(item);
+    auto items = std::make_shared<MediaList>();
+    items->append(item);
+    exporter.Run(items);
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    ASSERT_EQ(exporter.writtenCount(), 1);
+    ASSERT_TRUE(QFile::exists(out + "/p-x.jpg"));
+    // As umount(8) does it: refused while anything holds the disk.
+    const int unmounted = ::umount2(QFile::encodeName(disk.path).constData(), 0);
+    EXPECT_EQ(unmounted, 0) << "the disk is held: " << std::strerror(errno);
+    if (unmounted == 0)
+        disk.path.clear();
     clearLibrary();
 }
