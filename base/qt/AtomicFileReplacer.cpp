@@ -155,9 +155,7 @@ public:
         }
         // The first read of a folder, which may be huge or far away, holds
         // up no other writer.
-        if (AtomicFileReplacer::FolderReadHook hook = g_folderReadHook.load())
-            hook(path);
-        Folder found{-1, read(folder), 0};
+        Folder found{-1, read(folder, path), 0};
         std::lock_guard<std::mutex> lock(m_mutex);
         // With no save or batch to end it, nothing is held.
         if (m_scopes == 0)
@@ -219,12 +217,16 @@ private:
         return names;
     }
 
-    std::multimap<std::string, std::string> read(int folder)
+    std::multimap<std::string, std::string> read(int folder, const QString& path)
     {
         std::multimap<std::string, std::string> leftovers;
+        // Closed on exec: a program another thread starts meanwhile (an
+        // editor, a helper) would hold the folder, and its disk, for its life.
         const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
         if (listed < 0)
             return leftovers;
+        if (AtomicFileReplacer::FolderReadHook hook = g_folderReadHook.load())
+            hook(path);
         DIR* dir = ::fdopendir(listed);
         if (!dir) {
             ::close(listed);

@@ -166,8 +166,9 @@ public:
     // For tests: act as on a file system that has no hard links either
     // (with the switch above), so that only a plain rename is left.
     static void setWithoutHardLinksForTesting(bool without);
-    // For tests: called with each folder the leftover search reads, before
-    // it reads it; nullptr for none.
+    // For tests: called with each folder the leftover search reads, once
+    // it holds the descriptor it lists the folder with and before it reads
+    // it; nullptr for none.
     using FolderReadHook = void (*)(const QString& folder);
     static void setFolderReadHookForTesting(FolderReadHook hook);
     // For tests: called with the target where only a plain rename is left,

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -991,4 +992,48 @@ TEST(AtomicWrite, FoldersAreHeldOnlyForTheSaveThatWroteThere)
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_GE(held, 1);
     EXPECT_LE(held, 8) << "folders held under a limit of 64 descriptors";
+}
+
+namespace {
+
+// Descriptors of this process that lead to a folder named "listed" and
+// would stay open in a program it starts; how many lead to it at all.
+std::atomic<int> g_inheritedFolders{-1};
+std::atomic<int> g_openFolders{0};
+void countInheritedFolders(const QString& folder)
+{
+    if (!folder.endsWith("/listed"))
+        return;
+    const QByteArray real = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+    int inherited = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof(target) - 1);
+        if (length <= 0 || QByteArray(target, int(length)) != real)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        g_openFolders.fetch_add(1);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ++inherited;
+    }
+    g_inheritedFolders.store(inherited);
+}
+
+} // namespace
+
+// No descriptor of a folder the leftover search reads is handed to a
+// program started meanwhile.
+TEST(AtomicWrite, TheFolderBeingListedIsNotInheritedByAProgramStartedMeanwhile)
+{
+    const QString dir = scratchFolder("listed_folder") + "/listed";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    AtomicFileReplacer::setFolderReadHookForTesting(countInheritedFolders);
+    const bool written = AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "x");
+    AtomicFileReplacer::setFolderReadHookForTesting(nullptr);
+    ASSERT_TRUE(written);
+    // The writer's own descriptor of the folder and the one it lists it by.
+    EXPECT_GE(g_openFolders.load(), 2);
+    EXPECT_EQ(g_inheritedFolders.load(), 0)
+        << "descriptors of the folder a program started now would keep (-1: the folder was not listed)";
 }
