@@ -27,6 +27,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ std::atomic<qint64> g_writeLimit{-1};
 std::atomic<bool> g_noRenameNoReplace{false};
 std::atomic<bool> g_noHardLinks{false};
 std::atomic<AtomicFileReplacer::FolderReadHook> g_folderReadHook{nullptr};
+std::atomic<AtomicFileReplacer::PlaceholderHook> g_placeholderHook{nullptr};
 
 const char kMark[] = ".lumetra-partial-";
 const int kUniqueLetters = 6;
@@ -108,19 +110,33 @@ std::string leftoverStem(const char* name)
 }
 
 // Leftovers that a write killed midway may have left, found once per folder
-// and process: a batch of hundreds of photographs written beside themselves
-// reads its folder once, not once per photograph. Only names of leftovers
-// are kept, under their stem; a folder is known by its device and inode.
-// Each known folder is held open, so that its inode cannot be given to a
-// folder made again in its place (on file systems without birth times
-// nothing else tells them apart); the oldest is let go past a cap.
+// while a scope lives: a batch of hundreds of photographs written beside
+// themselves reads its folder once, not once per photograph. Only names of
+// leftovers are kept, under their stem; a folder is known by its device and
+// inode. Each known folder is held open, so that its inode cannot be given
+// to a folder made again in its place (on file systems without birth times
+// nothing else tells them apart); the oldest is let go past a cap, and all
+// of them when the last scope ends.
 class LeftoverIndex
 {
 public:
-    ~LeftoverIndex()
+    ~LeftoverIndex() { forget(); }
+
+    void beginScope()
     {
-        for (auto& known : m_folders)
-            ::close(known.second.fd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_scopes;
+    }
+    void endScope()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_scopes == 0)
+            forget();
+    }
+    int held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_folders.size());
     }
 
     // Takes the leftovers of `stem` found in `folder` (an open descriptor
@@ -139,19 +155,20 @@ public:
         }
         // The first read of a folder, which may be huge or far away, holds
         // up no other writer.
-        if (AtomicFileReplacer::FolderReadHook hook = g_folderReadHook.load())
-            hook(path);
-        Folder found{::fcntl(folder, F_DUPFD_CLOEXEC, 0), read(folder), 0};
-        if (found.fd < 0)
-            return takeFrom(found, stem);
+        Folder found{-1, read(folder, path), 0};
         std::lock_guard<std::mutex> lock(m_mutex);
+        // With no save or batch to end it, nothing is held.
+        if (m_scopes == 0)
+            return takeFrom(found, stem);
         auto known = m_folders.find(key);
         if (known != m_folders.end()) {
             // Another writer read it meanwhile and may have taken some.
-            ::close(found.fd);
             return takeFrom(known->second, stem);
         }
-        if (m_folders.size() >= kKeptFolders) {
+        found.fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (found.fd < 0)
+            return takeFrom(found, stem);
+        if (m_folders.size() >= keptFolders()) {
             auto oldest = std::min_element(m_folders.begin(), m_folders.end(), [](const auto& a, const auto& b) {
                 return a.second.sequence < b.second.sequence;
             });
@@ -165,7 +182,23 @@ public:
     qint64 entriesRead() const { return m_entriesRead.load(); }
 
 private:
-    static constexpr size_t kKeptFolders = 64;
+    // At most 64, and an eighth of the descriptors the process may open:
+    // under a low limit (ulimit -n 64) the writes, the readers and Qt need
+    // theirs.
+    static size_t keptFolders()
+    {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return 64;
+        return std::max<size_t>(1, std::min<size_t>(64, size_t(limit.rlim_cur / 8)));
+    }
+
+    void forget()
+    {
+        for (auto& known : m_folders)
+            ::close(known.second.fd);
+        m_folders.clear();
+    }
     using FolderKey = std::pair<dev_t, ino_t>;
     struct Folder
     {
@@ -184,12 +217,16 @@ private:
         return names;
     }
 
-    std::multimap<std::string, std::string> read(int folder)
+    std::multimap<std::string, std::string> read(int folder, const QString& path)
     {
         std::multimap<std::string, std::string> leftovers;
-        const int listed = ::dup(folder);
+        // Closed on exec: a program another thread starts meanwhile (an
+        // editor, a helper) would hold the folder, and its disk, for its life.
+        const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
         if (listed < 0)
             return leftovers;
+        if (AtomicFileReplacer::FolderReadHook hook = g_folderReadHook.load())
+            hook(path);
         DIR* dir = ::fdopendir(listed);
         if (!dir) {
             ::close(listed);
@@ -209,6 +246,7 @@ private:
 
     std::mutex m_mutex;
     std::map<FolderKey, Folder> m_folders;
+    int m_scopes = 0;
     quint64 m_sequence = 0;
     std::atomic<qint64> m_entriesRead{0};
 };
@@ -219,43 +257,70 @@ LeftoverIndex& leftoverIndex()
     return index;
 }
 
-// rename() that never replaces: where the file system cannot refuse a
-// replacing rename, a hard link (which never replaces) and the removal of
-// the old name do the same.
-int renameNoReplace(const char* from, const char* to)
+// rename() in `folder` that never replaces: where the file system cannot
+// refuse a replacing rename, a hard link (which never replaces) and the
+// removal of the old name do the same.
+int renameNoReplace(int folder, const char* from, const char* to, const QString& target)
 {
 #ifdef SYS_renameat2
     if (!g_noRenameNoReplace.load() &&
-        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
+        ::syscall(SYS_renameat2, folder, from, folder, to, 1 /* RENAME_NOREPLACE */) == 0)
         return 0;
     if (!g_noRenameNoReplace.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
 #endif
     if (g_noHardLinks.load()) {
         errno = EPERM;
-    } else if (::link(from, to) == 0) {
-        ::unlink(from);
+    } else if (::linkat(folder, from, folder, to, 0) == 0) {
+        ::unlinkat(folder, from, 0);
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
     // Neither (some network and FAT file systems): an empty file of our
     // own, made only where nothing is, holds the name, and the rename
-    // replaces only it. Of two writers of one new name one gets it.
-    const int held = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // replaces only it. Of two writers of one new name one gets it. The
+    // placeholder stays locked until the rename, so that a later writer
+    // takes it for a leftover only once its writer is gone.
+    const int held = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (held < 0)
         return -1;
     struct stat mine, named;
-    const bool known = ::fstat(held, &mine) == 0;
-    ::close(held);
-    const bool ours = known && ::lstat(to, &named) == 0 && sameFile(mine, named);
-    if (ours && ::rename(from, to) == 0)
+    const bool known = ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &mine) == 0;
+    const bool ours = known && ::fstatat(folder, to, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named);
+    if (ours)
+        if (AtomicFileReplacer::PlaceholderHook hook = g_placeholderHook.load())
+            hook(target);
+    if (ours && ::renameat(folder, from, folder, to) == 0) {
+        ::close(held);
         return 0;
+    }
     const int error = ours ? errno : EEXIST;
-    if (known && ::lstat(to, &named) == 0 && sameFile(mine, named))
-        ::unlink(to);
+    if (known && ::fstatat(folder, to, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named))
+        ::unlinkat(folder, to, 0);
+    ::close(held);
     errno = error;
     return -1;
+}
+
+// Where only a plain rename is left, a writer killed between its
+// placeholder and the rename leaves an empty file at the target's name: an
+// empty file of our own that nobody holds locked is such a leftover, and
+// goes, so that the name counts as free.
+bool removePlaceholder(int folder, const char* name, const struct stat& existing)
+{
+    if (!S_ISREG(existing.st_mode) || existing.st_size != 0 || existing.st_uid != ::geteuid())
+        return false;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held, named;
+    const bool removed = ::fstat(fd, &held) == 0 && sameFile(held, existing) && held.st_size == 0 &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named) &&
+                         ::unlinkat(folder, name, 0) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // Lets a test of the whole program act at a given moment of a write; see
@@ -354,6 +419,26 @@ void AtomicFileReplacer::setWithoutHardLinksForTesting(bool without)
 void AtomicFileReplacer::setFolderReadHookForTesting(FolderReadHook hook)
 {
     g_folderReadHook.store(hook);
+}
+
+void AtomicFileReplacer::setPlaceholderHookForTesting(PlaceholderHook hook)
+{
+    g_placeholderHook.store(hook);
+}
+
+int AtomicFileReplacer::heldFoldersForTesting()
+{
+    return leftoverIndex().held();
+}
+
+AtomicFileReplacer::LeftoverSearchScope::LeftoverSearchScope()
+{
+    leftoverIndex().beginScope();
+}
+
+AtomicFileReplacer::LeftoverSearchScope::~LeftoverSearchScope()
+{
+    leftoverIndex().endScope();
 }
 
 void AtomicFileReplacer::setWriteLimitForTesting(qint64 bytes)
@@ -455,9 +540,8 @@ bool AtomicFileReplacer::stillTheFileThatWasRead()
     if (!m_expected.known)
         return true;
     struct stat st;
-    const QByteArray target = QFile::encodeName(m_target);
-    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_expected.device &&
-        st.st_ino == m_expected.inode)
+    if (::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == m_expected.device && st.st_ino == m_expected.inode)
         return true;
     refuse(Refusal::ChangedMeanwhile, 0);
     return false;
@@ -469,9 +553,7 @@ void AtomicFileReplacer::removeLeftovers() const
     // gone: a live writer holds its lock until it has renamed or removed
     // the file.
     const QFileInfo info(m_target);
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
+    const int folder = m_folder;
     const QByteArray stem = temporaryStem(info.fileName());
     for (const std::string& name : leftoverIndex().take(folder, info.absolutePath(), stem.toStdString())) {
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -483,7 +565,45 @@ void AtomicFileReplacer::removeLeftovers() const
             ::unlinkat(folder, name.c_str(), 0);
         ::close(fd);
     }
+}
+
+bool AtomicFileReplacer::removeLeftPlaceholder(const struct stat& existing)
+{
+    return !m_expected.known && removePlaceholder(m_folder, m_name.constData(), existing);
+}
+
+bool AtomicFileReplacer::removeLeftoverPlaceholder(const QString& targetPath)
+{
+    const QFileInfo info(targetPath);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    struct stat existing;
+    const bool removed = ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         removePlaceholder(folder, name.constData(), existing);
     ::close(folder);
+    return removed;
+}
+
+// The target's folder, held until the commit or discard: everything in it
+// is done through this descriptor, so that the folder renamed or mounted
+// over meanwhile is still the one written to and cleaned up. A folder that
+// may be written but not read is held for its names alone.
+bool AtomicFileReplacer::openFolder()
+{
+    const QFileInfo info(m_target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    m_name = QFile::encodeName(info.fileName());
+    m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0 && errno == EACCES)
+        m_folder = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder >= 0)
+        return true;
+    failWith(errno, QFileDevice::OpenError);
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        m_permissionDenied = true;
+    return false;
 }
 
 bool AtomicFileReplacer::open()
@@ -497,11 +617,21 @@ bool AtomicFileReplacer::open()
     ignoreFileSizeSignal();
     pauseForTesting("open", m_named);
 
-    if (!resolveTarget())
+    if (!resolveTarget() || !openFolder())
         return false;
-    const QByteArray target = QFile::encodeName(m_target);
+    if (openInFolder())
+        return true;
+    // A refused write holds the folder no longer than it takes to say so.
+    closeDescriptor();
+    return false;
+}
+
+bool AtomicFileReplacer::openInFolder()
+{
     struct stat existing;
-    m_replaces = ::lstat(target.constData(), &existing) == 0;
+    m_replaces = ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (m_replaces && removeLeftPlaceholder(existing))
+        m_replaces = false;
     if (m_replaces && m_createOnly) {
         failWith(EEXIST, QFileDevice::OpenError);
         return false;
@@ -519,9 +649,9 @@ bool AtomicFileReplacer::open()
     // A file its owner made read-only is not replaced, not even by root,
     // whom access() lets write anywhere.
     if (m_replaces) {
-        const int refusal = ::access(target.constData(), W_OK) != 0 ? errno
-                            : (existing.st_mode & 0222) == 0        ? EACCES
-                                                                    : 0;
+        const int refusal = ::faccessat(m_folder, m_name.constData(), W_OK, 0) != 0 ? errno
+                            : (existing.st_mode & 0222) == 0                        ? EACCES
+                                                                                    : 0;
         if (refusal != 0) {
             failWith(refusal, QFileDevice::OpenError);
             return false;
@@ -534,12 +664,12 @@ bool AtomicFileReplacer::open()
     const QByteArray stem = temporaryStem(info.fileName());
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray path = folder + '/' + stem;
+        QByteArray name = stem;
         for (int i = 0; i < kUniqueLetters; ++i)
-            path += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
         // 0666: the umask decides, as for any new file; a replaced file's
         // own permissions are copied at the commit.
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -552,12 +682,13 @@ bool AtomicFileReplacer::open()
         // it then removes the file, and this one takes another name.
         struct stat held, named;
         if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || ::fstat(fd, &held) != 0 ||
-            ::lstat(path.constData(), &named) != 0 || !sameFile(held, named)) {
+            ::fstatat(m_folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, named)) {
             ::close(fd);
             continue;
         }
         m_fd = fd;
-        m_temporary = QFile::decodeName(path);
+        m_temporaryName = name;
+        m_temporary = QFile::decodeName(folder + '/' + name);
         m_device.reset(new Device(*this));
         m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         return true;
@@ -617,25 +748,22 @@ bool AtomicFileReplacer::commit()
     if (!moveIntoPlace())
         return false;
     m_temporary.clear();
-    // The new name lasts only once the folder is on disk too.
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    m_temporaryName.clear();
+    // The new name lasts only once the folder is on disk too (a folder held
+    // for its names alone cannot be synced).
+    ::fsync(m_folder);
     closeDescriptor();
     return true;
 }
 
 bool AtomicFileReplacer::moveIntoPlace()
 {
-    const QByteArray temporary = QFile::encodeName(m_temporary);
-    const QByteArray target = QFile::encodeName(m_target);
+    const char* temporary = m_temporaryName.constData();
+    const char* target = m_name.constData();
     // Renamed while still locked, so no cleanup takes it in between.
     if (!m_replaces) {
         // Nothing was there: whatever is there now is someone else's.
-        if (renameNoReplace(temporary.constData(), target.constData()) != 0) {
+        if (renameNoReplace(m_folder, temporary, target, m_target) != 0) {
             failWith(errno, QFileDevice::RenameError);
             return false;
         }
@@ -647,14 +775,14 @@ bool AtomicFileReplacer::moveIntoPlace()
     // Keep the owner (where the system allows it) and the permissions of
     // the file being replaced.
     struct stat old;
-    if (::stat(target.constData(), &old) == 0) {
+    if (::fstatat(m_folder, target, &old, 0) == 0) {
         // Only root may give a file away; for anyone else the new file is
         // theirs, as the old one was.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
             errno = 0;
         ::fchmod(m_fd, old.st_mode & 0777);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (::renameat(m_folder, temporary, m_folder, target) != 0) {
         failWith(errno, QFileDevice::RenameError);
         return false;
     }
@@ -669,14 +797,18 @@ void AtomicFileReplacer::closeDescriptor()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }
 
 void AtomicFileReplacer::discard()
 {
     // Removed before the lock goes with the descriptor.
-    if (m_fd >= 0 && !m_temporary.isEmpty())
-        ::unlink(QFile::encodeName(m_temporary).constData());
+    if (m_fd >= 0 && !m_temporaryName.isEmpty())
+        ::unlinkat(m_folder, m_temporaryName.constData(), 0);
     m_temporary.clear();
+    m_temporaryName.clear();
     closeDescriptor();
 }
 

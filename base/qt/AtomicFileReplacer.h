@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class QIODevice;
@@ -21,8 +22,13 @@ class QIODevice;
 // made it; any failed write fails the commit. The temporary file is named
 // ".<target name>.lumetra-partial-XXXXXX" and locked (flock) while its
 // writer lives: a write killed midway leaves it, and a later replacer of the
-// same target removes such leftovers that no one holds (each folder is
-// looked through once in a process's life, on raw names).
+// same target removes such leftovers that no one holds (looked for on raw
+// names; while a LeftoverSearchScope lives, each folder is read once).
+//
+// The folder is held open from the open to the commit or discard, and the
+// temporary file is made, renamed and removed through it: a folder renamed
+// or mounted over meanwhile gets the result, or loses the temporary file,
+// and nothing is written or removed in whatever is at its old path then.
 //
 // Nothing is replaced that was not there when the replacer opened: a target
 // that did not exist then is created by a rename that refuses to replace
@@ -58,6 +64,21 @@ public:
         bool throughLink = false;
     };
     static FileIdentity identify(const QString& path);
+
+    // While one lives, the folders looked through for leftovers are
+    // remembered (each held open, so that a folder made again in its place
+    // is not taken for it), and a batch of many files in one folder reads
+    // it once; when the last one ends they are all let go, so that a disk
+    // saved to can be unmounted. A save or batch keeps one for its length.
+    // Without one every open reads its folder and holds nothing after.
+    class LeftoverSearchScope
+    {
+    public:
+        LeftoverSearchScope();
+        ~LeftoverSearchScope();
+        LeftoverSearchScope(const LeftoverSearchScope&) = delete;
+        LeftoverSearchScope& operator=(const LeftoverSearchScope&) = delete;
+    };
 
     // Why the replacer refused, beyond the system's own errors.
     enum class Refusal { None, NotRegularFile, ChangedMeanwhile };
@@ -106,6 +127,12 @@ public:
     // system's reason.
     static bool writeWholeFile(const QString& targetPath, const QByteArray& bytes, QString* reason = nullptr);
 
+    // Removes what a writer killed between its placeholder and its rename
+    // left at `targetPath` where only a plain rename is left (an empty file
+    // of our own that nobody holds locked), so that the name counts as free;
+    // every open does this. True when one was removed.
+    static bool removeLeftoverPlaceholder(const QString& targetPath);
+
     // Makes a write past the process's file-size limit (ulimit -f) fail with
     // "File too large" instead of killing the process with SIGXFSZ: the
     // signal is ignored unless someone handles it already. Every open does
@@ -139,10 +166,18 @@ public:
     // For tests: act as on a file system that has no hard links either
     // (with the switch above), so that only a plain rename is left.
     static void setWithoutHardLinksForTesting(bool without);
-    // For tests: called with each folder the leftover search reads, before
-    // it reads it; nullptr for none.
+    // For tests: called with each folder the leftover search reads, once
+    // it holds the descriptor it lists the folder with and before it reads
+    // it; nullptr for none.
     using FolderReadHook = void (*)(const QString& folder);
     static void setFolderReadHookForTesting(FolderReadHook hook);
+    // For tests: called with the target where only a plain rename is left,
+    // once the empty placeholder holds its name and before the rename;
+    // nullptr for none.
+    using PlaceholderHook = void (*)(const QString& target);
+    static void setPlaceholderHookForTesting(PlaceholderHook hook);
+    // For tests: the folders the leftover search holds open now.
+    static int heldFoldersForTesting();
 
 private:
     class Device;
@@ -155,12 +190,20 @@ private:
     bool stillTheFileThatWasRead();
     void refuse(Refusal refusal, int systemError);
     void removeLeftovers() const;
+    bool removeLeftPlaceholder(const struct stat& existing);
+    bool openFolder();
+    bool openInFolder();
     void closeDescriptor();
 
     // The name as given, and the file it leads to (links followed).
     QString m_named;
     QString m_target;
     QString m_temporary;
+    // The target's folder, held from the open on, and the raw names of the
+    // target and the temporary file in it.
+    int m_folder = -1;
+    QByteArray m_name;
+    QByteArray m_temporaryName;
     FileIdentity m_expected;
     Refusal m_refusal = Refusal::None;
     bool m_createOnly = false;

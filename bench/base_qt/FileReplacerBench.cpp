@@ -28,6 +28,8 @@ void BM_ReplaceInAFolderOf(benchmark::State& state)
     }
     const QByteArray bytes(4096, 'x');
     const QString target = folder.filePath("photo-0-Lumetra.jpg");
+    // The writes of one batch, which reads its folder once.
+    AtomicFileReplacer::LeftoverSearchScope batch;
     const qint64 entriesBefore = AtomicFileReplacer::folderEntriesReadForTesting();
     for (auto _ : state) {
         QString reason;

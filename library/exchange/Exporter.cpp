@@ -240,6 +240,7 @@ void Exporter::Run(MediaListPtr items)
     m_jobs = std::move(jobs);
     m_queued.clear();
     m_delegate = CreateProgressDelegate(m_total);
+    m_leftoverSearch = std::make_unique<AtomicFileReplacer::LeftoverSearchScope>();
     m_delegate->update(0.0);
     // What was recorded before the run leaves in a report of its own.
     if (m_usage)
@@ -263,6 +264,9 @@ void Exporter::Run(MediaListPtr items)
         if (hostKind() == IHostAdapter::Standalone) {
             // A link to nothing named like the result: writing through it
             // would put the result wherever it points.
+            // Where only a plain rename is left, a write killed midway may
+            // have left an empty placeholder at the name: it is no result.
+            AtomicFileReplacer::removeLeftoverPlaceholder(target);
             const QFileInfo targetInfo(target);
             if (targetInfo.isSymLink() && !targetInfo.exists()) {
                 --m_total;
@@ -625,6 +629,7 @@ void Exporter::FinishExport()
         m_dialog = nullptr;
     }
     m_delegate.reset();
+    m_leftoverSearch.reset();
 }
 
 void Exporter::OnCancelExport()

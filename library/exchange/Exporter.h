@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/qt/AtomicFileReplacer.h"
 #include "library/cache/RequestClient.h"
 #include "library/media/MediaItem.h"
 
@@ -116,6 +117,8 @@ private:
     std::shared_ptr<ProgressAbortDelegate> CreateProgressDelegate(int count);
 
     std::shared_ptr<ProgressAbortDelegate> m_delegate;
+    // The folders written to stay known, and held, for the run only.
+    std::unique_ptr<AtomicFileReplacer::LeftoverSearchScope> m_leftoverSearch;
     ExportToDiskProgressAbort* m_dialog = nullptr; // owned through m_delegate
     int m_total = 0;
     int m_done = 0;

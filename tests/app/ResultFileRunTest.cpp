@@ -1,12 +1,17 @@
 #include "ProgramRun.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -446,4 +451,125 @@ TEST(ResultFileRun, TheExternalEditorAsRootWritesThroughNoLinkAnotherUserPutInAS
         << errors;
     EXPECT_EQ(bytesOf(secret), before);
     EXPECT_TRUE(S_ISLNK(modeOf(photo)));
+}
+
+namespace {
+
+QStringList temporaryFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({".*partial*"}, QDir::Files | QDir::Hidden);
+}
+
+// What happens to the photographs' folder while the writer waits before
+// its commit; once `undo` has run, the folder the writer opened is seen
+// under its new name or its old one.
+struct FolderChange
+{
+    bool (*change)(const QString& folder, const QString& moved);
+    bool seenAsMoved;
+    void (*undo)(const QString& folder);
+};
+
+bool renameFolder(const QString& folder, const QString& moved)
+{
+    return renamed(folder, moved);
+}
+
+bool mountOver(const QString& folder, const QString&)
+{
+    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+}
+
+void unmount(const QString& folder)
+{
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
+void nothing(const QString&)
+{
+}
+
+// A new result and an edit of the photograph itself, with the folder
+// changed under the writer before its commit: the result goes into the
+// folder the writer opened, wherever that is now, and no temporary file
+// stays there, nor anywhere else.
+void checkFolderChangedBeforeTheCommit(const FolderChange& change)
+{
+    for (const bool externalEditor : {false, true}) {
+        SCOPED_TRACE(externalEditor ? "the external editor" : "a new result");
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkdir("photos"));
+        const QString folder = home.filePath("photos");
+        const QString moved = home.filePath("moved");
+        const QString photo = photograph(home, "photos/p.jpg", 16);
+        const QByteArray original = bytesOf(photo);
+        const QString target = externalEditor ? photo : home.filePath("photos/p-Lumetra.jpg");
+        PausedRun run(home, "commit", {"-no-ui", "-s:" + look("high-contrast-bw.f1s"), photo}, externalEditor);
+        ASSERT_TRUE(run.waitForPause(target)) << run.finish().toStdString();
+        const bool changed = change.change(folder, moved);
+        const QString text = run.finish();
+        change.undo(folder);
+        ASSERT_TRUE(changed) << "the folder could not be changed: " << std::strerror(errno);
+        const std::string errors = text.toStdString();
+        const QString opened = change.seenAsMoved ? moved : folder;
+        EXPECT_EQ(temporaryFilesIn(opened), QStringList()) << errors;
+        EXPECT_EQ(temporaryFilesIn(folder), QStringList()) << errors;
+        EXPECT_EQ(run.exitCode, 0) << errors;
+        EXPECT_TRUE(text.contains("1 of 1 images written.")) << errors;
+        const QString result = opened + "/" + QFileInfo(target).fileName();
+        EXPECT_TRUE(QFile::exists(result)) << errors;
+        if (externalEditor)
+            EXPECT_NE(bytesOf(result), original) << "the photograph was not edited";
+    }
+}
+
+} // namespace
+
+// The folder renamed between the writer's open and its commit.
+TEST(ResultFileRun, AFolderRenamedBeforeTheCommitGetsTheResultAndKeepsNoTemporaryFile)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    checkFolderChangedBeforeTheCommit({renameFolder, true, nothing});
+}
+
+// The folder mounted over between the writer's open and its commit: the
+// result is in the folder underneath once the disk is gone again, and
+// nothing was written on the disk.
+TEST(ResultFileRun, AFolderMountedOverBeforeTheCommitGetsTheResultAndKeepsNoTemporaryFile)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    checkFolderChangedBeforeTheCommit({mountOver, false, unmount});
+}
+
+// A batch over 300 folders, under a descriptor limit of 64: the folders
+// looked through for leftovers of killed writes are not all held open
+// till the end, and every photograph is written.
+TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitWritesEveryPhotograph)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    const QString first = photograph(home, "p.jpg", 17, "40x30");
+    const int folders = 300;
+    QStringList photos;
+    for (int i = 0; i < folders; ++i) {
+        const QString folder = QString("f%1").arg(i, 3, 10, QChar('0'));
+        ASSERT_TRUE(QDir(home.path()).mkdir(folder));
+        photos << home.filePath(folder + "/p.jpg");
+        ASSERT_TRUE(QFile::copy(first, photos.last()));
+    }
+    const ProgramRun run = ProgramRun::run(home,
+                                           QStringList{"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", LUMETRA_PROGRAM,
+                                                       "-no-ui", "-s:" + look("neutral.f1s")} +
+                                               photos,
+                                           true, QStringLiteral("bash"));
+    // The end of the messages: the count, and any failure before it.
+    const std::string errors = run.errors.right(4000).toStdString();
+    ASSERT_GE(run.exitCode, 0) << "the program was killed\n" << errors;
+    EXPECT_EQ(run.exitCode, 0) << errors;
+    EXPECT_TRUE(run.errors.contains("300 of 300 images written.")) << errors;
+    int results = 0;
+    for (const QString& photo : photos)
+        results += QFile::exists(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
+    EXPECT_EQ(results, folders);
 }

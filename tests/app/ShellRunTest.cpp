@@ -8,6 +8,7 @@
 #include "tests/TestXServer.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ScopedRestore.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -402,6 +406,51 @@ TEST(SaveToFolder, TheProposedFolderIsMadeAndReadErrorsLeaveNoProgressBoxBehind)
     ASSERT_TRUE(identify.waitForFinished(30000));
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("320x240"))
         << qPrintable(identify.readAllStandardError());
+    killHard(*run);
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
+
+// A removable disk the window saved to is let go once the save is done:
+// it can be unmounted while the window stays open.
+TEST(SaveToFolder, ADiskTheWindowSavedToCanBeUnmountedWhileTheWindowStaysOpen)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    SmallDisk disk(home.filePath("disk"), 16 * 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << disk.reason.toStdString();
+    const QString photo = photograph(home, "p.jpg");
+    {
+        QDir().mkpath(home.filePath(".config/Quarrow"));
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/AnalyticsEnabled", false);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", false);
+        settings.setValue("FilterDialog/Lumetra/Save Folder", disk.path + "/out/");
+    }
+    std::unique_ptr<QProcess> run = launch(home, &x, {photo});
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with 1 images")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    const int windowsBefore = otherWindows(x, *run);
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-dialog-removable-disk.png"));
+    const QString written = disk.path + "/out/p-Lumetra.jpg";
+    // The save is over once its result is there and its progress box gone.
+    QElapsedTimer timer;
+    timer.start();
+    while ((!QFileInfo(written).size() || otherWindows(x, *run) != windowsBefore) && timer.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_GT(QFileInfo(written).size(), 0);
+    ASSERT_EQ(otherWindows(x, *run), windowsBefore) << "the save did not end";
+    // As umount(8) does it: refused while anything holds the disk.
+    const int unmounted = ::umount2(QFile::encodeName(disk.path).constData(), 0);
+    EXPECT_EQ(unmounted, 0) << "the disk is held: " << std::strerror(errno);
+    if (unmounted == 0)
+        disk.path.clear();
+    QThread::msleep(800); // mapped is not yet painted
+    screenshot(x, "save-removable-disk-unmounted.png");
+    EXPECT_TRUE(run->state() == QProcess::Running) << "the window stays open after the save";
     killHard(*run);
     removeLeftBlock(home, 1, QString::fromStdString(x.display()));
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -577,6 +578,8 @@ TEST(AtomicWrite, LeftoversAreLookedForOncePerFolder)
     const int others = 600;
     for (int i = 0; i < others; ++i)
         ASSERT_TRUE(writeFileBytes(dir + QString("/other-%1.jpg").arg(i), "x"));
+    // A batch's writes, as the exporter makes them.
+    AtomicFileReplacer::LeftoverSearchScope batch;
     const qint64 before = AtomicFileReplacer::folderEntriesReadForTesting();
     const int writes = 100;
     for (int i = 0; i < writes; ++i)
@@ -592,6 +595,7 @@ TEST(AtomicWrite, LeftoversAreLookedForOncePerFolder)
 TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgain)
 {
     const QString dir = scratchFolder("made_again");
+    AtomicFileReplacer::LeftoverSearchScope batch;
     ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "first"));
     const qint64 before = AtomicFileReplacer::folderEntriesReadForTesting();
     for (int round = 0; round < 3; ++round) {
@@ -811,6 +815,7 @@ TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgainWithoutBirthTimes)
     ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(dir).constData(), 0, STATX_BTIME, &st), 0);
     ASSERT_FALSE(st.stx_mask & STATX_BTIME) << "this file system keeps birth times";
 
+    AtomicFileReplacer::LeftoverSearchScope batch;
     ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "first"));
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(QDir(dir).removeRecursively());
@@ -871,4 +876,164 @@ TEST(AtomicWrite, AFolderThatIsSlowToReadHoldsUpNoOtherWriter)
     EXPECT_TRUE(quickWritten);
     EXPECT_TRUE(slowWritten);
     EXPECT_FALSE(g_slowReadWaitedInVain) << "the other write waited for the slow folder's read";
+}
+
+namespace {
+
+// Kills the writer's process once its placeholder holds the name.
+void killAtPlaceholder(const QString&)
+{
+    ::raise(SIGKILL);
+}
+
+} // namespace
+
+// Where only a plain rename is left, a writer killed between its
+// placeholder and the rename leaves an empty file at the name. A later
+// writer of a new file takes it for a leftover, but neither a placeholder
+// whose writer still holds it nor a file with content.
+TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
+{
+    struct Case
+    {
+        const char* name;
+        // Puts something at the name; returns a descriptor to keep open, or -1.
+        std::function<int(const QString& target)> leave;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a killed writer's placeholder",
+         [](const QString& target) {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+                 AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+                 AtomicFileReplacer::setPlaceholderHookForTesting(killAtPlaceholder);
+                 AtomicFileReplacer::writeWholeFile(target, "killed");
+                 ::_exit(0);
+             }
+             int status = 0;
+             EXPECT_EQ(::waitpid(child, &status, 0), child);
+             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+             EXPECT_TRUE(QFileInfo::exists(target));
+             EXPECT_EQ(QFileInfo(target).size(), 0);
+             return -1;
+         },
+         true},
+        {"a placeholder its writer still holds",
+         [](const QString& target) {
+             const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         },
+         false},
+        {"a file with content",
+         [](const QString& target) {
+             EXPECT_TRUE(writeFileBytes(target, "mine"));
+             return -1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = scratchFolder("left_placeholder");
+        const QString target = dir + "/r.jpg";
+        const int held = c.leave(target);
+        const QByteArray before = fileBytes(target);
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+        AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+        AtomicFileReplacer replacer(target, true);
+        const bool written = replacer.open() && replacer.write("new", 3) && replacer.commit();
+        AtomicFileReplacer::setWithoutHardLinksForTesting(false);
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
+        EXPECT_EQ(written, c.written) << replacer.errorString().toStdString();
+        EXPECT_EQ(fileBytes(target), c.written ? QByteArray("new") : before);
+        if (!c.written)
+            EXPECT_EQ(replacer.systemError(), EEXIST);
+        EXPECT_EQ(filesIn(dir), QStringList{"r.jpg"});
+        if (held >= 0)
+            ::close(held);
+    }
+}
+
+// The folders looked through for leftovers are held only while a save or
+// batch lives, and no more of them than the descriptor limit leaves room
+// for; a write with none around holds nothing after it.
+TEST(AtomicWrite, FoldersAreHeldOnlyForTheSaveThatWroteThere)
+{
+    const QString dir = scratchFolder("held_folders");
+    auto writeIn = [&dir](int folders) {
+        for (int i = 0; i < folders; ++i) {
+            const QString folder = dir + QString("/f%1").arg(i);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(AtomicFileReplacer::writeWholeFile(folder + "/e.f1s", "x"));
+        }
+    };
+    writeIn(3);
+    EXPECT_EQ(AtomicFileReplacer::heldFoldersForTesting(), 0) << "held with no save around";
+    {
+        AtomicFileReplacer::LeftoverSearchScope save;
+        writeIn(3);
+        EXPECT_EQ(AtomicFileReplacer::heldFoldersForTesting(), 3);
+    }
+    EXPECT_EQ(AtomicFileReplacer::heldFoldersForTesting(), 0) << "still held after the save";
+
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit low = limit;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    int held = 0;
+    {
+        AtomicFileReplacer::LeftoverSearchScope batch;
+        writeIn(40);
+        held = AtomicFileReplacer::heldFoldersForTesting();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_GE(held, 1);
+    EXPECT_LE(held, 8) << "folders held under a limit of 64 descriptors";
+}
+
+namespace {
+
+// Descriptors of this process that lead to a folder named "listed" and
+// would stay open in a program it starts; how many lead to it at all.
+std::atomic<int> g_inheritedFolders{-1};
+std::atomic<int> g_openFolders{0};
+void countInheritedFolders(const QString& folder)
+{
+    if (!folder.endsWith("/listed"))
+        return;
+    const QByteArray real = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+    int inherited = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof(target) - 1);
+        if (length <= 0 || QByteArray(target, int(length)) != real)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        g_openFolders.fetch_add(1);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ++inherited;
+    }
+    g_inheritedFolders.store(inherited);
+}
+
+} // namespace
+
+// No descriptor of a folder the leftover search reads is handed to a
+// program started meanwhile.
+TEST(AtomicWrite, TheFolderBeingListedIsNotInheritedByAProgramStartedMeanwhile)
+{
+    const QString dir = scratchFolder("listed_folder") + "/listed";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    AtomicFileReplacer::setFolderReadHookForTesting(countInheritedFolders);
+    const bool written = AtomicFileReplacer::writeWholeFile(dir + "/e.f1s", "x");
+    AtomicFileReplacer::setFolderReadHookForTesting(nullptr);
+    ASSERT_TRUE(written);
+    // The writer's own descriptor of the folder and the one it lists it by.
+    EXPECT_GE(g_openFolders.load(), 2);
+    EXPECT_EQ(g_inheritedFolders.load(), 0)
+        << "descriptors of the folder a program started now would keep (-1: the folder was not listed)";
 }

@@ -4,6 +4,7 @@
 #include "library/exchange/Exporter.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -131,5 +137,106 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
         for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
     }
+    clearLibrary();
+}
+
+// A save onto a removable disk lets go of the disk when it ends: the disk
+// can be unmounted while the program lives on.
+TEST(ExportOverwrite, ADiskSavedToCanBeUnmountedOnceTheSaveEnds)
+{
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+    SmallDisk disk(dir.filePath("disk"), 8 * 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << disk.reason.toStdString();
+    const QString out = disk.path + "/out";
+    Exporter exporter;
+    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = false;
+        options.saveFolder = out;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(photo);
+    DBManager::instance()->AddItem(item);
+    auto items = std::make_shared<MediaList>();
+    items->append(item);
+    exporter.Run(items);
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    ASSERT_EQ(exporter.writtenCount(), 1);
+    ASSERT_TRUE(QFile::exists(out + "/p-x.jpg"));
+    // As umount(8) does it: refused while anything holds the disk.
+    const int unmounted = ::umount2(QFile::encodeName(disk.path).constData(), 0);
+    EXPECT_EQ(unmounted, 0) << "the disk is held: " << std::strerror(errno);
+    if (unmounted == 0)
+        disk.path.clear();
+    clearLibrary();
+}
+
+namespace {
+
+struct LinesReporter : ExportReporter
+{
+    QStringList failures;
+    void currentImage(int, int, const QString&) override { }
+    void failure(const QString& message) override { failures << message; }
+};
+
+void killAtPlaceholder(const QString&)
+{
+    ::raise(SIGKILL);
+}
+
+} // namespace
+
+// Where only a plain rename is left, a writer killed between its
+// placeholder and the rename leaves an empty file at the result's name: a
+// batch that never overwrites does not take it for a result that exists
+// already, and writes the photograph.
+TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
+{
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+    const QString result = dir.filePath("p-x.jpg");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+        AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+        AtomicFileReplacer::setPlaceholderHookForTesting(killAtPlaceholder);
+        AtomicFileReplacer::writeWholeFile(result, "killed");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+    ASSERT_TRUE(QFile::exists(result));
+    ASSERT_EQ(QFileInfo(result).size(), 0);
+
+    Exporter exporter;
+    LinesReporter reporter;
+    exporter.setReporter(&reporter);
+    exporter.setRefuseOverwrite(true);
+    exporter.setSaveOptionsChooser([](MediaListPtr, MediaListPtr, SaveOptions& options) {
+        options.saveToOriginalFolder = true;
+        options.suffix = "-x";
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    auto item = std::make_shared<ImageMediaItem>();
+    item->SetPath(photo);
+    DBManager::instance()->AddItem(item);
+    auto items = std::make_shared<MediaList>();
+    items->append(item);
+    exporter.Run(items);
+    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(exporter.writtenCount(), 1) << reporter.failures.join('\n').toStdString();
+    EXPECT_EQ(QImage(result).size(), QSize(64, 48));
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
     clearLibrary();
 }
