@@ -43,6 +43,9 @@ std::atomic<AtomicFileReplacer::PlaceholderHook> g_placeholderHook{nullptr};
 
 const char kMark[] = ".lumetra-partial-";
 const int kUniqueLetters = 6;
+// The mode of the empty file that holds a new name where only a plain
+// rename is left.
+const mode_t kPlaceholderMode = 0200;
 
 ssize_t systemWrite(int fd, const void* data, size_t size, off_t offset)
 {
@@ -281,12 +284,14 @@ int renameNoReplace(int folder, const char* from, const char* to, const QString&
     // own, made only where nothing is, holds the name, and the rename
     // replaces only it. Of two writers of one new name one gets it. The
     // placeholder stays locked until the rename, so that a later writer
-    // takes it for a leftover only once its writer is gone.
-    const int held = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // takes it for a leftover only once its writer is gone; its mode, write
+    // for the owner alone, tells it from an empty file a user keeps there.
+    const int held = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlaceholderMode);
     if (held < 0)
         return -1;
     struct stat mine, named;
-    const bool known = ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &mine) == 0;
+    const bool known =
+        ::fchmod(held, kPlaceholderMode) == 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &mine) == 0;
     const bool ours = known && ::fstatat(folder, to, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named);
     if (ours)
         if (AtomicFileReplacer::PlaceholderHook hook = g_placeholderHook.load())
@@ -306,12 +311,14 @@ int renameNoReplace(int folder, const char* from, const char* to, const QString&
 // Where only a plain rename is left, a writer killed between its
 // placeholder and the rename leaves an empty file at the target's name: an
 // empty file of our own that nobody holds locked is such a leftover, and
-// goes, so that the name counts as free.
+// goes, so that the name counts as free. An empty file of any other mode is
+// a user's and stays.
 bool removePlaceholder(int folder, const char* name, const struct stat& existing)
 {
-    if (!S_ISREG(existing.st_mode) || existing.st_size != 0 || existing.st_uid != ::geteuid())
+    if (!S_ISREG(existing.st_mode) || (existing.st_mode & 07777) != kPlaceholderMode || existing.st_size != 0 ||
+        existing.st_uid != ::geteuid())
         return false;
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat held, named;

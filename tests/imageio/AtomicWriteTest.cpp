@@ -922,9 +922,16 @@ TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
          true},
         {"a placeholder its writer still holds",
          [](const QString& target) {
-             const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+             EXPECT_EQ(::fchmod(fd, 0200), 0);
              EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
              return fd;
+         },
+         false},
+        {"an empty file of the user's own",
+         [](const QString& target) {
+             EXPECT_TRUE(writeFileBytes(target, ""));
+             return -1;
          },
          false},
         {"a file with content",
