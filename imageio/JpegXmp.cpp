@@ -38,16 +38,12 @@ void replaceBeginInstruction(QDomDocument& document)
 
 bool JpegXmp::nestsTooDeep(const QByteArray& packet)
 {
-    int depth = 0;
-    bool deep = false;
-    MarkupTags::forEach(packet.constData(), packet.constData() + packet.size(), [&](const MarkupTags::Tag& tag) {
-        if (tag.kind == MarkupTags::Kind::End)
-            depth = std::max(0, depth - 1);
-        else if (tag.kind == MarkupTags::Kind::Start)
-            deep = ++depth > kMaxNesting;
-        return !deep;
-    });
-    return deep;
+    // A document type declaration's entities would nest what the bytes do
+    // not show, and XMP needs no declaration of any kind.
+    MarkupTags::Limits limits;
+    limits.depth = kMaxNesting;
+    return MarkupTags::check(packet.constData(), packet.constData() + packet.size(), limits).excess !=
+           MarkupTags::Excess::None;
 }
 
 QString JpegXmp::beginText()

@@ -52,9 +52,11 @@ public:
     // parsed: a JPEG gets the default packet, a TIFF keeps its own unchanged.
     static constexpr int kMaxNesting = 256;
     // Whether the elements of `packet` nest deeper than kMaxNesting, counted
-    // on its bytes in one pass (comments, CDATA sections, processing
-    // instructions and declarations are stepped over; an element left open
-    // counts to the end of the text).
+    // on its bytes in one pass (comments, CDATA sections and processing
+    // instructions are stepped over; an element left open counts to the end
+    // of the text). A packet that holds a declaration counts as nested too
+    // deep: the entities of a document type declaration nest as deep as
+    // they like behind one reference, and XMP has no use for one.
     static bool nestsTooDeep(const QByteArray& packet);
 
     // Sets "xmp:CreatorTool" (or another simple property) where the packet

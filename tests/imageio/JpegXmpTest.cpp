@@ -261,7 +261,8 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
 // bound the packet is parsed and stamped; one level more, or elements left
 // open deeper than it, give the default packet. Markup that opens no element
 // (comments, CDATA, instructions, empty elements, a '>' in a quoted value)
-// does not count.
+// does not count. A declaration counts as too deep: an entity's text nests
+// what the bytes do not show, and the parser would expand it.
 TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
 {
     const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
@@ -283,6 +284,13 @@ TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
         {"one level beyond", nested(JpegXmp::kMaxNesting + 1, true), false},
         {"8,500 levels", nested(8500, true), false},
         {"200,000 elements left open", QByteArray("<a>").repeated(200000), false},
+        {"6,000 levels behind an entity",
+         packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>&e;</rdf:Description>")
+             .replace("<x:xmpmeta", "<!DOCTYPE x:xmpmeta [<!ENTITY e \"" + QByteArray("<e:n>").repeated(6000) +
+                                        QByteArray("</e:n>").repeated(6000) + "\">]><x:xmpmeta"),
+         false},
+        {"a declaration of no entity", QByteArray("<!DOCTYPE x:xmpmeta>") + packet("<rdf:Description" + ns + "/>"),
+         false},
         {"markup that opens nothing",
          packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" + flatMarkup +
                 "</rdf:Description>"),
