@@ -325,14 +325,23 @@ int MediaParams::intValue(int keyid) const
     const QVariant v = storedOrDefault(m_values, keyid);
     if (v.type() == QVariant::Int)
         return v.toInt();
+    // A host script may hand any key a real number, a 64-bit one or a text.
+    // Qt turns one beyond the int range into another int (3e9 or
+    // "3000000000" reads as -1294967296, a vignette lightening instead of
+    // darkening) and NaN through an undefined cast: whatever its type, a
+    // number beyond the range does not convert, like a text that is no
+    // number.
     if (v.type() == QVariant::Double || v.userType() == QMetaType::Float) {
-        // A host script may hand any key a real number. Qt turns one beyond
-        // the int range into another int (3e9 reads as -1294967296, a
-        // vignette lightening instead of darkening) and NaN through an
-        // undefined cast: such a number does not convert, like a text that
-        // is no number.
         const double rounded = std::floor(v.toDouble() + 0.5);
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+            return 0;
+    } else if (v.type() == QVariant::ULongLong || v.type() == QVariant::UInt) {
+        if (v.toULongLong() > 2147483647u)
+            return 0;
+    } else {
+        bool wide = false;
+        const qlonglong number = v.toLongLong(&wide);
+        if (wide && (number < -2147483648LL || number > 2147483647LL))
             return 0;
     }
     bool ok = false;
