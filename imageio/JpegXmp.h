@@ -12,11 +12,7 @@ struct jpeg_marker_struct;
 // with its square.
 struct XmpWork
 {
-    long childrenVisited = 0; // child nodes of descriptions looked at by name
-    // Steps through descriptions' attribute maps: a lookup by name is one;
-    // reaching an attribute by its position walks the map from its start,
-    // one step for each attribute before it and one for itself.
-    long attributeSteps = 0;
+    long childrenVisited = 0;    // child nodes of descriptions looked at by name
     long childrenMeasured = 0;   // child properties measured for trimming
     long attributesMeasured = 0; // attribute properties measured for trimming
     int layouts = 0;             // times the whole packet was laid out as text

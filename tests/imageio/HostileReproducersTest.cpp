@@ -249,9 +249,10 @@ QJsonObject exiftoolTags(const QString& path)
 } // namespace
 
 // 20,000 attributes on one description of a TIFF's XMP packet: the creator
-// tool is found by name, not by going through the attributes, and the export
-// keeps every one of them.
-TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
+// tool, the last of them, is stamped, and the export keeps every one of them.
+// (What finding it among them costs is judged in JpegXmpTest by its time at
+// two sizes.)
+TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedAndKeepsThemAll)
 {
     LUMETRA_REQUIRE_TOOLS("exiftool");
     const QString source = reproducer("tiff/xmp-20000-attributes.tif");
@@ -259,7 +260,6 @@ TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
     ASSERT_TRUE(xmp.isWellFormed());
     XmpWork work;
     xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
-    EXPECT_EQ(work.attributeSteps, 1);
     EXPECT_EQ(work.childrenVisited, 0);
     const QByteArray stamped = xmp.packetBytes(&work);
     EXPECT_EQ(work.layouts, 1);
