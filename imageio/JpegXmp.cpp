@@ -38,16 +38,12 @@ void replaceBeginInstruction(QDomDocument& document)
 
 bool JpegXmp::nestsTooDeep(const QByteArray& packet)
 {
-    int depth = 0;
-    bool deep = false;
-    MarkupTags::forEach(packet.constData(), packet.constData() + packet.size(), [&](const MarkupTags::Tag& tag) {
-        if (tag.kind == MarkupTags::Kind::End)
-            depth = std::max(0, depth - 1);
-        else if (tag.kind == MarkupTags::Kind::Start)
-            deep = ++depth > kMaxNesting;
-        return !deep;
-    });
-    return deep;
+    // A document type declaration's entities would nest what the bytes do
+    // not show, and XMP needs no declaration of any kind.
+    MarkupTags::Limits limits;
+    limits.depth = kMaxNesting;
+    return MarkupTags::check(packet.constData(), packet.constData() + packet.size(), limits).excess !=
+           MarkupTags::Excess::None;
 }
 
 QString JpegXmp::beginText()
@@ -157,16 +153,13 @@ bool insideDescription(QDomNode node)
 }
 
 // The attribute of that name, also one made with its namespace, which Qt
-// keeps under its local name; each lookup by name is one step.
-QDomAttr attributeNamed(QDomElement element, const QString& name, XmpWork* work)
+// keeps under its local name. Looked up by name: Qt's attribute map reaches a
+// position by walking from its start.
+QDomAttr attributeNamed(QDomElement element, const QString& name)
 {
-    if (work)
-        ++work->attributeSteps;
     QDomAttr attribute = element.attributeNode(name);
     const int colon = name.indexOf(QLatin1Char(':'));
     if (attribute.isNull() && colon > 0) {
-        if (work)
-            ++work->attributeSteps;
         const QDomAttr local = element.attributeNode(name.mid(colon + 1));
         if (!local.isNull() && local.nodeName() == name)
             attribute = local;
@@ -249,7 +242,7 @@ QByteArray JpegXmp::serialize(int maxBytes, XmpWork* work) const
             for (const AttributeText& a : laidOutAttributes(description)) {
                 if (a.name == kCreatorTool || isStructural(a.name))
                     continue;
-                const QDomAttr attribute = attributeNamed(description, a.name, work);
+                const QDomAttr attribute = attributeNamed(description, a.name);
                 if (attribute.isNull())
                     continue;
                 properties.push_back({attribute, description, a.bytes});
@@ -313,7 +306,7 @@ void setXmpProperty(QDomDocument document, QString name, QString value, XmpWork*
         // By name: the attribute map walks from its start to reach a
         // position, so going through 20,000 attributes by position took
         // seconds.
-        QDomAttr attribute = attributeNamed(description, name, work);
+        QDomAttr attribute = attributeNamed(description, name);
         if (!attribute.isNull()) {
             attribute.setValue(value);
             return;

@@ -12,11 +12,7 @@ struct jpeg_marker_struct;
 // with its square.
 struct XmpWork
 {
-    long childrenVisited = 0; // child nodes of descriptions looked at by name
-    // Steps through descriptions' attribute maps: a lookup by name is one;
-    // reaching an attribute by its position walks the map from its start,
-    // one step for each attribute before it and one for itself.
-    long attributeSteps = 0;
+    long childrenVisited = 0;    // child nodes of descriptions looked at by name
     long childrenMeasured = 0;   // child properties measured for trimming
     long attributesMeasured = 0; // attribute properties measured for trimming
     int layouts = 0;             // times the whole packet was laid out as text
@@ -52,9 +48,11 @@ public:
     // parsed: a JPEG gets the default packet, a TIFF keeps its own unchanged.
     static constexpr int kMaxNesting = 256;
     // Whether the elements of `packet` nest deeper than kMaxNesting, counted
-    // on its bytes in one pass (comments, CDATA sections, processing
-    // instructions and declarations are stepped over; an element left open
-    // counts to the end of the text).
+    // on its bytes in one pass (comments, CDATA sections and processing
+    // instructions are stepped over; an element left open counts to the end
+    // of the text). A packet that holds a declaration counts as nested too
+    // deep: the entities of a document type declaration nest as deep as
+    // they like behind one reference, and XMP has no use for one.
     static bool nestsTooDeep(const QByteArray& packet);
 
     // Sets "xmp:CreatorTool" (or another simple property) where the packet

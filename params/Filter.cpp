@@ -133,7 +133,10 @@ bool Filter::readSettingXml(const QString& document, const QString&, MediaParams
 {
     const IFilterHost& host = filterHost();
     const QString readError = QStringLiteral("Error found while trying to read setting\n");
-    if (document.size() > MediaParams::kMaxDocumentBytes) {
+    // The scan every setting document passes before a reader meets it: a
+    // document type declaration alone, parsed by the reader before it is
+    // reported, cost a time that grew with the square of its lines.
+    if (document.size() > MediaParams::kMaxDocumentBytes || !MediaParams::checkMarkup(document.toUtf8())) {
         errors += readError;
         return false;
     }

@@ -139,47 +139,43 @@ using Failure = MediaParams::ReadFailure;
 using Problem = MediaParams::DocumentProblem;
 
 // One pass over the bytes, before Qt's reader sees them, for what would cost
-// that reader minutes on a few megabytes:
+// that reader minutes on a few megabytes, or its stack:
+// - an encoding other than UTF-8: Qt's readers decode UTF-16 and UTF-32 from
+//   the first bytes, and nothing the pass counts on bytes with NULs between
+//   them holds for the text the reader sees;
 // - a start tag with more than kMaxAttributes attributes: the reader checks an
 //   element's attributes for duplicates pair by pair before it hands it over;
 // - a document type declaration: the reader parses the whole internal subset,
 //   comparing each attribute definition with every earlier one, before the
 //   document can be refused;
 // - more than kMaxNamespaceDeclarations namespace declarations: the reader
-//   resolves every name against every declaration in scope.
-// Comments, CDATA and processing instructions are stepped over; an "=" and
-// an attribute name count only outside quoted values.
+//   resolves every name against every declaration in scope;
+// - elements nested deeper than kMaxElementDepth.
 Failure scanMarkup(const QByteArray& bytes)
 {
-    using MarkupTags::startsWith;
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
-    const auto lineOf = [begin](const char* at) { return 1 + qint64(std::count(begin, at, '\n')); };
-    int namespaces = 0;
-    Failure found;
-    MarkupTags::forEach(begin, end, [&](const MarkupTags::Tag& tag) {
-        if (tag.kind == MarkupTags::Kind::Declaration) {
-            if (startsWith(tag.open + 1, end, "!DOCTYPE"))
-                found = Failure{Problem::HasDtd, lineOf(tag.open), QString()};
-            // Any other declaration is no XML outside a document type
-            // declaration: the reader refuses it at once.
-            return false;
-        }
-        int attributes = 0;
-        MarkupTags::forEachUnquoted(tag, [&](const char* p) {
-            if (*p == '=') {
-                if (++attributes > MediaParams::kMaxAttributes)
-                    found = Failure{Problem::TooManyAttributes, lineOf(tag.open), QString()};
-            } else if (MarkupTags::isSpace(*p) && startsWith(p + 1, end, "xmlns") &&
-                       (p + 6 == end || p[6] == ':' || p[6] == '=' || MarkupTags::isSpace(p[6]))) {
-                if (++namespaces > MediaParams::kMaxNamespaceDeclarations)
-                    found = Failure{Problem::TooManyNamespaces, lineOf(tag.open), QString()};
-            }
-            return found.problem == Problem::None;
-        });
-        return found.problem == Problem::None;
-    });
-    return found;
+    if (const char* encoding = MarkupTags::wideEncoding(begin, end))
+        return Failure{Problem::WideEncoding, 1, QString::fromLatin1(encoding)};
+    MarkupTags::Limits limits;
+    limits.depth = MediaParams::kMaxElementDepth;
+    limits.attributes = MediaParams::kMaxAttributes;
+    limits.namespaces = MediaParams::kMaxNamespaceDeclarations;
+    const MarkupTags::Finding found = MarkupTags::check(begin, end, limits);
+    const qint64 line = found.at ? 1 + qint64(std::count(begin, found.at, '\n')) : 0;
+    switch (found.excess) {
+    case MarkupTags::Excess::None: break;
+    case MarkupTags::Excess::Declaration:
+        // Any other declaration is no XML outside a document type
+        // declaration: the reader refuses it at once.
+        if (MarkupTags::isDoctype(found, end))
+            return Failure{Problem::HasDtd, line, QString()};
+        break;
+    case MarkupTags::Excess::Depth: return Failure{Problem::TooDeep, line, QString()};
+    case MarkupTags::Excess::Attributes: return Failure{Problem::TooManyAttributes, line, QString()};
+    case MarkupTags::Excess::Namespaces: return Failure{Problem::TooManyNamespaces, line, QString()};
+    }
+    return Failure();
 }
 
 bool fail(Failure* failure, Problem problem, qint64 line = 0, const QString& detail = QString())
@@ -329,14 +325,23 @@ int MediaParams::intValue(int keyid) const
     const QVariant v = storedOrDefault(m_values, keyid);
     if (v.type() == QVariant::Int)
         return v.toInt();
+    // A host script may hand any key a real number, a 64-bit one or a text.
+    // Qt turns one beyond the int range into another int (3e9 or
+    // "3000000000" reads as -1294967296, a vignette lightening instead of
+    // darkening) and NaN through an undefined cast: whatever its type, a
+    // number beyond the range does not convert, like a text that is no
+    // number.
     if (v.type() == QVariant::Double || v.userType() == QMetaType::Float) {
-        // A host script may hand any key a real number. Qt turns one beyond
-        // the int range into another int (3e9 reads as -1294967296, a
-        // vignette lightening instead of darkening) and NaN through an
-        // undefined cast: such a number does not convert, like a text that
-        // is no number.
         const double rounded = std::floor(v.toDouble() + 0.5);
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+            return 0;
+    } else if (v.type() == QVariant::ULongLong || v.type() == QVariant::UInt) {
+        if (v.toULongLong() > 2147483647u)
+            return 0;
+    } else {
+        bool wide = false;
+        const qlonglong number = v.toLongLong(&wide);
+        if (wide && (number < -2147483648LL || number > 2147483647LL))
             return 0;
     }
     bool ok = false;

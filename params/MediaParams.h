@@ -85,6 +85,7 @@ public:
         NotAFile,          // a folder, a device or a pipe
         TooLarge,          // over kMaxDocumentBytes
         NotXml,            // not well-formed XML (empty and cut-short files too)
+        WideEncoding,      // UTF-16 or UTF-32 (the detail names it), where documents of ours are UTF-8
         HasDtd,            // a document type declaration, whose entities are never read
         TooDeep,           // elements nested deeper than kMaxElementDepth
         TooManyAttributes, // one element with more than kMaxAttributes attributes
@@ -111,9 +112,11 @@ public:
     static bool parse(const QByteArray& bytes, MediaParams& set, ReadFailure* failure = nullptr);
     // The byte scan every XML file of ours passes before Qt's reader sees
     // it (setting documents, the library's manifest): false, with the line,
-    // for a document type declaration, an element with more than
-    // kMaxAttributes attributes or more than kMaxNamespaceDeclarations
-    // namespace declarations, each of which would cost the reader minutes.
+    // for text in UTF-16 or UTF-32, a document type declaration, an element
+    // with more than kMaxAttributes attributes, more than
+    // kMaxNamespaceDeclarations namespace declarations or elements nested
+    // deeper than kMaxElementDepth, each of which would cost the reader
+    // minutes or its stack.
     static bool checkMarkup(const QByteArray& bytes, ReadFailure* failure = nullptr);
     static bool parse(const QByteArray& bytes, int format, MediaParams& set, bool compressed);
     bool selectLanguage();

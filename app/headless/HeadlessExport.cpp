@@ -56,6 +56,7 @@ QString HeadlessExport::documentProblemText(const MediaParams::ReadFailure& fail
             .arg(MediaParams::kMaxDocumentBytes / (1024 * 1024));
     case Problem::NotXml:
         return tr("it is not well-formed XML (line %1: %2)").arg(failure.line).arg(oneLine(failure.detail));
+    case Problem::WideEncoding: return tr("it is written in %1, and settings are UTF-8").arg(failure.detail);
     case Problem::HasDtd: return tr("it holds a document type declaration, which no setting carries");
     case Problem::TooDeep:
         return tr("its elements are nested deeper than %1 levels").arg(MediaParams::kMaxElementDepth);

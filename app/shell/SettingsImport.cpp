@@ -1,5 +1,6 @@
 #include "app/shell/SettingsImport.h"
 
+#include "app/headless/HeadlessExport.h"
 #include "app/shell/BaseGraphicsApplication.h"
 #include "app/shell/Preferences.h"
 #include "app/shell/UsageCounters.h"
@@ -48,18 +49,32 @@ QList<QFileInfo> previousDocuments(const Filter& filter, const QString& name)
 }
 
 // Only a regular file, checked on the open file: a pipe left under an old
-// document's name would block the import for ever.
-bool readDocument(const QFileInfo& file, QString& text)
+// document's name would block the import for ever. Its bytes pass the scan
+// every setting document passes before a reader meets it (an encoding other
+// than UTF-8, a document type declaration, crowds of attributes or
+// namespaces, deep nesting); `reason` then says why it was refused.
+bool readDocument(const QFileInfo& file, QString& text, QString& reason)
 {
     QByteArray bytes;
     if (SourceFile::readAll(file.absoluteFilePath(), MediaParams::kMaxDocumentBytes, bytes) != SourceFile::Ok)
         return false;
+    MediaParams::ReadFailure failure;
+    if (!MediaParams::checkMarkup(bytes, &failure)) {
+        reason = HeadlessExport::documentProblemText(failure);
+        return false;
+    }
     // As a text stream read it: a byte-order mark dropped, line ends made one.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     bytes.replace("\r\n", "\n");
     text = QString::fromUtf8(bytes);
     return true;
+}
+
+// A file that could not be imported, with the reason when there is one.
+QString failedEntry(const QFileInfo& file, const QString& reason)
+{
+    return entry(reason.isEmpty() ? file.baseName() : file.baseName() + QStringLiteral(": ") + reason);
 }
 
 // Names an imported setting as the reader shows it (the file's base name
@@ -136,11 +151,11 @@ bool SettingsImport::importFilterSettings(const QString& filterName, QString& re
 
     for (const QFileInfo& file : previousDocuments(filter, filterName)) {
         BaseGraphicsApplication::makePath(userRoot);
-        QString text;
+        QString text, reason;
         QString errors;
         MediaParams set = defaults;
-        if (!readDocument(file, text) || !filter.readSettingXml(text, filterName, set, errors)) {
-            failed += entry(file.baseName());
+        if (!readDocument(file, text, reason) || !filter.readSettingXml(text, filterName, set, errors)) {
+            failed += failedEntry(file, reason);
             countUiUsage(QStringLiteral("ImportedSettings"));
             continue;
         }
@@ -219,16 +234,16 @@ bool SettingsImport::importPanelPresets(const QString& presetFolder, QString& re
     for (const QFileInfo& file : previousDocuments(filter, presetFolder)) {
         const QString target = panelRoot + QLatin1Char('/') + file.fileName();
         BaseGraphicsApplication::makePath(panelRoot);
-        QString text;
+        QString text, reason;
         QString errors;
         MediaParams set;
-        const bool read = readDocument(file, text);
+        const bool read = readDocument(file, text, reason);
         // A preset holds only its panel's keys: the document itself says
         // which, the filter's reader then validates and converts them.
         if (read)
             MediaParams::parse(text.toUtf8(), MediaParams::FormatXml, set, false);
         if (!read || !filter.readSettingXml(text, presetFolder, set, errors)) {
-            failed += entry(file.baseName());
+            failed += failedEntry(file, reason);
             continue;
         }
         // A language entry without a name is not written: name it too.

@@ -8,7 +8,9 @@
 // hold before a parser meets the text (Qt's readers spend minutes or the
 // whole stack on what they count) are measured on these. Comments, CDATA
 // sections and processing instructions are stepped over; a quoted
-// attribute value may hold a '>'.
+// attribute value may hold a '>'. Every XML text of ours (setting documents,
+// the library's manifest, XMP packets) passes `check` with its own bounds, so
+// a bound added there reaches each of them.
 namespace MarkupTags {
 
 enum class Kind { Start, End, Empty, Declaration };
@@ -100,6 +102,97 @@ void forEachUnquoted(const Tag& tag, See see)
             return;
         }
     }
+}
+
+// The encoding the first bytes of an XML text show, by XML's own rules and
+// as Qt's readers decide it: a byte-order mark of UTF-16 or UTF-32, or the
+// NULs that a '<' or a blank has beside it in them. Null for UTF-8 (with or
+// without its byte-order mark) and ASCII. The bytes of a wider encoding
+// carry NULs between the ones the walk looks for, so nothing counted on
+// them says anything of the text a reader decodes.
+inline const char* wideEncoding(const char* begin, const char* end)
+{
+    const auto at = [begin, end](int i) { return begin + i < end ? int(static_cast<unsigned char>(begin[i])) : -1; };
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)
+        return "UTF-32BE";
+    if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0)
+        return "UTF-32LE";
+    if (at(0) == 0xFE && at(1) == 0xFF)
+        return "UTF-16BE";
+    if (at(0) == 0xFF && at(1) == 0xFE)
+        return "UTF-16LE";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) > 0)
+        return "UTF-32BE";
+    if (at(0) > 0 && at(1) == 0 && at(2) == 0 && at(3) == 0)
+        return "UTF-32LE";
+    if (at(0) == 0 && at(1) > 0)
+        return "UTF-16BE";
+    if (at(0) > 0 && at(1) == 0)
+        return "UTF-16LE";
+    for (int i = 0; i < 4; ++i)
+        if (at(i) == 0)
+            return "an encoding of several bytes a character";
+    return nullptr;
+}
+
+// What a text may hold before a parser meets it; 0 is no bound.
+struct Limits
+{
+    int depth = 0;      // elements open at once (one left open counts to the end)
+    int attributes = 0; // attributes of one tag
+    int namespaces = 0; // namespace declarations in the whole text
+};
+
+// Declarations are never allowed: XML of ours holds none, and a document
+// type declaration's entities would put any amount of markup (nesting,
+// attributes) where the walk cannot see it.
+enum class Excess { None, Declaration, Depth, Attributes, Namespaces };
+
+struct Finding
+{
+    Excess excess = Excess::None;
+    const char* at = nullptr; // the '<' of the tag that went beyond
+};
+
+inline bool isDoctype(const Finding& finding, const char* end)
+{
+    return finding.excess == Excess::Declaration && startsWith(finding.at + 1, end, "!DOCTYPE");
+}
+
+// The first thing in [begin, end) beyond the limits, in one pass. An "=" and
+// a namespace declaration (" xmlns", " xmlns:…") count only outside quoted
+// values. A reader that decides the encoding from the bytes themselves
+// must first be sure of `wideEncoding`.
+inline Finding check(const char* begin, const char* end, const Limits& limits)
+{
+    Finding found;
+    int depth = 0, namespaces = 0;
+    forEach(begin, end, [&](const Tag& tag) {
+        if (tag.kind == Kind::Declaration) {
+            found = Finding{Excess::Declaration, tag.open};
+            return false;
+        }
+        if (tag.kind == Kind::End)
+            depth = std::max(0, depth - 1);
+        else if (tag.kind == Kind::Start && ++depth > limits.depth && limits.depth > 0)
+            found = Finding{Excess::Depth, tag.open};
+        int attributes = 0;
+        forEachUnquoted(tag, [&](const char* p) {
+            if (found.excess != Excess::None)
+                return false;
+            if (*p == '=') {
+                if (++attributes > limits.attributes && limits.attributes > 0)
+                    found = Finding{Excess::Attributes, tag.open};
+            } else if (isSpace(*p) && startsWith(p + 1, end, "xmlns") &&
+                       (p + 6 == end || p[6] == ':' || p[6] == '=' || isSpace(p[6]))) {
+                if (++namespaces > limits.namespaces && limits.namespaces > 0)
+                    found = Finding{Excess::Namespaces, tag.open};
+            }
+            return found.excess == Excess::None;
+        });
+        return found.excess == Excess::None;
+    });
+    return found;
 }
 
 } // namespace MarkupTags

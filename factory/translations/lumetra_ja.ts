@@ -833,6 +833,10 @@ when you hover your mouse over the preset.</source>
         <source>it declares more than %1 XML namespaces (line %2), and no setting declares any</source>
         <translation>XML 名前空間の宣言が %1 個を超えています（%2 行目）。名前空間を宣言する設定はありません</translation>
     </message>
+    <message>
+        <source>it is written in %1, and settings are UTF-8</source>
+        <translation>%1 で書かれていますが、設定ファイルは UTF-8 です</translation>
+    </message>
 </context>
 <context>
     <name>ImageIO2</name>

@@ -91,6 +91,30 @@ bool readLibraryFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
     }
 }
 
+// Why the byte scan refused one of the library's own files, for the log.
+QString markupProblemText(const MediaParams::ReadFailure& failure)
+{
+    using Problem = MediaParams::DocumentProblem;
+    switch (failure.problem) {
+    case Problem::WideEncoding:
+        return QStringLiteral("it is written in %1, and the library's files are UTF-8").arg(failure.detail);
+    case Problem::HasDtd: return QStringLiteral("it holds a document type declaration (line %1)").arg(failure.line);
+    case Problem::TooDeep:
+        return QStringLiteral("its elements are nested deeper than %1 levels (line %2)")
+            .arg(MediaParams::kMaxElementDepth)
+            .arg(failure.line);
+    case Problem::TooManyAttributes:
+        return QStringLiteral("line %1 holds an element with more than %2 attributes")
+            .arg(failure.line)
+            .arg(MediaParams::kMaxAttributes);
+    case Problem::TooManyNamespaces:
+        return QStringLiteral("it declares more than %1 XML namespaces (line %2)")
+            .arg(MediaParams::kMaxNamespaceDeclarations)
+            .arg(failure.line);
+    default: return QStringLiteral("refused on line %1").arg(failure.line);
+    }
+}
+
 QString factoryDefaultName()
 {
     return filterHost().factoryDefaultName();
@@ -404,10 +428,14 @@ bool SettingsManager::ReadManifest()
     }
     MediaParams::ReadFailure failure;
     if (!MediaParams::checkMarkup(bytes, &failure)) {
-        qCWarning(lcPresets).noquote() << "Cannot read" << manifest + ": refused on line" << failure.line;
+        qCWarning(lcPresets).noquote() << "Cannot read" << manifest + ":" << markupProblemText(failure);
         return false;
     }
-    QXmlStreamReader xml(bytes);
+    // Text handed over first holds the reader to UTF-8, the encoding the
+    // scan read the bytes in, whatever the declaration names.
+    QXmlStreamReader xml;
+    xml.addData(QString());
+    xml.addData(bytes);
     xml.readNext();
     if (xml.readNext() != QXmlStreamReader::StartElement)
         return true; // garbled: the check repairs it

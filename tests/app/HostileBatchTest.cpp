@@ -37,6 +37,26 @@ QString photograph(const QTemporaryDir& home, const QString& name, int seed)
     return path;
 }
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of `utf8` in UTF-16, with or without a byte-order mark.
+QByteArray utf16(const QByteArray& utf8, bool bigEndian, bool mark)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out;
+    if (mark)
+        out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return out;
+}
+
 QString neutral()
 {
     return QDir(LUMETRA_SOURCE_DIR).filePath("examples/looks/neutral.f1s");
@@ -168,6 +188,14 @@ TEST(HostileBatch, RefusedSettingDocumentsSayWhyAndOnesInAnotherEncodingRender)
         {write("large.f1s", QByteArray(17 * 1024 * 1024, ' ')), "it is larger than 16 MB"},
         {home.filePath("zero.f1s"), "it is not a regular file"},
         {home.filePath("missing.f1s"), "No such file or directory"},
+        // Qt's reader decodes UTF-16 from its first bytes; the byte scan
+        // before it reads bytes.
+        {write("le.f1s", utf16(bytesOf(neutral()), false, false)), "it is written in UTF-16LE, and settings are UTF-8"},
+        {write("be.f1s", utf16(bytesOf(neutral()), true, false)), "it is written in UTF-16BE, and settings are UTF-8"},
+        {write("le-bom.f1s", utf16(bytesOf(neutral()), false, true)),
+         "it is written in UTF-16LE, and settings are UTF-8"},
+        {write("be-bom.f1s", utf16(bytesOf(neutral()), true, true)),
+         "it is written in UTF-16BE, and settings are UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -190,17 +218,71 @@ TEST(HostileBatch, RefusedSettingDocumentsSayWhyAndOnesInAnotherEncodingRender)
     latin1.insert(name + 6, "Caf\xe9 ");
     const QString utf8Look = write("utf8.f1s", look);
     const QString latin1Look = write("latin1.f1s", latin1);
+    const QString markedLook = write("utf8-bom.f1s", "\xEF\xBB\xBF" + look);
     ASSERT_TRUE(QFile::copy(source, home.filePath("a.jpg")));
     ASSERT_TRUE(QFile::copy(source, home.filePath("b.jpg")));
+    ASSERT_TRUE(QFile::copy(source, home.filePath("c.jpg")));
     const ProgramRun a = ProgramRun::run(home, {"-no-ui", "-s:" + utf8Look, home.filePath("a.jpg")});
     const ProgramRun b = ProgramRun::run(home, {"-no-ui", "-s:" + latin1Look, home.filePath("b.jpg")});
+    const ProgramRun c = ProgramRun::run(home, {"-no-ui", "-s:" + markedLook, home.filePath("c.jpg")});
     ASSERT_EQ(a.exitCode, 0) << a.errors.toStdString();
     ASSERT_EQ(b.exitCode, 0) << b.errors.toStdString();
-    // Every parameter held: the two renders are the same picture.
+    ASSERT_EQ(c.exitCode, 0) << c.errors.toStdString();
+    // Every parameter held: the renders are the same picture, also from a
+    // UTF-8 document that begins with its byte-order mark.
     const QImage fromUtf8(home.filePath("a-Lumetra.jpg"));
     const QImage fromLatin1(home.filePath("b-Lumetra.jpg"));
     ASSERT_FALSE(fromUtf8.isNull());
     EXPECT_EQ(fromUtf8, fromLatin1);
+    EXPECT_EQ(fromUtf8, QImage(home.filePath("c-Lumetra.jpg")));
+}
+
+// XMP nested 6,000 deep behind one entity of a document type declaration:
+// its bytes nest nothing, and the parser, left to expand it, ran out of
+// stack in the middle of the batch, leaving a partial file. Each batch now
+// writes all three; the JPEG gets the default packet with the creator tool,
+// the TIFF keeps its packet unchanged.
+TEST(HostileBatch, XmpNestedBehindAnEntityEndsNoBatch)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "exiftool", "python3");
+    struct Case
+    {
+        const char* reproducer;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{"jpeg/xmp-nested-6000-deep-behind-an-entity.jpg", ".jpg"},
+                          Case{"tiff/xmp-nested-6000-deep-behind-an-entity.tif", ".tif"}}) {
+        SCOPED_TRACE(c.reproducer);
+        QTemporaryDir home;
+        const QString entity = home.filePath(QString("b") + c.suffix);
+        ASSERT_TRUE(QFile::copy(reproducer(c.reproducer), entity));
+        QStringList images;
+        for (const char* name : {"a", "c"}) {
+            const QString path = home.filePath(name + QString(c.suffix));
+            int code = -1;
+            runTool("convert", {"-size", "96x64", "-seed", "5", "plasma:fractal", "-depth", "8", path}, &code);
+            ASSERT_EQ(code, 0);
+            images << path;
+        }
+        images.insert(1, entity);
+        const ProgramRun run = ProgramRun::run(home, QStringList{"-no-ui", "-s:" + neutral()} + images);
+        const std::string errors = run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << errors;
+        EXPECT_TRUE(run.errors.contains("3 of 3 images written.")) << errors;
+        EXPECT_EQ(QDir(home.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden), QStringList());
+        const QString written = home.filePath(QString("b-Lumetra") + c.suffix);
+        ASSERT_TRUE(QFile::exists(written));
+        const QByteArray source = bytesOf(entity), out = bytesOf(written);
+        const int begin = source.indexOf("<?xpacket begin"), end = source.indexOf("<?xpacket end");
+        ASSERT_TRUE(begin >= 0 && end > begin);
+        if (QString(c.suffix) == ".jpg") {
+            EXPECT_EQ(runTool("exiftool", {"-s3", "-XMP-xmp:CreatorTool", written}).trimmed(),
+                      QStringLiteral("Quarrow Lumetra 6"));
+            EXPECT_FALSE(out.contains("<!DOCTYPE"));
+        } else {
+            EXPECT_TRUE(out.contains(source.mid(begin, end - begin))) << "the packet was not kept unchanged";
+        }
+    }
 }
 
 TEST(HostileBatch, OneLinePerImageWhateverItsNameHolds)
@@ -277,16 +359,6 @@ TEST(HostileBatch, StripsOnTheSameBytesATiledFileAndASharedExifBlockKeepOneLineE
     EXPECT_LT(run.peakKilobytes, alone.peakKilobytes + 64 * 1024)
         << run.peakKilobytes / 1024 << " MB against " << alone.peakKilobytes / 1024 << " MB for one image alone";
 }
-
-namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // Started as an external editor the program writes every image over its own
 // file. A disk with room for only part of the new file must leave the

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,47 @@ TEST_F(SettingsImportTest, ALatinOneNameComesOverAndAPipeFailsWithoutBlocking)
     const QByteArray marks = favourites.readAll();
     EXPECT_TRUE(marks.startsWith("</") && marks.contains("Latin Portrait") && marks.endsWith(".f1s\n"))
         << marks.toStdString();
+}
+
+// Old documents pass the byte scan every setting document passes before a
+// reader meets it, and the report says why one was refused, in the words a
+// headless run uses: a document type declaration (whose internal subset the
+// reader parsed in a time growing with the square of its lines), UTF-16 that
+// the reader would decode though the scan saw bytes. The sound documents
+// beside them come over.
+TEST_F(SettingsImportTest, DocumentsTheByteScanRefusesAreReportedWithItsReason)
+{
+    const QString oldRoot = host.user + "/Quarrow/Lumetra 5";
+    QFile warm(oldRoot + "/Lumetra/warm.f1s");
+    ASSERT_TRUE(warm.open(QIODevice::ReadOnly));
+    const QByteArray sound = warm.readAll();
+    QByteArray definitions;
+    for (int i = 0; i < 2000; ++i)
+        definitions += "<!ATTLIST setting a" + QByteArray::number(i) + " CDATA #IMPLIED>\n";
+    QByteArray dtd = sound;
+    dtd.insert(dtd.indexOf('\n') + 1, "<!DOCTYPE setting [\n" + definitions + "]>\n");
+    const QByteArray utf16 = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString::fromUtf8(sound));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(oldRoot + "/Lumetra/declared.f1s", dtd);
+    write(oldRoot + "/Lumetra/wide.f1s", utf16);
+    write(oldRoot + "/Grain/declared-grain.f1s", dtd);
+
+    const SettingsImport::Outcome outcome = SettingsImport(*module).run();
+    const std::string report = outcome.report.toStdString();
+    EXPECT_TRUE(
+        outcome.report.contains(" declared: it holds a document type declaration, which no setting carries<br>"))
+        << report;
+    EXPECT_TRUE(
+        outcome.report.contains(" declared-grain: it holds a document type declaration, which no setting carries<br>"))
+        << report;
+    EXPECT_TRUE(outcome.report.contains(" wide: it is written in UTF-16LE, and settings are UTF-8<br>")) << report;
+    EXPECT_TRUE(outcome.report.contains(" broken<br>")) << report;
+    EXPECT_EQ(looks().size(), 4) << looks().join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists(userRoot() + "/Grain/declared-grain.f1s"));
 }
 
 TEST(SettingsImportLanguageTest, ReaderOrder)

@@ -131,6 +131,26 @@ write(os.path.join(jpeg, "xmp-nested-8500-deep.jpg"),
       with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_nested(8500)))
 
 
+def xmp_nested_behind_an_entity(depth):
+    """A packet of `depth` nested elements that its bytes do not show: they
+    are the text of an entity of its document type declaration, referred to
+    once in the description."""
+    inner = b"<a>" * depth + b"</a>" * depth
+    return (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+            b'<!DOCTYPE x:xmpmeta [<!ENTITY e "' + inner + b'">]>'
+            b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+            b'<rdf:Description xmlns:xmp="http://ns.adobe.com/xap/1.0/">'
+            b"<xmp:CreatorTool>Scanner</xmp:CreatorTool>&e;</rdf:Description></rdf:RDF></x:xmpmeta>"
+            b'<?xpacket end="w"?>')
+
+
+# Found in a batch whose second photograph's 42 kB XMP packet nested 6,000
+# deep behind one entity: its bytes nest nothing, the XML parser expands the
+# entity, and the export's stack ran out.
+write(os.path.join(jpeg, "xmp-nested-6000-deep-behind-an-entity.jpg"),
+      with_app1(flat_jpeg(64, 48, luminance, chrominance), XMP_HEADER + xmp_nested_behind_an_entity(6000)))
+
+
 # ------------------------------------------------------------------ TIFF
 def tiff(entries, size):
     """A little-endian TIFF with one directory of (tag, type, count, value)
@@ -233,6 +253,8 @@ write(os.path.join(tif, "xmp-20000-attributes.tif"), tiff_with_xmp(8, 6, xmp_of_
 # stack inside the parser itself.
 write(os.path.join(tif, "xmp-nested-6000-deep.tif"), tiff_with_xmp(8, 6, xmp_nested(6000)))
 write(os.path.join(tif, "xmp-200000-unclosed.tif"), tiff_with_xmp(8, 6, b"<a>" * 200000))
+write(os.path.join(tif, "xmp-nested-6000-deep-behind-an-entity.tif"),
+      tiff_with_xmp(8, 6, xmp_nested_behind_an_entity(6000)))
 
 
 def tiff_with_pairs(width, height, pairs):

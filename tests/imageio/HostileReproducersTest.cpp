@@ -249,9 +249,10 @@ QJsonObject exiftoolTags(const QString& path)
 } // namespace
 
 // 20,000 attributes on one description of a TIFF's XMP packet: the creator
-// tool is found by name, not by going through the attributes, and the export
-// keeps every one of them.
-TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
+// tool, the last of them, is stamped, and the export keeps every one of them.
+// (What finding it among them costs is judged in JpegXmpTest by its time at
+// two sizes.)
+TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedAndKeepsThemAll)
 {
     LUMETRA_REQUIRE_TOOLS("exiftool");
     const QString source = reproducer("tiff/xmp-20000-attributes.tif");
@@ -259,7 +260,6 @@ TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedInOneLookup)
     ASSERT_TRUE(xmp.isWellFormed());
     XmpWork work;
     xmp.setProperty(QStringLiteral("xmp:CreatorTool"), ImageIO2::softwareText(), &work);
-    EXPECT_EQ(work.attributeSteps, 1);
     EXPECT_EQ(work.childrenVisited, 0);
     const QByteArray stamped = xmp.packetBytes(&work);
     EXPECT_EQ(work.layouts, 1);
@@ -354,24 +354,32 @@ TEST(HostileReproducers, ATiffWithTagsOfTwoValuesIsWrittenWithThem)
     }
 }
 
-// XMP nested thousands deep: the JPEG export writes the default packet with
-// the creator tool, the TIFF export keeps the packet unchanged; neither
-// parses it.
+// XMP nested thousands deep, in its bytes or behind an entity of a document
+// type declaration: the JPEG export writes the default packet with the
+// creator tool, the TIFF export keeps the packet unchanged; neither parses
+// it.
 TEST(HostileReproducers, XmpNestedThousandsDeepIsExportedUnparsed)
 {
     LUMETRA_REQUIRE_TOOLS("exiftool");
-    const QString jpegSource = reproducer("jpeg/xmp-nested-8500-deep.jpg");
-    JpegImageIO2 jpeg(jpegSource);
-    const Read read = readWhole(jpeg);
-    ASSERT_TRUE(read.result.succeeded());
-    const QString jpegTarget = scratchFolder("xmp-nested-jpeg") + "/out.jpg";
-    WriteImageResult written;
-    jpeg.write(written, read.image, jpegTarget, jpegSource, nullptr);
-    ASSERT_TRUE(written.succeeded());
-    EXPECT_EQ(exiftoolTags(jpegTarget).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
-    EXPECT_FALSE(xmpPacketOf(fileBytes(jpegTarget)).contains("<a>"));
+    for (const char* name : {"jpeg/xmp-nested-8500-deep.jpg", "jpeg/xmp-nested-6000-deep-behind-an-entity.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString jpegSource = reproducer(name);
+        JpegImageIO2 jpeg(jpegSource);
+        const Read read = readWhole(jpeg);
+        ASSERT_TRUE(read.result.succeeded());
+        const QString jpegTarget = scratchFolder("xmp-nested-jpeg") + "/out.jpg";
+        WriteImageResult written;
+        jpeg.write(written, read.image, jpegTarget, jpegSource, nullptr);
+        ASSERT_TRUE(written.succeeded());
+        EXPECT_EQ(exiftoolTags(jpegTarget).value("XMP-xmp:CreatorTool").toString(),
+                  QStringLiteral("Quarrow Lumetra 6"));
+        const QByteArray packet = xmpPacketOf(fileBytes(jpegTarget));
+        EXPECT_FALSE(packet.contains("<a>"));
+        EXPECT_FALSE(packet.contains("Scanner"));
+    }
 
-    for (const char* name : {"tiff/xmp-nested-6000-deep.tif", "tiff/xmp-200000-unclosed.tif"}) {
+    for (const char* name : {"tiff/xmp-nested-6000-deep.tif", "tiff/xmp-200000-unclosed.tif",
+                             "tiff/xmp-nested-6000-deep-behind-an-entity.tif"}) {
         SCOPED_TRACE(name);
         const QString source = reproducer(name);
         TiffImageIO2 tiff(source);

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 namespace {
 
 const char kTool[] = "Quarrow Lumetra 6";
@@ -216,11 +222,9 @@ TEST(JpegXmp, TrimmingLeavesOutTheLargestPropertiesUntilThePacketFits)
     }
 }
 
-// A property found by name among many attributes costs a step or two per
-// description, where a walk through the attribute map by position would
-// take one for every attribute it passes; a child found costs the children
-// before it.
-TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
+// The property is found among many attributes, in a later description, or
+// after many children, and only it changes.
+TEST(JpegXmp, SettingAPropertyFindsItAmongManyAttributesAndChildren)
 {
     QString attributes, children;
     for (int i = 0; i < 5000; ++i)
@@ -232,28 +236,94 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
     {
         const char* what;
         QString descriptions;
-        long steps, visited;
+        long visited; // children looked at by name
     };
     const Case cases[] = {
-        {"attribute last of 5000", "<rdf:Description" + ns + attributes + " xmp:CreatorTool=\"Old\"/>", 1, 0},
-        // Not found in the first by its name, nor by its local name.
+        {"attribute last of 5000", "<rdf:Description" + ns + attributes + " xmp:CreatorTool=\"Old\"/>", 0},
         {"attribute in the second description",
-         "<rdf:Description" + ns + attributes + "/><rdf:Description" + ns + " xmp:CreatorTool=\"Old\"/>", 3, 0},
+         "<rdf:Description" + ns + attributes + "/><rdf:Description" + ns + " xmp:CreatorTool=\"Old\"/>", 0},
         {"child after 300 others",
          "<rdf:Description" + ns + attributes + ">" + children +
              "<xmp:CreatorTool>Old</xmp:CreatorTool></rdf:Description>",
-         0, 301},
+         301},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JpegXmp xmp(packet(c.descriptions));
         XmpWork work;
         xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool), &work);
-        EXPECT_EQ(work.attributeSteps, c.steps);
         EXPECT_EQ(work.childrenVisited, c.visited);
         const QString out = QString::fromUtf8(xmp.packetBytes());
         EXPECT_TRUE(out.contains(kTool));
         EXPECT_FALSE(out.contains("Old"));
+        EXPECT_EQ(out.count(QStringLiteral("=\"v\"")), 5000);
+    }
+}
+
+namespace {
+
+// The processor time the kernel counts for this thread over `run`, the least
+// of three runs, so that a run the machine's load slowed says nothing.
+double threadSeconds(const std::function<void()>& run)
+{
+    double least = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        run();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        least = std::min(least, double(after.tv_sec - before.tv_sec) + 1e-9 * double(after.tv_nsec - before.tv_nsec));
+    }
+    return least;
+}
+
+} // namespace
+
+// Stamping a packet and trimming it to one marker reach a description's
+// attributes by name: Qt's attribute map reaches a position by walking from
+// its start, so going through them by position costs the square of their
+// number (seconds per export for 20,000). Judged by the processor time of
+// the same work at two sizes, 16 times apart: work that grows with the
+// attributes takes at most some 16 times as long at the larger, a walk by
+// position some 256 times; the bound of 64 leaves a margin of four either
+// way. Stamping looks for a creator tool the description lacks, so that a
+// walk would pass every attribute (the map's order is its hash's).
+TEST(JpegXmp, WorkOnADescriptionsAttributesGrowsWithTheirNumber)
+{
+    const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
+    const auto described = [&ns](int count, const QString& last) {
+        QString attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += QStringLiteral(" e:a%1=\"%2\"").arg(i).arg(QString(60, QChar('a' + i % 26)));
+        return packet("<rdf:Description" + ns + attributes + last + "/>");
+    };
+    struct Step
+    {
+        const char* what;
+        int small;
+        QString last; // after the counted attributes
+        std::function<void(JpegXmp&)> run;
+    };
+    const Step steps[] = {
+        {"stamping a packet without the property, 50 times over", 200, QString(),
+         [](JpegXmp& xmp) {
+             for (int i = 0; i < 50; ++i)
+                 xmp.setProperty(QStringLiteral("xmp:CreatorTool"), QLatin1String(kTool));
+         }},
+        // Both packets are larger than one marker holds.
+        {"trimming to one marker", 1500, QStringLiteral(" xmp:CreatorTool=\"Old\""),
+         [](JpegXmp& xmp) { EXPECT_LE(xmp.serialize().size(), 65533); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int large = 16 * step.small;
+        JpegXmp smallPacket(described(step.small, step.last)), largePacket(described(large, step.last));
+        ASSERT_TRUE(smallPacket.isWellFormed() && largePacket.isWellFormed());
+        const double smallSeconds = threadSeconds([&] { step.run(smallPacket); });
+        const double largeSeconds = threadSeconds([&] { step.run(largePacket); });
+        EXPECT_LT(largeSeconds, 64 * smallSeconds) << smallSeconds * 1e3 << " ms for " << step.small << " attributes, "
+                                                   << largeSeconds * 1e3 << " ms for " << large;
+        EXPECT_EQ(largePacket.packetBytes().count("=\"" + QByteArray(60, 'a') + "\""), (large + 25) / 26);
     }
 }
 
@@ -261,7 +331,8 @@ TEST(JpegXmp, SettingAPropertyLooksUpAttributesByName)
 // bound the packet is parsed and stamped; one level more, or elements left
 // open deeper than it, give the default packet. Markup that opens no element
 // (comments, CDATA, instructions, empty elements, a '>' in a quoted value)
-// does not count.
+// does not count. A declaration counts as too deep: an entity's text nests
+// what the bytes do not show, and the parser would expand it.
 TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
 {
     const QString ns = QStringLiteral(" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:e=\"urn:e\"");
@@ -283,6 +354,13 @@ TEST(JpegXmp, PacketsNestedBeyondTheBoundAreNeverParsed)
         {"one level beyond", nested(JpegXmp::kMaxNesting + 1, true), false},
         {"8,500 levels", nested(8500, true), false},
         {"200,000 elements left open", QByteArray("<a>").repeated(200000), false},
+        {"6,000 levels behind an entity",
+         packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>&e;</rdf:Description>")
+             .replace("<x:xmpmeta", "<!DOCTYPE x:xmpmeta [<!ENTITY e \"" + QByteArray("<e:n>").repeated(6000) +
+                                        QByteArray("</e:n>").repeated(6000) + "\">]><x:xmpmeta"),
+         false},
+        {"a declaration of no entity", QByteArray("<!DOCTYPE x:xmpmeta>") + packet("<rdf:Description" + ns + "/>"),
+         false},
         {"markup that opens nothing",
          packet("<rdf:Description" + ns + "><xmp:CreatorTool>Old</xmp:CreatorTool>" + flatMarkup +
                 "</rdf:Description>"),

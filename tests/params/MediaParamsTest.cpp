@@ -65,6 +65,20 @@ TEST_F(MediaParamsTest, TypedReadsFallBackAndConvert)
         {-std::numeric_limits<double>::infinity(), 0, false, -std::numeric_limits<double>::infinity(),
          QStringLiteral("-inf")},
         {QVariant(3e9f), 0, true, double(3e9f), QStringLiteral("3e+09")},
+        // The same range for a text and a 64-bit number: neither wraps.
+        {QStringLiteral("3000000000"), 0, true, 3e9, QStringLiteral("3000000000")},
+        {QStringLiteral("-2147483649"), 0, true, -2147483649.0, QStringLiteral("-2147483649")},
+        {QStringLiteral("2147483647"), 2147483647, true, 2147483647.0, QStringLiteral("2147483647")},
+        {QStringLiteral("-2147483648"), -2147483648, true, -2147483648.0, QStringLiteral("-2147483648")},
+        {QStringLiteral("99999999999999999999"), 0, true, 1e20, QStringLiteral("99999999999999999999")},
+        {QVariant(qlonglong(3000000000LL)), 0, true, 3e9, QStringLiteral("3000000000")},
+        {QVariant(qlonglong(-3000000000LL)), 0, true, -3e9, QStringLiteral("-3000000000")},
+        {QVariant(qlonglong(-2147483648LL)), -2147483648, true, -2147483648.0, QStringLiteral("-2147483648")},
+        {QVariant(qulonglong(18446744073709551615ULL)), 0, true, 18446744073709551615.0,
+         QStringLiteral("18446744073709551615")},
+        {QVariant(uint(3000000000u)), 0, true, 3e9, QStringLiteral("3000000000")},
+        {QVariant(uint(7)), 7, true, 7.0, QStringLiteral("7")},
+        {QByteArray("3000000000"), 0, true, 3e9, QStringLiteral("3000000000")},
     };
     for (const Case& c : cases) {
         set.setValue(kUnregistered, c.stored);

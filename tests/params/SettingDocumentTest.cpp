@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include "ParamsTestSupport.h"
 #include "tests/support/OutsideTools.h"
@@ -880,6 +881,59 @@ TEST_F(SettingDocumentTest, TypeDeclarationsAndNamespacesAreRefusedBeforeTheRead
         EXPECT_EQ(int(failure.problem), int(c.problem));
         EXPECT_EQ(failure.line, c.line);
     }
+}
+
+// Qt's reader decodes UTF-16 and UTF-32 from a document's first bytes, where
+// the byte scan sees bytes with NULs between them: a document type
+// declaration or crowds of namespaces pass unseen and cost the reader
+// seconds to minutes. Such a document is refused by its encoding, on line 1,
+// whatever it holds; one in UTF-8 with its byte-order mark still reads.
+TEST_F(SettingDocumentTest, DocumentsInUtf16OrUtf32AreRefusedByTheirEncoding)
+{
+    using Problem = MediaParams::DocumentProblem;
+    const QByteArray cgsa = QByteArray::number(fourCharCodeFrom("CGsa"));
+    const QByteArray plain = wrapParams("<param keyid=\"" + cgsa + "\">0.5</param>");
+    QByteArray definitions;
+    for (int i = 0; i < 2000; ++i)
+        definitions += "<!ATTLIST setting a" + QByteArray::number(i) + " CDATA #IMPLIED>\n";
+    QByteArray withDtd = plain;
+    withDtd.insert(withDtd.indexOf('\n') + 1, "<!DOCTYPE setting [\n" + definitions + "]>\n");
+    QByteArray namespaces;
+    for (int i = 0; i < 2000; ++i)
+        namespaces += "<x xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"/>";
+    const QByteArray withNamespaces = wrapParams(namespaces);
+
+    struct Encoding
+    {
+        const char* codec;
+        QByteArray mark; // the byte-order mark put before the text, or none
+        const char* named;
+    };
+    const Encoding encodings[] = {
+        {"UTF-16LE", "", "UTF-16LE"},         {"UTF-16BE", "", "UTF-16BE"},
+        {"UTF-16LE", "\xFF\xFE", "UTF-16LE"}, {"UTF-16BE", "\xFE\xFF", "UTF-16BE"},
+        {"UTF-32LE", "", "UTF-32LE"},         {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4), "UTF-32BE"},
+    };
+    for (const Encoding& e : encodings) {
+        for (const QByteArray& utf8 : {plain, withDtd, withNamespaces, "\n" + plain}) {
+            SCOPED_TRACE(std::string(e.codec) + (e.mark.isEmpty() ? ", " : " with its mark, ") +
+                         utf8.left(60).constData());
+            const QByteArray document =
+                e.mark + QTextCodec::codecForName(e.codec)->fromUnicode(QString::fromUtf8(utf8));
+            MediaParams set;
+            MediaParams::ReadFailure failure;
+            EXPECT_FALSE(MediaParams::parse(document, set, &failure));
+            EXPECT_EQ(int(failure.problem), int(Problem::WideEncoding));
+            EXPECT_EQ(failure.detail, QString(e.named));
+            EXPECT_EQ(failure.line, 1);
+        }
+    }
+
+    MediaParams set;
+    MediaParams::ReadFailure failure;
+    ASSERT_TRUE(MediaParams::parse("\xEF\xBB\xBF" + plain, set, &failure)) << failure.detail.toStdString();
+    EXPECT_EQ(set.value(fourCharCodeFrom("CGsa")), QVariant(0.5));
+    EXPECT_EQ(set.getString(kKeySettingName), QStringLiteral("N"));
 }
 
 // The check is made on the open file: a pipe put under the document's name

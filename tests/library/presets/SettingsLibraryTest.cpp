@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QFile>
 #include <QProcess>
+#include <QMutex>
 #include <QSet>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,68 @@ TEST_F(SettingsLibraryTest, AManifestOrFavouritesThatCannotBeReadSafelyMakeARebu
             EXPECT_TRUE(QFileInfo(manifest).isFile());
             EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", manifest}), "4");
         }
+    }
+}
+
+namespace {
+
+QMutex warningsLock;
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtWarningMsg)
+        return;
+    QMutexLocker locker(&warningsLock);
+    warnings << message;
+}
+
+} // namespace
+
+// A manifest in UTF-16, which Qt's reader decodes from its first bytes while
+// the byte scan sees bytes with NULs between them: its namespace
+// declarations (15,000 of them here, where the scan allows 8) pass unseen,
+// and such a manifest once held every start for seconds. It is refused by
+// its encoding, with the file and the reason in the log; the library is
+// read from its folders and a sound UTF-8 manifest takes its place.
+TEST_F(SettingsLibraryTest, AManifestInUtf16IsRefusedByItsEncodingAndRebuilt)
+{
+    const QString manifest = f.userRoot + "/manifest.xml";
+    {
+        RecordingScene scene;
+        start(scene);
+    }
+    QByteArray crowded = fileBytes(manifest);
+    const int root = crowded.indexOf('>', crowded.indexOf("<en-us"));
+    ASSERT_GT(root, 0);
+    QByteArray crowd;
+    for (int i = 0; i < 15000; ++i)
+        crowd += "<x xmlns:p" + QByteArray::number(i) + "=\"urn:p" + QByteArray::number(i) + "\"/>";
+    crowded.insert(root + 1, crowd);
+    // As another program writes it, declaring its encoding.
+    crowded.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+    struct Case
+    {
+        const char* codec;
+        QByteArray mark;
+    };
+    for (const Case& c : {Case{"UTF-16LE", QByteArray()}, Case{"UTF-16BE", QByteArray("\xFE\xFF")}}) {
+        SCOPED_TRACE(c.codec);
+        writeBytes(manifest, c.mark + QTextCodec::codecForName(c.codec)->fromUnicode(QString::fromUtf8(crowded)));
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+        const int reads = SettingsManager::documentReads();
+        RecordingScene scene;
+        auto manager = start(scene);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(keySet(manager->keys()), fixtureKeys);
+        EXPECT_EQ(SettingsManager::documentReads() - reads, 4) << "read from the folders";
+        EXPECT_TRUE(fileBytes(manifest).startsWith("<?xml")) << "not rewritten in UTF-8";
+        EXPECT_EQ(xmllint({"--xpath", "count(/en-us/s)", manifest}), "4");
+        const QString reason =
+            "Cannot read " + manifest + ": it is written in " + c.codec + ", and the library's files are UTF-8";
+        QMutexLocker locker(&warningsLock);
+        EXPECT_TRUE(warnings.contains(reason)) << warnings.join('\n').toStdString();
     }
 }
 
