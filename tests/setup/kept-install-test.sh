@@ -10,7 +10,9 @@ setup="$1"
 uninstall="$2"
 payload="$3"
 
-work="$(mktemp -d)"
+# Under /tmp whatever TMPDIR says: part 4 hands the folder to another user,
+# who cannot pass a private temporary folder.
+work="$(mktemp -d /tmp/lumetra-kept.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
