@@ -10,6 +10,7 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStageTask.h"
+#include "tests/support/MemoryBound.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,12 @@ TEST(LensBlurStage, DepthDisplayShowsRegionProfile)
         ASSERT_NEAR(*planes[0]->pixelPtr(150, y), expected(std::fabs(float(y) - 200.0f)), 1e-5f) << y;
 }
 
+// Under a bound far above what these small renders take, so that a value
+// that makes the stage take memory without end fails here rather than
+// filling the machine.
 TEST(LensBlurStage, HostileValuesRenderFinite)
 {
+    LUMETRA_WITHIN_MEMORY(1024);
     struct Case
     {
         const char* key;
