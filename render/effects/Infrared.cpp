@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/effects/FocusAndSharpening.h"
 #include "render/film/HueBands.h"
 #include "render/film/WorkImage.h"
@@ -66,7 +67,7 @@ InfraredSettings InfraredSettings::fromParams(const MediaParams& params)
 {
     InfraredSettings s;
     s.enabled = params.boolValue(kKeyInfraredEnable);
-    s.amount = params.intValue(kKeyInfraredColorContrast);
+    s.amount = int(valueInRange(params, kKeyInfraredColorContrast));
     for (int k = 0; k < 6; ++k) {
         s.strip2[k] = float(params.intValue(kStrip2[k]));
         s.strip3[k] = float(params.intValue(kStrip3[k]));

@@ -5,6 +5,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/effects/NoiseField.h"
 #include "base/core/AbortTester.h"
 #include "render/pipeline/RenderContext.h"
@@ -162,16 +163,16 @@ VignetteSettings VignetteSettings::fromParams(const MediaParams& params)
 {
     VignetteSettings s;
     s.enabled = params.boolValue(kKeyVignetteEnable);
-    s.amount = float(params.intValue(kKeyVignetteAmount)) * 0.01f;
-    s.size = params.intValue(kKeyVignetteSize);
-    s.feather = params.intValue(kKeyVignetteFeather);
-    s.squareness = float(params.intValue(kKeyVignetteSquareness)) * 0.01f;
+    s.amount = float(valueInRange(params, kKeyVignetteAmount)) * 0.01f;
+    s.size = int(valueInRange(params, kKeyVignetteSize));
+    s.feather = int(valueInRange(params, kKeyVignetteFeather));
+    s.squareness = float(valueInRange(params, kKeyVignetteSquareness)) * 0.01f;
     s.centerX = 0.5f;
     s.centerY = 0.5f;
     if (params.contains(kKeyVignetteCenter))
         parseCentre(params.getString(kKeyVignetteCenter), s.centerX, s.centerY);
-    s.distortionAmount = params.intValue(kKeyVignetteDistortionAmount);
-    s.distortionSize = params.intValue(kKeyVignetteDistortionSize);
+    s.distortionAmount = int(valueInRange(params, kKeyVignetteDistortionAmount));
+    s.distortionSize = int(valueInRange(params, kKeyVignetteDistortionSize));
     s.seed = params.intValue(kKeyRandomSeed);
     return s;
 }

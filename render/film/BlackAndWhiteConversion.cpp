@@ -43,7 +43,7 @@ BlackAndWhiteWeights BlackAndWhiteWeights::fromParams(const MediaParams& params)
         w.bands[k] = float(0.5 - weights[size_t(k)] * 0.01);
     const int32_t keyIr = kKeyInfraredColorContrast;
     w.infraredStrength = params.boolValue(kKeyInfraredEnable)
-                             ? float(params.intValue(keyIr)) / 100.0f
+                             ? float(valueInRange(params, keyIr)) / 100.0f
                              : float(ParameterRegistry::instance().defaultValue(keyIr).toInt()) / 100.0f;
     return w;
 }

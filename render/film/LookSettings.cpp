@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "params/ParameterValues.h"
 #include "params/SettingKeys.h"
 #include "render/pipeline/EffectMargin.h"
@@ -36,7 +37,7 @@ LookSettings LookSettings::fromParams(const MediaParams& params, const RenderCon
     s.focus = FocusSettings::fromParams(params, context.requestRect);
     s.grain = GrainSettings::fromParams(params, context.scale, context.requestRect, inputs.seed);
     s.grainOn = !inputs.grainDisabled && params.boolValue(kKeyGrainEnable);
-    s.intensity = std::clamp(float(params.intValue(kKeyOutputIntensity)) * 0.01f, 0.0f, 1.0f);
+    s.intensity = std::clamp(float(valueInRange(params, kKeyOutputIntensity)) * 0.01f, 0.0f, 1.0f);
 
     s.overlays.enabled = params.boolValue(kKeyTextureEnable);
     s.overlays.opacity = float(params.intValue(kKeyTextureOpacity)) * 0.01f;

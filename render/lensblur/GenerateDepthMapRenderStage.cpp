@@ -4,6 +4,7 @@
 #include "params/FourCharCode.h"
 #include "params/MediaParams.h"
 #include "params/ParameterKeys.h"
+#include "params/ParameterRegistry.h"
 #include "render/lensblur/LensBlurPlanes.h"
 #include "render/lensblur/LensBlurState.h"
 #include "base/core/AbortTester.h"
@@ -45,7 +46,7 @@ std::vector<std::shared_ptr<RenderStageTask>> GenerateDepthMapRenderStage::creat
     source.regionText = params.getString(kKeyBokehRegions);
     source.hasMask = bool(ctx->mask);
     source.invert = params.boolValue(kKeyBokehSelectionInverted);
-    source.zoom = params.intValue(kKeyBokehZoom);
+    source.zoom = int(valueInRange(params, kKeyBokehZoom));
     source.contrast = float(params.intValue(kKeyBokehSelectionEdgeSharpen)) * 0.01f;
 
     // The map covers the whole image and depends on nothing of the block:
@@ -140,7 +141,7 @@ void GenerateDepthMapRenderStageTask::run()
     }
 
     std::array<float, 3> sums{0.0f, 0.0f, 0.0f};
-    if (params.intValue(kKeyBokehZoom) > 0 && ctx.mask) {
+    if (valueInRange(params, kKeyBokehZoom) > 0 && ctx.mask) {
         double sx = 0.0, sy = 0.0, sw = 0.0;
         for (int y = b.rect.top; y < b.rect.bottom; ++y) {
             const float* p = b.pixelPtr(b.rect.left, y);

@@ -26,7 +26,8 @@ constexpr float kMaxRadius = 1.0e5f;
 
 int amountOf(const MediaParams& params)
 {
-    const int64_t product = int64_t(params.intValue(kKeyOutputIntensity)) * params.intValue(kKeyBokehAmount);
+    const int64_t product =
+        int64_t(valueInRange(params, kKeyOutputIntensity)) * int64_t(valueInRange(params, kKeyBokehAmount));
     return int(std::clamp<int64_t>(product / 100, -1, kMaxAmount));
 }
 
@@ -38,8 +39,8 @@ LensBlurSettings readLensBlurSettings(const MediaParams& params)
     s.enabled = params.boolValue(kKeyBokehEnable);
     s.amount = amountOf(params);
     s.creamy = int(valueInRange(params, kKeyBokehCreaminess));
-    s.zoom = std::clamp(params.intValue(kKeyBokehZoom), kMinZoom, kMaxZoom);
-    s.twist = params.intValue(kKeyBokehTwist);
+    s.zoom = std::clamp(int(valueInRange(params, kKeyBokehZoom)), kMinZoom, kMaxZoom);
+    s.twist = int(valueInRange(params, kKeyBokehTwist));
     s.highlightThreshold = int(valueInRange(params, kKeyBokehHighlightThreshold));
     s.highlightBoost = int(valueInRange(params, kKeyBokehHighlightBoost));
     s.shape = params.getString(kKeyApertureShape);

@@ -414,7 +414,8 @@ TEST(ResultFileRun, TheExternalEditorAsRootWritesThroughNoLinkAnotherUserPutInAS
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to edit as root a photograph another user owns";
     const uid_t user = 65534;
-    QTemporaryDir home;
+    // Under /tmp, wherever TMPDIR points: the other user must reach it.
+    QTemporaryDir home(QStringLiteral("/tmp/lumetra-shared-photo-XXXXXX"));
     ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
     const QString shared = home.filePath("shared");
     ASSERT_TRUE(QDir().mkdir(shared));

@@ -802,8 +802,11 @@ TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgainWithoutBirthTimes)
     int code = -1;
     const QByteArray made = runTool("mkfs.ext4", {"-q", "-F", "-I", "128", image}, &code);
     ASSERT_EQ(code, 0) << made.toStdString();
+    // A loop mount needs root's own rights and a loop device: an ordinary
+    // user, root in a user namespace and most containers have neither.
     const QByteArray mounted = runTool("mount", {"-o", "loop", image, mountPoint}, &code);
-    ASSERT_EQ(code, 0) << mounted.toStdString();
+    if (code != 0)
+        GTEST_SKIP() << "mount refuses the loop file system: " << mounted.trimmed().toStdString();
     struct Unmount
     {
         QString path;

@@ -150,7 +150,9 @@ TEST(SourceFile, ReadAllReadsNoMoreThanTheLimit)
 // streams its file and takes any size).
 TEST(SourceFile, ReadersNameWhyTheFileCannotBeHad)
 {
-    const QString dir = scratchFolder("source_reasons");
+    const SharedTempFolder shared("source-reasons");
+    ASSERT_TRUE(shared.isValid());
+    const QString dir = shared.path();
     QByteArray expected;
     QStringList unreadable;
     for (const ReaderCase& r : kReaders) {

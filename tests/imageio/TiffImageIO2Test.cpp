@@ -304,7 +304,9 @@ TEST(TiffImageIO2, AbortDuringRowsLeavesTheTarget)
 
 TEST(TiffImageIO2, ReadOnlyFolderFailsCleanly)
 {
-    const QString dir = scratchFolder("tiff_readonly");
+    const SharedTempFolder shared("tiff-readonly");
+    ASSERT_TRUE(shared.isValid());
+    const QString dir = shared.path();
     const QString target = dir + "/x.tif";
     ASSERT_TRUE(copyFile(corpusPath("rgb8.tif"), target));
     const QByteArray before = fileBytes(target);

@@ -3,14 +3,15 @@
 # 000; PNG files are textures, not photographs, to a batch), names the
 # reason for each, in English and in a Japanese session. Root reads every
 # file, so for root the program runs as the unprivileged user nobody, which
-# root may become anywhere (a chroot too), or where nobody cannot reach the
-# program, as root in a user namespace of its own, where root's files belong
-# to no one it is.
-#   unreadable-photo-run.sh PROGRAM SOURCE_ROOT
+# root may become anywhere (a chroot too). nobody may not reach the build
+# (root's home is 0700 on Debian), so the program, the look and the factory
+# data it reads go to a folder of the run's own under /tmp first.
+#   unreadable-photo-run.sh PROGRAM SOURCE_ROOT FACTORY_DATA
 set -euo pipefail
 program="$1"
 root="$2"
-work="$(mktemp -d)"
+factory="$3"
+work="$(mktemp -d /tmp/lumetra-unreadable-XXXXXX)"
 trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -18,22 +19,29 @@ for suffix in jpg tif; do
   convert -size 64x48 gradient:red-blue "$work/photo.$suffix"
   chmod 000 "$work/photo.$suffix"
 done
+look="$root/examples/looks/neutral.f1s"
 wrapper=()
+environment=(-u LUMETRA_FACTORY_DIR)
 if [ "$(id -u)" = 0 ]; then
-  nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # A copy of the program outside the build finds no build data: it is
+  # given its own, without the textures this run does not need.
+  mkdir "$work/program" "$work/factory"
+  cp "$program" "$work/program/"
+  program="$work/program/$(basename "$program")"
+  cp "$look" "$work/program/"
+  look="$work/program/$(basename "$look")"
+  tar -C "$factory" --exclude=./Textures -cf - . | tar -C "$work/factory" -xf -
+  environment=(LUMETRA_FACTORY_DIR="$work/factory")
   # nobody reaches the photographs and writes in its home of the run.
-  chmod 711 "$work"
+  chmod 755 "$work" "$work/program"
+  chmod -R a+rX "$work/factory"
   chown 65534:65534 "$work/home" "$work/runtime"
-  if "${nobody[@]}" test -x "$program" -a -r "$root/examples/looks/neutral.f1s" -a -w "$work/home"; then
-    wrapper=("${nobody[@]}")
-  else
-    wrapper=(unshare --user)
-  fi
+  wrapper=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 run() {
-  env -u DISPLAY -u LANGUAGE -u LUMETRA_FACTORY_DIR HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  env -u DISPLAY -u LANGUAGE "${environment[@]}" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=offscreen \
-    "${wrapper[@]}" "$program" -no-ui -s:"$root/examples/looks/neutral.f1s" \
+    "${wrapper[@]}" "$program" -no-ui -s:"$look" \
     "$work/photo.jpg" "$work/photo.tif" 2>&1 || true
 }
 failed=0

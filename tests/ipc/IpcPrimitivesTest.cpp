@@ -7,6 +7,7 @@
 #include "ipc/core/Mutex.h"
 #include "ipc/core/NamedCondition.h"
 #include "ipc/core/NamedMutex.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -250,13 +251,17 @@ TEST(IpcPrimitives, CreatingAMutexThatExistsJoinsIt)
     EXPECT_TRUE(objectsNamed(name).empty()); // the owner took the name along
 }
 
+// In a mount namespace of its own (a user's too), which takes the mount away
+// with the process.
 TEST(IpcPrimitives, AFullSharedMemoryFileSystemFailsCleanly)
 {
+    LUMETRA_WITH_MOUNT_RIGHTS();
     const std::string mountPoint = std::string(LUMETRA_TEST_BINARY_DIR) + "/smalltmpfs-" + std::to_string(::getpid());
     ::mkdir(mountPoint.c_str(), 0700);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k,mode=1777") != 0) {
+        const int refused = errno;
         ::rmdir(mountPoint.c_str());
-        GTEST_SKIP() << "cannot mount a small tmpfs here";
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(refused);
     }
     ::setenv("LUMETRA_IPC_DIR", mountPoint.c_str(), 1);
     std::string text = thrownText<InterProcessException>([] { IPCMemoryBuffer big("Big", "", 4 << 20, false); });

@@ -133,9 +133,16 @@ inline NamespaceRun runWithMountRights()
     std::cout << "---- " << filter.toStdString() << " in a namespace of its own (unshare "
               << chosen.join(' ').toStdString() << ") ----\n"
               << run.output.toStdString() << "---- end of the inner run ----" << std::endl;
-    run.passed = finished && inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0 &&
-                 run.output.contains("[  PASSED  ] 1 test");
-    run.skipped = run.passed && run.output.contains("[  SKIPPED ] 1 test");
+    // A skipped test counts as neither passed nor failed ("PASSED 0 tests");
+    // its reason stands between "Skipped" and the SKIPPED line.
+    const bool exited = finished && inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0;
+    run.skipped = exited && run.output.contains("[  SKIPPED ] 1 test");
+    run.passed = exited && (run.output.contains("[  PASSED  ] 1 test") || run.skipped);
+    const int said = run.output.indexOf(": Skipped\n");
+    if (run.skipped && said >= 0) {
+        const int from = said + int(qstrlen(": Skipped\n"));
+        run.reason = run.output.mid(from, run.output.indexOf("\n[  SKIPPED ]", from) - from).trimmed();
+    }
     return run;
 }
 
@@ -149,7 +156,7 @@ inline NamespaceRun runWithMountRights()
             GTEST_SKIP() << lumetraRun_.reason.toStdString();                                                          \
         if (lumetraRun_.state == ::smalldisk::NamespaceRun::RanInside) {                                               \
             if (lumetraRun_.skipped)                                                                                   \
-                GTEST_SKIP() << "skipped in its namespace (see its output above)";                                     \
+                GTEST_SKIP() << "skipped in its namespace: " << lumetraRun_.reason.toStdString();                      \
             EXPECT_TRUE(lumetraRun_.passed) << "the test failed in its namespace (see its output above)";              \
             return;                                                                                                    \
         }                                                                                                              \

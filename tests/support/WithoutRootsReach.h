@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -10,12 +11,36 @@
 
 #include <grp.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // The unprivileged user root becomes to be held by file modes: nobody, on
 // Debian and most systems.
 constexpr uid_t kUnprivilegedId = 65534;
+
+// A fresh folder of the test's own under /tmp, which every user may enter,
+// removed with all it holds. The files a test hands to the unprivileged
+// user go here: a clone or build under a private home (root's is 0700 on
+// Debian), or a TMPDIR in one, is out of that user's reach, and a user
+// namespace, the other way round file modes, is refused in a chroot and
+// most containers.
+class SharedTempFolder : public QTemporaryDir
+{
+public:
+    explicit SharedTempFolder(const QString& tag)
+        : QTemporaryDir(QStringLiteral("/tmp/lumetra-%1-XXXXXX").arg(tag))
+    {
+        if (isValid())
+            ::chmod(QFile::encodeName(path()).constData(), 0755);
+    }
+    // A test may leave the folder read-only; its owner empties it anyway.
+    ~SharedTempFolder()
+    {
+        if (isValid())
+            ::chmod(QFile::encodeName(path()).constData(), 0700);
+    }
+};
 
 // Makes this process the unprivileged user and group for good, with no
 // other groups; whether the system allowed it.

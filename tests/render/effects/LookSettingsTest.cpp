@@ -1,6 +1,7 @@
 #include "EffectsTestSupport.h"
 
 #include "params/FourCharCode.h"
+#include "params/ParameterRegistry.h"
 #include "render/film/LookSettings.h"
 
 #include <gtest/gtest.h>
@@ -91,5 +92,45 @@ TEST(LookSettings, StatisticsAreMeasuredOnlyForTheStepsThatReadThem)
         c.set("BScn", k.basicOn);
         c.params.setValue(codeOf(k.key), k.value);
         EXPECT_EQ(LookSettings::fromParams(*c.ctx.params, c.ctx, finalRender()).readsStatistics, k.reads) << k.what;
+    }
+}
+
+// The values the table leaves unheld reach their effects as a document gives
+// them, beyond the sliders too, for each effect to compute from as its own
+// rules say; and they come through the registry, so that the table decides:
+// the same values held read as the sliders' ends.
+TEST(LookSettings, TheTableDecidesWhetherAValueBeyondItsSliderIsHeld)
+{
+    struct Case
+    {
+        char key[5];
+        int beyond;
+        int end;
+        float (*read)(const LookSettings&);
+    };
+    const Case cases[] = {
+        {"OvIn", 10, 20, [](const LookSettings& s) { return s.intensity * 100.0f; }},
+        {"Lxva", 150, 100, [](const LookSettings& s) { return s.vignette.amount * 100.0f; }},
+        {"Lxvs", -150, -100, [](const LookSettings& s) { return float(s.vignette.size); }},
+        {"Lxrn", 150, 100, [](const LookSettings& s) { return s.vignette.squareness * 100.0f; }},
+        {"Lxvf", 150, 100, [](const LookSettings& s) { return float(s.vignette.feather); }},
+        {"Lxda", 150, 100, [](const LookSettings& s) { return float(s.vignette.distortionAmount); }},
+        {"Lxds", 0, 1, [](const LookSettings& s) { return float(s.vignette.distortionSize); }},
+        {"IRco", 150, 100, [](const LookSettings& s) { return float(s.infrared.amount); }},
+        {"IRco", 150, 100, [](const LookSettings& s) { return s.blackAndWhite.infraredStrength * 100.0f; }},
+    };
+    ParameterRegistry& registry = ParameterRegistry::instance();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        Context c(300, 200);
+        c.set("IRen", true);
+        c.set(k.key, k.beyond);
+        const int key = fourCharCode(k.key);
+        ASSERT_FALSE(registry.isHeld(key));
+        EXPECT_NEAR(k.read(LookSettings::fromParams(*c.ctx.params, c.ctx, finalRender())), float(k.beyond), 1e-4f);
+        registry.setRange(key, registry.minimum(key), registry.maximum(key), true);
+        const float held = k.read(LookSettings::fromParams(*c.ctx.params, c.ctx, finalRender()));
+        registry.setRange(key, registry.minimum(key), registry.maximum(key), false);
+        EXPECT_NEAR(held, float(k.end), 1e-4f);
     }
 }

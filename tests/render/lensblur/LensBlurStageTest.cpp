@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "params/LumetraFilter.h"
 #include "params/MediaParams.h"
+#include "params/ParameterRegistry.h"
 #include "render/lensblur/BlurRenderStage.h"
 #include "render/lensblur/GenerateDepthMapRenderStage.h"
 #include "render/lensblur/LensBlurSettings.h"
@@ -10,6 +11,7 @@
 #include "render/pipeline/LumetraRenderPipeline.h"
 #include "render/pipeline/RenderContext.h"
 #include "render/pipeline/RenderStageTask.h"
+#include "tests/support/MemoryBound.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +188,12 @@ TEST(LensBlurStage, DepthDisplayShowsRegionProfile)
         ASSERT_NEAR(*planes[0]->pixelPtr(150, y), expected(std::fabs(float(y) - 200.0f)), 1e-5f) << y;
 }
 
+// Under a bound far above what these small renders take, so that a value
+// that makes the stage take memory without end fails here rather than
+// filling the machine.
 TEST(LensBlurStage, HostileValuesRenderFinite)
 {
+    LUMETRA_WITHIN_MEMORY(1024);
     struct Case
     {
         const char* key;
@@ -259,6 +265,39 @@ TEST(LensBlurSettings, ValuesBeyondTheSlidersReadAsTheSlidersEnds)
         EXPECT_EQ(a.grainStrength, b.grainStrength);
         EXPECT_EQ(a.grainSize, b.grainSize);
         EXPECT_EQ(a.margin(1000.0f), b.margin(1000.0f));
+    }
+}
+
+// The lens blur's unheld values come through the registry as a document
+// gives them, to the blur's own limits (amount at most 200, zoom from -20),
+// so that the table decides: the same values held read as the sliders' ends.
+TEST(LensBlurSettings, TheTableDecidesWhetherAValueBeyondItsSliderIsHeld)
+{
+    LensBlurRun registered(16, 16); // fills the registry as the program does
+    const struct
+    {
+        char key[5];
+        int beyond;
+        int end;
+        int (*read)(const LensBlurSettings&);
+    } cases[] = {
+        {"BKmb", 150, 100, [](const LensBlurSettings& s) { return s.amount; }},
+        {"BKsf", -10, 0, [](const LensBlurSettings& s) { return s.zoom; }},
+        {"BKtw", 250, 100, [](const LensBlurSettings& s) { return s.twist; }},
+    };
+    ParameterRegistry& registry = ParameterRegistry::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const int key = fourCharCode(c.key);
+        MediaParams params = registered.params;
+        params.setValue(fourCharCode("BKmb"), 100);
+        params.setValue(key, c.beyond);
+        ASSERT_FALSE(registry.isHeld(key));
+        EXPECT_EQ(c.read(readLensBlurSettings(params)), c.beyond);
+        registry.setRange(key, registry.minimum(key), registry.maximum(key), true);
+        const int held = c.read(readLensBlurSettings(params));
+        registry.setRange(key, registry.minimum(key), registry.maximum(key), false);
+        EXPECT_EQ(held, c.end);
     }
 }
 
