@@ -232,8 +232,12 @@ void InstallerWindow::confirmAndUninstall()
             .exec();
         return;
     }
-    if (auto* complete = qobject_cast<CompleteView*>(m_pages.value(StateComplete)))
+    if (auto* complete = qobject_cast<CompleteView*>(m_pages.value(StateComplete))) {
         complete->showUninstalled();
+        // The page no longer tells of an installation.
+        if (m_current == complete)
+            m_title->setText(LoadResString(IdsUninstallCaption));
+    }
     CentredMessageBox(QMessageBox::Information, LoadResString(IdsUninstallCaption),
                       LoadResString(IdsUninstallCompleted), QMessageBox::Ok, this)
         .exec();

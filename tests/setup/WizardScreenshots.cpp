@@ -192,6 +192,7 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         EXPECT_NE(said->text(), LoadResString(IdsCompletionText));
         EXPECT_TRUE(said->text().contains(LoadResString(IdsUninstallCompleted).trimmed())) << qPrintable(said->text());
         EXPECT_FALSE(page->onlineHelpBox()->isVisible());
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("title"))->text(), LoadResString(IdsUninstallCaption));
     }
     {
         program.recordAsInstalled();
