@@ -2,6 +2,7 @@
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "library/exchange/Exporter.h"
+#include "library/exchange/SaveDialog.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
 
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,6 +134,113 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
         }
         for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
+    }
+    clearLibrary();
+}
+
+// Continue agrees to the overwrite list as it was shown. A file another
+// program puts at a listed name while the list is shown, or writes over in
+// place, is kept and the user is told; so is a file that appears at a name
+// that was not listed. A listed file left alone is replaced.
+TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
+{
+    struct Case
+    {
+        const char* name;
+        // listed: the result that was listed; unlisted: the name of the
+        // second photograph's result, free when the list was made.
+        void (*change)(const QString& listed, const QString& unlisted, const QString& other);
+        bool listedWritten;
+        const char* told; // a box names this, or nothing when empty
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const QString&, const QString&, const QString&) {}, true, ""},
+        {"another file moved onto the listed name",
+         [](const QString& listed, const QString&, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, listed + ".new"));
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(listed + ".new").constData(), QFile::encodeName(listed).constData()), 0);
+         },
+         false, "changed after it was listed to be overwritten"},
+        {"the listed file written over in place",
+         [](const QString& listed, const QString&, const QString& other) {
+             QFile in(other), out(listed);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+             ASSERT_EQ(out.write(in.readAll()), in.size());
+         },
+         false, "changed after it was listed to be overwritten"},
+        {"a file put at a name that was not listed",
+         [](const QString&, const QString& unlisted, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, unlisted));
+         },
+         true, "appeared after the files to overwrite were listed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        QSettings().remove("FilterDialog");
+        QTemporaryDir dir;
+        const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+        const QString second = writeJpeg(dir, "q.jpg", 40, 30, Qt::darkGreen);
+        const QString other = writeJpeg(dir, "other.jpg", 32, 32, Qt::darkRed);
+        const QString listed = writeJpeg(dir, "p-x.jpg", 16, 16, Qt::yellow);
+        const QString unlisted = dir.filePath("q-x.jpg");
+        const QByteArray others = bytesOf(other);
+        auto items = std::make_shared<MediaList>();
+        for (const QString& path : {photo, second}) {
+            auto item = std::make_shared<ImageMediaItem>();
+            item->SetPath(path);
+            DBManager::instance()->AddItem(item);
+            items->append(item);
+        }
+
+        Exporter exporter;
+        // The dialog as the user works it: Save lists the result that
+        // exists, the other program acts, then Continue.
+        exporter.setSaveOptionsChooser([&](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
+            SaveDialog dialog(nullptr, all, selection);
+            dialog.sameFolderRadio()->setChecked(true);
+            dialog.suffixEdit()->setText("-x");
+            dialog.OnSaveClicked(false);
+            EXPECT_EQ(dialog.overwriteList(), QStringList{listed});
+            c.change(listed, unlisted, other);
+            dialog.OnSaveClicked(false);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            options = dialog.options();
+            return true;
+        });
+        QStringList boxes;
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxes << box->text();
+                    box->accept();
+                }
+        });
+        answer.start();
+        exporter.Run(items);
+        ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(bytesOf(other), others);
+        if (c.listedWritten) {
+            EXPECT_EQ(QImage(listed).size(), QSize(64, 48));
+        } else {
+            EXPECT_EQ(bytesOf(listed), others) << "what the other program put there was replaced";
+        }
+        const bool unlistedPut = QString(c.name).contains("not listed");
+        if (unlistedPut)
+            EXPECT_EQ(bytesOf(unlisted), others) << "a file at a name that was not listed was replaced";
+        else
+            EXPECT_EQ(QImage(unlisted).size(), QSize(40, 30));
+        EXPECT_EQ(exporter.writtenCount(), int(c.listedWritten) + int(!unlistedPut));
+        if (*c.told) {
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+            EXPECT_TRUE(boxes.first().contains(c.told)) << boxes.first().toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+        }
     }
     clearLibrary();
 }
