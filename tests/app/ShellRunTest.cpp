@@ -24,9 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -643,6 +648,126 @@ TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgram
         EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
         EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
     }
+}
+
+// A photograph another program writes over while the edit is being written
+// back (after Apply found it unchanged) is kept, the box says why, and the
+// window comes back with the edit instead of quitting; Apply then asks, and
+// Replace writes the edit.
+TEST(DialogOutcome, AnExternalEditorWhoseWriteBackIsRefusedComesBackWithTheEdit)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString image = home.filePath("photo.jpg");
+    const QString other = home.filePath("other.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:green-yellow", other}), 0);
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QString fifo = home.filePath("writer-pause");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::unique_ptr<QProcess> run =
+        launch(home, &x, {image}, QString(), /*externalEditor=*/true, {"LUMETRA_TEST_WRITER_PAUSE=commit:" + fifo});
+    // The writer waits before each commit until a line comes through the
+    // FIFO; lets every other file's write go on.
+    auto release = [&] {
+        for (int tries = 0; tries < 1000; ++tries) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "\n", 1), 1);
+                ::close(fd);
+                return;
+            }
+            QThread::msleep(10);
+        }
+    };
+    QString seen;
+    int paused = 0;
+    int imagePauses = 0;
+    // Reads the program's messages until done(), letting every write but
+    // the photograph's go on.
+    auto pump = [&](const std::function<bool()>& done) {
+        const QString pause = "writer paused before commit of ";
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 120000 || run->state() != QProcess::Running)
+                return false;
+            run->waitForReadyRead(100);
+            seen += QString::fromLocal8Bit(run->readAllStandardError());
+            for (int at = seen.indexOf(pause, paused); at >= 0; at = seen.indexOf(pause, paused)) {
+                const int end = seen.indexOf('\n', at);
+                if (end < 0)
+                    break;
+                paused = end;
+                if (seen.mid(at + pause.size(), end - at - pause.size()) == image)
+                    ++imagePauses;
+                else
+                    release();
+            }
+        }
+        return true;
+    };
+    auto waitForCommitOfImage = [&] {
+        const int before = imagePauses;
+        return pump([&] { return imagePauses > before; });
+    };
+    ASSERT_TRUE(pump([&] { return seen.contains("buttons "); })) << qPrintable(seen);
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300));
+    ASSERT_TRUE(waitForCommitOfImage()) << qPrintable(seen);
+    {
+        QFile in(other), out(image);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(out.write(in.readAll()), in.size());
+    }
+    const QByteArray changed = contents(image);
+    // From here on every write goes on at once: a blocking open returns
+    // when a writer waits at the other end.
+    std::atomic<bool> stop{false};
+    std::thread releaser([&] {
+        while (!stop) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            if (!stop)
+                (void)!::write(fd, "\n", 1);
+            ::close(fd);
+        }
+    });
+    const auto stopReleaser = [&] {
+        stop = true;
+        // Stands in for a waiting writer so the blocked open returns.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        releaser.join();
+        if (fd >= 0)
+            ::close(fd);
+    };
+    EXPECT_EQ(answerBoxes(x, "external-editor-refused-write-box.png", 15000), 1);
+    const bool back = waitForWindow(x, "Quarrow Lumetra 6", 30000);
+    EXPECT_TRUE(back) << "the window did not come back";
+    QThread::msleep(1500);
+    screenshot(x, "external-editor-refused-write-window-back.png");
+    EXPECT_EQ(run->state(), QProcess::Running) << "the program quit and lost the edit";
+    EXPECT_EQ(contents(image), changed);
+
+    const bool asked =
+        back && x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300) && waitForWindow(x, "^Lumetra$", 30000);
+    EXPECT_TRUE(asked) << "Apply did not ask about the changed photograph";
+    if (asked)
+        x.pressInWindow("^Lumetra$", "alt+r", 5000, 500);
+    const Finished end = finish(*run, 60000);
+    stopReleaser();
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
+    EXPECT_NE(contents(image), changed) << "Replace did not write the edited photograph";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", image});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
 }
 
 TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeFile)
