@@ -30,6 +30,8 @@
 #include <thread>
 #include <memory>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -671,6 +673,9 @@ TEST(DialogOutcome, AnExternalEditorWhoseWriteBackIsRefusedComesBackWithTheEdit)
     };
     const QString fifo = home.filePath("writer-pause");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A line for a writer that stopped waiting meanwhile fails the write;
+    // it must not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<QProcess> run =
         launch(home, &x, {image}, QString(), /*externalEditor=*/true, {"LUMETRA_TEST_WRITER_PAUSE=commit:" + fifo});
     // The writer waits before each commit until a line comes through the
@@ -679,7 +684,7 @@ TEST(DialogOutcome, AnExternalEditorWhoseWriteBackIsRefusedComesBackWithTheEdit)
         for (int tries = 0; tries < 1000; ++tries) {
             const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
-                EXPECT_EQ(::write(fd, "\n", 1), 1);
+                (void)!::write(fd, "\n", 1);
                 ::close(fd);
                 return;
             }
