@@ -406,11 +406,27 @@ void StandaloneHostApplication::onOK()
     if (m_adapter && m_adapter->hostKind() == IHostAdapter::ExternalEditor) {
         // The external application waits for its images: write them back,
         // then quit.
-        connect(&exporter(), &Exporter::FinishedRendering, this, &StandaloneHostApplication::onQuitApp,
+        connect(&exporter(), &Exporter::FinishedRendering, this, &StandaloneHostApplication::onExternalEditWritten,
                 Qt::UniqueConnection);
         MediaCache::instance()->Resume();
         exportMedia(DBManager::instance()->GetItems(MediaItem::ImageKind, 0));
     }
+}
+
+void StandaloneHostApplication::onExternalEditWritten()
+{
+    // A photograph that was not written (another program changed it while
+    // it rendered, a full disk) keeps its edit: the window comes back, and
+    // the user applies again or leaves. Quitting would lose the edit.
+    QWidget* window = mainWindowRef.get();
+    if (window && exporter().failedCount() > 0 && !m_quitting) {
+        accepted = false;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    onQuitApp();
 }
 
 void StandaloneHostApplication::onCancel()

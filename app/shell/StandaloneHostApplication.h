@@ -67,6 +67,8 @@ public slots:
     void onOK();
     void onCancel();
     void onQuitApp();
+    // Started as an external editor: the end of Apply's write-back.
+    void onExternalEditWritten();
     void sendSessionSpecs();
     void sendUIUsage();
 

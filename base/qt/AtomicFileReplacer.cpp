@@ -394,6 +394,22 @@ bool AtomicFileReplacer::isTemporaryOf(const QString& fileName, const QString& t
     return !stem.empty() && QByteArray::fromStdString(stem) == temporaryStem(targetFileName);
 }
 
+namespace {
+
+qint64 modifiedNsOf(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+}
+
+// A file written in place keeps its inode: its size or modification time
+// tells. An identity taken without them (size -1) checks only the inode.
+bool unchangedSince(const struct stat& st, const AtomicFileReplacer::FileIdentity& read)
+{
+    return read.size < 0 || (qint64(st.st_size) == read.size && modifiedNsOf(st) == read.modifiedNs);
+}
+
+} // namespace
+
 AtomicFileReplacer::FileIdentity AtomicFileReplacer::identify(const QString& path)
 {
     FileIdentity identity;
@@ -405,6 +421,8 @@ AtomicFileReplacer::FileIdentity AtomicFileReplacer::identify(const QString& pat
     identity.device = file.st_dev;
     identity.inode = file.st_ino;
     identity.throughLink = S_ISLNK(named.st_mode);
+    identity.size = qint64(file.st_size);
+    identity.modifiedNs = modifiedNsOf(file);
     return identity;
 }
 
@@ -548,7 +566,7 @@ bool AtomicFileReplacer::stillTheFileThatWasRead()
         return true;
     struct stat st;
     if (::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_dev == m_expected.device && st.st_ino == m_expected.inode)
+        st.st_dev == m_expected.device && st.st_ino == m_expected.inode && unchangedSince(st, m_expected))
         return true;
     refuse(Refusal::ChangedMeanwhile, 0);
     return false;

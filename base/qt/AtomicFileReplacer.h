@@ -44,7 +44,9 @@ class QIODevice;
 // confirmed overwrite) names the file it read: the target is checked when
 // the replacer opens and again just before the rename, and a name that
 // leads elsewhere by then (renamed away, another file moved onto it, a link
-// put in its place) is kept and refused ("changed while it was edited").
+// put in its place) or whose file was written in place meanwhile (another
+// size or modification time) is kept and refused ("changed while it was
+// edited").
 //
 // For tests of the whole program: with LUMETRA_TEST_WRITER_PAUSE set to
 // "open:<fifo>" or "commit:<fifo>", each replacer says on stderr "writer
@@ -55,13 +57,23 @@ class AtomicFileReplacer
 public:
     // The file a name led to when it was read: links are followed, and
     // whether the name itself was a link is kept, so that no link is
-    // followed that was not there then.
+    // followed that was not there then. Size and modification time tell a
+    // file that another program rewrote in place (same inode) from the one
+    // that was read.
     struct FileIdentity
     {
         bool known = false;
         dev_t device = 0;
         ino_t inode = 0;
         bool throughLink = false;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        // The same file, unchanged since it was read.
+        bool sameAs(const FileIdentity& other) const
+        {
+            return known == other.known && device == other.device && inode == other.inode && size == other.size &&
+                   modifiedNs == other.modifiedNs;
+        }
     };
     static FileIdentity identify(const QString& path);
 

@@ -77,8 +77,9 @@ JA = {
     "not a file this program can read": "このプログラムでは読み込めないファイルです",
     "writing was cancelled": "書き込みがキャンセルされました",
     "the encoder failed": "エンコーダーが失敗しました",
-    "it changed while it was edited": "編集中に別のファイルに変わりました",
-    "the file changed while it was edited": "ファイルは編集中に別のファイルに変わりました",
+    # Another file at the name, or the same file written over in place.
+    "it changed while it was edited": "編集中に変更されました",
+    "the file changed while it was edited": "ファイルは編集中に変更されました",
     "the image cannot be encoded in this file format": "この画像はこのファイル形式で保存できません",
     "no access to the location, or writing the file failed":
         "保存先にアクセスできないか、ファイルの書き込みに失敗しました",
@@ -838,6 +839,24 @@ JA = {
     "%1.": "%1。",
     "%1: %2.": "%1: %2。",
     "it could not be read when it was opened (%1)": "開いたときに読み込めませんでした (%1)",
+    # A file changed by another program while the window edited it, or after
+    # Save to Folder listed it to be overwritten.
+    "it was removed while it was edited": "編集中に削除されました",
+    "it changed after it was listed to be overwritten": "上書きする一覧に表示された後で変更されました",
+    "it was removed after it was listed to be overwritten": "上書きする一覧に表示された後で削除されました",
+    "Skipped %1: %2 changed after it was listed to be overwritten, and it is kept.":
+        "%1 をスキップしました: %2 は上書きする一覧に表示された後で変更されたため、そのまま残します。",
+    "Skipped %1: %2 appeared after the files to overwrite were listed, and it is kept.":
+        "%1 をスキップしました: %2 は上書きするファイルの一覧を表示した後で作られたため、そのまま残します。",
+    "it was removed": "削除されました",
+    "another program wrote over it": "別のプログラムが上書きしました",
+    "another program put a new file at its name": "別のプログラムが同じ名前で新しいファイルを置きました",
+    "The photograph changed on disk while it was edited here:": "ここで編集している間に、ディスク上の写真が変更されました:",
+    "Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.":
+        "編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。",
+    "Keep Editing": "編集を続ける",
+    "&Replace": "置き換える(&R)",
+    "%1: %2": "%1: %2",
 }
 
 

@@ -31,7 +31,7 @@
     </message>
     <message>
         <source>the file changed while it was edited</source>
-        <translation>ファイルは編集中に別のファイルに変わりました</translation>
+        <translation>ファイルは編集中に変更されました</translation>
     </message>
 </context>
 <context>
@@ -409,6 +409,30 @@ when you hover your mouse over the preset.</source>
         <source>%1: %2.</source>
         <translation>%1: %2。</translation>
     </message>
+    <message>
+        <source>it was removed after it was listed to be overwritten</source>
+        <translation>上書きする一覧に表示された後で削除されました</translation>
+    </message>
+    <message>
+        <source>it changed after it was listed to be overwritten</source>
+        <translation>上書きする一覧に表示された後で変更されました</translation>
+    </message>
+    <message>
+        <source>it was removed while it was edited</source>
+        <translation>編集中に削除されました</translation>
+    </message>
+    <message>
+        <source>it changed while it was edited</source>
+        <translation>編集中に変更されました</translation>
+    </message>
+    <message>
+        <source>Skipped %1: %2 changed after it was listed to be overwritten, and it is kept.</source>
+        <translation>%1 をスキップしました: %2 は上書きする一覧に表示された後で変更されたため、そのまま残します。</translation>
+    </message>
+    <message>
+        <source>Skipped %1: %2 appeared after the files to overwrite were listed, and it is kept.</source>
+        <translation>%1 をスキップしました: %2 は上書きするファイルの一覧を表示した後で作られたため、そのまま残します。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
@@ -762,6 +786,38 @@ when you hover your mouse over the preset.</source>
         <comment>key name</comment>
         <translation>BackSpace</translation>
     </message>
+    <message>
+        <source>it was removed</source>
+        <translation>削除されました</translation>
+    </message>
+    <message>
+        <source>another program wrote over it</source>
+        <translation>別のプログラムが上書きしました</translation>
+    </message>
+    <message>
+        <source>another program put a new file at its name</source>
+        <translation>別のプログラムが同じ名前で新しいファイルを置きました</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The photograph changed on disk while it was edited here:</source>
+        <translation>ここで編集している間に、ディスク上の写真が変更されました:</translation>
+    </message>
+    <message>
+        <source>Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.</source>
+        <translation>編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。</translation>
+    </message>
+    <message>
+        <source>Keep Editing</source>
+        <translation>編集を続ける</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>置き換える(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessExport</name>
@@ -974,7 +1030,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>it changed while it was edited</source>
-        <translation>編集中に別のファイルに変わりました</translation>
+        <translation>編集中に変更されました</translation>
     </message>
 </context>
 <context>

@@ -104,29 +104,22 @@ QString readFailureReason(const MediaItemPtr& item, const QString& source)
     return describeReadResult(result);
 }
 
-// A job's tag: source, target, whether the target must be new, and the
-// file the target must still be (see AtomicFileReplacer::setExpectedFile).
-void appendExpectedFile(QVariantList& job, const AtomicFileReplacer::FileIdentity& file)
-{
-    job << file.known << qulonglong(file.device) << qulonglong(file.inode) << file.throughLink;
-}
-
-AtomicFileReplacer::FileIdentity expectedFileOf(const QVariantList& job)
-{
-    AtomicFileReplacer::FileIdentity file;
-    if (job.size() < 7)
-        return file;
-    file.known = job.at(3).toBool();
-    file.device = dev_t(job.at(4).toULongLong());
-    file.inode = ino_t(job.at(5).toULongLong());
-    file.throughLink = job.at(6).toBool();
-    return file;
-}
-
 // One sentence: Japanese ends it with its own full stop.
 QString withReason(const QString& what, const QString& reason)
 {
     return reason.isEmpty() ? Exporter::tr("%1.").arg(what) : Exporter::tr("%1: %2.").arg(what, reason);
+}
+
+// Why a result was not put over a file that is not the one it was meant to
+// replace: the photograph that was edited, or a file listed to be
+// overwritten.
+QString changedMeanwhileReason(const QString& target, int hostKind)
+{
+    const bool gone = !QFileInfo(target).exists() && !QFileInfo(target).isSymLink();
+    if (hostKind == IHostAdapter::Standalone)
+        return gone ? Exporter::tr("it was removed after it was listed to be overwritten")
+                    : Exporter::tr("it changed after it was listed to be overwritten");
+    return gone ? Exporter::tr("it was removed while it was edited") : Exporter::tr("it changed while it was edited");
 }
 
 // The box for a folder or file that cannot be written.
@@ -167,6 +160,11 @@ int Exporter::hostKind() const
     return m_hostAdapter ? m_hostAdapter->hostKind() : int(IHostAdapter::Standalone);
 }
 
+QString SaveOptions::listedKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 QString Exporter::targetPath(const QString& source, const SaveOptions& options)
 {
     const QFileInfo info(source);
@@ -175,9 +173,9 @@ QString Exporter::targetPath(const QString& source, const SaveOptions& options)
     return folder.filePath(name);
 }
 
-std::vector<QVariantList> Exporter::PrepareJobs(MediaListPtr& items)
+std::vector<ExportJob> Exporter::PrepareJobs(MediaListPtr& items)
 {
-    std::vector<QVariantList> jobs;
+    std::vector<ExportJob> jobs;
     const int kind = hostKind();
     if (kind == IHostAdapter::Standalone) {
         SaveOptions options;
@@ -195,16 +193,14 @@ std::vector<QVariantList> Exporter::PrepareJobs(MediaListPtr& items)
         }
         if (options.allPictures)
             items = all;
+        m_options = options;
         for (const MediaItemPtr& item : *items)
             jobs.push_back({item->GetPath(), targetPath(item->GetPath(), options)});
     } else if (kind == IHostAdapter::ExternalEditor) {
         // The photograph is written over the file that was opened, not over
         // whatever its name leads to once the render is done.
-        for (const MediaItemPtr& item : *items) {
-            QVariantList job{item->GetPath(), item->GetPath(), false};
-            appendExpectedFile(job, item->sourceFile);
-            jobs.push_back(job);
-        }
+        for (const MediaItemPtr& item : *items)
+            jobs.push_back({item->GetPath(), item->GetPath(), false, item->sourceFile});
     } else if (kind == IHostAdapter::PluginSession) {
         for (const MediaItemPtr& item : *items)
             jobs.push_back({item->GetPath(), item->GetPath()});
@@ -220,7 +216,8 @@ void Exporter::Run(MediaListPtr items)
     if (!items)
         return;
 
-    std::vector<QVariantList> jobs = PrepareJobs(items);
+    m_options = SaveOptions();
+    std::vector<ExportJob> jobs = PrepareJobs(items);
     if (jobs.empty())
         return;
     if (!makeTargetFolders(jobs)) {
@@ -252,8 +249,9 @@ void Exporter::Run(MediaListPtr items)
         if (!m_delegate || m_delegate->isAborted())
             break;
         const MediaItemPtr& item = items->at(i);
-        const QString source = m_jobs[size_t(i)].at(0).toString();
-        const QString target = m_jobs[size_t(i)].at(1).toString();
+        ExportJob& job = m_jobs[size_t(i)];
+        const QString source = job.source;
+        const QString target = job.target;
         const std::pair<int, int> size = item->GetImageSize();
         if (item->status == MediaItem::Unreadable || size.first < 1 || size.second < 1) {
             --m_total;
@@ -279,11 +277,28 @@ void Exporter::Run(MediaListPtr items)
             // A result that is new now must still be new when it is put in
             // place: what appears there meanwhile (another batch, the same
             // photograph given twice) is kept.
-            m_jobs[size_t(i)].append(!targetInfo.exists());
-            // A confirmed overwrite replaces the file that was there when
+            job.createOnly = !targetInfo.exists();
+            // A confirmed overwrite replaces the file that was listed when
             // the user said yes, and nothing put in its place meanwhile.
-            appendExpectedFile(m_jobs[size_t(i)], targetInfo.exists() ? AtomicFileReplacer::identify(target)
-                                                                      : AtomicFileReplacer::FileIdentity());
+            if (targetInfo.exists() && m_options.overwritesListed) {
+                const AtomicFileReplacer::FileIdentity listed =
+                    m_options.listedFiles.value(SaveOptions::listedKey(target));
+                if (!listed.known || !AtomicFileReplacer::identify(target).sameAs(listed)) {
+                    --m_total;
+                    ++m_failed;
+                    const QString message =
+                        listed.known
+                            ? tr("Skipped %1: %2 changed after it was listed to be overwritten, and it is kept.")
+                                  .arg(source, target)
+                            : tr("Skipped %1: %2 appeared after the files to overwrite were listed, and it is kept.")
+                                  .arg(source, target);
+                    reportFailure(message, message);
+                    continue;
+                }
+                job.expected = listed;
+            } else if (targetInfo.exists()) {
+                job.expected = AtomicFileReplacer::identify(target);
+            }
         }
         // A headless run has nobody to confirm an overwrite, and outside the
         // external-editor mode an original is never replaced.
@@ -306,7 +321,7 @@ void Exporter::Run(MediaListPtr items)
         m_queued.push_back(i);
         if (m_queued.size() == 1)
             showCurrentImage();
-        cache->AddRequest(item, request, this, QVariant(m_jobs[size_t(i)]), m_delegate);
+        cache->AddRequest(item, request, this, QVariant::fromValue(job), m_delegate);
     }
 
     if (!m_delegate)
@@ -323,18 +338,18 @@ void Exporter::Run(MediaListPtr items)
     }
 }
 
-bool Exporter::makeTargetFolders(const std::vector<QVariantList>& jobs)
+bool Exporter::makeTargetFolders(const std::vector<ExportJob>& jobs)
 {
     // Only the Save to Folder choices name folders of their own; the
     // external editor writes over its sources.
     if (hostKind() != IHostAdapter::Standalone)
         return true;
     std::set<QString> folders;
-    for (const QVariantList& job : jobs) {
+    for (const ExportJob& job : jobs) {
         // A source's own folder is never made again: its reader says what
         // became of it.
-        const QString folder = QFileInfo(job.at(1).toString()).absolutePath();
-        if (folder != QFileInfo(job.at(0).toString()).absolutePath())
+        const QString folder = QFileInfo(job.target).absolutePath();
+        if (folder != QFileInfo(job.source).absolutePath())
             folders.insert(folder);
     }
     for (const QString& folder : folders) {
@@ -384,7 +399,7 @@ void Exporter::showCurrentImage()
         return;
     // The name of the image rendering now, also after skipped ones.
     const int position = m_queued[size_t(m_done)];
-    const QString target = m_jobs[size_t(position)].at(1).toString();
+    const QString target = m_jobs[size_t(position)].target;
     // A batch counts the images it was given, so its lines agree with the
     // final count also when some were skipped; the dialog counts the renders.
     if (m_reporter)
@@ -448,9 +463,9 @@ void Exporter::deliver(QVariant result, QVariant tag)
 {
     if (!m_delegate)
         return; // a result of a run that was cancelled meanwhile
-    const QVariantList job = tag.toList();
-    const QString source = job.value(0).toString();
-    const QString target = job.value(1).toString();
+    const ExportJob job = tag.value<ExportJob>();
+    const QString source = job.source;
+    const QString target = job.target;
     const std::shared_ptr<VxImageBuffer> image = result.value<std::shared_ptr<VxImageBuffer>>();
     m_delegate->update(1.0);
     ++m_done;
@@ -477,16 +492,22 @@ void Exporter::deliver(QVariant result, QVariant tag)
     } else {
         WriteImageResult written;
         std::shared_ptr<ImageIO2> writer = createImageIO2(target);
-        const bool createOnly = job.value(2).toBool();
+        const bool createOnly = job.createOnly;
         if (writer) {
             writer->setCreateOnly(createOnly);
-            writer->setExpectedFile(expectedFileOf(job));
+            writer->setExpectedFile(job.expected);
             writer->write(written, image, target, source, m_delegate);
         }
         if (writer && createOnly && !written.succeeded() && written.systemError == EEXIST) {
             ++m_failed;
             const QString message = tr("Skipped %1: %2 exists already.").arg(source, target);
             reportFailure(message, message);
+        } else if (writer && written.failInfo == WriteImageFailInfo::ChangedMeanwhile) {
+            // Not a matter of access: the file is someone else's now, or gone.
+            ++m_failed;
+            const QString reason = changedMeanwhileReason(target, hostKind());
+            reportFailure(withReason(tr("Cannot write %1").arg(target), reason),
+                          withReason(tr("Cannot write %1 from %2").arg(target, source), reason));
         } else if (!writer || !written.succeeded()) {
             ++m_failed;
             const QString line =
@@ -515,6 +536,10 @@ void Exporter::deliver(QVariant result, QVariant tag)
                               line);
         } else {
             ++m_written;
+            // The photograph on disk is now the one written here: a later
+            // Apply of the same window replaces it without asking.
+            if (item && hostKind() == IHostAdapter::ExternalEditor)
+                item->sourceFile = AtomicFileReplacer::identify(target);
             if (item)
                 RecordFinalRenderEvent(image, item->GetParams());
             if (item && hostKind() != IHostAdapter::PluginSession)

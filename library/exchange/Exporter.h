@@ -5,6 +5,8 @@
 #include "library/media/MediaItem.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMetaType>
 #include <QPointer>
 #include <QObject>
 #include <QStringList>
@@ -51,7 +53,25 @@ struct SaveOptions
     bool saveToOriginalFolder = true;
     QString saveFolder;
     QString suffix;
+    // Whether the user was shown the files the save overwrites, and which
+    // ones, by the file each name led to then (keyed by listedKey): only
+    // those are replaced, and only while they are still those files.
+    bool overwritesListed = false;
+    QHash<QString, AtomicFileReplacer::FileIdentity> listedFiles;
+    static QString listedKey(const QString& path);
 };
+
+// One image of a run, carried as the media cache's tag of its request.
+struct ExportJob
+{
+    QString source;
+    QString target;
+    // The target must not exist when the result is put in place.
+    bool createOnly = false;
+    // The file the target must still be (AtomicFileReplacer::setExpectedFile).
+    AtomicFileReplacer::FileIdentity expected;
+};
+Q_DECLARE_METATYPE(ExportJob)
 
 // Renders media items at full size with their own looks and writes them.
 class Exporter : public QObject, public RequestClient
@@ -98,10 +118,10 @@ public slots:
 
 private:
     int hostKind() const;
-    std::vector<QVariantList> PrepareJobs(MediaListPtr& items);
+    std::vector<ExportJob> PrepareJobs(MediaListPtr& items);
     // Makes the folders the jobs write into; false, after telling why,
     // when one cannot be made.
-    bool makeTargetFolders(const std::vector<QVariantList>& jobs);
+    bool makeTargetFolders(const std::vector<ExportJob>& jobs);
     // Ends the run once a folder it writes into takes no file.
     void stopForFolder(const QString& folder);
     void FinishExport();
@@ -124,7 +144,8 @@ private:
     int m_done = 0;
     int m_written = 0;
     int m_failed = 0;
-    std::vector<QVariantList> m_jobs;
+    std::vector<ExportJob> m_jobs;
+    SaveOptions m_options;
     std::vector<int> m_queued; // job indexes in the order their requests were queued
     MediaListPtr m_items;
     QElapsedTimer m_timer;

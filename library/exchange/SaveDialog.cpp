@@ -184,13 +184,19 @@ bool SaveDialog::CollectExistingTargets()
 {
     const MediaListPtr& items = m_options.allPictures ? m_allItems : m_selectedItems;
     m_overwriteList->clear();
+    // What the user agrees to is the files listed now: a file put at a
+    // listed name later is not replaced.
+    m_options.overwritesListed = true;
+    m_options.listedFiles.clear();
     const QString folder = m_options.saveToOriginalFolder ? QString() : m_options.saveFolder;
     for (const MediaItemPtr& item : *items) {
         if (!item || item->GetPath().isEmpty())
             continue;
         const QString target = saveTargetPath(item->GetPath(), folder, m_options.suffix);
-        if (QFile::exists(target))
+        if (QFile::exists(target)) {
             m_overwriteList->addItem(FileNameCodec::shownName(target));
+            m_options.listedFiles.insert(SaveOptions::listedKey(target), AtomicFileReplacer::identify(target));
+        }
     }
     return m_overwriteList->count() > 0;
 }
@@ -208,7 +214,9 @@ void SaveDialog::OnSaveClicked(bool)
     m_options.saveToOriginalFolder = m_sameFolder->isChecked();
     m_options.saveFolder = m_folder;
     m_options.suffix = m_suffixEdit->text();
-    if (!CollectExistingTargets() || m_confirming) {
+    // Continue agrees to the list as it was shown: it is not made again,
+    // so the files it names stay the ones the user saw.
+    if (m_confirming || !CollectExistingTargets()) {
         accept();
         return;
     }

@@ -373,6 +373,14 @@ TEST(ResultFileRun, TheExternalEditorWritesOverTheFileItReadOnly)
              ASSERT_TRUE(QFile::copy(other, photo + ".new") && renamed(photo + ".new", photo));
          },
          "it changed while it was edited"},
+        // The same file (same inode), written over by another program.
+        {"another photograph written over it in place before the commit", "commit",
+         [](const QString& photo, const QString& other) {
+             QFile in(other), out(photo);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+             ASSERT_EQ(out.write(in.readAll()), in.size());
+         },
+         "it changed while it was edited"},
         {"a FIFO put in its place", "open",
          [](const QString& photo, const QString&) {
              ASSERT_TRUE(renamed(photo, photo + ".away"));

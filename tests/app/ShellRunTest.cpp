@@ -25,11 +25,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -503,6 +510,52 @@ TEST(SaveToFolder, AFolderThatTakesNoFileStopsTheSaveWithOneBox)
     removeLeftBlock(home, 1, QString::fromStdString(x.display()));
 }
 
+// A file another program puts at a listed name while the overwrite list is
+// shown is kept after Continue, and a box tells of it.
+TEST(SaveToFolder, AFilePutAtAListedNameWhileTheListIsShownIsKept)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString photo = photograph(home, "photo.jpg");
+    const QString listed = home.filePath("photo-x.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "32x32", "xc:yellow", listed}), 0);
+    const QString other = home.filePath("other.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "48x48", "xc:red", other}), 0);
+    {
+        QDir().mkpath(home.filePath(".config/Quarrow"));
+        QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+        settings.setValue("FilterDialog/AnalyticsEnabled", false);
+        settings.setValue("FilterDialog/Lumetra/Save To Original Folder", true);
+        settings.setValue("FilterDialog/Lumetra/Save File Suffix", "-x");
+    }
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    std::unique_ptr<QProcess> run = launch(home, &x, {photo});
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "window open with 1 images")) << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+    // Save in the dialog lists photo-x.jpg and asks for Continue.
+    ASSERT_TRUE(saveThroughTheDialog(x, "save-list-time-dialog.png"));
+    QThread::msleep(1000);
+    screenshot(x, "save-list-time-listed.png");
+    ASSERT_EQ(visibleWindows(x, "Save To Folder"), 1) << "the list was not shown";
+    // Another program moves its file onto the listed name.
+    ASSERT_TRUE(QFile::copy(other, listed + ".new"));
+    ASSERT_EQ(std::rename(QFile::encodeName(listed + ".new").constData(), QFile::encodeName(listed).constData()), 0);
+    const QByteArray others = bytesOf(listed);
+    ASSERT_TRUE(x.pressInWindow("Save To Folder", "Return", 5000, 300)); // Continue
+    const int boxes = answerBoxes(x, "save-list-time-refused-box.png", 8000);
+    EXPECT_EQ(boxes, 1) << "the user is told the file was kept";
+    EXPECT_EQ(bytesOf(listed), others) << "the file put at the listed name was replaced";
+    EXPECT_EQ(run->state(), QProcess::Running);
+    killHard(*run);
+    removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+}
+
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {
     // The user start closes with Ctrl+Q; without unsaved changes the
@@ -562,6 +615,211 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
     identify.start("identify", {"-format", "%wx%h", image});
     ASSERT_TRUE(identify.waitForFinished(30000));
     EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
+}
+
+// Another program that changes the photograph while the window edits it: a
+// photo manager saving its metadata puts a new file at the name, an editor
+// writes over the same file. Apply names what happened and writes nothing
+// until the user says Replace; Keep Editing leaves the window open.
+TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgramChanged)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "exiftool", "import", "xdotool");
+    struct Case
+    {
+        const char* name;
+        const char* shot;
+        void (*change)(const QString& photo, const QString& other);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a photo manager's metadata save", "external-editor-metadata-save",
+         [](const QString& photo, const QString&) {
+             ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Artist=x", photo}), 0);
+         },
+         "another program put a new file at its name"},
+        {"an edit written in place", "external-editor-in-place",
+         [](const QString& photo, const QString& other) {
+             QFile in(other), out(photo);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+             ASSERT_EQ(out.write(in.readAll()), in.size());
+         },
+         "another program wrote over it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        QTemporaryDir home;
+        const QString image = home.filePath("photo.jpg");
+        const QString other = home.filePath("other.jpg");
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:green-yellow", other}), 0);
+        auto contents = [&image] {
+            QFile file(image);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        std::unique_ptr<QProcess> run = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
+        QString seen;
+        ASSERT_TRUE(waitForLine(*run, seen, "buttons ")) << qPrintable(seen);
+        c.change(image, other);
+        const QByteArray changed = contents();
+
+        // Apply, then Return in the question: Keep Editing.
+        ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300));
+        ASSERT_TRUE(waitForWindow(x, "^Lumetra$", 30000)) << "no question after Apply";
+        QThread::msleep(700);
+        screenshot(x, QString(c.shot) + "-question.png");
+        EXPECT_TRUE(waitForLine(*run, seen, QString("changed while edited: ") + image + ": " + c.reason))
+            << qPrintable(seen);
+        ASSERT_TRUE(x.pressInWindow("^Lumetra$", "Return", 5000, 300));
+        QElapsedTimer timer;
+        timer.start();
+        while (visibleWindows(x, "^Lumetra$") > 0 && timer.elapsed() < 10000)
+            QThread::msleep(100);
+        QThread::msleep(1500);
+        screenshot(x, QString(c.shot) + "-kept-editing.png");
+        EXPECT_EQ(run->state(), QProcess::Running) << "Keep Editing quit the program";
+        EXPECT_EQ(visibleWindows(x, "Quarrow Lumetra 6"), 1) << "the window did not stay";
+        EXPECT_EQ(contents(), changed) << "Keep Editing wrote over the other program's file";
+
+        // Apply again, and Replace (its Alt+R).
+        ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300));
+        ASSERT_TRUE(waitForWindow(x, "^Lumetra$", 30000)) << "no question after the second Apply";
+        ASSERT_TRUE(x.pressInWindow("^Lumetra$", "alt+r", 5000, 500));
+        const Finished end = finish(*run, 60000);
+        EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
+        EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
+        EXPECT_NE(contents(), changed) << "Replace did not write the edited photograph";
+        QProcess identify;
+        identify.start("identify", {"-format", "%wx%h", image});
+        ASSERT_TRUE(identify.waitForFinished(30000));
+        EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
+        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
+    }
+}
+
+// A photograph another program writes over while the edit is being written
+// back (after Apply found it unchanged) is kept, the box says why, and the
+// window comes back with the edit instead of quitting; Apply then asks, and
+// Replace writes the edit.
+TEST(DialogOutcome, AnExternalEditorWhoseWriteBackIsRefusedComesBackWithTheEdit)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString image = home.filePath("photo.jpg");
+    const QString other = home.filePath("other.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:green-yellow", other}), 0);
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QString fifo = home.filePath("writer-pause");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A line for a writer that stopped waiting meanwhile fails the write;
+    // it must not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<QProcess> run =
+        launch(home, &x, {image}, QString(), /*externalEditor=*/true, {"LUMETRA_TEST_WRITER_PAUSE=commit:" + fifo});
+    // The writer waits before each commit until a line comes through the
+    // FIFO; lets every other file's write go on.
+    auto release = [&] {
+        for (int tries = 0; tries < 1000; ++tries) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                (void)!::write(fd, "\n", 1);
+                ::close(fd);
+                return;
+            }
+            QThread::msleep(10);
+        }
+    };
+    QString seen;
+    int paused = 0;
+    int imagePauses = 0;
+    // Reads the program's messages until done(), letting every write but
+    // the photograph's go on.
+    auto pump = [&](const std::function<bool()>& done) {
+        const QString pause = "writer paused before commit of ";
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 120000 || run->state() != QProcess::Running)
+                return false;
+            run->waitForReadyRead(100);
+            seen += QString::fromLocal8Bit(run->readAllStandardError());
+            for (int at = seen.indexOf(pause, paused); at >= 0; at = seen.indexOf(pause, paused)) {
+                const int end = seen.indexOf('\n', at);
+                if (end < 0)
+                    break;
+                paused = end;
+                if (seen.mid(at + pause.size(), end - at - pause.size()) == image)
+                    ++imagePauses;
+                else
+                    release();
+            }
+        }
+        return true;
+    };
+    auto waitForCommitOfImage = [&] {
+        const int before = imagePauses;
+        return pump([&] { return imagePauses > before; });
+    };
+    ASSERT_TRUE(pump([&] { return seen.contains("buttons "); })) << qPrintable(seen);
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300));
+    ASSERT_TRUE(waitForCommitOfImage()) << qPrintable(seen);
+    {
+        QFile in(other), out(image);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(out.write(in.readAll()), in.size());
+    }
+    const QByteArray changed = contents(image);
+    // From here on every write goes on at once: a blocking open returns
+    // when a writer waits at the other end.
+    std::atomic<bool> stop{false};
+    std::thread releaser([&] {
+        while (!stop) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            if (!stop)
+                (void)!::write(fd, "\n", 1);
+            ::close(fd);
+        }
+    });
+    const auto stopReleaser = [&] {
+        stop = true;
+        // Stands in for a waiting writer so the blocked open returns.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        releaser.join();
+        if (fd >= 0)
+            ::close(fd);
+    };
+    EXPECT_EQ(answerBoxes(x, "external-editor-refused-write-box.png", 15000), 1);
+    const bool back = waitForWindow(x, "Quarrow Lumetra 6", 30000);
+    EXPECT_TRUE(back) << "the window did not come back";
+    QThread::msleep(1500);
+    screenshot(x, "external-editor-refused-write-window-back.png");
+    EXPECT_EQ(run->state(), QProcess::Running) << "the program quit and lost the edit";
+    EXPECT_EQ(contents(image), changed);
+
+    const bool asked =
+        back && x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300) && waitForWindow(x, "^Lumetra$", 30000);
+    EXPECT_TRUE(asked) << "Apply did not ask about the changed photograph";
+    if (asked)
+        x.pressInWindow("^Lumetra$", "alt+r", 5000, 500);
+    const Finished end = finish(*run, 60000);
+    stopReleaser();
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
+    EXPECT_NE(contents(image), changed) << "Replace did not write the edited photograph";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", image});
+    ASSERT_TRUE(identify.waitForFinished(30000));
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
 }
 

@@ -2,8 +2,10 @@
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "library/exchange/Exporter.h"
+#include "library/exchange/SaveDialog.h"
 #include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
+#include "ipc/host/StandaloneHostAdapter.h"
 #include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
@@ -238,5 +244,210 @@ TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
     EXPECT_EQ(QImage(result).size(), QSize(64, 48));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
+    clearLibrary();
+}
+
+// Continue agrees to the overwrite list as it was shown. A file another
+// program puts at a listed name while the list is shown, or writes over in
+// place, is kept and the user is told; so is a file that appears at a name
+// that was not listed. A listed file left alone is replaced.
+TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
+{
+    struct Case
+    {
+        const char* name;
+        // listed: the result that was listed; unlisted: the name of the
+        // second photograph's result, free when the list was made.
+        void (*change)(const QString& listed, const QString& unlisted, const QString& other);
+        bool listedWritten;
+        const char* told; // a box names this, or nothing when empty
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const QString&, const QString&, const QString&) {}, true, ""},
+        {"another file moved onto the listed name",
+         [](const QString& listed, const QString&, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, listed + ".new"));
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(listed + ".new").constData(), QFile::encodeName(listed).constData()), 0);
+         },
+         false, "changed after it was listed to be overwritten"},
+        {"the listed file written over in place",
+         [](const QString& listed, const QString&, const QString& other) {
+             QFile in(other), out(listed);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+             ASSERT_EQ(out.write(in.readAll()), in.size());
+         },
+         false, "changed after it was listed to be overwritten"},
+        {"a file put at a name that was not listed",
+         [](const QString&, const QString& unlisted, const QString& other) {
+             ASSERT_TRUE(QFile::copy(other, unlisted));
+         },
+         true, "appeared after the files to overwrite were listed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        QSettings().remove("FilterDialog");
+        QTemporaryDir dir;
+        const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+        const QString second = writeJpeg(dir, "q.jpg", 40, 30, Qt::darkGreen);
+        const QString other = writeJpeg(dir, "other.jpg", 32, 32, Qt::darkRed);
+        const QString listed = writeJpeg(dir, "p-x.jpg", 16, 16, Qt::yellow);
+        const QString unlisted = dir.filePath("q-x.jpg");
+        const QByteArray others = bytesOf(other);
+        auto items = std::make_shared<MediaList>();
+        for (const QString& path : {photo, second}) {
+            auto item = std::make_shared<ImageMediaItem>();
+            item->SetPath(path);
+            DBManager::instance()->AddItem(item);
+            items->append(item);
+        }
+
+        Exporter exporter;
+        // The dialog as the user works it: Save lists the result that
+        // exists, the other program acts, then Continue.
+        exporter.setSaveOptionsChooser([&](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
+            SaveDialog dialog(nullptr, all, selection);
+            dialog.sameFolderRadio()->setChecked(true);
+            dialog.suffixEdit()->setText("-x");
+            dialog.OnSaveClicked(false);
+            EXPECT_EQ(dialog.overwriteList(), QStringList{listed});
+            c.change(listed, unlisted, other);
+            dialog.OnSaveClicked(false);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            options = dialog.options();
+            return true;
+        });
+        QStringList boxes;
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxes << box->text();
+                    box->accept();
+                }
+        });
+        answer.start();
+        exporter.Run(items);
+        ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(bytesOf(other), others);
+        if (c.listedWritten) {
+            EXPECT_EQ(QImage(listed).size(), QSize(64, 48));
+        } else {
+            EXPECT_EQ(bytesOf(listed), others) << "what the other program put there was replaced";
+        }
+        const bool unlistedPut = QString(c.name).contains("not listed");
+        if (unlistedPut)
+            EXPECT_EQ(bytesOf(unlisted), others) << "a file at a name that was not listed was replaced";
+        else
+            EXPECT_EQ(QImage(unlisted).size(), QSize(40, 30));
+        EXPECT_EQ(exporter.writtenCount(), int(c.listedWritten) + int(!unlistedPut));
+        if (*c.told) {
+            EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+            EXPECT_TRUE(boxes.join(" | ").contains(c.told)) << boxes.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+        }
+    }
+    clearLibrary();
+}
+
+// A result refused because its file is not the one it was meant to replace
+// is told by that reason, in the window's language, and never as a matter
+// of access to the location: the external editor's photograph written over
+// in place or removed during the write-back, and a listed Save to Folder
+// result replaced or removed before the save.
+TEST(ExportOverwrite, ARefusedResultSaysTheFileChangedOrWasRemoved)
+{
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(LUMETRA_JAPANESE_CATALOGUE)));
+    struct Case
+    {
+        const char* name;
+        bool externalEditor;
+        bool removed; // else another file's bytes are written over it in place
+        bool inJapanese;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the edited photograph written over", true, false, false, ": it changed while it was edited."},
+        {"the edited photograph removed", true, true, false, ": it was removed while it was edited."},
+        {"the listed result written over", false, false, false, ": it changed after it was listed to be overwritten."},
+        {"the listed result removed", false, true, false, ": it was removed after it was listed to be overwritten."},
+        {"the edited photograph written over, in Japanese", true, false, true, ": 編集中に変更されました。"},
+        {"the listed result removed, in Japanese", false, true, true,
+         ": 上書きする一覧に表示された後で削除されました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        QTemporaryDir dir;
+        const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+        const QString other = writeJpeg(dir, "other.jpg", 32, 32, Qt::darkRed);
+        const QString result = c.externalEditor ? photo : writeJpeg(dir, "p-x.jpg", 16, 16, Qt::yellow);
+        const QByteArray others = bytesOf(other);
+
+        if (c.externalEditor)
+            qputenv("LUMETRA_EXTERNAL_EDITOR", "1");
+        StandaloneHostAdapter adapter;
+        qunsetenv("LUMETRA_EXTERNAL_EDITOR");
+        ASSERT_EQ(adapter.hostKind(), c.externalEditor ? IHostAdapter::ExternalEditor : IHostAdapter::Standalone);
+        Exporter exporter;
+        exporter.setHostAdapter(&adapter);
+        exporter.setSaveOptionsChooser([&dir](MediaListPtr, MediaListPtr, SaveOptions& options) {
+            options.saveToOriginalFolder = true;
+            options.suffix = "-x";
+            options.overwritesListed = true;
+            options.listedFiles.insert(SaveOptions::listedKey(dir.filePath("p-x.jpg")),
+                                       AtomicFileReplacer::identify(dir.filePath("p-x.jpg")));
+            return true;
+        });
+        QStringList boxes;
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxes << box->text();
+                    box->accept();
+                }
+        });
+        answer.start();
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(photo);
+        DBManager::instance()->AddItem(item);
+        auto items = std::make_shared<MediaList>();
+        items->append(item);
+        g_meanwhile = [&] {
+            if (c.removed) {
+                ASSERT_TRUE(QFile::remove(result));
+            } else {
+                QFile out(result);
+                ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+                ASSERT_EQ(out.write(others), others.size());
+            }
+        };
+        if (c.inJapanese)
+            QCoreApplication::installTranslator(&japanese);
+        AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
+        exporter.Run(items);
+        const bool ended = spinUntil([&] { return finished.count() > 0; });
+        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+        QCoreApplication::removeTranslator(&japanese);
+        g_meanwhile = nullptr;
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(exporter.writtenCount(), 0);
+        if (c.removed)
+            EXPECT_FALSE(QFile::exists(result)) << "a removed file was written again";
+        else
+            EXPECT_EQ(bytesOf(result), others) << "the other program's bytes were replaced";
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.first().contains(result)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().endsWith(c.told)) << boxes.first().toStdString();
+        EXPECT_FALSE(boxes.first().contains("access")) << boxes.first().toStdString();
+    }
     clearLibrary();
 }

@@ -126,6 +126,11 @@ public:
     virtual void cancelAllRenders();
     virtual void resumeRenders();
     virtual bool askDiscardUnsavedChanges();
+    // Started as an external editor: whether Apply may write over the
+    // photographs. One that another program changed or removed since it
+    // was opened is replaced only when the user says so; otherwise nothing
+    // is written and the window stays.
+    virtual bool confirmReplacingChangedSources();
     virtual void exportSelection(MediaListPtr items);
     virtual bool hasUnsavedChanges() const;
     virtual bool saveCurrentPreset();

@@ -12,17 +12,24 @@
 #include "app/shell/UsageCounters.h"
 #include "base/qt/RetryTimer.h"
 #include "ipc/host/IHostAdapter.h"
+#include "base/qt/AtomicFileReplacer.h"
+#include "base/qt/FileNameCodec.h"
 #include "library/cache/MediaCache.h"
+#include "library/media/DBManager.h"
 #include "library/exchange/InterfaceFont.h"
 #include "params/GeneralFilter.h"
 #include "params/SettingKeys.h"
 
 #include <QCloseEvent>
+#include <QLoggingCategory>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 using namespace FilterWindowPrivate;
+
+Q_DECLARE_LOGGING_CATEGORY(lumetraWindowLog)
 
 // ---------------------------------------------------------------- OK and cancel
 
@@ -33,6 +40,8 @@ void FilterWindow::OnOk()
     // Save and Apply write the applied look, never one the pointer rests on
     // in the preset browser.
     endHoverPreview();
+    if (hostKind() == IHostAdapter::ExternalEditor && !confirmReplacingChangedSources())
+        return;
     BaseGraphicsApplication* app = application();
     IHostAdapter* adapter = app ? app->hostAdapter() : nullptr;
     if (adapter && adapter->isStandalone() && hostKind() == IHostAdapter::Standalone) {
@@ -99,6 +108,55 @@ bool FilterWindow::askDiscardUnsavedChanges()
     box.setEscapeButton(keep);
     box.exec();
     return box.clickedButton() == discard;
+}
+
+bool FilterWindow::confirmReplacingChangedSources()
+{
+    const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+    QStringList lines;
+    std::vector<MediaItemPtr> changed;
+    for (const MediaItemPtr& item : *items) {
+        if (!item || !item->sourceFile.known)
+            continue;
+        const AtomicFileReplacer::FileIdentity now = AtomicFileReplacer::identify(item->GetPath());
+        if (now.sameAs(item->sourceFile))
+            continue;
+        // A photo manager that saves its metadata puts a new file at the
+        // name; an editor may write over the same file.
+        const QString reason = !now.known ? tr("it was removed")
+                               : now.device == item->sourceFile.device && now.inode == item->sourceFile.inode
+                                   ? tr("another program wrote over it")
+                                   : tr("another program put a new file at its name");
+        lines << tr("%1: %2").arg(QDir::toNativeSeparators(item->GetPath()), reason);
+        changed.push_back(item);
+    }
+    if (changed.empty())
+        return true;
+    for (const QString& line : lines)
+        qCDebug(lumetraWindowLog).noquote() << "changed while edited:" << line;
+    QMessageBox box(QMessageBox::Warning, BaseGraphicsApplication::productName(),
+                    FileNameCodec::shownName(
+                        tr("The photograph changed on disk while it was edited here:") + "\n\n" + lines.join('\n') +
+                        "\n\n" +
+                        tr("Replace it with the edited photograph? What the other program wrote is then lost. Keep "
+                           "Editing writes nothing and leaves this window open.")),
+                    QMessageBox::NoButton, this);
+    QPushButton* keep = box.addButton(tr("Keep Editing"), QMessageBox::RejectRole);
+    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    for (QPushButton* b : {keep, replace})
+        b->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QPushButton"), 2, QString()));
+    // The Return that pressed Apply must not throw the other program's work
+    // away.
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() != replace)
+        return false;
+    // The user's word covers the file as it is now, and nothing that takes
+    // its place later.
+    for (const MediaItemPtr& item : changed)
+        item->sourceFile = AtomicFileReplacer::identify(item->GetPath());
+    return true;
 }
 
 void FilterWindow::exportSelection(MediaListPtr items)
