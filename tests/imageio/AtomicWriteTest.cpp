@@ -632,8 +632,9 @@ bool rename(const QString& from, const QString& to)
 
 // A replacer told which file was read replaces that file only: a name that
 // leads elsewhere by the time the write begins, or by its commit, is kept
-// as it is and the write is refused; the file that was read may have been
-// rewritten in place, and a name that was a link then may still be one.
+// as it is and the write is refused, as is the file that was read once
+// another program has written over it in place; a name that was a link then
+// may still be one.
 TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
 {
     struct Case
@@ -647,7 +648,7 @@ TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
     const Case cases[] = {
         {"nothing changed", false, false, [](const QString&) {}, true},
         {"rewritten in place", false, true,
-         [](const QString& dir) { ASSERT_TRUE(writeFileBytes(dir + "/p.jpg", "rewritten")); }, true},
+         [](const QString& dir) { ASSERT_TRUE(writeFileBytes(dir + "/p.jpg", "rewritten")); }, false},
         {"a link swapped in", false, false,
          [](const QString& dir) {
              ASSERT_TRUE(rename(dir + "/p.jpg", dir + "/moved.jpg"));
