@@ -683,9 +683,12 @@ JA = {
     "Enter Preset Details": "プリセットの詳細を入力",
     "The preset file was exported successfully.": "プリセットファイルを書き出しました。",
     "The preset file could not be exported.": "プリセットファイルを書き出せませんでした。",
-    "this setting": "この設定",
-    "Are you sure you want to delete %1? This operation cannot be undone.":
-        "%1 を削除してもよろしいですか？この操作は元に戻せません。",
+    "Are you sure you want to delete '%1'? This operation cannot be undone.":
+        "「%1」を削除してもよろしいですか？この操作は元に戻せません。",
+    "Are you sure you want to delete this setting? This operation cannot be undone.":
+        "この設定を削除してもよろしいですか？この操作は元に戻せません。",
+    "The favourites could not be saved and will be lost when the program ends.":
+        "お気に入りを保存できませんでした。プログラムを終了すると失われます。",
     "Delete the selected preset": "選択したプリセットを削除します",
     "Create a new preset (%1)": "新しいプリセットを作成します (%1)",
     "Presets": "プリセット",

@@ -2615,15 +2615,27 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>this setting</source>
-        <translation>この設定</translation>
+        <translation type="vanished">この設定</translation>
     </message>
     <message>
         <source>Are you sure you want to delete %1? This operation cannot be undone.</source>
-        <translation>%1 を削除してもよろしいですか？この操作は元に戻せません。</translation>
+        <translation type="vanished">%1 を削除してもよろしいですか？この操作は元に戻せません。</translation>
     </message>
     <message>
         <source>The file %1 could not be written: %2.</source>
         <translation>ファイル %1 を書き込めませんでした: %2。</translation>
+    </message>
+    <message>
+        <source>The favourites could not be saved and will be lost when the program ends.</source>
+        <translation>お気に入りを保存できませんでした。プログラムを終了すると失われます。</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete '%1'? This operation cannot be undone.</source>
+        <translation>「%1」を削除してもよろしいですか？この操作は元に戻せません。</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this setting? This operation cannot be undone.</source>
+        <translation>この設定を削除してもよろしいですか？この操作は元に戻せません。</translation>
     </message>
 </context>
 <context>

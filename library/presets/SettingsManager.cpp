@@ -646,8 +646,18 @@ void SettingsManager::SaveFavorites()
         }
     }
     QString reason;
-    if (!writeFileAtomically(path, bytes, &reason))
-        qCWarning(lcPresets).noquote() << "Cannot write" << path + ":" << reason;
+    if (writeFileAtomically(path, bytes, &reason)) {
+        m_toldFavouritesUnsaved = false;
+        return;
+    }
+    qCWarning(lcPresets).noquote() << "Cannot write" << path + ":" << reason;
+    // The stars stay on screen but are lost at the next start: said once,
+    // not at every star, until a write succeeds again.
+    if (m_window && !m_toldFavouritesUnsaved) {
+        m_toldFavouritesUnsaved = true;
+        m_window->showWarning(tr("The favourites could not be saved and will be lost when the program ends.") +
+                              QStringLiteral("\n\n") + cannotWriteMessage(path, reason));
+    }
 }
 
 void SettingsManager::ToggleFavorite(const QString& key)
@@ -818,15 +828,14 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     QString path = folder + fileName;
     QDir().mkpath(folder);
     QString replacedKey;
-    bool favourite = false;
     if (!recentlyUsed) {
         // The preset is found by the name the list shows, as the user picked
         // it: its file name may differ from the one the name would give now
-        // (a Latin-1 name of an older program), and that file, with its star,
-        // is the one replaced rather than a second preset beside it.
+        // (a Latin-1 name of an older program), and that file is the one
+        // replaced rather than a second preset beside it. The preset that
+        // replaces it is a new one and starts without a star.
         replacedKey = FindSettingKey(category, name, true);
-        if (const SettingEntryPtr replaced = m_entries.value(replacedKey)) {
-            favourite = replaced->favourite;
+        if (m_entries.value(replacedKey)) {
             const QString replacedPath = SettingAbsolutePath(replacedKey);
             if (QFileInfo(replacedPath).absolutePath() == QFileInfo(path).absolutePath())
                 path = replacedPath;
@@ -854,7 +863,6 @@ bool SettingsManager::SaveCurrent(bool recentlyUsed)
     if (m_scene && m_entries.contains(key))
         m_scene->removeSetting(key);
     RegisterSetting(category, name, relative, description, true, recentlyUsed, toSave.intValue(kKeyFilterMode));
-    m_entries.value(key)->favourite = favourite;
     AddSettingToScene(key);
     DumpSettingsInfo();
     if (!recentlyUsed) {
@@ -1141,8 +1149,11 @@ void SettingsManager::DeleteSetting(const QString& key, bool silent)
     const SettingEntryPtr entry = m_entries.value(key);
     if (!silent) {
         countUsage(QStringLiteral("Setting Deleted"));
-        const QString what = entry ? QStringLiteral("'") + entry->name + QStringLiteral("'") : tr("this setting");
-        if (!ask(tr("Are you sure you want to delete %1? This operation cannot be undone.").arg(what)))
+        // Whole sentences, so that each language quotes the name its own way.
+        const QString question =
+            entry ? tr("Are you sure you want to delete '%1'? This operation cannot be undone.").arg(entry->name)
+                  : tr("Are you sure you want to delete this setting? This operation cannot be undone.");
+        if (!ask(question))
             return;
     }
     const QString path = SettingAbsolutePath(key);

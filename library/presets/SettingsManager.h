@@ -146,6 +146,7 @@ private:
     bool m_dumpPending = false;
     bool m_importScanPending = false;
     bool m_manifestInvalid = false;
+    bool m_toldFavouritesUnsaved = false; // the user knows Fav.dat cannot be written
 
     ISettingsWindow* m_window = nullptr;
     // Changes of m_entries and the roots happen on the GUI thread under the

@@ -585,6 +585,21 @@ void PreviewItem::setActivityRotation(qreal r)
     activityIndicator->setRotation(r);
 }
 
+bool PreviewItem::sceneEvent(QEvent* event)
+{
+    // A press on a film-strip thumbnail can retire this preview (hidden, taken
+    // out of the scene, deleted later) before the scene offers the same press
+    // to the items below the strip. A hidden item takes every event it is
+    // given, so the scene would make the dying preview its mouse grabber and
+    // send the release to freed memory: the press goes on, untaken.
+    if (!scene() &&
+        (event->type() == QEvent::GraphicsSceneMousePress || event->type() == QEvent::GraphicsSceneMouseDoubleClick)) {
+        event->ignore();
+        return false;
+    }
+    return QGraphicsObject::sceneEvent(event);
+}
+
 void PreviewItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsObject::mousePressEvent(event);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QStyle>
@@ -79,6 +80,21 @@ bool readWholeNumber(QString text, int& n)
     return true;
 }
 
+// Full-width forms (U+FF01..U+FF5E: "５０", "－", "．") as the ASCII
+// characters they are wide forms of, so that the box and its validator read
+// a number typed with a Japanese input method's defaults as that number.
+QString narrowed(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c.decompositionTag() == QChar::Wide) {
+            const QString plain = c.decomposition();
+            if (plain.size() == 1)
+                c = plain.at(0);
+        }
+    return out;
+}
+
 } // namespace
 
 SliderEditBox::SliderEditBox(QWidget* parent)
@@ -90,6 +106,14 @@ SliderEditBox::SliderEditBox(QWidget* parent)
     // Its width comes from its range and font (sizeHint); it neither grows
     // nor shrinks with the row.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QLineEdit::inputRejected, this, [this] { refusedKeystroke = true; });
+    // Deleting from the entry, or emptying it, is the user correcting what
+    // the refusal left: what then stands is what they mean.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
+        if (now.isEmpty() || now.size() < editedLength)
+            refusedKeystroke = false;
+        editedLength = now.size();
+    });
 }
 
 QString SliderEditBox::WidestValueText() const
@@ -226,6 +250,8 @@ void SliderEditBox::SetIntValue(int n)
         return;
     setText(text);
     lastInt = n;
+    refusedKeystroke = false;
+    editedLength = text.size();
 }
 
 void SliderEditBox::SetDoubleValue(double x)
@@ -241,6 +267,8 @@ void SliderEditBox::SetDoubleValue(double x)
         return;
     setText(text);
     lastDouble = x;
+    refusedKeystroke = false;
+    editedLength = text.size();
 }
 
 int SliderEditBox::IntValue() const
@@ -253,7 +281,8 @@ void SliderEditBox::CommitText()
     QString current = text();
     int pos = 0;
     const QValidator::State state = validator() ? validator()->validate(current, pos) : QValidator::Acceptable;
-    const bool judged = state == QValidator::Acceptable || state == QValidator::Intermediate;
+    // An entry that lost a refused keystroke is not the number typed.
+    const bool judged = (state == QValidator::Acceptable || state == QValidator::Intermediate) && !refusedKeystroke;
     if (isInt) {
         int n = 0;
         const bool ok = readWholeNumber(current, n);
@@ -360,7 +389,29 @@ void SliderEditBox::keyPressEvent(QKeyEvent* event)
         break;
     default: break;
     }
+    const QString typed = narrowed(event->text());
+    if (typed != event->text()) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                        event->nativeVirtualKey(), event->nativeModifiers(), typed, event->isAutoRepeat(),
+                        ushort(event->count()));
+        QLineEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void SliderEditBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = narrowed(event->commitString());
+    if (committed == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent plain(event->preeditString(), event->attributes());
+    plain.setCommitString(committed, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 void SliderEditBox::keyReleaseEvent(QKeyEvent* event)
@@ -379,6 +430,8 @@ void SliderEditBox::keyReleaseEvent(QKeyEvent* event)
 
 void SliderEditBox::focusInEvent(QFocusEvent* event)
 {
+    refusedKeystroke = false;
+    editedLength = text().size();
     selectAll();
     update();
     QLineEdit::focusInEvent(event);

@@ -7,7 +7,12 @@ class QStyleOptionFrame;
 // The small numeric box beside a slider (also used alone by the rotation
 // control and the preferences dialog). It keeps the last committed value:
 // committing text that is empty, not a number or refused brings that value
-// back and emits it again; committing the same value emits nothing.
+// back and emits it again; committing the same value emits nothing. An
+// entry in which a keystroke was refused ("1e9", "150" in a box that ends at
+// 100) is refused whole on commit, not committed as the digits that stood
+// ("19", "15"), until the user deletes from it or empties it. Full-width
+// digits, signs and points (an East Asian input method's default) are typed
+// as the ASCII ones they stand for.
 //
 // Up/Down step by one step (ten with Shift), PageUp/PageDown by ten; every
 // step emits valueChanged at once. Return and the loss of focus commit;
@@ -64,6 +69,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -81,4 +87,8 @@ private:
     double lastDouble = 0.0;
     double doubleStep = 0.1;
     int intStep = 1;
+    // A keystroke of the entry being typed was refused by the validator.
+    bool refusedKeystroke = false;
+    // The text's length after the user's last edit, to tell a deletion.
+    int editedLength = 0;
 };

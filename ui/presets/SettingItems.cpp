@@ -236,18 +236,24 @@ void SettingThumbnail::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
         menu.addAction(exportText);
     }
     QAction* chosen = menu.exec(event->screenPos());
-    if (!chosen)
-        return;
     const QString k = key();
-    if (chosen->text() == deleteText) {
+    if (!chosen) {
+        scene->hoverLeftWhileAway();
+    } else if (chosen->text() == deleteText) {
+        // The question comes once the menu is gone; the scene ends the visit
+        // after it.
         scene->keyToDelete = k;
         QTimer::singleShot(0, scene, &SettingsScene::deleteSettingNow);
-    } else if (chosen->text() == saveText) {
-        scene->library()->SaveAsUserPreset(k);
-    } else if (chosen->text() == editText) {
-        scene->library()->EditSetting(k);
-    } else if (chosen->text() == exportText) {
-        scene->library()->ExportSetting(k);
+    } else {
+        if (chosen->text() == saveText)
+            scene->library()->SaveAsUserPreset(k);
+        else if (chosen->text() == editText)
+            scene->library()->EditSetting(k);
+        else if (chosen->text() == exportText)
+            scene->library()->ExportSetting(k);
+        // This item may be gone now (a saved or renamed setting rebuilds the
+        // browser): only the scene is used.
+        scene->hoverLeftWhileAway();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/presets/SettingsScene.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
@@ -981,6 +982,7 @@ void SettingsScene::deleteSettingNow()
     else
         m_library->DeleteSetting(keyToDelete, false);
     keyToDelete.clear();
+    hoverLeftWhileAway();
 }
 
 // ---- Hover preview -------------------------------------------------------------------------
@@ -1019,6 +1021,14 @@ void SettingsScene::hoverLeft()
     }
     hoverSnapshot.clear();
     hoverPreviewActive = false;
+}
+
+void SettingsScene::hoverLeftWhileAway()
+{
+    for (QGraphicsView* view : views())
+        if (view->isVisible() && view->rect().contains(view->mapFromGlobal(QCursor::pos())))
+            return;
+    hoverLeft();
 }
 
 void SettingsScene::endHoverPreview()

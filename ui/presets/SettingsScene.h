@@ -80,6 +80,10 @@ public:
     // the pointer showed which look however late the line comes.
     void hoverPreviewAt(const QString& key, const QPoint& screenPos);
     void hoverLeft();
+    // Ends the visit as leaving does when the pointer is no longer over the
+    // browser: a menu or modal box held the input while it left, and the
+    // view heard of no leave.
+    void hoverLeftWhileAway();
     // Gives the window back the look the hover replaced and ends the visit's
     // preview, so that a command acting on the current look acts on the one
     // applied. The next thumbnail entered starts a fresh visit.

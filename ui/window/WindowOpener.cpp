@@ -27,7 +27,11 @@
 
 #include <QToolButton>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -186,8 +190,9 @@ void logEditTargets(LumetraWindow* window)
     // among them).
     QObject::connect(SettingsManager::instance(), &SettingsManager::newParametersFromSettingsManager, window,
                      [](MediaParamsPtr params) {
-                         qCDebug(lumetraWindowLog, "new look %s",
-                                 params ? qPrintable(params->getString(kKeySettingName)) : "-");
+                         qCDebug(lumetraWindowLog, "new look %s contrast=%s",
+                                 params ? qPrintable(params->getString(kKeySettingName)) : "-",
+                                 params ? qPrintable(params->value(kKeyContrast).toString()) : "-");
                      });
     for (ToneCurveControl* curve : {window->m_colorToneCurve, window->m_grayToneCurve}) {
         if (!curve)
@@ -234,6 +239,53 @@ void logEditTargets(LumetraWindow* window)
     watch->start(300);
 }
 
+// Where the buttons of each dialog and the entries of each menu are once
+// they are on screen, for a check that answers them with the mouse:
+// "dialog TITLE Yes=x,y|No=x,y", "menu Delete=x,y|Export=x,y" (blanks as
+// "_", mnemonics dropped).
+class DialogWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
+            QPointer<QWidget> shown = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, this, [shown] {
+                if (shown)
+                    logPlaces(shown);
+            });
+        }
+        return false;
+    }
+
+private:
+    static QString label(QString text)
+    {
+        return text.remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+
+    static void logPlaces(QWidget* shown)
+    {
+        QStringList places;
+        if (auto* menu = qobject_cast<QMenu*>(shown)) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) {
+                    const QPoint c = menu->mapToGlobal(menu->actionGeometry(action).center());
+                    places << QStringLiteral("%1=%2,%3").arg(label(action->text())).arg(c.x()).arg(c.y());
+                }
+            qCDebug(lumetraWindowLog, "menu %s", qPrintable(places.join(QLatin1Char('|'))));
+            return;
+        }
+        for (QAbstractButton* button : shown->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !button->text().isEmpty())
+                places << label(button->text()) + QLatin1Char('=') + centreOf(button);
+        qCDebug(lumetraWindowLog, "dialog %s %s", qPrintable(label(shown->windowTitle())),
+                qPrintable(places.join(QLatin1Char('|'))));
+    }
+};
+
 } // namespace
 
 std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind)
@@ -260,6 +312,7 @@ void installFilterWindow()
             QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [&app] {
                 qCDebug(lumetraWindowLog, "exit path %s", qPrintable(app.exitPaths().join(QLatin1Char(','))));
             });
+            qApp->installEventFilter(new DialogWatcher(window));
             const QFont font = QApplication::font();
             qCDebug(lumetraWindowLog, "window open with %d images, font %s %s", imageCount(), qPrintable(font.family()),
                     qPrintable(QString::number(font.pointSizeF())));

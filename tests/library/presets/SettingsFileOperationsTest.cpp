@@ -121,9 +121,11 @@ TEST_F(SettingsFileOperationsTest, SavingAUserPresetAsksBeforeReplacingAnyFile)
 }
 
 // A preset whose file name an older program wrote in Latin-1 is found by the
-// name the list shows: saving under that name asks, replaces that file and
-// keeps its star, and no other star is lost. Checked after a restart.
-TEST_F(SettingsFileOperationsTest, SavingOverAPresetNamedInLatin1ReplacesItWithItsStar)
+// name the list shows: saving under that name asks and replaces that file,
+// no second preset of the name appears, and no other star is lost. The
+// preset that replaces it is a new one, without the old one's star, as any
+// replaced preset. Checked after a restart.
+TEST_F(SettingsFileOperationsTest, SavingOverAPresetNamedInLatin1ReplacesItsFile)
 {
     FileNameCodec::install();
     const QString shown = QString::fromUtf8("Caf\xc3\xa9 Noir");
@@ -158,9 +160,69 @@ TEST_F(SettingsFileOperationsTest, SavingOverAPresetNamedInLatin1ReplacesItWithI
     }
     EXPECT_EQ(named, QStringList{key});
     ASSERT_TRUE(restarted.entry(key));
-    EXPECT_TRUE(restarted.entry(key)->favourite);
+    EXPECT_FALSE(restarted.entry(key)->favourite);
     EXPECT_TRUE(restarted.entry("</Mine__Warm.f1s")->favourite);
-    EXPECT_EQ(again.data[key][fourCharCode("favs")], QVariant(true));
+    EXPECT_NE(again.data[key][fourCharCode("favs")], QVariant(true));
+}
+
+// Saving over a starred preset of the same file name: after the replace, and
+// after a restart that reads Fav.dat again, the new preset has no star; the
+// other stars stay.
+TEST_F(SettingsFileOperationsTest, AReplacedFavouriteIsNoLongerAFavourite)
+{
+    writeLook(f.userRoot + "/Mine__Cool.f1s", "Cool", "Mine");
+    manager->scanForImportedSettings();
+    manager->ToggleFavorite("</Mine__Cool.f1s");
+    manager->ToggleFavorite("</Mine__Warm.f1s");
+    ASSERT_EQ(fileBytes(f.userRoot + "/Fav.dat"), QByteArray("</Mine__Cool.f1s\n</Mine__Warm.f1s\n"));
+
+    window.editAnswers = {answer("Mine", "Cool")};
+    window.answers = {true};
+    ASSERT_TRUE(manager->SaveCurrent(false));
+    EXPECT_EQ(window.questions.size(), 1);
+    EXPECT_FALSE(manager->entry("</Mine__Cool.f1s")->favourite);
+    EXPECT_EQ(scene.data["</Mine__Cool.f1s"][fourCharCode("favs")], QVariant(false));
+
+    manager.reset();
+    EXPECT_EQ(fileBytes(f.userRoot + "/Fav.dat"), QByteArray("</Mine__Warm.f1s\n"));
+    RecordingScene again;
+    SettingsManager restarted;
+    restarted.SetSettingsScene(&again);
+    restarted.waitForVerification();
+    ASSERT_TRUE(restarted.entry("</Mine__Cool.f1s"));
+    EXPECT_FALSE(restarted.entry("</Mine__Cool.f1s")->favourite);
+    EXPECT_TRUE(restarted.entry("</Mine__Warm.f1s")->favourite);
+}
+
+// Stars given while Fav.dat cannot be written stay on screen but would be
+// lost at the next start: the user is told once, with the file and the
+// reason, not at every star; once a write succeeds, a later failure is told
+// again.
+TEST_F(SettingsFileOperationsTest, FavouritesThatCannotBeWrittenAreToldOnce)
+{
+    const QString favourites = f.userRoot + "/Fav.dat";
+    QFile::remove(favourites);
+    // Something that is no file at the name: no replace can put one there.
+    ASSERT_TRUE(QDir().mkpath(favourites + "/held"));
+    manager->ToggleFavorite("</Mine__Warm.f1s");
+    manager->ToggleFavorite(">/Film__Kodak.f1s");
+    manager->ToggleFavorite(">/Film__Kodak.f1s");
+    ASSERT_EQ(window.messages.size(), 1) << window.messages.join(" / ").toStdString();
+    EXPECT_TRUE(window.messages.first().startsWith(
+        "warning: The favourites could not be saved and will be lost when the program ends.\n\nThe file " + favourites +
+        " could not be written: "))
+        << window.messages.first().toStdString();
+    EXPECT_TRUE(manager->entry("</Mine__Warm.f1s")->favourite) << "the star stays in the library";
+
+    ASSERT_TRUE(QDir(favourites).removeRecursively());
+    manager->ToggleFavorite(">/Film__Kodak.f1s");
+    EXPECT_EQ(window.messages.size(), 1);
+    EXPECT_EQ(fileBytes(favourites), QByteArray("</Mine__Warm.f1s\n>/Film__Kodak.f1s\n"));
+
+    QFile::remove(favourites);
+    ASSERT_TRUE(QDir().mkpath(favourites + "/held"));
+    manager->ToggleFavorite(">/Film__Kodak.f1s");
+    EXPECT_EQ(window.messages.size(), 2);
 }
 
 TEST_F(SettingsFileOperationsTest, AFailedSaveSaysSoAndKeepsTheOldEntry)
@@ -354,6 +416,26 @@ TEST_F(SettingsFileOperationsTest, SavingOverAPresetOnAFullDiskKeepsItAndSaysWhy
     EXPECT_EQ(fileBytes(preset), before);
     EXPECT_EQ(QDir(f.userRoot).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"filler", "Mine__Warm.f1s"}));
+}
+
+// The Japanese window quotes a preset's name one way in both questions that
+// name it: 「Warm」 when it asks before replacing an export and before
+// deleting.
+TEST_F(SettingsFileOperationsTest, TheJapaneseQuestionsQuoteTheNameAlike)
+{
+    QTemporaryDir out;
+    writeBytes(out.path() + "/Mine__Warm.f1s", "older");
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(LUMETRA_JAPANESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&japanese);
+    window.folders = QStringList{out.path()};
+    window.answers = {false, false};
+    manager->ExportSetting("</Mine__Warm.f1s");
+    manager->DeleteSetting("</Mine__Warm.f1s", false);
+    QCoreApplication::removeTranslator(&japanese);
+    ASSERT_EQ(window.questions.size(), 2);
+    EXPECT_EQ(window.questions.at(0), " 「Warm」は既に存在します。置き換えますか？この操作は元に戻せません。");
+    EXPECT_EQ(window.questions.at(1), "「Warm」を削除してもよろしいですか？この操作は元に戻せません。");
 }
 
 // The same in the Japanese window: the system's reason in Japanese too, not

@@ -145,6 +145,23 @@ int main(int argc, char** argv)
         });
     });
 
+    // The film strip's cells in view once the preview is at 1:1, for a click
+    // on another photograph there.
+    QObject::connect(scene, &MainScene::ZoomWasSetToOneToOne, [&] {
+        const QRect shown = view->viewport()->rect();
+        for (int k = 0;; ++k) {
+            BrowserImageItem* t = scene->browserItem()->thumbnailAt(k);
+            if (!t)
+                break;
+            const QPoint v = view->mapFromScene(t->mapToScene(t->boundingRect().center()));
+            if (t->isVisible() && shown.contains(v)) {
+                const QPoint c = view->mapToGlobal(v);
+                report(QStringLiteral("strip %1 %2 %3 %4").arg(k).arg(c.x()).arg(c.y()).arg(t->media->GetPath()));
+            }
+        }
+        report(QStringLiteral("one-to-one scale=%1").arg(scene->previewItem() ? scene->previewItem()->scale() : 0.0));
+    });
+
     // The tooltip on screen, as the user reads it (a line break as \n).
     QTimer tooltips;
     QString shownTip;

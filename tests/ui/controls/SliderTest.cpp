@@ -5,6 +5,7 @@
 #include "ui/controls/IntSliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,7 +279,10 @@ TEST(SliderTest, EditBoxCommitsTypedValues)
 // A number typed past either end of a box is committed as that end: no key
 // on the way is refused for the number it makes, so the digits after it do
 // not make another number ("-150" in a -100..100 box is not -15, nor in a
-// 0..100 box 150 and so 100). A real box still refuses digits above its top.
+// 0..100 box 150 and so 100). A real box still refuses digits above its top,
+// and an entry that lost a refused key is refused whole: the box goes back
+// to its last value (the min + 7 or min + 0.5 each case starts from) rather
+// than commit the digits that stood ("15" for "150", "-5" for "-x5").
 // A decimal in a whole number box rounds away from 0 on both sides.
 TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
 {
@@ -308,15 +312,15 @@ TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
         {"whole 1..100", true, 1, 100, "150", "150", "100"},
         {"whole 1..100", true, 1, 100, "0", "0", "1"},
         {"whole 1..100", true, 1, 100, "99999999999", "99999999999", "100"},
-        {"whole 1..100", true, 1, 100, "-x5", "-5", "1"},
+        {"whole 1..100", true, 1, 100, "-x5", "-5", "8"},
         {"real 0..100", false, 0, 100, "-150", "-150", "0.00"},
         {"real 0..100", false, 0, 100, "-50", "-50", "0.00"},
-        {"real 0..100", false, 0, 100, "150", "15", "15.00"},
-        {"real 0..100", false, 0, 100, "-1.255", "-1.25", "0.00"},
+        {"real 0..100", false, 0, 100, "150", "15", "0.50"},
+        {"real 0..100", false, 0, 100, "-1.255", "-1.25", "0.50"},
         {"real 1..100", false, 1, 100, "-150", "-150", "1.00"},
         {"real 1..100", false, 1, 100, "0.5", "0.5", "1.00"},
         {"real -3..3", false, -3, 3, "-150", "-150", "-3.00"},
-        {"real -3..3", false, -3, 3, "150", "1", "1.00"},
+        {"real -3..3", false, -3, 3, "150", "1", "-2.50"},
         {"real -3..3", false, -3, 3, "-1.5", "-1.5", "-1.50"},
     };
     for (const auto& c : cases) {
@@ -342,6 +346,86 @@ TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_EQ(emitted.size(), 1);
         EXPECT_EQ(emitted.first(), QString::fromLatin1(c.committed).toDouble());
+    }
+}
+
+// Keys as a keyboard layout or an input method sends them: QTest's keyClicks
+// drops every character outside Latin-1.
+void typeKeys(QWidget* box, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void typeThroughInputMethod(QWidget* box, const QString& text)
+{
+    QInputMethodEvent committed;
+    committed.setCommitString(text);
+    QCoreApplication::sendEvent(box, &committed);
+}
+
+// An exponent is refused by both kinds of box, and the entry with it: the
+// digits around the refused "e" are no number the user typed. Full-width
+// digits and signs are the number they write, from the keyboard and from an
+// input method alike. Return commits, as the user does.
+TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
+{
+    const struct
+    {
+        const char* box;
+        bool isInt;
+        const char* typed; // UTF-8
+        bool inputMethod;
+        const char* shown; // after the keys
+        const char* committed;
+    } cases[] = {
+        {"whole", true, "1e9", false, "19", "7"},
+        {"whole", true, "-1e9", false, "-19", "7"},
+        {"whole", true, "1e9", true, "", "7"},
+        {"whole", true, "\uFF15\uFF10", false, "50", "50"},
+        {"whole", true, "\uFF0D\uFF15\uFF10", false, "-50", "-50"},
+        {"whole", true, "\uFF15\uFF10", true, "50", "50"},
+        {"real", false, "1e9", false, "19", "7.50"},
+        {"real", false, "-1e9", false, "-19", "7.50"},
+        {"real", false, "\uFF15\uFF10", false, "50", "50.00"},
+        {"real", false, "\uFF12\uFF0E\uFF15", true, "2.5", "2.50"},
+        // After a refusal, deleting what stood and typing again commits.
+        {"whole", true, "1e9\b\b42", false, "42", "42"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(std::string(c.box) + (c.inputMethod ? " input method " : " typed ") + c.typed);
+        SliderEditBox box(nullptr);
+        if (c.isInt) {
+            box.SetIntRange(-100, 100);
+            box.SetIntValue(7);
+        } else {
+            box.SetDoubleRange(-100, 100);
+            box.SetDoubleValue(7.5);
+        }
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        if (c.inputMethod) {
+            typeThroughInputMethod(&box, typed);
+        } else {
+            for (QChar k : typed) {
+                if (k == QLatin1Char('\b'))
+                    QTest::keyClick(&box, Qt::Key_Backspace);
+                else
+                    typeKeys(&box, QString(k));
+            }
+        }
+        EXPECT_EQ(box.text().toStdString(), c.shown);
+        QList<double> emitted;
+        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
+        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.text().toStdString(), c.committed);
+        ASSERT_FALSE(emitted.isEmpty());
+        EXPECT_EQ(emitted.last(), QString::fromLatin1(c.committed).toDouble());
     }
 }
 

@@ -292,7 +292,8 @@ TEST_F(WindowTest, NumberBoxesTakeDecimalsAndPeriodStepsLooksOutsideThem)
 
 // A whole-number box takes a decimal typed with a point or a comma and
 // rounds it away from 0 on both sides (-1.5 as -2, 1.5 as 2); it never
-// joins the digits (1.5 as 15).
+// joins the digits (1.5 as 15). An entry whose second point was refused
+// ("1.2.3") is refused whole, as is a lone comma: the box keeps 12.
 TEST_F(WindowTest, WholeNumberBoxesRoundADecimalTyped)
 {
     TestWindow* w = open(1, {"/photos/a.jpg"});
@@ -303,7 +304,7 @@ TEST_F(WindowTest, WholeNumberBoxesRoundADecimalTyped)
         int contrast; // the window's contrast afterwards
     };
     const Case cases[] = {
-        {"7", 7}, {"1.5", 2}, {"2,5", 3}, {"-1.5", -2}, {"4.", 4}, {"12,49", 12}, {"1.2.3", 1}, {",", 1},
+        {"7", 7}, {"1.5", 2}, {"2,5", 3}, {"-1.5", -2}, {"4.", 4}, {"12,49", 12}, {"1.2.3", 12}, {",", 12},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(focusOn(box)) << c.typed;

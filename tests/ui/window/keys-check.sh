@@ -8,7 +8,8 @@
 # keeps the window; Delete on the grid asks, and Return there keeps the
 # photographs; a decimal typed into Contrast is rounded; typing at a greyed
 # number box steps no look; a number typed past a box's end, in each kind of
-# box, is committed as that end.
+# box, is committed as that end; an entry with a refused key ("1e9") is
+# refused whole, and full-width digits ("５０") are typed as digits.
 # Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -248,7 +249,10 @@ shot 16-amount-7.png 1
 # from 1 (Vignette Distortion Size), real from 0 (Sharpen Amount) and real
 # from 1 (Sharpen Radius). No key on the way is refused for the number it
 # makes, so "-150" is never -15 nor 150; a real box alone refuses a digit
-# above its top, so "150" there is 15.00.
+# above its top, and an entry that lost a key is refused whole: "150" there
+# leaves the box at its last value, not at 15.00. An exponent is refused in
+# both kinds ("1e9" is not 19), and full-width digits are the number they
+# write.
 # Types $2 into the box named $1 and checks the committed value and text.
 commits() {
   local box="$1" typed="$2" want="$3" at n line
@@ -263,17 +267,24 @@ commits() {
 commits contrast -150 "-100 box=-100"
 commits contrast -50 "-50 box=-50"
 commits contrast 150 "100 box=100"
+commits contrast 1e9 "100 box=100"
+commits contrast -1e9 "100 box=100"
+commits contrast '５０' "50 box=50"
 commits blur-opacity 40 "40 box=40"
 commits blur-opacity -150 "0 box=0"
 commits blur-opacity 150 "100 box=100"
 commits blur-opacity -50 "0 box=0"
 enabled="$(lines '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1')"
 commits sharpen-amount -150 "0 box=0.00"
-commits sharpen-amount 150 "15 box=15.00"
+commits sharpen-amount 150 "0 box=0.00"
+commits sharpen-amount 15 "15 box=15.00"
+commits sharpen-amount 1e9 "15 box=15.00"
+commits sharpen-amount '２０' "20 box=20.00"
 # Amount 0 greyed the Radius box; 15 gives it back.
 wait_for '^lumetra.window: edit sharpen-radius=[0-9]+,[0-9]+ enabled=1' "$((enabled + 1))" > /dev/null
 commits sharpen-radius -150 "1 box=1.00"
-commits sharpen-radius 150 "15 box=15.00"
+commits sharpen-radius 150 "1 box=1.00"
+commits sharpen-radius 2 "2 box=2.00"
 commits sharpen-radius -50 "1 box=1.00"
 commits sharpen-amount -50 "0 box=0.00"
 shot 17-typed-past-the-ends.png 1
