@@ -10,16 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cerrno>
@@ -103,21 +100,9 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
 
         Exporter exporter;
         // The dialog's Continue over the listed overwrite.
-        exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
-            options.saveToOriginalFolder = false;
-            options.saveFolder = out;
-            options.suffix = "-x";
-            return true;
-        });
+        chooseSaveFolder(exporter, out);
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                    box->accept();
-        });
-        answer.start();
+        BoxAnswerer answer;
         auto item = std::make_shared<ImageMediaItem>();
         item->SetPath(photo);
         DBManager::instance()->AddItem(item);
@@ -158,12 +143,7 @@ TEST(ExportOverwrite, ADiskSavedToCanBeUnmountedOnceTheSaveEnds)
     ASSERT_TRUE(disk.mounted()) << disk.reason.toStdString();
     const QString out = disk.path + "/out";
     Exporter exporter;
-    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
-        options.saveToOriginalFolder = false;
-        options.saveFolder = out;
-        options.suffix = "-x";
-        return true;
-    });
+    chooseSaveFolder(exporter, out);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     auto item = std::make_shared<ImageMediaItem>();
     item->SetPath(photo);
@@ -318,18 +298,9 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
             options = dialog.options();
             return true;
         });
-        QStringList boxes;
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                    boxes << box->text();
-                    box->accept();
-                }
-        });
-        answer.start();
+        BoxAnswerer answer;
+        const QStringList& boxes = answer.texts;
         exporter.Run(items);
         ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(bytesOf(other), others);
@@ -404,18 +375,9 @@ TEST(ExportOverwrite, ARefusedResultSaysTheFileChangedOrWasRemoved)
                                        AtomicFileReplacer::identify(dir.filePath("p-x.jpg")));
             return true;
         });
-        QStringList boxes;
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                    boxes << box->text();
-                    box->accept();
-                }
-        });
-        answer.start();
+        BoxAnswerer answer;
+        const QStringList& boxes = answer.texts;
         auto item = std::make_shared<ImageMediaItem>();
         item->SetPath(photo);
         DBManager::instance()->AddItem(item);
