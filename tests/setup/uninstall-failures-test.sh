@@ -12,26 +12,15 @@
 set -uo pipefail
 setup="$1"
 payload="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=setup-test-lib.sh
+source "$here/setup-test-lib.sh"
 for tool in update-mime-database update-desktop-database; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Root mounts in a mount namespace of its own, a chroot's root too (where
-# user namespaces are refused); everyone else in a user namespace as well.
-mkdir "$work/probe"
-namespace=()
-for options in "--mount" "--user --map-root-user --mount"; do
-  # shellcheck disable=SC2086
-  if unshare $options mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
-    read -r -a namespace <<<"unshare $options"
-    break
-  fi
-done
-if [ ${#namespace[@]} = 0 ]; then
-  echo "SKIP: this system lets this test mount no file system"
-  exit 77
-fi
+mount_namespace_or_skip "file system"
 
 cat > "$work/inner.sh" <<'INNER'
 set -uo pipefail
