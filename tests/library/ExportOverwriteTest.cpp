@@ -103,11 +103,7 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
         chooseSaveFolder(exporter, out);
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         BoxAnswerer answer;
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(photo);
-        DBManager::instance()->AddItem(item);
-        auto items = std::make_shared<MediaList>();
-        items->append(item);
+        const MediaListPtr items = addToLibrary({photo});
         g_meanwhile = [&] { c.change(result, other); };
         AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
         exporter.Run(items);
@@ -145,11 +141,7 @@ TEST(ExportOverwrite, ADiskSavedToCanBeUnmountedOnceTheSaveEnds)
     Exporter exporter;
     chooseSaveFolder(exporter, out);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    auto item = std::make_shared<ImageMediaItem>();
-    item->SetPath(photo);
-    DBManager::instance()->AddItem(item);
-    auto items = std::make_shared<MediaList>();
-    items->append(item);
+    const MediaListPtr items = addToLibrary({photo});
     exporter.Run(items);
     ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
     ASSERT_EQ(exporter.writtenCount(), 1);
@@ -213,11 +205,7 @@ TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
         return true;
     });
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    auto item = std::make_shared<ImageMediaItem>();
-    item->SetPath(photo);
-    DBManager::instance()->AddItem(item);
-    auto items = std::make_shared<MediaList>();
-    items->append(item);
+    const MediaListPtr items = addToLibrary({photo});
     exporter.Run(items);
     ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(exporter.writtenCount(), 1) << reporter.failures.join('\n').toStdString();
@@ -275,13 +263,7 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
         const QString listed = writeJpeg(dir, "p-x.jpg", 16, 16, Qt::yellow);
         const QString unlisted = dir.filePath("q-x.jpg");
         const QByteArray others = bytesOf(other);
-        auto items = std::make_shared<MediaList>();
-        for (const QString& path : {photo, second}) {
-            auto item = std::make_shared<ImageMediaItem>();
-            item->SetPath(path);
-            DBManager::instance()->AddItem(item);
-            items->append(item);
-        }
+        const MediaListPtr items = addToLibrary({photo, second});
 
         Exporter exporter;
         // The dialog as the user works it: Save lists the result that
@@ -378,11 +360,7 @@ TEST(ExportOverwrite, ARefusedResultSaysTheFileChangedOrWasRemoved)
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         BoxAnswerer answer;
         const QStringList& boxes = answer.texts;
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(photo);
-        DBManager::instance()->AddItem(item);
-        auto items = std::make_shared<MediaList>();
-        items->append(item);
+        const MediaListPtr items = addToLibrary({photo});
         g_meanwhile = [&] {
             if (c.removed) {
                 ASSERT_TRUE(QFile::remove(result));

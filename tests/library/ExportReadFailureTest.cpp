@@ -61,18 +61,6 @@ void clearLibrary()
         DBManager::instance()->RemoveItem(item);
 }
 
-MediaListPtr addToLibrary(const QStringList& paths)
-{
-    auto items = std::make_shared<MediaList>();
-    for (const QString& path : paths) {
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(path);
-        DBManager::instance()->AddItem(item);
-        items->append(item);
-    }
-    return items;
-}
-
 // Saves the items into `folder` with the suffix "-x", answering every box,
 // and gives the boxes' texts once the run and any late box are over.
 void saveInto(const QString& folder, const MediaListPtr& items, QStringList* texts)

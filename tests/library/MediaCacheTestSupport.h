@@ -7,6 +7,7 @@
 #include "library/cache/MediaCache.h"
 #include "library/cache/RequestClient.h"
 #include "library/exchange/Exporter.h"
+#include "library/media/DBManager.h"
 #include "library/media/ImageMediaItem.h"
 
 #include <QApplication>
@@ -73,6 +74,20 @@ inline QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, i
     const QString path = dir.filePath(name);
     image.save(path, "JPEG", 90);
     return path;
+}
+
+// Adds a photograph for each path to the library, as an import does, and
+// gives them in that order.
+inline MediaListPtr addToLibrary(const QStringList& paths)
+{
+    auto items = std::make_shared<MediaList>();
+    for (const QString& path : paths) {
+        auto item = std::make_shared<ImageMediaItem>();
+        item->SetPath(path);
+        DBManager::instance()->AddItem(item);
+        items->append(item);
+    }
+    return items;
 }
 
 // Answers every message box the run shows and keeps their texts; the
