@@ -63,6 +63,10 @@ failed_first() { # name, what, path text, reason text
   [ -x "$logs/lumetra-uninstall" ] || fail "$2: the uninstaller the entry names went"
   [ -f "$logs/files.log" ] || fail "$2: files.log went"
 }
+# Mounts a folder over itself read-only, until it is unmounted.
+read_only() { # folder
+  mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || fail "cannot make $1 read-only"
+}
 # A second run that finishes and leaves nothing of the product.
 finished_second() { # name, what
   local rc left
@@ -123,7 +127,7 @@ grep -q 'Lumetra 6' "$store" 2>/dev/null && fail "a store that is a folder: its 
 # 4. The uninstall entry in a folder that cannot be changed.
 fresh entry-fixed
 folder="$root/etc/Quarrow/uninstall"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall entry-fixed first
 failed_first entry-fixed "an entry that cannot be deleted" "$entry" "Read-only file system"
 umount "$folder"
@@ -132,7 +136,7 @@ finished_second entry-fixed "an entry that cannot be deleted"
 # 5. Factory files in a read-only folder.
 fresh factory-fixed
 folder="$root/usr/share/Quarrow/Lumetra 6"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall factory-fixed first
 failed_first factory-fixed "factory files that cannot be removed" "$folder/" "Read-only file system"
 umount "$folder"
@@ -142,7 +146,7 @@ finished_second factory-fixed "factory files that cannot be removed"
 # reason are said, not that an administrator is needed.
 fresh program-fixed
 folder="$root/opt/Quarrow/Lumetra 6"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall program-fixed first
 failed_first program-fixed "a program folder that cannot be changed" "$folder cannot be changed" "Read-only file system"
 ! grep -q "Administrator" "$work/program-fixed.first.out" || fail "a program folder that cannot be changed: root is told to be an administrator"
