@@ -62,6 +62,17 @@ Read readWhole(ImageIO2& io)
     return r;
 }
 
+// Reads `source` whole with `io`, its reader, and writes the picture to
+// `target` as an export does.
+void exportWhole(ImageIO2& io, const QString& source, const QString& target)
+{
+    const Read read = readWhole(io);
+    ASSERT_TRUE(read.result.succeeded());
+    WriteImageResult written;
+    io.write(written, read.image, target, source, nullptr);
+    ASSERT_TRUE(written.succeeded());
+}
+
 } // namespace
 
 TEST(HostileReproducers, AJpegWithAZeroInItsTablesIsWrittenWithTheStandardOnes)
@@ -267,12 +278,8 @@ TEST(HostileReproducers, ATiffXmpPacketOfManyAttributesIsStampedAndKeepsThemAll)
     EXPECT_FALSE(stamped.contains("Scanner"));
 
     TiffImageIO2 reader(source);
-    const Read read = readWhole(reader);
-    ASSERT_TRUE(read.result.succeeded());
     const QString target = scratchFolder("tiff-xmp-attributes") + "/out.tif";
-    WriteImageResult written;
-    reader.write(written, read.image, target, source, nullptr);
-    ASSERT_TRUE(written.succeeded());
+    ASSERT_NO_FATAL_FAILURE(exportWhole(reader, source, target));
     const QJsonObject tags = exiftoolTags(target);
     EXPECT_EQ(tags.value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
     const QByteArray out = xmpPacketOf(fileBytes(target));
@@ -309,12 +316,8 @@ TEST(HostileReproducers, AJpegXmpPacketThatOutgrowsItsMarkerIsTrimmedInOneLayout
     EXPECT_TRUE(payload.contains("<xmp:CreatorTool>Quarrow Lumetra 6</xmp:CreatorTool>"));
 
     JpegImageIO2 reader(source);
-    const Read read = readWhole(reader);
-    ASSERT_TRUE(read.result.succeeded());
     const QString target = scratchFolder("jpeg-xmp-quoted") + "/out.jpg";
-    WriteImageResult written;
-    reader.write(written, read.image, target, source, nullptr);
-    ASSERT_TRUE(written.succeeded());
+    ASSERT_NO_FATAL_FAILURE(exportWhole(reader, source, target));
     EXPECT_EQ(exiftoolTags(target).value("XMP-xmp:CreatorTool").toString(), QStringLiteral("Quarrow Lumetra 6"));
     EXPECT_EQ(fileBytes(target).count(property), kept);
 }
@@ -336,12 +339,8 @@ TEST(HostileReproducers, ATiffWithTagsOfTwoValuesIsWrittenWithThem)
         SCOPED_TRACE(c.file);
         const QString source = reproducer(QString("tiff/") + c.file);
         TiffImageIO2 reader(source);
-        const Read read = readWhole(reader);
-        ASSERT_TRUE(read.result.succeeded());
         const QString target = scratchFolder("tiff-pairs") + "/out.tif";
-        WriteImageResult written;
-        reader.write(written, read.image, target, source, nullptr);
-        ASSERT_TRUE(written.succeeded());
+        ASSERT_NO_FATAL_FAILURE(exportWhole(reader, source, target));
         int code = -1;
         const QByteArray info = runTool("tiffinfo", {target}, &code);
         EXPECT_EQ(code, 0) << info.constData();
@@ -365,12 +364,8 @@ TEST(HostileReproducers, XmpNestedThousandsDeepIsExportedUnparsed)
         SCOPED_TRACE(name);
         const QString jpegSource = reproducer(name);
         JpegImageIO2 jpeg(jpegSource);
-        const Read read = readWhole(jpeg);
-        ASSERT_TRUE(read.result.succeeded());
         const QString jpegTarget = scratchFolder("xmp-nested-jpeg") + "/out.jpg";
-        WriteImageResult written;
-        jpeg.write(written, read.image, jpegTarget, jpegSource, nullptr);
-        ASSERT_TRUE(written.succeeded());
+        ASSERT_NO_FATAL_FAILURE(exportWhole(jpeg, jpegSource, jpegTarget));
         EXPECT_EQ(exiftoolTags(jpegTarget).value("XMP-xmp:CreatorTool").toString(),
                   QStringLiteral("Quarrow Lumetra 6"));
         const QByteArray packet = xmpPacketOf(fileBytes(jpegTarget));
@@ -383,12 +378,8 @@ TEST(HostileReproducers, XmpNestedThousandsDeepIsExportedUnparsed)
         SCOPED_TRACE(name);
         const QString source = reproducer(name);
         TiffImageIO2 tiff(source);
-        const Read r = readWhole(tiff);
-        ASSERT_TRUE(r.result.succeeded());
         const QString target = scratchFolder("xmp-nested-tiff") + "/out.tif";
-        WriteImageResult w;
-        tiff.write(w, r.image, target, source, nullptr);
-        ASSERT_TRUE(w.succeeded());
+        ASSERT_NO_FATAL_FAILURE(exportWhole(tiff, source, target));
         const QByteArray packet = tiffXmpTag(source);
         ASSERT_FALSE(packet.isEmpty());
         EXPECT_TRUE(tiffXmpTag(target) == packet) << "the packet was not copied unchanged";

@@ -36,6 +36,17 @@ ImageIO2::BufferPtr readTiff(const QString& path, ReadImageResult& r, int w = -1
     return image;
 }
 
+// Reads the TIFF at `source` whole and exports the picture to `target`.
+void exportTiff(const QString& source, const QString& target)
+{
+    ReadImageResult r;
+    const auto image = readTiff(source, r);
+    ASSERT_TRUE(image);
+    WriteImageResult w;
+    TiffImageIO2(target).write(w, image, target, source, nullptr);
+    ASSERT_TRUE(w.succeeded());
+}
+
 // Values as exiftool reads them, unrounded: rationals keep their stored
 // fractions.
 QJsonObject exifJson(const QString& path)
@@ -626,12 +637,7 @@ TEST(TiffImageIO2, RationalsKeepTheirNumeratorsAndDenominators)
             ASSERT_EQ(before.count(tag), 1u) << tag << " not in the source";
         EXPECT_EQ(before.at("FNumber"), "28/10");
 
-        ReadImageResult r;
-        const auto image = readTiff(source, r);
-        ASSERT_TRUE(image);
-        WriteImageResult w;
-        TiffImageIO2(target).write(w, image, target, source, nullptr);
-        ASSERT_TRUE(w.succeeded());
+        ASSERT_NO_FATAL_FAILURE(exportTiff(source, target));
         const std::map<QString, QString> after = storedFractions(target);
         for (const auto& kv : before) {
             ASSERT_EQ(after.count(kv.first), 1u) << kv.first.toStdString() << " lost";
@@ -819,12 +825,7 @@ TEST(TiffImageIO2, RawDescriptionTagsAreLeftOut)
     for (const QString& tag : raw + ordinary)
         ASSERT_TRUE(before.contains(tag)) << tag.toStdString() << " not in the source";
 
-    ReadImageResult r;
-    const auto image = readTiff(source, r);
-    ASSERT_TRUE(image);
-    WriteImageResult w;
-    TiffImageIO2(target).write(w, image, target, source, nullptr);
-    ASSERT_TRUE(w.succeeded());
+    ASSERT_NO_FATAL_FAILURE(exportTiff(source, target));
     const QJsonObject after = exifJson(target);
     EXPECT_EQ(after.value("File:FileType").toString(), "TIFF");
     for (const QString& tag : raw)

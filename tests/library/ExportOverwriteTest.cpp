@@ -10,16 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cerrno>
@@ -103,26 +100,10 @@ TEST(ExportOverwrite, AConfirmedOverwriteReplacesOnlyTheFileThatWasThere)
 
         Exporter exporter;
         // The dialog's Continue over the listed overwrite.
-        exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
-            options.saveToOriginalFolder = false;
-            options.saveFolder = out;
-            options.suffix = "-x";
-            return true;
-        });
+        chooseSaveFolder(exporter, out);
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                    box->accept();
-        });
-        answer.start();
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(photo);
-        DBManager::instance()->AddItem(item);
-        auto items = std::make_shared<MediaList>();
-        items->append(item);
+        BoxAnswerer answer;
+        const MediaListPtr items = addToLibrary({photo});
         g_meanwhile = [&] { c.change(result, other); };
         AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
         exporter.Run(items);
@@ -158,18 +139,9 @@ TEST(ExportOverwrite, ADiskSavedToCanBeUnmountedOnceTheSaveEnds)
     ASSERT_TRUE(disk.mounted()) << disk.reason.toStdString();
     const QString out = disk.path + "/out";
     Exporter exporter;
-    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
-        options.saveToOriginalFolder = false;
-        options.saveFolder = out;
-        options.suffix = "-x";
-        return true;
-    });
+    chooseSaveFolder(exporter, out);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    auto item = std::make_shared<ImageMediaItem>();
-    item->SetPath(photo);
-    DBManager::instance()->AddItem(item);
-    auto items = std::make_shared<MediaList>();
-    items->append(item);
+    const MediaListPtr items = addToLibrary({photo});
     exporter.Run(items);
     ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
     ASSERT_EQ(exporter.writtenCount(), 1);
@@ -233,11 +205,7 @@ TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
         return true;
     });
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    auto item = std::make_shared<ImageMediaItem>();
-    item->SetPath(photo);
-    DBManager::instance()->AddItem(item);
-    auto items = std::make_shared<MediaList>();
-    items->append(item);
+    const MediaListPtr items = addToLibrary({photo});
     exporter.Run(items);
     ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(exporter.writtenCount(), 1) << reporter.failures.join('\n').toStdString();
@@ -295,13 +263,7 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
         const QString listed = writeJpeg(dir, "p-x.jpg", 16, 16, Qt::yellow);
         const QString unlisted = dir.filePath("q-x.jpg");
         const QByteArray others = bytesOf(other);
-        auto items = std::make_shared<MediaList>();
-        for (const QString& path : {photo, second}) {
-            auto item = std::make_shared<ImageMediaItem>();
-            item->SetPath(path);
-            DBManager::instance()->AddItem(item);
-            items->append(item);
-        }
+        const MediaListPtr items = addToLibrary({photo, second});
 
         Exporter exporter;
         // The dialog as the user works it: Save lists the result that
@@ -318,18 +280,9 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
             options = dialog.options();
             return true;
         });
-        QStringList boxes;
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                    boxes << box->text();
-                    box->accept();
-                }
-        });
-        answer.start();
+        BoxAnswerer answer;
+        const QStringList& boxes = answer.texts;
         exporter.Run(items);
         ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(bytesOf(other), others);
@@ -404,23 +357,10 @@ TEST(ExportOverwrite, ARefusedResultSaysTheFileChangedOrWasRemoved)
                                        AtomicFileReplacer::identify(dir.filePath("p-x.jpg")));
             return true;
         });
-        QStringList boxes;
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                    boxes << box->text();
-                    box->accept();
-                }
-        });
-        answer.start();
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(photo);
-        DBManager::instance()->AddItem(item);
-        auto items = std::make_shared<MediaList>();
-        items->append(item);
+        BoxAnswerer answer;
+        const QStringList& boxes = answer.texts;
+        const MediaListPtr items = addToLibrary({photo});
         g_meanwhile = [&] {
             if (c.removed) {
                 ASSERT_TRUE(QFile::remove(result));

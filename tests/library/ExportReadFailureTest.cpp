@@ -61,56 +61,12 @@ void clearLibrary()
         DBManager::instance()->RemoveItem(item);
 }
 
-MediaListPtr addToLibrary(const QStringList& paths)
-{
-    auto items = std::make_shared<MediaList>();
-    for (const QString& path : paths) {
-        auto item = std::make_shared<ImageMediaItem>();
-        item->SetPath(path);
-        DBManager::instance()->AddItem(item);
-        items->append(item);
-    }
-    return items;
-}
-
-// Answers every message box the run shows and keeps their texts; the
-// progress dialog, modal too, is left alone.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                // Marked on the box itself: a later box may take a gone one's address.
-                if (!box || !box->isVisible() || box->property("answered").toBool())
-                    continue;
-                box->setProperty("answered", true);
-                texts.append(box->text());
-                box->accept();
-            }
-        });
-        m_poll.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_poll;
-};
-
 // Saves the items into `folder` with the suffix "-x", answering every box,
 // and gives the boxes' texts once the run and any late box are over.
 void saveInto(const QString& folder, const MediaListPtr& items, QStringList* texts)
 {
     Exporter exporter;
-    exporter.setSaveOptionsChooser([folder](MediaListPtr, MediaListPtr, SaveOptions& options) {
-        options.saveToOriginalFolder = false;
-        options.saveFolder = folder;
-        options.suffix = "-x";
-        return true;
-    });
+    chooseSaveFolder(exporter, folder);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     BoxAnswerer boxes;
     exporter.Run(items);
@@ -138,12 +94,7 @@ TEST(ExportReadFailures, OneBoxForTheRunNamesEachUnreadableSourceAndItsReason)
     ASSERT_TRUE(QDir().mkpath(out));
 
     Exporter exporter;
-    exporter.setSaveOptionsChooser([out](MediaListPtr, MediaListPtr, SaveOptions& options) {
-        options.saveToOriginalFolder = false;
-        options.saveFolder = out;
-        options.suffix = "-x";
-        return true;
-    });
+    chooseSaveFolder(exporter, out);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     BoxAnswerer boxes;
     exporter.Run(addToLibrary({junk, good, forged, junk2}));

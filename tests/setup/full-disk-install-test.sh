@@ -11,23 +11,12 @@ set -euo pipefail
 setup="$1"
 uninstall="$2"
 payload="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=setup-test-lib.sh
+source "$here/setup-test-lib.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Root mounts in a mount namespace of its own, a chroot's root too (where
-# user namespaces are refused); everyone else in a user namespace as well.
-mkdir "$work/probe"
-namespace=()
-for options in "--mount" "--user --map-root-user --mount"; do
-  # shellcheck disable=SC2086
-  if unshare $options mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
-    read -r -a namespace <<<"unshare $options"
-    break
-  fi
-done
-if [ ${#namespace[@]} = 0 ]; then
-  echo "SKIP: this system lets this test mount no small file system"
-  exit 77
-fi
+mount_namespace_or_skip "small file system"
 base="$work/base"
 mkdir -p "$base/etc/Quarrow" "$base/opt/editor/Plug-ins" "$base/home/user/.config/Quarrow" "$base/home/user/Desktop"
 # The image editor's record and another product's, which the install rewrites.

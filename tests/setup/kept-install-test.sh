@@ -39,6 +39,11 @@ install_into() { # root, then more of the setup's own options
   HOME="$root/home/user" "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" \
     --no-detected-hosts "$@" install
 }
+install_with_mkdir() { # root, folder, what strace does to the folder's mkdir (error=... or signal=...)
+  local root="$1"
+  HOME="$root/home/user" strace -qq -o /dev/null -P "$2" -e trace=mkdir,mkdirat -e "inject=mkdir,mkdirat:$3" \
+    "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install
+}
 uninstall_from() { # root; the uninstaller the install put there
   HOME="$1/home/user" "$1/opt/Quarrow/Lumetra 6/lumetra-uninstall" --root "$1" --yes
 }
@@ -291,9 +296,7 @@ echo "install without room for its entry: exit $rc: $(tr '\n' '|' < "$work/no-en
 if command -v strace > /dev/null; then
   root="$work/no-log-folder"
   fresh_root "$root"
-  HOME="$root/home/user" strace -qq -o /dev/null -P "$root/opt/Quarrow/Lumetra 6" -e trace=mkdir,mkdirat \
-    -e inject=mkdir,mkdirat:error=EACCES "$setup" --root "$root" --payload "$payload" \
-    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$work/no-log-folder.out" 2>&1
+  install_with_mkdir "$root" "$root/opt/Quarrow/Lumetra 6" error=EACCES > "$work/no-log-folder.out" 2>&1
   rc=$?
   echo "install that cannot make its log folder: exit $rc: $(tr '\n' '|' < "$work/no-log-folder.out")"
   [ "$rc" = 1 ] || fail "no log folder: the install exited $rc, not 1"
@@ -326,9 +329,7 @@ left="$(product_files "$root")"
 if command -v strace > /dev/null; then
   root="$work/host-signal"
   fresh_root "$root"
-  HOME="$root/home/user" strace -qq -o /dev/null -P "$root/opt/editor/Plug-ins/Quarrow" -e trace=mkdir,mkdirat \
-    -e inject=mkdir,mkdirat:signal=SIGTERM "$setup" --root "$root" --payload "$payload" \
-    --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$work/host-signal.out" 2>&1
+  install_with_mkdir "$root" "$root/opt/editor/Plug-ins/Quarrow" signal=SIGTERM > "$work/host-signal.out" 2>&1
   rc=$?
   echo "SIGTERM in the host loop: exit $rc: $(tail -2 "$work/host-signal.out" | tr '\n' '|')"
   [ "$rc" = 143 ] || fail "host signal: the install exited $rc, not 143"

@@ -8,6 +8,9 @@ set -euo pipefail
 setup="$1"
 payload="$2"
 sample="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=setup-test-lib.sh
+source "$here/setup-test-lib.sh"
 for tool in bwrap desktop-file-validate xmllint xdg-mime update-mime-database update-desktop-database; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
@@ -17,11 +20,8 @@ trap 'rm -rf "$work"' EXIT
 root="$work/root"
 home="$root/home/user"
 custom="$root/srv/custom plug-ins"
-mkdir -p "$root/etc/Quarrow" "$root/opt/editor/Plug-ins" "$home/Desktop" "$root/usr/share/mime/packages" \
-  "$root/usr/share/applications" "$custom"
 # A machine with the standard MIME database and one image editor.
-cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/"
-update-mime-database "$root/usr/share/mime" 2>/dev/null
+machine_root "$root" "$custom"
 printf '[64:SOFTWARE/Adobe/Photoshop/60.0]\nPluginPath=%s\nApplicationPath=%s\n' \
   "$root/opt/editor/Plug-ins" "$root/opt/editor/Adobe Photoshop CS6 (64 Bit)" > "$root/etc/Quarrow/registry.ini"
 

@@ -10,6 +10,9 @@ set -uo pipefail
 setup="$1"
 payload="$2"
 sample="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=setup-test-lib.sh
+source "$here/setup-test-lib.sh"
 for tool in update-mime-database update-desktop-database xdg-mime; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
@@ -24,10 +27,7 @@ unset LANGUAGE LC_ALL LC_MESSAGES XDG_CONFIG_HOME XDG_DATA_HOME SUDO_USER DISPLA
 root="$work/root"
 home="$root/home/user"
 presets="$home/.config/Adobe/Lightroom/External Editor Presets"
-mkdir -p "$root/etc/Quarrow" "$root/opt/editor/Plug-ins" "$home/Desktop" "$root/usr/share/mime/packages" \
-  "$root/usr/share/applications" "$presets"
-cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/"
-update-mime-database "$root/usr/share/mime" 2>/dev/null
+machine_root "$root" "$presets"
 (umask 077 && HOME="$home" "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" \
   install) > "$work/install.out" 2>&1 || fail "the install failed: $(cat "$work/install.out")"
 

@@ -12,26 +12,15 @@
 set -uo pipefail
 setup="$1"
 payload="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=setup-test-lib.sh
+source "$here/setup-test-lib.sh"
 for tool in update-mime-database update-desktop-database; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Root mounts in a mount namespace of its own, a chroot's root too (where
-# user namespaces are refused); everyone else in a user namespace as well.
-mkdir "$work/probe"
-namespace=()
-for options in "--mount" "--user --map-root-user --mount"; do
-  # shellcheck disable=SC2086
-  if unshare $options mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
-    read -r -a namespace <<<"unshare $options"
-    break
-  fi
-done
-if [ ${#namespace[@]} = 0 ]; then
-  echo "SKIP: this system lets this test mount no file system"
-  exit 77
-fi
+mount_namespace_or_skip "file system"
 
 cat > "$work/inner.sh" <<'INNER'
 set -uo pipefail
@@ -73,6 +62,10 @@ failed_first() { # name, what, path text, reason text
   [ -f "$entry" ] || fail "$2: the uninstall entry went"
   [ -x "$logs/lumetra-uninstall" ] || fail "$2: the uninstaller the entry names went"
   [ -f "$logs/files.log" ] || fail "$2: files.log went"
+}
+# Mounts a folder over itself read-only, until it is unmounted.
+read_only() { # folder
+  mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || fail "cannot make $1 read-only"
 }
 # A second run that finishes and leaves nothing of the product.
 finished_second() { # name, what
@@ -134,7 +127,7 @@ grep -q 'Lumetra 6' "$store" 2>/dev/null && fail "a store that is a folder: its 
 # 4. The uninstall entry in a folder that cannot be changed.
 fresh entry-fixed
 folder="$root/etc/Quarrow/uninstall"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall entry-fixed first
 failed_first entry-fixed "an entry that cannot be deleted" "$entry" "Read-only file system"
 umount "$folder"
@@ -143,7 +136,7 @@ finished_second entry-fixed "an entry that cannot be deleted"
 # 5. Factory files in a read-only folder.
 fresh factory-fixed
 folder="$root/usr/share/Quarrow/Lumetra 6"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall factory-fixed first
 failed_first factory-fixed "factory files that cannot be removed" "$folder/" "Read-only file system"
 umount "$folder"
@@ -153,7 +146,7 @@ finished_second factory-fixed "factory files that cannot be removed"
 # reason are said, not that an administrator is needed.
 fresh program-fixed
 folder="$root/opt/Quarrow/Lumetra 6"
-mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || fail "cannot make $folder read-only"
+read_only "$folder"
 uninstall program-fixed first
 failed_first program-fixed "a program folder that cannot be changed" "$folder cannot be changed" "Read-only file system"
 ! grep -q "Administrator" "$work/program-fixed.first.out" || fail "a program folder that cannot be changed: root is told to be an administrator"
