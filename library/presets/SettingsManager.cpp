@@ -1188,6 +1188,10 @@ void SettingsManager::ApplySetting(const QString& key, bool select)
     if (!readDocument(SettingAbsolutePath(key), params))
         return;
     params.setValue(kKeyUserSetting, entry->user);
+    // An applied look changes the images it lands on; their sets take the
+    // document's values over their own, so the mark is set here and not
+    // left to whatever a preview under the pointer put there.
+    params.setValue(kKeyUnsavedChanges, true);
     emit newParametersFromSettingsManager(std::make_shared<MediaParams>(params));
     if (select && m_scene)
         m_scene->selectSetting(key);

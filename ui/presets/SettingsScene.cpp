@@ -43,10 +43,15 @@ QVariant itemTag(const void* item)
 // The parameters a hover visit returns to, with every registered key the
 // set lacks at its default: the window shows a set only through the keys
 // it holds, so a key missing here would leave its control showing the
-// setting last previewed.
+// setting last previewed. The unsaved mark is the image's own and no
+// default: a photograph never edited holds an empty set, which has nothing
+// unsaved, and the registry's default (true) would have the visit leave it
+// marked as edited and asked about at quit.
 MediaParams hoverSnapshotOf(const MediaParams& params)
 {
-    return MediaParams(params).completedWithDefaults();
+    MediaParams snapshot = MediaParams(params).completedWithDefaults();
+    snapshot.setValue(kKeyUnsavedChanges, !params.isEmpty() && params.boolValue(kKeyUnsavedChanges));
+    return snapshot;
 }
 
 MediaParams withoutKey(const MediaParams& params, int key)
@@ -1000,6 +1005,8 @@ void SettingsScene::hoverPreview(const QString& key)
     m_library->GetSettingParams(key, setting);
     preview.assignFrom(setting.values());
     preview.setValue(kKeyModified, false);
+    // A look only shown is no edit of the photograph.
+    preview.setValue(kKeyUnsavedChanges, hoverSnapshot.value(kKeyUnsavedChanges));
     m_library->EmitParameters(preview);
     hoverPreviewActive = true;
     qCDebug(lcPresetHover, "hover preview %s", qPrintable(key));

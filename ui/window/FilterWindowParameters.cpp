@@ -28,9 +28,17 @@ namespace {
 // usage event of its key.
 bool recordNextParamChange = true;
 
+// The unsaved mark is the images' state, not part of a look: a save, or a
+// look previewed in the preset browser and taken back, changes it in the
+// window's set without an edit, and must not make the next end of an edit
+// without a change a step of its own.
 bool sameValues(const MediaParams& a, const MediaParams& b)
 {
-    return a.values() == b.values();
+    MediaParams::ValueMap left = a.values();
+    MediaParams::ValueMap right = b.values();
+    left.remove(kKeyUnsavedChanges);
+    right.remove(kKeyUnsavedChanges);
+    return left == right;
 }
 
 } // namespace

@@ -496,6 +496,63 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
     }
 }
 
+// A visit of the pointer in the preset browser that only looks changes
+// nothing the user has to answer for: the photograph keeps its saved state,
+// the undo history gains no step and closing asks nothing. A look clicked
+// during the visit is an edit: it stays, is asked about and one undo gives
+// the photograph's own look back.
+TEST_F(WindowTest, AHoverVisitLeavesNoUnsavedChangeOrUndoStepWhileAClickedLookLeavesBoth)
+{
+    for (const bool click : {false, true}) {
+        const QString a = QStringLiteral("/photos/a.jpg");
+        TestWindow* w = open(1, {a});
+        const QString nightPan = writeNightPan();
+        ASSERT_FALSE(nightPan.isEmpty());
+        ASSERT_TRUE(selectImage(w, a));
+        SettingsScene* presets = peer(w).settingsWidget()->scene();
+        ASSERT_TRUE(presets->currentImage) << "the browser renders on the photograph";
+        const int colourMode = valueOf(*peer(w).currentParams(), kKeyFilterMode);
+        ASSERT_NE(colourMode, kModeBlackAndWhite);
+        ASSERT_FALSE(w->hasUnsavedChanges()) << "a photograph just opened holds no edit";
+        const QList<MediaParams> history = peer(w).undoList();
+        const int index = peer(w).undoIndex();
+
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(peer(w).settingsWidget()->view, &enter);
+        presets->hoverPreview(nightPan);
+        ASSERT_EQ(valueOf(imageAt(a)->GetParams(), kKeyFilterMode), kModeBlackAndWhite) << "the hover shows the look";
+        EXPECT_FALSE(w->hasUnsavedChanges()) << "click " << click << ": a look only shown is no edit";
+        if (click)
+            presets->selectSetting(nightPan);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(peer(w).settingsWidget()->view, &leave);
+
+        const MediaParams after = imageAt(a)->GetParams();
+        if (!click) {
+            EXPECT_EQ(valueOf(after, kKeyFilterMode), colourMode) << "leaving gives the photograph's look back";
+            EXPECT_FALSE(w->hasUnsavedChanges()) << "the photograph after a visit that only looked";
+            EXPECT_FALSE(after.boolValue(kKeyModified)) << "the restored look is no modified one";
+            EXPECT_FALSE(peer(w).modified());
+            // The end of an edit that changed nothing (a slider pressed and
+            // let go) is no step either, after the visit as before it.
+            slider(w, kContrast)->EmitUndoStep();
+            EXPECT_EQ(peer(w).undoList().size(), history.size()) << "a preview is no undo step";
+            EXPECT_EQ(peer(w).undoIndex(), index);
+        } else {
+            EXPECT_EQ(valueOf(after, kKeyFilterMode), kModeBlackAndWhite) << "the clicked look stays";
+            EXPECT_TRUE(w->hasUnsavedChanges()) << "a clicked look is an edit";
+            EXPECT_EQ(peer(w).undoList().size(), history.size() + 1) << "the clicked look is one undo step";
+            w->Undo();
+            EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kKeyFilterMode), colourMode) << "undo gives the own look back";
+            EXPECT_EQ(valueOf(*peer(w).currentParams(), kKeyFilterMode), colourMode);
+        }
+        w->close();
+        EXPECT_EQ(w->questions, click ? 1 : 0) << "click " << click << ": closing asks about unsaved changes";
+        EXPECT_FALSE(w->isVisible());
+        QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
+    }
+}
+
 // Started as an external editor, Apply finishes the batch once two or more
 // images are selected in the image browser; its tooltip says so.
 TEST_F(WindowTest, TheExternalEditorsApplyTooltipCountsTheImagesSelectedInTheBrowser)
