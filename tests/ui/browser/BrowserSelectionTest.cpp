@@ -296,8 +296,10 @@ TEST_F(BrowserSelectionTest, ParameterChangesReachEverySelectedImageOnce)
     browser()->removeFromSelection(t(3));
     ASSERT_EQ(browser()->selectedThumbnails().size(), 3);
     const int key = fourCharCode("TEst");
+    // Two changes of one burst, with no event loop between them: a wait of
+    // its own there outlasted the redraw's 10 ms tick on a loaded machine
+    // and made the burst two.
     scene()->OnUIParameterChanged(key, 7);
-    settle(3);
     scene()->OnUIParameterChanged(key, 8);
     settle(60);
     for (int i = 0; i < 3; ++i) {
