@@ -220,3 +220,8 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
     // at once finds them complete.
     finished = true;
 }
+
+int CreateLoggedFolder(InstallJob& job, const QString& folder)
+{
+    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
+}

@@ -105,3 +105,7 @@ private:
     QSet<QByteArray> m_loggedFiles;
     QSet<QByteArray> m_loggedFolders;
 };
+
+// Creates folder and missing parents; every folder this call created is
+// logged in the job (parents first). 0 or errno.
+int CreateLoggedFolder(InstallJob& job, const QString& folder);

@@ -2,7 +2,6 @@
 
 #include "base/qt/AtomicFileReplacer.h"
 #include "base/qt/SystemError.h"
-#include "setup/engine/InstallJob.h"
 #include "setup/engine/SetupStrings.h"
 
 #include <QDir>
@@ -262,11 +261,6 @@ void ResumeSignals()
 }
 
 } // namespace SystemUtilities
-
-int CreateLoggedFolder(InstallJob& job, const QString& folder)
-{
-    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
-}
 
 int MakeProgramFolder(const QString& folder)
 {

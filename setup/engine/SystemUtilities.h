@@ -7,8 +7,6 @@
 #include <chrono>
 #include <functional>
 
-class InstallJob;
-
 // Small operating-system services the install and uninstall steps share.
 namespace SystemUtilities {
 
@@ -82,6 +80,3 @@ void ResumeSignals();
 // each folder made, parents first.
 int MakeProgramFolder(const QString& folder);
 int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});
-// Creates folder and missing parents; every folder this call created is
-// logged in the job (parents first). 0 or errno.
-int CreateLoggedFolder(InstallJob& job, const QString& folder);
