@@ -223,5 +223,8 @@ void InstallJob::runSequence(IInstallProgressEventSink* sink)
 
 int CreateLoggedFolder(InstallJob& job, const QString& folder)
 {
-    return MakeProgramFolders(folder, [&job](const QString& made) { job.logFolder(made); });
+    return MakeProgramFolders(folder, [&job](const QString& made) {
+        job.logFolder(made);
+        job.env.giveMadeFolder(made);
+    });
 }

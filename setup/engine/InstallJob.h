@@ -106,6 +106,7 @@ private:
     QSet<QByteArray> m_loggedFolders;
 };
 
-// Creates folder and missing parents; every folder this call created is
-// logged in the job (parents first). 0 or errno.
+// Creates folder and missing parents, 0755; every folder this call created
+// is logged in the job (parents first), and one in the desktop user's home
+// is given to that user. 0 or errno.
 int CreateLoggedFolder(InstallJob& job, const QString& folder);

@@ -577,10 +577,7 @@ int InstallMainProgram(InstallJob& job, IInstallProgressEventSink* sink, bool* i
     writeRecord(job, sink, RegistryRoot::Machine, context.productKey, context.serverPathValueName, job.programPath, 0);
     // The filter plug-in finds the program through the user's preferences.
     const QString config = job.env.userConfigFile();
-    const bool existed = QFileInfo::exists(QFileInfo(config).path());
-    QDir().mkpath(QFileInfo(config).path());
-    if (!existed)
-        job.env.giveToDesktopUser(QFileInfo(config).path());
+    job.env.makeUserFolders(QFileInfo(config).path()); // a failure is the write's, told below
     QString configError;
     if (!SetConfigValue(config, context.serverPathValueName, job.programPath, &configError))
         report(job, sink, config, configError);

@@ -3,7 +3,6 @@
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -164,19 +163,13 @@ int RegistryStore::save(RegistryRoot root, const Hive& hive) const
         }
         return 0;
     }
-    const bool existed = QFileInfo::exists(QFileInfo(path).absolutePath());
-    errno = 0;
     // The machine's store is read by every user's plug-in.
-    const int made = root == RegistryRoot::Machine ? MakeProgramFolders(QFileInfo(path).absolutePath())
-                                                   : (QDir().mkpath(QFileInfo(path).absolutePath()) ? 0 : -1);
+    const QString folder = QFileInfo(path).absolutePath();
+    const int made = root == RegistryRoot::Machine ? MakeProgramFolders(folder) : m_env.makeUserFolders(folder);
     if (made != 0) {
-        const int failure = made > 0 ? made : errno ? errno : EACCES;
-        m_lastError = LoadResString(IdsCannotCreateFolder)
-                          .arg(QFileInfo(path).absolutePath(), SystemUtilities::SystemErrorText(failure));
-        return failure;
+        m_lastError = LoadResString(IdsCannotCreateFolder).arg(folder, SystemUtilities::SystemErrorText(made));
+        return made;
     }
-    if (!existed && root == RegistryRoot::User)
-        m_env.giveToDesktopUser(QFileInfo(path).absolutePath());
     // The store is rewritten whole; one that cannot be keeps its old content
     // (other products' records are in it too).
     if (!SystemUtilities::WriteFileAtomically(path, bytes, &m_lastError))

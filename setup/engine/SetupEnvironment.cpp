@@ -1,5 +1,7 @@
 #include "setup/engine/SetupEnvironment.h"
 
+#include "setup/engine/SystemUtilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,4 +122,20 @@ void SetupEnvironment::giveToDesktopUser(const QString& path) const
         return;
     // Ownership of the user's own folders matters more than a failed chown.
     [[maybe_unused]] int ignored = ::chown(QFile::encodeName(path).constData(), uid_t(m_uid), gid_t(m_gid));
+}
+
+void SetupEnvironment::giveMadeFolder(const QString& folder) const
+{
+    // A home of "/" (a service account's) would make the machine the user's.
+    const QString home = QDir::cleanPath(m_home);
+    if (m_home.isEmpty() || home == QLatin1String("/"))
+        return;
+    const QString made = QDir::cleanPath(folder);
+    if (made == home || made.startsWith(home + QLatin1Char('/')))
+        giveToDesktopUser(made);
+}
+
+int SetupEnvironment::makeUserFolders(const QString& folder) const
+{
+    return MakeFolders(folder, -1, [this](const QString& made) { giveMadeFolder(made); });
 }

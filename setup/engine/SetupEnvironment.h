@@ -49,6 +49,12 @@ public:
 
     // Makes a file written into the user's home belong to the desktop user.
     void giveToDesktopUser(const QString& path) const;
+    // A folder the setup made belongs to the desktop user when it is that
+    // user's home or lies inside it: under sudo the setup writes as root.
+    void giveMadeFolder(const QString& folder) const;
+    // Makes the missing folders of a path in the user's home with the modes
+    // the umask gives, as giveMadeFolder hands them on: 0 or errno.
+    int makeUserFolders(const QString& folder) const;
 
     void setPayloadFolder(const QString& folder) { m_payload = folder; }
     QString payloadFolder() const { return m_payload; }

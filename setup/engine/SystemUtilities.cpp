@@ -262,17 +262,31 @@ void ResumeSignals()
 
 } // namespace SystemUtilities
 
-int MakeProgramFolder(const QString& folder)
+namespace {
+
+int makeFolder(const QString& folder, int mode)
 {
     const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0755) != 0)
+    if (::mkdir(name.constData(), mode < 0 ? 0777 : mode_t(mode)) != 0)
         return errno == EEXIST ? 0 : errno;
-    // Every user runs a machine-wide install, whatever the umask of the
-    // one who installed it.
-    return ::chmod(name.constData(), 0755) == 0 ? 0 : errno;
+    // A mode given holds whatever the umask: every user runs a machine-wide
+    // install, whatever the umask of the one who installed it.
+    return mode < 0 || ::chmod(name.constData(), mode_t(mode)) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int MakeProgramFolder(const QString& folder)
+{
+    return makeFolder(folder, 0755);
 }
 
 int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made)
+{
+    return MakeFolders(folder, 0755, made);
+}
+
+int MakeFolders(const QString& folder, int mode, const std::function<void(const QString&)>& made)
 {
     const QString clean = QDir::cleanPath(folder);
     QStringList missing;
@@ -282,7 +296,7 @@ int MakeProgramFolders(const QString& folder, const std::function<void(const QSt
             break;
     }
     for (const QString& f : missing) {
-        const int r = MakeProgramFolder(f);
+        const int r = makeFolder(f, mode);
         if (r != 0)
             return r;
         if (made)

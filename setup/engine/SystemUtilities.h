@@ -80,3 +80,5 @@ void ResumeSignals();
 // each folder made, parents first.
 int MakeProgramFolder(const QString& folder);
 int MakeProgramFolders(const QString& folder, const std::function<void(const QString&)>& made = {});
+// The same with the modes the umask gives (mode -1) or with mode.
+int MakeFolders(const QString& folder, int mode, const std::function<void(const QString&)>& made = {});
