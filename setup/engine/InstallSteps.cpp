@@ -4,6 +4,7 @@
 #include "setup/engine/InstallModel.h"
 #include "setup/engine/PathComponents.h"
 #include "setup/engine/Payload.h"
+#include "setup/engine/RemovalOperations.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
 #include "setup/engine/SystemUtilities.h"
@@ -658,32 +659,6 @@ QSet<QString> ShippedFiles(const InstallJob& job, const QString& archiveName, co
     return paths;
 }
 
-// In each category folder below folder, the setting documents, pictures and
-// texts that are not in shipped; a category folder emptied so goes too.
-void RemoveRetiredFactoryFiles(const QString& folder, const QSet<QString>& shipped)
-{
-    const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& sub : subs) {
-        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
-            continue;
-        int removed = 0;
-        const QFileInfoList files =
-            QDir(sub.absoluteFilePath())
-                .entryInfoList({QStringLiteral("*.f1s"), QStringLiteral("*.png"), QStringLiteral("*.jpg"),
-                                QStringLiteral("*.jpeg"), QStringLiteral("*.txt")},
-                               QDir::Files | QDir::System);
-        for (const QFileInfo& file : files) {
-            if (!file.fileName().startsWith(QLatin1Char('.')) &&
-                !shipped.contains(QDir::cleanPath(file.absoluteFilePath())) &&
-                SystemUtilities::DeleteFileBounded(file.absoluteFilePath()) == 0)
-                ++removed;
-        }
-        RemoveRetiredFactoryFiles(sub.absoluteFilePath(), shipped);
-        if (removed > 0)
-            QDir().rmdir(sub.absoluteFilePath());
-    }
-}
-
 } // namespace
 
 int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
@@ -701,8 +676,14 @@ int InstallFactoryPresets(InstallJob& job, IInstallProgressEventSink* sink)
     // place.
     const int failuresBefore = job.failures;
     const int result = ExtractZipResource(PayloadNames::settings(), sink, job, folder, nullptr, ExtractForceOverwrite);
-    if (result == 0 && job.failures == failuresBefore && !job.abort && SystemUtilities::StopSignal() == 0)
-        RemoveRetiredFactoryFiles(QDir::cleanPath(folder), ShippedFiles(job, PayloadNames::settings(), folder));
+    if (result == 0 && job.failures == failuresBefore && !job.abort && SystemUtilities::StopSignal() == 0) {
+        QStringList left;
+        RemovalOperations::RemoveFactorySettingFiles(QDir::cleanPath(folder),
+                                                     ShippedFiles(job, PayloadNames::settings(), folder), &left);
+        // The new set is whole: the run goes on, and does not succeed.
+        if (!left.isEmpty())
+            job.reportFailure(sink, folder, left.join(QLatin1Char('\n')), false);
+    }
     return result;
 }
 

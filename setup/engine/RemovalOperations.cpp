@@ -96,44 +96,6 @@ int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record)
     return r;
 }
 
-int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter)
-{
-    if (folder.size() < 5)
-        return EINVAL;
-    int result = ENOENT;
-    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::System);
-    for (const QFileInfo& file : files) {
-        if (file.fileName().startsWith(QLatin1Char('.')))
-            continue;
-        const int r = SystemUtilities::DeleteFileBounded(file.absoluteFilePath());
-        if (r == 0) {
-            result = 0;
-            if (counter)
-                ++*counter;
-        } else if (result != 0) {
-            result = r;
-        }
-    }
-    return result;
-}
-
-int RemoveFactorySettingFiles(const QString& folder)
-{
-    const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& sub : subs) {
-        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
-            continue;
-        int count = 0;
-        for (const char* pattern : {"*.f1s", "*.png", "*.jpg", "*.jpeg", "*.txt"})
-            DeleteFilesMatching(sub.absoluteFilePath(), QString::fromLatin1(pattern), &count);
-        if (count > 0)
-            QDir().rmdir(sub.absoluteFilePath());
-        else
-            RemoveFactorySettingFiles(sub.absoluteFilePath());
-    }
-    return 0;
-}
-
 namespace {
 
 void noteFailure(QString* failure, const QString& path, int error)
@@ -142,7 +104,69 @@ void noteFailure(QString* failure, const QString& path, int error)
         *failure = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error));
 }
 
+void noteFailure(QStringList* failures, const QString& path, int error)
+{
+    if (failures)
+        failures->append(LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error)));
+}
+
 } // namespace
+
+int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter, const QSet<QString>& keep,
+                        QStringList* failures)
+{
+    if (folder.size() < 5)
+        return EINVAL;
+    int result = ENOENT;
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::System);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        const QString path = QDir::cleanPath(file.absoluteFilePath());
+        if (keep.contains(path)) {
+            // Counted as found: the walk then goes where it would go had
+            // everything been deleted.
+            if (counter)
+                ++*counter;
+            continue;
+        }
+        const int r = SystemUtilities::DeleteFileBounded(path);
+        if (r == 0 || r == ENOENT) {
+            result = 0;
+            if (counter)
+                ++*counter;
+        } else {
+            noteFailure(failures, path, r);
+            if (result != 0)
+                result = r;
+        }
+    }
+    return result;
+}
+
+int RemoveFactorySettingFiles(const QString& folder, const QSet<QString>& keep, QStringList* failures)
+{
+    const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& sub : subs) {
+        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
+            continue;
+        const QString path = sub.absoluteFilePath();
+        int count = 0;
+        const int failed = failures ? int(failures->size()) : 0;
+        for (const char* pattern : {"*.f1s", "*.png", "*.jpg", "*.jpeg", "*.txt"})
+            DeleteFilesMatching(path, QString::fromLatin1(pattern), &count, keep, failures);
+        if (count == 0) {
+            RemoveFactorySettingFiles(path, keep, failures);
+            continue;
+        }
+        // It stays when it holds kept files or files of other kinds; a file
+        // that could not be deleted is told already.
+        if (::rmdir(QFile::encodeName(path).constData()) != 0 && errno != ENOTEMPTY && errno != EEXIST &&
+            errno != ENOENT && (!failures || failures->size() == failed))
+            noteFailure(failures, path, errno);
+    }
+    return 0;
+}
 
 int DeleteFolderTree(const QString& folder, QString* failure)
 {

@@ -43,8 +43,18 @@ int ClearReadOnly(const QString& path);
 // Deletes the file, then its empty parent folders upwards for as long as the
 // record lists them as created.
 int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record);
-int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter);
-int RemoveFactorySettingFiles(const QString& folder);
+// Deletes the files of folder that match pattern, but those keep names
+// (clean absolute paths). counter counts the files deleted or kept; every
+// removal that fails adds its path and reason to failures (a file already
+// gone is no failure). 0 when one was deleted, ENOENT when none was, else
+// the last failure.
+int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter, const QSet<QString>& keep = {},
+                        QStringList* failures = nullptr);
+// In each category folder below folder, the setting documents, pictures and
+// texts, but those keep names; a category folder that held any goes when it
+// is empty now, and its own sub-folders are not visited; one that held none
+// is walked the same way. Files directly in folder stay. 0.
+int RemoveFactorySettingFiles(const QString& folder, const QSet<QString>& keep = {}, QStringList* failures = nullptr);
 // Deletes folder with everything in it; refuses short paths and "/". 0 when
 // it is gone (or was never there), else the first error; failure (when
 // given and still empty) then names what stayed and why.

@@ -261,10 +261,7 @@ TEST(InstallUninstallTest, FactoryFolderThatCannotBeMadeIsAFailure)
 TEST(InstallUninstallTest, MissingRuntimePackageStopsBeforeAnyFile)
 {
     SetupSandbox s;
-    const QString payload = s.dir.path() + QStringLiteral("/payload");
-    QDir().mkpath(payload);
-    for (const QString& name : QDir(FixturePayload()).entryList(QDir::Files))
-        QFile::copy(FixturePayload() + QLatin1Char('/') + name, payload + QLatin1Char('/') + name);
+    const QString payload = CopyFixturePayload(s, QStringLiteral("payload"));
     QFile::remove(payload + QStringLiteral("/runtime-packages.txt"));
     WriteText(payload + QStringLiteral("/runtime-packages.txt"), "libc6\nno-such-package-lumetra\n");
     EXPECT_FALSE(s.install({}, payload));
@@ -446,4 +443,45 @@ TEST(InstallUninstallTest, ReinstallRemovesOnlyFactoryDocumentsItNoLongerShips)
     EXPECT_TRUE(QFileInfo::exists(userNote));
     EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Lumetra")), 4);
     EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Textures")), 3);
+}
+
+// The next version ships fewer looks. The reinstall walks the category
+// folders as the uninstall does: it clears a category folder and leaves its
+// sub-folders unvisited, and goes down only into a folder that holds no looks.
+TEST(InstallUninstallTest, AReinstallOfFewerLooksRemovesTheRetiredOnesWhereTheWalkGoes)
+{
+    SetupSandbox s;
+    s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
+    ASSERT_TRUE(s.install());
+    const struct
+    {
+        const char* path;
+        bool stays;
+    } planted[] = {
+        {"Lumetra/Favourites/Mine.f1s", true},   // below a category that has looks
+        {"Textures/Scans/Paper_rgb.jpg", true},  // so too where no look retires
+        {"Collections/Summer/Beach.f1s", false}, // below a folder without any
+        {"Collections/Summer/Beach_thumb.png", false},
+    };
+    for (const auto& p : planted)
+        WriteText(s.factoryFolder() + QLatin1Char('/') + QString::fromLatin1(p.path), "<setting/>\n");
+    const QString payload = CopyFixturePayload(s, QStringLiteral("next"));
+    QFile::remove(payload + QStringLiteral("/settings.zip"));
+    WriteZip(payload + QStringLiteral("/settings.zip"), {{QStringLiteral("Lumetra/Pan 100.f1s"), "<setting/>\n"},
+                                                         {QStringLiteral("Lumetra/High Contrast.f1s"), "<setting/>\n"},
+                                                         {QStringLiteral("Textures/Film Edge.f1s"), "<setting/>\n"},
+                                                         {QStringLiteral("Textures/Film Edge_rgb.jpg"), "jpeg"},
+                                                         {QStringLiteral("Textures/Film Edge_thumb.png"), "png"}});
+
+    ASSERT_TRUE(s.install({}, payload));
+    EXPECT_TRUE(s.failures.isEmpty()) << qPrintable(s.failures.join(QLatin1Char('\n')));
+    EXPECT_FALSE(QFileInfo::exists(s.factoryFolder() + QStringLiteral("/Lumetra/Warm Colour.f1s")));
+    EXPECT_EQ(ReadAll(s.factoryFolder() + QStringLiteral("/Lumetra/Pan 100.f1s")), "<setting/>\n");
+    EXPECT_FALSE(QFileInfo::exists(s.factoryFolder() + QStringLiteral("/Grain"))); // a category dropped whole
+    EXPECT_EQ(countFiles(s.factoryFolder() + QStringLiteral("/Textures")), 3);
+    for (const auto& p : planted) {
+        const QString path = s.factoryFolder() + QLatin1Char('/') + QString::fromLatin1(p.path);
+        EXPECT_EQ(QFileInfo::exists(path), p.stays) << qPrintable(path);
+    }
+    EXPECT_FALSE(QFileInfo::exists(s.factoryFolder() + QStringLiteral("/Collections/Summer")));
 }

@@ -67,15 +67,6 @@ InstallRun install(const SetupSandbox& s, const QString& payloadFolder, bool adm
     return {job.finished, recorder.events, recorder.failures, recorder.progressItems};
 }
 
-QString copyPayload(const SetupSandbox& s, const QString& name)
-{
-    const QString folder = s.dir.path() + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
-    for (const QString& file : QDir(FixturePayload()).entryList(QDir::Files))
-        QFile::copy(FixturePayload() + QLatin1Char('/') + file, folder + QLatin1Char('/') + file);
-    return folder;
-}
-
 // A package tool and package query of our own on PATH: the query knows the
 // packages listed in the state file; the tool records how it was called,
 // prints apt's status lines and then installs, fails, or does nothing.
@@ -142,7 +133,7 @@ TEST(RuntimePackagesTest, AsRootTheMissingPackageIsInstalledWithoutQuestionsBefo
 {
     SetupSandbox s;
     FakePackageTools tools(s);
-    const QString payload = copyPayload(s, QStringLiteral("payload"));
+    const QString payload = CopyFixturePayload(s, QStringLiteral("payload"));
     WriteText(payload + QStringLiteral("/runtime-packages.txt"), "libc6\nlumetra-test-runtime\n");
 
     const InstallRun run = install(s, payload, true);
@@ -196,7 +187,7 @@ TEST(RuntimePackagesTest, AFailureOrNoRootStopsBeforeAnyProductFileWithTheReason
         s.seedHost(QStringLiteral("60.0"), s.hostPlugins());
         FakePackageTools tools(s);
         qputenv("FAKE_APT", c.mode);
-        const QString payload = copyPayload(s, QStringLiteral("payload"));
+        const QString payload = CopyFixturePayload(s, QStringLiteral("payload"));
         WriteText(payload + QStringLiteral("/runtime-packages.txt"), "libc6\nlumetra-test-runtime\n");
         const auto before = Snapshot(s.root());
         const InstallRun run = install(s, payload, c.admin);
@@ -233,7 +224,7 @@ TEST(PluginBitnessTest, A32BitFolderNeverReceivesThe64BitPlugIns)
     ASSERT_EQ(s.uninstall(), 0);
 
     // With a 32-bit build each folder gets the build of its own bitness.
-    const QString payload = copyPayload(s, QStringLiteral("payload32"));
+    const QString payload = CopyFixturePayload(s, QStringLiteral("payload32"));
     WriteZip(payload + QStringLiteral("/plugins32.zip"),
              {{QStringLiteral("LumetraFilter.so"), "32-bit filter\n"},
               {QStringLiteral("LumetraStratofix.so"), "32-bit automation\n"}});

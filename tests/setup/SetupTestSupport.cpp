@@ -40,6 +40,15 @@ QStringList LogLines(const QString& path)
     return lines;
 }
 
+QString CopyFixturePayload(const SetupSandbox& s, const QString& name)
+{
+    const QString folder = s.dir.path() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    for (const QString& file : QDir(FixturePayload()).entryList(QDir::Files))
+        QFile::copy(FixturePayload() + QLatin1Char('/') + file, folder + QLatin1Char('/') + file);
+    return folder;
+}
+
 QMap<QString, QString> Snapshot(const QString& path)
 {
     QMap<QString, QString> entries;

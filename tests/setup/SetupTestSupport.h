@@ -45,6 +45,8 @@ struct SetupSandbox
 // snapshots differ when anything was added, removed or changed.
 QMap<QString, QString> Snapshot(const QString& path);
 QString FixturePayload();
+// A copy of the fixture payload in the sandbox's folder name, to change.
+QString CopyFixturePayload(const SetupSandbox& s, const QString& name);
 QByteArray ReadAll(const QString& path);
 void WriteText(const QString& path, const QByteArray& text);
 QStringList LogLines(const QString& path);
