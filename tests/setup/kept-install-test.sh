@@ -3,7 +3,8 @@
 # there stays removable: a reinstall stopped by a file-size limit, an
 # uninstall whose records sit on a full disk, runs stopped by a signal at a
 # write (the uninstaller's, a factory look's, in the host loop), a reinstall
-# whose disk fills amid the looks, and an install under umask 077.
+# of fewer looks whose disk fills amid them or that cannot delete the ones
+# retired, and an install under umask 077.
 # Usage: kept-install-test.sh LUMETRA_SETUP LUMETRA_UNINSTALL PAYLOAD_DIR
 set -uo pipefail
 setup="$1"
@@ -44,6 +45,17 @@ install_with_mkdir() { # root, folder, what strace does to the folder's mkdir (e
   HOME="$root/home/user" strace -qq -o /dev/null -P "$2" -e trace=mkdir,mkdirat -e "inject=mkdir,mkdirat:$3" \
     "$setup" --root "$root" --payload "$payload" --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install
 }
+# The next version's payload: one look and the Grain category retired.
+next="$work/next-payload"
+cp -r "$payload" "$next"
+python3 - "$payload/settings.zip" "$next/settings.zip" <<'PYTHON'
+import sys, zipfile
+retired = ("Lumetra/Warm Colour.f1s", "Grain/")
+with zipfile.ZipFile(sys.argv[1]) as old, zipfile.ZipFile(sys.argv[2], "w") as new:
+    for entry in old.infolist():
+        if not entry.filename.startswith(retired):
+            new.writestr(entry, old.read(entry))
+PYTHON
 uninstall_from() { # root; the uninstaller the install put there
   HOME="$1/home/user" "$1/opt/Quarrow/Lumetra 6/lumetra-uninstall" --root "$1" --yes
 }
@@ -159,12 +171,12 @@ count_pwrites() {
   HOME="$root/home/user" strace -qq -y -e trace=pwrite64 -o "$trace" "$setup" --root "$root" --payload "$payload" \
     --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts "$@" install > /dev/null 2>&1
 }
-# signal_run ROOT WHAT AT: an install into ROOT whose pwrite AT gets WHAT
-# (signal=SIGTERM, error=ENOSPC, ...); its output goes to ROOT.out.
+# signal_run ROOT WHAT AT [setup options]: an install into ROOT whose pwrite
+# AT gets WHAT (signal=SIGTERM, error=ENOSPC, ...); its output goes to ROOT.out.
 signal_run() {
   HOME="$1/home/user" strace -qq -o /dev/null -e trace=pwrite64 -e "inject=pwrite64:$2:when=$3" \
     "$setup" --root "$1" --payload "$payload" --plugin-folder "$1/opt/editor/Plug-ins" --no-detected-hosts \
-    install > "$1.out" 2>&1
+    "${@:4}" install > "$1.out" 2>&1
 }
 if ! command -v strace > /dev/null; then
   fail "signals: strace is missing (scripts/install-deps.sh installs it)"
@@ -224,15 +236,18 @@ else
 
   # A reinstall stopped while it writes the factory looks (a stop signal, a
   # kill, a disk that fills) leaves the earlier install every look it had,
-  # byte for byte: the new ones are renamed over the old one by one.
+  # byte for byte, those the next version retires too: the new ones are
+  # renamed over the old one by one, and the retired ones go at the end.
   looks() { # root: every factory look with its checksum
     (cd "$1/usr/share/Quarrow/Lumetra 6" && find . -type f ! -name '.*' -exec sha256sum {} + | sort -k2)
   }
   fresh_root "$work/looks-count"
   install_into "$work/looks-count" > /dev/null 2>&1
-  count_pwrites "$work/looks-count" "$work/looks-count.txt"
-  first_look="$(grep -n '^pwrite64([0-9]*<[^>]*/usr/share/Quarrow/Lumetra 6/[^/>]*/' "$work/looks-count.txt" |
-    head -1 | cut -d: -f1)"
+  count_pwrites "$work/looks-count" "$work/looks-count.txt" --payload "$next"
+  # Counted among the pwrite lines only: the trace also has a line for the
+  # SIGCHLD of each tool the setup runs.
+  first_look="$(grep '^pwrite64(' "$work/looks-count.txt" |
+    grep -n '^pwrite64([0-9]*<[^>]*/usr/share/Quarrow/Lumetra 6/[^/>]*/' | head -1 | cut -d: -f1)"
   echo "a reinstall writes its first factory look at pwrite ${first_look:-?}"
   if [ -z "$first_look" ]; then
     fail "looks: the reinstall's trace shows no write of a factory look"
@@ -243,7 +258,7 @@ else
       install_into "$root" > /dev/null 2>&1 || fail "looks, $stop: the first install failed"
       looks "$root" > "$root.before"
       # The second look's write: one is renamed in place already.
-      signal_run "$root" "$stop" $(( first_look + 1 ))
+      signal_run "$root" "$stop" $(( first_look + 1 )) --payload "$next"
       rc=$?
       echo "reinstall with $stop at its second look: exit $rc: $(tail -2 "$root.out" | tr '\n' '|')"
       [ "$rc" != 0 ] || fail "looks, $stop: the stopped reinstall exited 0"
@@ -256,15 +271,38 @@ fi
 root="$work/looks-folder-file"
 fresh_root "$root"
 install_into "$root" > /dev/null 2>&1 || fail "looks, folder replaced by a file: the first install failed"
-rm -r "$root/usr/share/Quarrow/Lumetra 6/Grain"
-echo "a file where a category folder was" > "$root/usr/share/Quarrow/Lumetra 6/Grain"
+rm -r "$root/usr/share/Quarrow/Lumetra 6/Textures"
+echo "a file where a category folder was" > "$root/usr/share/Quarrow/Lumetra 6/Textures"
 looks "$root" > "$root.before"
-install_into "$root" > "$root.out" 2>&1
+install_into "$root" --payload "$next" > "$root.out" 2>&1
 rc=$?
 echo "reinstall with a category folder replaced by a file: exit $rc: $(head -1 "$root.out")"
 [ "$rc" = 1 ] || fail "looks, folder replaced by a file: the reinstall exited $rc, not 1"
 looks "$root" | diff "$root.before" - > "$root.diff" ||
   fail "looks, folder replaced by a file: the earlier install's looks changed: $(tr '\n' ' ' < "$root.diff" | head -c 600)"
+
+# A reinstall of fewer looks that cannot delete the retired ones (their
+# folder is read-only) says so with exit 1, naming each, and keeps them for
+# the next run, which removes them.
+root="$work/retired-fixed"
+fresh_root "$root"
+install_into "$root" > /dev/null 2>&1 || fail "retired looks fixed: the first install failed"
+factory="$root/usr/share/Quarrow/Lumetra 6"
+in_mount_namespace bash -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' _ \
+  "$factory/Grain" env HOME="$root/home/user" "$setup" --root "$root" --payload "$next" \
+  --plugin-folder "$root/opt/editor/Plug-ins" --no-detected-hosts install > "$root.out" 2>&1
+rc=$?
+echo "reinstall of fewer looks that cannot delete the retired ones: exit $rc: $(tr '\n' '|' < "$root.out")"
+[ "$rc" = 1 ] || fail "retired looks fixed: the reinstall exited $rc, not 1"
+for look in Coarse Fine; do
+  grep -qF "Cannot remove $factory/Grain/$look.f1s: Read-only file system" "$root.out" ||
+    fail "retired looks fixed: $look.f1s is not named with the reason"
+  [ -f "$factory/Grain/$look.f1s" ] || fail "retired looks fixed: $look.f1s went"
+done
+[ ! -e "$factory/Lumetra/Warm Colour.f1s" ] || fail "retired looks fixed: a retired look that could go stayed"
+install_into "$root" --payload "$next" > "$root.next.out" 2>&1 ||
+  fail "retired looks fixed: the next reinstall failed: $(cat "$root.next.out")"
+[ ! -e "$factory/Grain" ] || fail "retired looks fixed: the next reinstall left $(ls "$factory/Grain" | tr '\n' ' ')"
 
 # 4. Under umask 077 the product's folders are 0755, as its files are, so
 # that other users can run a machine-wide install.
