@@ -555,8 +555,9 @@ void ProgressView::OnInstallEvent(int code)
             m_diskFailureSeen = true;
         // The status line names the entry the question is about, not the one before.
         showStatus(m_job.currentItem);
-        if (m_job.payloadUnreadable) {
-            // Nothing was written and nothing will be: no question to answer.
+        if (m_job.payloadUnreadable || m_job.abort) {
+            // Nothing was written and nothing will be, or the run is stopped
+            // already: no question to answer.
             m_lastFailure = message;
             tellFailure(message);
             break;
