@@ -138,8 +138,8 @@ int main(int argc, char** argv)
             return 1;
         }
         // Without root the removal cannot change the program folder.
-        std::fprintf(stderr, "lumetra-uninstall: %s (cannot change %s; run it again with sudo)\n",
-                     qUtf8Printable(LoadResString(IdsUninstallNotAdmin)), qUtf8Printable(env.programFolder()));
+        std::fprintf(stderr, "lumetra-uninstall: %s (%s)\n", qUtf8Printable(LoadResString(IdsUninstallNotAdmin)),
+                     qUtf8Printable(LoadResString(IdsUninstallRunWithSudo).arg(env.programFolder())));
         if (windows) {
             QMessageBox box(QMessageBox::Critical, caption, LoadResString(IdsUninstallNotAdmin), QMessageBox::Ok);
             box.exec();

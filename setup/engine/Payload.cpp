@@ -518,7 +518,7 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
     AtomicFileReplacer out(path);
     if (!out.open()) {
         unzCloseCurrentFile(zip);
-        *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+        *error = SystemUtilities::CannotWriteText(path, out);
         return out.systemError() ? out.systemError() : EACCES;
     }
     std::vector<char> buffer(65536);
@@ -536,7 +536,7 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
         }
         if (!out.write(buffer.data(), n)) {
             unzCloseCurrentFile(zip);
-            *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+            *error = SystemUtilities::CannotWriteText(path, out);
             return out.systemError() ? out.systemError() : EIO;
         }
         written += quint64(n);
@@ -560,7 +560,7 @@ int ZipArchive::extract(int i, const QString& path, QString* error, const QStrin
         return closed;
     }
     if (!out.commit()) {
-        *error = LoadResString(IdsCannotWrite).arg(path, out.errorString());
+        *error = SystemUtilities::CannotWriteText(path, out);
         return out.systemError() ? out.systemError() : EIO;
     }
     // Programs keep their execute bits; everything else is a plain data file.

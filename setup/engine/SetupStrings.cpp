@@ -211,6 +211,12 @@ const QList<SetupStrings::Entry> kEnglish{
         "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "623")},
     {IdsEntryPathTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
         "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "624")},
+    // A desktop tool's failure: the tool, its folder and the reason (641,
+    // 642 or the tool's own words).
+    {IdsToolFailed, QT_TRANSLATE_NOOP3("SetupStrings", "%1 %2 failed: %3", "640")},
+    {IdsToolStopped, QT_TRANSLATE_NOOP3("SetupStrings", "stopped", "641")},
+    {IdsToolExitStatus, QT_TRANSLATE_NOOP3("SetupStrings", "exit status %1", "642")},
+    {IdsUninstallRunWithSudo, QT_TRANSLATE_NOOP3("SetupStrings", "cannot change %1; run it again with sudo", "643")},
 };
 // clang-format on
 

@@ -149,6 +149,10 @@ enum SetupStringId {
     IdsSystemCanceled = 622,
     IdsArchiveZip64 = 623,
     IdsEntryPathTooLong = 624,
+    IdsToolFailed = 640,
+    IdsToolStopped = 641,
+    IdsToolExitStatus = 642,
+    IdsUninstallRunWithSudo = 643,
 };
 
 namespace SetupStrings {

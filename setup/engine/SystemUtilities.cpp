@@ -110,12 +110,16 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             *error = LoadResString(IdsCannotWrite).arg(path, SystemErrorText(errno));
         return false;
     }
-    if (error) {
-        const QString reason =
-            replacer.systemError() != 0 ? SystemErrorText(replacer.systemError()) : replacer.errorString();
-        *error = LoadResString(IdsCannotWrite).arg(path, reason);
-    }
+    if (error)
+        *error = CannotWriteText(path, replacer);
     return false;
+}
+
+QString CannotWriteText(const QString& path, const AtomicFileReplacer& replacer)
+{
+    const QString reason =
+        replacer.systemError() != 0 ? SystemErrorText(replacer.systemError()) : replacer.errorString();
+    return LoadResString(IdsCannotWrite).arg(path, reason);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+class AtomicFileReplacer;
+
 // Small operating-system services the install and uninstall steps share.
 namespace SystemUtilities {
 
@@ -26,6 +28,9 @@ QList<QByteArray> ReadLogLines(const QString& path);
 // every user reads is written with SharedFileMode.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
 constexpr int SharedFileMode = 0644;
+// "Cannot write <path>: <reason>" for a replacer that failed, the system's
+// reason in the setup's language.
+QString CannotWriteText(const QString& path, const AtomicFileReplacer& replacer);
 
 struct ToolResult
 {

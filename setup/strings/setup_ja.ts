@@ -671,5 +671,25 @@ Install them with: %2</source>
         <comment>624</comment>
         <translation>%2 のアーカイブ項目 "%1" は %3 として書き込まれますが、このパスはシステムが許す %4 バイトより長くなります</translation>
     </message>
+    <message>
+        <source>%1 %2 failed: %3</source>
+        <comment>640</comment>
+        <translation>%1 %2 が失敗しました: %3</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>641</comment>
+        <translation>中止されました</translation>
+    </message>
+    <message>
+        <source>exit status %1</source>
+        <comment>642</comment>
+        <translation>終了ステータス %1</translation>
+    </message>
+    <message>
+        <source>cannot change %1; run it again with sudo</source>
+        <comment>643</comment>
+        <translation>%1 を変更できません。sudo を付けてもう一度実行してください</translation>
+    </message>
 </context>
 </TS>

@@ -84,6 +84,11 @@ product_files "$root" > "$work/reinstall-before.txt"
 rc=$?
 echo "reinstall under ulimit -f 200: exit $rc: $(tr '\n' '|' < "$work/reinstall-2.out")"
 [ "$rc" = 1 ] || fail "reinstall under a file-size limit exited $rc, not 1"
+# The system's reason in the interface language, as every other text.
+(ulimit -f 200 && LANG=ja_JP.UTF-8 install_into "$root") > "$work/reinstall-ja.out" 2>&1
+echo "the same in Japanese: exit $?: $(tr '\n' '|' < "$work/reinstall-ja.out")"
+grep -qF 'lumetra-uninstall に書き込めません: ファイルが大きすぎます (Error # 27 = 0x0000001b)' "$work/reinstall-ja.out" ||
+  fail "reinstall under a file-size limit: the reason is not said in Japanese"
 product_files "$root" | diff "$work/reinstall-before.txt" - > "$work/reinstall-diff.txt" ||
   fail "reinstall: the failed run changed the set of files: $(tr '\n' ' ' < "$work/reinstall-diff.txt")"
 if [ -x "$root/opt/Quarrow/Lumetra 6/lumetra-uninstall" ]; then
@@ -257,11 +262,18 @@ else
       fresh_root "$root"
       install_into "$root" > /dev/null 2>&1 || fail "looks, $stop: the first install failed"
       looks "$root" > "$root.before"
-      # The second look's write: one is renamed in place already.
-      signal_run "$root" "$stop" $(( first_look + 1 )) --payload "$next"
+      # The second look's write: one is renamed in place already. The full
+      # disk in Japanese: its reason is said in the interface language.
+      language=C.UTF-8
+      [ "$stop" != error=ENOSPC ] || language=ja_JP.UTF-8
+      LANG=$language signal_run "$root" "$stop" $(( first_look + 1 )) --payload "$next"
       rc=$?
       echo "reinstall with $stop at its second look: exit $rc: $(tail -2 "$root.out" | tr '\n' '|')"
       [ "$rc" != 0 ] || fail "looks, $stop: the stopped reinstall exited 0"
+      if [ "$language" = ja_JP.UTF-8 ]; then
+        grep -qF 'Pan 100.f1s に書き込めません: デバイスに空き容量がありません (Error # 28 = 0x0000001c)' "$root.out" ||
+          fail "looks, $stop: the reason is not said in Japanese"
+      fi
       looks "$root" | diff "$root.before" - > "$root.diff" ||
         fail "looks, $stop: the earlier install's looks changed: $(tr '\n' ' ' < "$root.diff" | head -c 600)"
     done
@@ -374,6 +386,21 @@ if command -v strace > /dev/null; then
   [ -x "$root/opt/Quarrow/Lumetra 6/Quarrow Lumetra 6" ] || fail "host signal: the signal did not come in the host loop"
   [ ! -e "$root/home/user/Desktop/Lumetra 6.desktop" ] || fail "host signal: the stopped run made the desktop shortcut"
 fi
+
+# 8. A desktop tool of the install killed midway: the install goes on,
+# exits 1 and says in the interface language which tool stopped.
+root="$work/tool-killed"
+fresh_root "$root"
+mkdir "$work/killer"
+printf '#!/bin/sh\nkill -9 $$\n' > "$work/killer/update-mime-database"
+chmod 755 "$work/killer/update-mime-database"
+PATH="$work/killer:$PATH" LANG=ja_JP.UTF-8 install_into "$root" > "$work/tool-killed.out" 2>&1
+rc=$?
+echo "install whose update-mime-database is killed, in Japanese: exit $rc: $(tr '\n' '|' < "$work/tool-killed.out")"
+[ "$rc" = 1 ] || fail "tool killed: the install exited $rc, not 1"
+grep -qF "update-mime-database $root/usr/share/mime が失敗しました: 中止されました" "$work/tool-killed.out" ||
+  fail "tool killed: not said in Japanese"
+[ -f "$root/home/user/Desktop/Lumetra 6.desktop" ] || fail "tool killed: the install did not go on to its shortcuts"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -6,7 +6,7 @@
 # leaves nothing in the home that belongs to root. Runs as root in the
 # sandbox of the sandboxed install test, where a copy of the password file
 # names the desktop user (the unprivileged uid 65534) with a home of the
-# test's own.
+# test's own. The user's own uninstall, without sudo, is told to use it.
 # Usage: sudo-install-test.sh LUMETRA_SETUP PAYLOAD_DIR
 set -uo pipefail
 setup="$1"
@@ -77,6 +77,14 @@ done
 (cd "$home" && rm -rf Desktop/photo.jpg .local/share/applications/viewer.desktop .config/another-program .local/notes.txt)
 
 logs="$root/opt/Quarrow/Lumetra 6"
+# Without sudo the user is told, in the interface language, what to do.
+(cd "$home" && as_user env LANG=ja_JP.UTF-8 "$logs/lumetra-uninstall" --root "$root" --yes) > "$work/no-sudo.out" 2>&1
+rc=$?
+echo "the uninstall without sudo, in Japanese: exit $rc: $(cat "$work/no-sudo.out")"
+[ "$rc" = 13 ] || fail "the uninstall without sudo exited $rc, not 13"
+grep -qF "非管理者 ($logs を変更できません。sudo を付けてもう一度実行してください)" "$work/no-sudo.out" ||
+  fail "the uninstall without sudo does not say in Japanese what to do"
+[ -f "$home/Desktop/Lumetra 6.desktop" ] || fail "the uninstall without sudo removed the desktop shortcut"
 as_sudo "$logs/lumetra-uninstall" --root "$root" --yes > "$work/uninstall.out" 2>&1 ||
   fail "the uninstall failed: $(cat "$work/uninstall.out")"
 [ ! -e "$home/Desktop/Lumetra 6.desktop" ] || fail "the uninstall left the desktop shortcut"
