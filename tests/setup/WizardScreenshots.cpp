@@ -228,6 +228,56 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
         EXPECT_EQ(page->link()->text().contains(QStringLiteral("<a href")), !japaneseExpected());
     }
     {
+        // The real boxes of a failure answered No and of those after it (the
+        // log the stopped run still writes): only the first asks.
+        program.recordAsInstalled();
+        options.payload = FixturePayload();
+        const QString grain = s.factoryFolder() + QStringLiteral("/Grain");
+        QDir(grain).removeRecursively();
+        WriteText(grain, "a file where the folder should be");
+        const QString filesLog = s.programFolder() + QStringLiteral("/files.log");
+        WizardWaiter waiter;
+        InstallerWindow window(options);
+        waiter.listenTo(window.stateController(), window.model());
+        window.show();
+        window.progressView()->raiseWindow = [] {};
+        QStringList texts;
+        QList<bool> asking;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.append(box->text());
+            asking.append(box->button(QMessageBox::No) != nullptr);
+            box->grab().save(shotFolder() + QStringLiteral("/09-failure-box-%1.png").arg(texts.size()));
+            if (asking.last()) {
+                QFile::remove(filesLog);
+                QDir().mkpath(filesLog + QStringLiteral("/x"));
+                box->button(QMessageBox::No)->click();
+            } else {
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(20);
+        click(static_cast<LicenseView*>(window.page(StateLicense))->agreeBox());
+        click(window.nextButton());
+        click(window.nextButton());
+        click(window.nextButton());
+        waiter.waitFor([&] { return window.stateController().GetState() == StateError; });
+        answer.stop();
+        ASSERT_EQ(window.stateController().GetState(), StateError);
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(asking.count(true), 1);
+        EXPECT_TRUE(asking.first());
+        EXPECT_TRUE(texts.first().endsWith(LoadResString(IdsContinueInstallation))) << qPrintable(texts.first());
+        for (const QString& text : texts.mid(1))
+            EXPECT_FALSE(text.contains(LoadResString(IdsContinueInstallation))) << qPrintable(text);
+        EXPECT_TRUE(texts.last().contains(filesLog)) << qPrintable(texts.last());
+        QFile::remove(grain);
+        QDir(filesLog).removeRecursively();
+    }
+    {
         InstallerWindow window(options, false);
         window.show();
         ASSERT_EQ(window.stateController().GetState(), StateNotAdmin);
