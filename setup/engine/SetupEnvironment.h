@@ -52,8 +52,8 @@ public:
     // A folder the setup made belongs to the desktop user when it is that
     // user's home or lies inside it: under sudo the setup writes as root.
     void giveMadeFolder(const QString& folder) const;
-    // Makes the missing folders of a path in the user's home with the modes
-    // the umask gives, as giveMadeFolder hands them on: 0 or errno.
+    // Makes the missing folders of a path in the user's home, with the modes
+    // the umask gives, and hands each on as giveMadeFolder does: 0 or errno.
     int makeUserFolders(const QString& folder) const;
 
     void setPayloadFolder(const QString& folder) { m_payload = folder; }
