@@ -105,6 +105,10 @@ JA = {
     "Skipped %1: %2 exists already.": "%1 をスキップしました: %2 は既に存在します。",
     "Skipped %1: %2 is a link to nothing, and nothing is written through it.":
         "%1 をスキップしました: %2 はどこも指していないリンクです。リンクを通しては書き込みません。",
+    "Skipped %1: %2 is a link to %3, and nothing is written through it.":
+        "%1 をスキップしました: %2 は %3 へのリンクです。リンクを通しては書き込みません。",
+    "%1 is a link to %2 and is skipped: nothing is written through a link":
+        "%1 は %2 へのリンクのためスキップします: リンクを通しては書き込みません",
     "Cannot process %1": "%1 を処理できません",
     "Cannot process %1.\n\n Please make sure you have access to the location where the file will be written.":
         "%1 を処理できません。\n\n ファイルを書き込む場所にアクセスできることを確認してください。",

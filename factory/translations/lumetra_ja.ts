@@ -433,6 +433,10 @@ when you hover your mouse over the preset.</source>
         <source>Skipped %1: %2 appeared after the files to overwrite were listed, and it is kept.</source>
         <translation>%1 をスキップしました: %2 は上書きするファイルの一覧を表示した後で作られたため、そのまま残します。</translation>
     </message>
+    <message>
+        <source>Skipped %1: %2 is a link to %3, and nothing is written through it.</source>
+        <translation>%1 をスキップしました: %2 は %3 へのリンクです。リンクを通しては書き込みません。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
@@ -2501,6 +2505,10 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Example: Photo%1.jpg</source>
         <translation>例: Photo%1.jpg</translation>
+    </message>
+    <message>
+        <source>%1 is a link to %2 and is skipped: nothing is written through a link</source>
+        <translation>%1 は %2 へのリンクのためスキップします: リンクを通しては書き込みません</translation>
     </message>
 </context>
 <context>

@@ -556,6 +556,111 @@ TEST(SaveToFolder, AFilePutAtAListedNameWhileTheListIsShownIsKept)
     removeLeftBlock(home, 1, QString::fromStdString(x.display()));
 }
 
+namespace {
+
+// The height of the first visible window whose title matches, or 0.
+int windowHeight(const TestXServer& x, const std::string& pattern)
+{
+    const QString geometry =
+        QString::fromStdString(x.xdotool("search --onlyvisible --name '" + pattern + "' getwindowgeometry %1"));
+    const int at = geometry.indexOf("Geometry: ");
+    return at < 0 ? 0 : geometry.mid(at + 10).section('\n', 0, 0).section('x', 1, 1).toInt();
+}
+
+// A screenshot once the screen has stopped changing: two in a row alike.
+void screenshotWhenStill(const TestXServer& x, const QString& name)
+{
+    QByteArray last;
+    for (int round = 0; round < 50; ++round) {
+        screenshot(x, name);
+        QFile shot("screenshots/" + name);
+        const QByteArray now = shot.open(QIODevice::ReadOnly) ? shot.readAll() : QByteArray();
+        if (!now.isEmpty() && now == last)
+            return;
+        last = now;
+    }
+}
+
+} // namespace
+
+// A link named like the result, to a file in another folder or to the
+// photograph itself: Save lists it as a link, Continue writes nothing
+// through it, and a box says the photograph was skipped.
+TEST(SaveToFolder, NothingIsWrittenThroughALinkAtTheResultsName)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    struct Case
+    {
+        const char* name;
+        const char* shot;
+        const char* link; // the link's own text, in the photograph's folder
+    };
+    const Case cases[] = {
+        {"a link to a file in another folder", "save-link-elsewhere", "../elsewhere/notes.txt"},
+        {"a link to the photograph itself", "save-link-to-photograph", "p.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkdir("photos") && QDir(home.path()).mkdir("elsewhere"));
+        const QString photo = photograph(home, "photos/p.jpg");
+        const QString notes = home.filePath("elsewhere/notes.txt");
+        {
+            QFile file(notes);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("notes of mine\n");
+        }
+        const QString result = home.filePath("photos/p-Lumetra.jpg");
+        const QString leadsTo = QDir::cleanPath(home.filePath("photos/") + c.link);
+        ASSERT_EQ(::symlink(c.link, QFile::encodeName(result).constData()), 0);
+        auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray photoBytes = bytesOf(photo);
+        const QByteArray notesBytes = bytesOf(notes);
+        {
+            QDir().mkpath(home.filePath(".config/Quarrow"));
+            QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+            settings.setValue("FilterDialog/AnalyticsEnabled", false);
+            settings.setValue("FilterDialog/Lumetra/Save To Original Folder", true);
+            settings.setValue("FilterDialog/Lumetra/Save File Suffix", "-Lumetra");
+        }
+        std::unique_ptr<QProcess> run = launch(home, &x, {photo});
+        QString seen;
+        ASSERT_TRUE(waitForLine(*run, seen, "window open with 1 images")) << qPrintable(seen);
+        ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+        const int windowsBefore = otherWindows(x, *run);
+        ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 1500));
+        ASSERT_TRUE(waitForWindow(x, "Save To Folder", 60000));
+        const int unlisted = windowHeight(x, "Save To Folder");
+        ASSERT_TRUE(x.pressInWindow("Save To Folder", "Return", 5000, 300)); // Save
+        // The list grows the dialog.
+        while (windowHeight(x, "Save To Folder") <= unlisted && run->state() == QProcess::Running)
+            QThread::msleep(100);
+        screenshotWhenStill(x, QString(c.shot) + "-listed.png");
+        ASSERT_GT(windowHeight(x, "Save To Folder"), unlisted) << "the link was not listed";
+        ASSERT_TRUE(x.pressInWindow("Save To Folder", "Return", 5000, 300)); // Continue
+        // The box's text goes to the log as it opens.
+        EXPECT_TRUE(waitForLine(*run, seen,
+                                "Skipped " + photo + ": " + result + " is a link to " + leadsTo +
+                                    ", and nothing is written through it."))
+            << qPrintable(seen);
+        EXPECT_EQ(answerBoxes(x, QString(c.shot) + "-skipped-box.png"), 1);
+        while (otherWindows(x, *run) != windowsBefore && run->state() == QProcess::Running)
+            QThread::msleep(100);
+        EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
+        EXPECT_EQ(bytesOf(notes), notesBytes) << "the file in the other folder was written through the link";
+        EXPECT_EQ(bytesOf(photo), photoBytes) << "the photograph was replaced by its render";
+        EXPECT_EQ(QFile::symLinkTarget(result), leadsTo) << "the link itself was changed";
+        EXPECT_EQ(run->state(), QProcess::Running);
+        killHard(*run);
+        removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+    }
+}
+
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {
     // The user start closes with Ctrl+Q; without unsaved changes the
