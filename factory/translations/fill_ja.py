@@ -860,7 +860,7 @@ JA = {
     "another program put a new file at its name": "別のプログラムが同じ名前で新しいファイルを置きました",
     "The photograph changed on disk while it was edited here:": "ここで編集している間に、ディスク上の写真が変更されました:",
     "Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.":
-        "編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。",
+        "編集した写真で置き換えますか？その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。",
     "Keep Editing": "編集を続ける",
     "&Replace": "置き換える(&R)",
     "%1: %2": "%1: %2",

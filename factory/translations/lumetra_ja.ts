@@ -812,7 +812,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.</source>
-        <translation>編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。</translation>
+        <translation>編集した写真で置き換えますか？その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。</translation>
     </message>
     <message>
         <source>Keep Editing</source>
