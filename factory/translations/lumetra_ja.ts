@@ -804,7 +804,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1: %2</translation>
+        <translation type="vanished">%1: %2</translation>
     </message>
     <message>
         <source>The photograph changed on disk while it was edited here:</source>
@@ -821,6 +821,34 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>&amp;Replace</source>
         <translation>置き換える(&amp;R)</translation>
+    </message>
+    <message>
+        <source>%1, which does not exist</source>
+        <translation>%1（存在しません）</translation>
+    </message>
+    <message>
+        <source>%1, which is not a regular file</source>
+        <translation>%1（通常のファイルではありません）</translation>
+    </message>
+    <message>
+        <source>its name is now a link to %1</source>
+        <translation>同じ名前が %1 へのリンクになりました</translation>
+    </message>
+    <message>
+        <source>the link at its name leads to %1</source>
+        <translation>同じ名前のリンクは %1 を指しています</translation>
+    </message>
+    <message>
+        <source>it is not a regular file any more</source>
+        <translation>通常のファイルではなくなりました</translation>
+    </message>
+    <message>
+        <source>The photograph changed on disk again while the question was shown:</source>
+        <translation>確認を表示している間に、ディスク上の写真がまた変更されました:</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2。</translation>
     </message>
 </context>
 <context>

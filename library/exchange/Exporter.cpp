@@ -503,7 +503,9 @@ void Exporter::deliver(QVariant result, QVariant tag)
         if (writer) {
             writer->setCreateOnly(createOnly);
             writer->setExpectedFile(job.expected);
-            writer->write(written, image, target, source, m_delegate);
+            // A link put at the photograph's name leads to another
+            // program's file: its metadata is not the photograph's.
+            writer->write(written, image, target, job.expected.isLink ? QString() : source, m_delegate);
         }
         if (writer && createOnly && !written.succeeded() && written.systemError == EEXIST) {
             ++m_failed;
