@@ -628,6 +628,23 @@ bool rename(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Writes "edited" through the replacer, with `change` done before its open
+// or, when atCommit, once it has opened; whether the commit held.
+bool writeEdited(AtomicFileReplacer& replacer, bool atCommit, const std::function<void()>& change)
+{
+    if (!atCommit)
+        change();
+    bool ok = replacer.open();
+    if (ok && atCommit) {
+        g_meanwhile = change;
+        AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
+    }
+    ok = ok && replacer.write("edited", 6);
+    AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+    g_meanwhile = nullptr;
+    return ok && replacer.commit();
+}
+
 } // namespace
 
 // A replacer told which file was read replaces that file only: a name that
@@ -689,17 +706,7 @@ TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
 
         AtomicFileReplacer replacer(name);
         replacer.setExpectedFile(read);
-        if (!c.atCommit)
-            c.change(dir);
-        bool ok = replacer.open();
-        if (ok && c.atCommit) {
-            g_meanwhile = [&] { c.change(dir); };
-            AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
-        }
-        ok = ok && replacer.write("edited", 6);
-        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
-        g_meanwhile = nullptr;
-        ok = ok && replacer.commit();
+        const bool ok = writeEdited(replacer, c.atCommit, [&] { c.change(dir); });
         EXPECT_EQ(ok, c.written) << replacer.errorString().toStdString();
         // Someone else's file is as it was, wherever it is now.
         const QString others = QFileInfo::exists(dir + "/other.jpg") ? dir + "/other.jpg" : name;
@@ -769,17 +776,7 @@ TEST(AtomicWrite, AnAgreedLinkIsReplacedByAFileAndNothingIsWrittenThroughIt)
 
         AtomicFileReplacer replacer(name);
         replacer.setExpectedFile(link);
-        if (!c.atCommit)
-            c.change(dir);
-        bool ok = replacer.open();
-        if (ok && c.atCommit) {
-            g_meanwhile = [&] { c.change(dir); };
-            AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
-        }
-        ok = ok && replacer.write("edited", 6);
-        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
-        g_meanwhile = nullptr;
-        ok = ok && replacer.commit();
+        const bool ok = writeEdited(replacer, c.atCommit, [&] { c.change(dir); });
         EXPECT_EQ(ok, c.written) << replacer.errorString().toStdString();
         EXPECT_EQ(fileBytes(dir + "/notes.txt"), QByteArray("notes")) << "written through the link";
         if (c.written) {

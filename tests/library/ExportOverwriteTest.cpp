@@ -48,6 +48,25 @@ ssize_t writeAfterMeanwhile(int fd, const void* data, size_t size, off_t offset)
     return ::pwrite(fd, data, size, offset);
 }
 
+// Has the exporter ask the dialog as the user works it: the photographs'
+// own folder and the suffix "-x", Save, which lists the results that exist,
+// then `listed` (what the test checks and does while the list is shown),
+// then Continue.
+void workTheDialog(Exporter& exporter, const std::function<void(SaveDialog&)>& listed)
+{
+    exporter.setSaveOptionsChooser([listed](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
+        SaveDialog dialog(nullptr, all, selection);
+        dialog.sameFolderRadio()->setChecked(true);
+        dialog.suffixEdit()->setText("-x");
+        dialog.OnSaveClicked(false);
+        listed(dialog);
+        dialog.OnSaveClicked(false);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        options = dialog.options();
+        return dialog.result() == QDialog::Accepted;
+    });
+}
+
 void clearLibrary()
 {
     const MediaListPtr all = DBManager::instance()->GetItems(0xffff, 0);
@@ -266,19 +285,11 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
         const MediaListPtr items = addToLibrary({photo, second});
 
         Exporter exporter;
-        // The dialog as the user works it: Save lists the result that
-        // exists, the other program acts, then Continue.
-        exporter.setSaveOptionsChooser([&](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
-            SaveDialog dialog(nullptr, all, selection);
-            dialog.sameFolderRadio()->setChecked(true);
-            dialog.suffixEdit()->setText("-x");
-            dialog.OnSaveClicked(false);
+        // Save lists the result that exists, the other program acts, then
+        // Continue.
+        workTheDialog(exporter, [&](SaveDialog& dialog) {
             EXPECT_EQ(dialog.overwriteList(), QStringList{listed});
             c.change(listed, unlisted, other);
-            dialog.OnSaveClicked(false);
-            EXPECT_EQ(dialog.result(), QDialog::Accepted);
-            options = dialog.options();
-            return true;
         });
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         BoxAnswerer answer;
@@ -345,18 +356,11 @@ TEST(ExportOverwrite, ALinkAtAResultsNameIsListedAsALinkAndSkipped)
         const MediaListPtr items = addToLibrary({photo, second});
 
         Exporter exporter;
-        exporter.setSaveOptionsChooser([&](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
-            SaveDialog dialog(nullptr, all, selection);
-            dialog.sameFolderRadio()->setChecked(true);
-            dialog.suffixEdit()->setText("-x");
-            dialog.OnSaveClicked(false);
+        workTheDialog(exporter, [&](SaveDialog& dialog) {
             EXPECT_TRUE(dialog.isConfirming()) << "the link was not listed";
             EXPECT_EQ(dialog.overwriteList(), QStringList{result + " is a link to " + leadsTo +
                                                           " and is skipped: nothing is written through a "
                                                           "link"});
-            dialog.OnSaveClicked(false);
-            options = dialog.options();
-            return dialog.result() == QDialog::Accepted;
         });
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         BoxAnswerer answer;
