@@ -426,6 +426,22 @@ AtomicFileReplacer::FileIdentity AtomicFileReplacer::identify(const QString& pat
     return identity;
 }
 
+AtomicFileReplacer::FileIdentity AtomicFileReplacer::identifyLink(const QString& path)
+{
+    FileIdentity identity;
+    struct stat named;
+    if (::lstat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &named) != 0 ||
+        !S_ISLNK(named.st_mode))
+        return identity;
+    identity.known = true;
+    identity.isLink = true;
+    identity.device = named.st_dev;
+    identity.inode = named.st_ino;
+    identity.size = qint64(named.st_size);
+    identity.modifiedNs = modifiedNsOf(named);
+    return identity;
+}
+
 void AtomicFileReplacer::setWriteFunctionForTesting(WriteFunction write)
 {
     g_writeFunction.store(write);
@@ -532,7 +548,7 @@ void AtomicFileReplacer::refuse(Refusal refusal, int systemError)
 bool AtomicFileReplacer::resolveTarget()
 {
     m_target = m_named;
-    if (m_createOnly)
+    if (m_createOnly || m_expected.isLink)
         return true;
     // Replace the file a link, or a chain of links, ends at: the links
     // stay links. A link to nothing is refused, as cp refuses it.
@@ -565,8 +581,9 @@ bool AtomicFileReplacer::stillTheFileThatWasRead()
     if (!m_expected.known)
         return true;
     struct stat st;
-    if (::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_dev == m_expected.device && st.st_ino == m_expected.inode && unchangedSince(st, m_expected))
+    if (::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (m_expected.isLink ? S_ISLNK(st.st_mode) : S_ISREG(st.st_mode)) && st.st_dev == m_expected.device &&
+        st.st_ino == m_expected.inode && unchangedSince(st, m_expected))
         return true;
     refuse(Refusal::ChangedMeanwhile, 0);
     return false;
@@ -665,7 +682,9 @@ bool AtomicFileReplacer::openInFolder()
         failWith(EISDIR, QFileDevice::OpenError);
         return false;
     }
-    if (m_replaces && !S_ISREG(existing.st_mode)) {
+    // A link that is to go as a name needs only the folder's permission.
+    const bool agreedLink = m_replaces && m_expected.isLink && S_ISLNK(existing.st_mode);
+    if (m_replaces && !S_ISREG(existing.st_mode) && !agreedLink) {
         refuse(Refusal::NotRegularFile, 0);
         return false;
     }
@@ -673,7 +692,7 @@ bool AtomicFileReplacer::openInFolder()
         return false;
     // A file its owner made read-only is not replaced, not even by root,
     // whom access() lets write anywhere.
-    if (m_replaces) {
+    if (m_replaces && !agreedLink) {
         const int refusal = ::faccessat(m_folder, m_name.constData(), W_OK, 0) != 0 ? errno
                             : (existing.st_mode & 0222) == 0                        ? EACCES
                                                                                     : 0;
@@ -798,9 +817,9 @@ bool AtomicFileReplacer::moveIntoPlace()
     if (!stillTheFileThatWasRead())
         return false;
     // Keep the owner (where the system allows it) and the permissions of
-    // the file being replaced.
+    // the file being replaced; a link in its place has none to pass on.
     struct stat old;
-    if (::fstatat(m_folder, target, &old, 0) == 0) {
+    if (!m_expected.isLink && ::fstatat(m_folder, target, &old, 0) == 0) {
         // Only root may give a file away; for anyone else the new file is
         // theirs, as the old one was.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)

@@ -47,6 +47,8 @@ class QIODevice;
 // put in its place) or whose file was written in place meanwhile (another
 // size or modification time) is kept and refused ("changed while it was
 // edited").
+// Told to replace a link itself (identifyLink), it renames the new file
+// over that link, and only while the link is the one it was told of.
 //
 // For tests of the whole program: with LUMETRA_TEST_WRITER_PAUSE set to
 // "open:<fifo>" or "commit:<fifo>", each replacer says on stderr "writer
@@ -68,14 +70,20 @@ public:
         bool throughLink = false;
         qint64 size = -1;
         qint64 modifiedNs = 0;
+        // The link at the name itself (identifyLink): a replacer expecting
+        // it puts a new file in the link's place and writes through nothing.
+        bool isLink = false;
         // The same file, unchanged since it was read.
         bool sameAs(const FileIdentity& other) const
         {
             return known == other.known && device == other.device && inode == other.inode && size == other.size &&
-                   modifiedNs == other.modifiedNs;
+                   modifiedNs == other.modifiedNs && isLink == other.isLink;
         }
     };
     static FileIdentity identify(const QString& path);
+    // The link at `path` itself, not what it leads to; not known when the
+    // name is no link.
+    static FileIdentity identifyLink(const QString& path);
 
     // While one lives, the folders looked through for leftovers are
     // remembered (each held open, so that a folder made again in its place

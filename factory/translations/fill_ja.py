@@ -105,6 +105,10 @@ JA = {
     "Skipped %1: %2 exists already.": "%1 をスキップしました: %2 は既に存在します。",
     "Skipped %1: %2 is a link to nothing, and nothing is written through it.":
         "%1 をスキップしました: %2 はどこも指していないリンクです。リンクを通しては書き込みません。",
+    "Skipped %1: %2 is a link to %3, and nothing is written through it.":
+        "%1 をスキップしました: %2 は %3 へのリンクです。リンクを通しては書き込みません。",
+    "%1 is a link to %2 and is skipped: nothing is written through a link":
+        "%1 は %2 へのリンクのためスキップします: リンクを通しては書き込みません",
     "Cannot process %1": "%1 を処理できません",
     "Cannot process %1.\n\n Please make sure you have access to the location where the file will be written.":
         "%1 を処理できません。\n\n ファイルを書き込む場所にアクセスできることを確認してください。",
@@ -855,11 +859,17 @@ JA = {
     "another program wrote over it": "別のプログラムが上書きしました",
     "another program put a new file at its name": "別のプログラムが同じ名前で新しいファイルを置きました",
     "The photograph changed on disk while it was edited here:": "ここで編集している間に、ディスク上の写真が変更されました:",
+    "The photograph changed on disk again while the question was shown:":
+        "確認を表示している間に、ディスク上の写真がまた変更されました:",
+    "its name is now a link to %1": "同じ名前が %1 へのリンクになりました",
+    "the link at its name leads to %1": "同じ名前のリンクは %1 を指しています",
+    "%1, which does not exist": "%1（存在しません）",
+    "%1, which is not a regular file": "%1（通常のファイルではありません）",
+    "it is not a regular file any more": "通常のファイルではなくなりました",
     "Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.":
-        "編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。",
+        "編集した写真で置き換えますか？その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。",
     "Keep Editing": "編集を続ける",
     "&Replace": "置き換える(&R)",
-    "%1: %2": "%1: %2",
 }
 
 

@@ -433,6 +433,10 @@ when you hover your mouse over the preset.</source>
         <source>Skipped %1: %2 appeared after the files to overwrite were listed, and it is kept.</source>
         <translation>%1 をスキップしました: %2 は上書きするファイルの一覧を表示した後で作られたため、そのまま残します。</translation>
     </message>
+    <message>
+        <source>Skipped %1: %2 is a link to %3, and nothing is written through it.</source>
+        <translation>%1 をスキップしました: %2 は %3 へのリンクです。リンクを通しては書き込みません。</translation>
+    </message>
 </context>
 <context>
     <name>FilterWindow</name>
@@ -800,7 +804,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1: %2</translation>
+        <translation type="vanished">%1: %2</translation>
     </message>
     <message>
         <source>The photograph changed on disk while it was edited here:</source>
@@ -808,7 +812,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Replace it with the edited photograph? What the other program wrote is then lost. Keep Editing writes nothing and leaves this window open.</source>
-        <translation>編集した写真で置き換えますか?その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。</translation>
+        <translation>編集した写真で置き換えますか？その場合、別のプログラムが書き込んだ内容は失われます。「編集を続ける」を選ぶと何も書き込まず、このウィンドウは開いたままです。</translation>
     </message>
     <message>
         <source>Keep Editing</source>
@@ -817,6 +821,34 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>&amp;Replace</source>
         <translation>置き換える(&amp;R)</translation>
+    </message>
+    <message>
+        <source>%1, which does not exist</source>
+        <translation>%1（存在しません）</translation>
+    </message>
+    <message>
+        <source>%1, which is not a regular file</source>
+        <translation>%1（通常のファイルではありません）</translation>
+    </message>
+    <message>
+        <source>its name is now a link to %1</source>
+        <translation>同じ名前が %1 へのリンクになりました</translation>
+    </message>
+    <message>
+        <source>the link at its name leads to %1</source>
+        <translation>同じ名前のリンクは %1 を指しています</translation>
+    </message>
+    <message>
+        <source>it is not a regular file any more</source>
+        <translation>通常のファイルではなくなりました</translation>
+    </message>
+    <message>
+        <source>The photograph changed on disk again while the question was shown:</source>
+        <translation>確認を表示している間に、ディスク上の写真がまた変更されました:</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2。</translation>
     </message>
 </context>
 <context>
@@ -2501,6 +2533,10 @@ when you hover your mouse over the preset.</source>
     <message>
         <source>Example: Photo%1.jpg</source>
         <translation>例: Photo%1.jpg</translation>
+    </message>
+    <message>
+        <source>%1 is a link to %2 and is skipped: nothing is written through a link</source>
+        <translation>%1 は %2 へのリンクのためスキップします: リンクを通しては書き込みません</translation>
     </message>
 </context>
 <context>

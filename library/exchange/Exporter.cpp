@@ -260,17 +260,21 @@ void Exporter::Run(MediaListPtr items)
             continue;
         }
         if (hostKind() == IHostAdapter::Standalone) {
-            // A link to nothing named like the result: writing through it
-            // would put the result wherever it points.
             // Where only a plain rename is left, a write killed midway may
             // have left an empty placeholder at the name: it is no result.
             AtomicFileReplacer::removeLeftoverPlaceholder(target);
             const QFileInfo targetInfo(target);
-            if (targetInfo.isSymLink() && !targetInfo.exists()) {
+            // A link named like the result: writing through it would put
+            // the result wherever it points, over another folder's file or
+            // the photograph itself.
+            if (targetInfo.isSymLink()) {
                 --m_total;
                 ++m_failed;
                 const QString message =
-                    tr("Skipped %1: %2 is a link to nothing, and nothing is written through it.").arg(source, target);
+                    targetInfo.exists() ? tr("Skipped %1: %2 is a link to %3, and nothing is written through it.")
+                                              .arg(source, target, QDir::toNativeSeparators(targetInfo.symLinkTarget()))
+                                        : tr("Skipped %1: %2 is a link to nothing, and nothing is written through it.")
+                                              .arg(source, target);
                 reportFailure(message, message);
                 continue;
             }
@@ -423,10 +427,13 @@ void Exporter::reportFailure(const QString& boxText, const QString& line)
             m_hostFailure = QString(line).replace(QLatin1String(kHostImagePath), tr("the image from the host"));
         return;
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // What the box tells goes to the log as well, as the box opens.
+        qCInfo(lcExchange).noquote() << line;
         QMessageBox::critical(nullptr, productWord(), FileNameCodec::shownName(boxText), QMessageBox::Ok);
-    else
+    } else {
         qCWarning(lcExchange).noquote() << line;
+    }
 }
 
 void Exporter::reportUnreadable(const QString& source, const QString& reason)
@@ -496,7 +503,9 @@ void Exporter::deliver(QVariant result, QVariant tag)
         if (writer) {
             writer->setCreateOnly(createOnly);
             writer->setExpectedFile(job.expected);
-            writer->write(written, image, target, source, m_delegate);
+            // A link put at the photograph's name leads to another
+            // program's file: its metadata is not the photograph's.
+            writer->write(written, image, target, job.expected.isLink ? QString() : source, m_delegate);
         }
         if (writer && createOnly && !written.succeeded() && written.systemError == EEXIST) {
             ++m_failed;

@@ -193,7 +193,14 @@ bool SaveDialog::CollectExistingTargets()
         if (!item || item->GetPath().isEmpty())
             continue;
         const QString target = saveTargetPath(item->GetPath(), folder, m_options.suffix);
-        if (QFile::exists(target)) {
+        const QFileInfo targetInfo(target);
+        // The save skips it: nothing is written through a link, wherever it
+        // leads.
+        if (targetInfo.isSymLink()) {
+            m_overwriteList->addItem(
+                FileNameCodec::shownName(tr("%1 is a link to %2 and is skipped: nothing is written through a link")
+                                             .arg(target, QDir::toNativeSeparators(targetInfo.symLinkTarget()))));
+        } else if (targetInfo.exists()) {
             m_overwriteList->addItem(FileNameCodec::shownName(target));
             m_options.listedFiles.insert(SaveOptions::listedKey(target), AtomicFileReplacer::identify(target));
         }

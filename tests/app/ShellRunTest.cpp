@@ -556,6 +556,111 @@ TEST(SaveToFolder, AFilePutAtAListedNameWhileTheListIsShownIsKept)
     removeLeftBlock(home, 1, QString::fromStdString(x.display()));
 }
 
+namespace {
+
+// The height of the first visible window whose title matches, or 0.
+int windowHeight(const TestXServer& x, const std::string& pattern)
+{
+    const QString geometry =
+        QString::fromStdString(x.xdotool("search --onlyvisible --name '" + pattern + "' getwindowgeometry %1"));
+    const int at = geometry.indexOf("Geometry: ");
+    return at < 0 ? 0 : geometry.mid(at + 10).section('\n', 0, 0).section('x', 1, 1).toInt();
+}
+
+// A screenshot once the screen has stopped changing: two in a row alike.
+void screenshotWhenStill(const TestXServer& x, const QString& name)
+{
+    QByteArray last;
+    for (int round = 0; round < 50; ++round) {
+        screenshot(x, name);
+        QFile shot("screenshots/" + name);
+        const QByteArray now = shot.open(QIODevice::ReadOnly) ? shot.readAll() : QByteArray();
+        if (!now.isEmpty() && now == last)
+            return;
+        last = now;
+    }
+}
+
+} // namespace
+
+// A link named like the result, to a file in another folder or to the
+// photograph itself: Save lists it as a link, Continue writes nothing
+// through it, and a box says the photograph was skipped.
+TEST(SaveToFolder, NothingIsWrittenThroughALinkAtTheResultsName)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "import", "xdotool");
+    struct Case
+    {
+        const char* name;
+        const char* shot;
+        const char* link; // the link's own text, in the photograph's folder
+    };
+    const Case cases[] = {
+        {"a link to a file in another folder", "save-link-elsewhere", "../elsewhere/notes.txt"},
+        {"a link to the photograph itself", "save-link-to-photograph", "p.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestXServer x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkdir("photos") && QDir(home.path()).mkdir("elsewhere"));
+        const QString photo = photograph(home, "photos/p.jpg");
+        const QString notes = home.filePath("elsewhere/notes.txt");
+        {
+            QFile file(notes);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("notes of mine\n");
+        }
+        const QString result = home.filePath("photos/p-Lumetra.jpg");
+        const QString leadsTo = QDir::cleanPath(home.filePath("photos/") + c.link);
+        ASSERT_EQ(::symlink(c.link, QFile::encodeName(result).constData()), 0);
+        auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray photoBytes = bytesOf(photo);
+        const QByteArray notesBytes = bytesOf(notes);
+        {
+            QDir().mkpath(home.filePath(".config/Quarrow"));
+            QSettings settings(home.filePath(".config/Quarrow/Lumetra 6.conf"), QSettings::IniFormat);
+            settings.setValue("FilterDialog/AnalyticsEnabled", false);
+            settings.setValue("FilterDialog/Lumetra/Save To Original Folder", true);
+            settings.setValue("FilterDialog/Lumetra/Save File Suffix", "-Lumetra");
+        }
+        std::unique_ptr<QProcess> run = launch(home, &x, {photo});
+        QString seen;
+        ASSERT_TRUE(waitForLine(*run, seen, "window open with 1 images")) << qPrintable(seen);
+        ASSERT_TRUE(waitForWindow(x, "Quarrow Lumetra 6", 60000));
+        const int windowsBefore = otherWindows(x, *run);
+        ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 1500));
+        ASSERT_TRUE(waitForWindow(x, "Save To Folder", 60000));
+        const int unlisted = windowHeight(x, "Save To Folder");
+        ASSERT_TRUE(x.pressInWindow("Save To Folder", "Return", 5000, 300)); // Save
+        // The list grows the dialog.
+        while (windowHeight(x, "Save To Folder") <= unlisted && run->state() == QProcess::Running)
+            QThread::msleep(100);
+        screenshotWhenStill(x, QString(c.shot) + "-listed.png");
+        ASSERT_GT(windowHeight(x, "Save To Folder"), unlisted) << "the link was not listed";
+        ASSERT_TRUE(x.pressInWindow("Save To Folder", "Return", 5000, 300)); // Continue
+        // The box's text goes to the log as it opens.
+        EXPECT_TRUE(waitForLine(*run, seen,
+                                "Skipped " + photo + ": " + result + " is a link to " + leadsTo +
+                                    ", and nothing is written through it."))
+            << qPrintable(seen);
+        EXPECT_EQ(answerBoxes(x, QString(c.shot) + "-skipped-box.png"), 1);
+        while (otherWindows(x, *run) != windowsBefore && run->state() == QProcess::Running)
+            QThread::msleep(100);
+        EXPECT_EQ(otherWindows(x, *run), windowsBefore) << "the progress box stays after the run";
+        EXPECT_EQ(bytesOf(notes), notesBytes) << "the file in the other folder was written through the link";
+        EXPECT_EQ(bytesOf(photo), photoBytes) << "the photograph was replaced by its render";
+        EXPECT_EQ(QFile::symLinkTarget(result), leadsTo) << "the link itself was changed";
+        EXPECT_EQ(run->state(), QProcess::Running);
+        killHard(*run);
+        removeLeftBlock(home, 1, QString::fromStdString(x.display()));
+    }
+}
+
 TEST(DialogOutcome, AClosedWindowEndsTheProgramOnceItIsHidden)
 {
     // The user start closes with Ctrl+Q; without unsaved changes the
@@ -620,8 +725,11 @@ TEST(DialogOutcome, AnExternalEditorWritesBackOnOKAndLeavesTheImageOnCancel)
 
 // Another program that changes the photograph while the window edits it: a
 // photo manager saving its metadata puts a new file at the name, an editor
-// writes over the same file. Apply names what happened and writes nothing
-// until the user says Replace; Keep Editing leaves the window open.
+// writes over the same file, a program moves it away and puts a link at its
+// name (to its own notes, or to a FIFO). Apply names what happened and
+// writes nothing until the user says Replace; Keep Editing leaves the window
+// open. Replace writes the photograph at its own name, never through a link
+// put there.
 TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgramChanged)
 {
     LUMETRA_REQUIRE_TOOLS("convert", "identify", "exiftool", "import", "xdotool");
@@ -630,7 +738,14 @@ TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgram
         const char* name;
         const char* shot;
         void (*change)(const QString& photo, const QString& other);
-        const char* reason;
+        const char* reason; // <home> stands for the photograph's folder
+    };
+    // A link another program puts at the photograph's name, after moving
+    // the photograph away.
+    static const auto linkInstead = [](const QString& photo, const char* leadsTo) {
+        ASSERT_EQ(std::rename(QFile::encodeName(photo).constData(), QFile::encodeName(photo + ".moved").constData()),
+                  0);
+        ASSERT_EQ(::symlink(leadsTo, QFile::encodeName(photo).constData()), 0);
     };
     const Case cases[] = {
         {"a photo manager's metadata save", "external-editor-metadata-save",
@@ -645,6 +760,12 @@ TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgram
              ASSERT_EQ(out.write(in.readAll()), in.size());
          },
          "another program wrote over it"},
+        {"a link to a file elsewhere put at its name", "external-editor-link",
+         [](const QString& photo, const QString&) { linkInstead(photo, "elsewhere/notes.txt"); },
+         "its name is now a link to <home>/elsewhere/notes.txt"},
+        {"a link to a FIFO put at its name", "external-editor-link-to-fifo",
+         [](const QString& photo, const QString&) { linkInstead(photo, "elsewhere/fifo"); },
+         "its name is now a link to <home>/elsewhere/fifo, which is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,34 +776,47 @@ TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgram
         const QString other = home.filePath("other.jpg");
         ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
         ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:green-yellow", other}), 0);
-        auto contents = [&image] {
-            QFile file(image);
-            file.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(QDir(home.path()).mkdir("elsewhere"));
+        const QString notes = home.filePath("elsewhere/notes.txt");
+        {
+            QFile file(notes);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("notes of mine\n");
+        }
+        const QString fifo = home.filePath("elsewhere/fifo");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        // Read only when the name leads to a regular file: a FIFO would
+        // wait for a writer.
+        auto contents = [](const QString& path) {
+            struct stat st;
+            QFile file(path);
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                !file.open(QIODevice::ReadOnly))
+                return QByteArray();
             return file.readAll();
         };
         std::unique_ptr<QProcess> run = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
         QString seen;
         ASSERT_TRUE(waitForLine(*run, seen, "buttons ")) << qPrintable(seen);
         c.change(image, other);
-        const QByteArray changed = contents();
+        const QByteArray changed = contents(image);
 
         // Apply, then Return in the question: Keep Editing.
         ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300));
         ASSERT_TRUE(waitForWindow(x, "^Lumetra$", 30000)) << "no question after Apply";
-        QThread::msleep(700);
-        screenshot(x, QString(c.shot) + "-question.png");
-        EXPECT_TRUE(waitForLine(*run, seen, QString("changed while edited: ") + image + ": " + c.reason))
+        const QString reason = QString(c.reason).replace("<home>", home.path());
+        EXPECT_TRUE(waitForLine(*run, seen, "changed while edited: " + image + ": " + reason + ".\n"))
             << qPrintable(seen);
+        screenshotWhenStill(x, QString(c.shot) + "-question.png");
         ASSERT_TRUE(x.pressInWindow("^Lumetra$", "Return", 5000, 300));
         QElapsedTimer timer;
         timer.start();
         while (visibleWindows(x, "^Lumetra$") > 0 && timer.elapsed() < 10000)
             QThread::msleep(100);
-        QThread::msleep(1500);
-        screenshot(x, QString(c.shot) + "-kept-editing.png");
+        screenshotWhenStill(x, QString(c.shot) + "-kept-editing.png");
         EXPECT_EQ(run->state(), QProcess::Running) << "Keep Editing quit the program";
         EXPECT_EQ(visibleWindows(x, "Quarrow Lumetra 6"), 1) << "the window did not stay";
-        EXPECT_EQ(contents(), changed) << "Keep Editing wrote over the other program's file";
+        EXPECT_EQ(contents(image), changed) << "Keep Editing wrote over the other program's file";
 
         // Apply again, and Replace (its Alt+R).
         ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 30000, 300));
@@ -691,13 +825,74 @@ TEST(DialogOutcome, AnExternalEditorAsksBeforeReplacingAPhotographAnotherProgram
         const Finished end = finish(*run, 60000);
         EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
         EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
-        EXPECT_NE(contents(), changed) << "Replace did not write the edited photograph";
+        EXPECT_NE(contents(image), changed) << "Replace did not write the edited photograph";
+        EXPECT_FALSE(QFileInfo(image).isSymLink()) << "Replace wrote through the link";
+        EXPECT_EQ(contents(notes), QByteArray("notes of mine\n")) << "the file the link led to was written over";
+        EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO was replaced";
         QProcess identify;
         identify.start("identify", {"-format", "%wx%h", image});
         ASSERT_TRUE(identify.waitForFinished(30000));
         EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().constData();
         EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
     }
+}
+
+// The photograph rewritten again, in place and with other pixels, while the
+// question about its first change is shown: Replace writes nothing and asks
+// again, naming the new change; Replace to that question writes the edit.
+TEST(DialogOutcome, AnExternalEditorAsksAgainWhenThePhotographChangesWhileItAsks)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "import", "xdotool");
+    TestXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+    const QString image = home.filePath("photo.jpg");
+    const QString other = home.filePath("other.jpg");
+    const QString third = home.filePath("third.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", image}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "gradient:green-yellow", other}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "plasma:fractal", third}), 0);
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    std::unique_ptr<QProcess> run = launch(home, &x, {image}, QString(), /*externalEditor=*/true);
+    QString seen;
+    ASSERT_TRUE(waitForLine(*run, seen, "buttons ")) << qPrintable(seen);
+    // A photo manager puts a new file at the name.
+    ASSERT_TRUE(QFile::copy(other, image + ".new"));
+    ASSERT_EQ(std::rename(QFile::encodeName(image + ".new").constData(), QFile::encodeName(image).constData()), 0);
+
+    ASSERT_TRUE(x.pressInWindow("Quarrow Lumetra 6", "Return", 180000, 300)); // Apply
+    ASSERT_TRUE(
+        waitForLine(*run, seen, "changed while edited: " + image + ": another program put a new file at its name"))
+        << qPrintable(seen);
+    ASSERT_TRUE(waitForWindow(x, "^Lumetra$", 30000)) << "no question after Apply";
+    screenshotWhenStill(x, "external-editor-first-question.png");
+    // While the question is shown an editor writes over that new file.
+    {
+        QFile in(third), out(image);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(out.write(in.readAll()), in.size());
+    }
+    const QByteArray rewritten = contents(image);
+    const int asked = seen.size();
+    ASSERT_TRUE(x.pressInWindow("^Lumetra$", "alt+r", 5000, 300)); // Replace
+    EXPECT_TRUE(waitForLine(*run, seen, "changed while edited: " + image + ": another program wrote over it"))
+        << "Replace did not ask again: " << qPrintable(seen.mid(asked));
+    EXPECT_EQ(contents(image), rewritten) << "the version written while the question was shown was replaced";
+    ASSERT_TRUE(waitForWindow(x, "^Lumetra$", 30000)) << "no second question";
+    screenshotWhenStill(x, "external-editor-second-question.png");
+    EXPECT_EQ(contents(image), rewritten);
+    ASSERT_TRUE(x.pressInWindow("^Lumetra$", "alt+r", 5000, 300)); // Replace, now of that version
+    const Finished end = finish(*run, 60000);
+    EXPECT_EQ(end.exitCode, 0) << qPrintable(seen + end.errors);
+    EXPECT_TRUE((seen + end.errors).contains("exit path OK")) << qPrintable(seen + end.errors);
+    EXPECT_NE(contents(image), rewritten) << "the second Replace did not write the edit";
+    QProcess identify;
+    identify.start("identify", {"-format", "%wx%h", image});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QString("64x48"));
 }
 
 // A photograph another program writes over while the edit is being written

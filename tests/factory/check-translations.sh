@@ -19,6 +19,7 @@ import sys
 import xml.etree.ElementTree as ET
 missing = []
 unclosed = []
+ascii_question = []
 messages = 0
 for context in ET.parse(sys.argv[1]).getroot().iter("context"):
     for message in context.iter("message"):
@@ -33,6 +34,14 @@ for context in ET.parse(sys.argv[1]).getroot().iter("context"):
         text = (translation.text or "").rstrip()
         if re.search(r"？[^」]+$", text) and not re.search(r"[。？！]$", text):
             unclosed.append("%s: %r" % (context.find("name").text, text))
+        # A Japanese question that a sentence follows asks with the
+        # full-width mark.
+        if re.search(r"[\u3040-\u30ff\u4e00-\u9fff]\?[\u3040-\u30ff\u4e00-\u9fff「]", text):
+            ascii_question.append("%s: %r" % (context.find("name").text, text))
+if ascii_question:
+    print("%d Japanese texts ask with an ASCII '?' before the next sentence (use ？ in fill_ja.py):" % len(ascii_question))
+    print("\n".join(sorted(set(ascii_question))))
+    sys.exit(1)
 if unclosed:
     print("%d Japanese texts end a sentence after a question without its 。 (mend them in fill_ja.py):" % len(unclosed))
     print("\n".join(sorted(set(unclosed))))

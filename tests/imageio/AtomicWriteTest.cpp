@@ -628,6 +628,23 @@ bool rename(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Writes "edited" through the replacer, with `change` done before its open
+// or, when atCommit, once it has opened; whether the commit held.
+bool writeEdited(AtomicFileReplacer& replacer, bool atCommit, const std::function<void()>& change)
+{
+    if (!atCommit)
+        change();
+    bool ok = replacer.open();
+    if (ok && atCommit) {
+        g_meanwhile = change;
+        AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
+    }
+    ok = ok && replacer.write("edited", 6);
+    AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+    g_meanwhile = nullptr;
+    return ok && replacer.commit();
+}
+
 } // namespace
 
 // A replacer told which file was read replaces that file only: a name that
@@ -689,17 +706,7 @@ TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
 
         AtomicFileReplacer replacer(name);
         replacer.setExpectedFile(read);
-        if (!c.atCommit)
-            c.change(dir);
-        bool ok = replacer.open();
-        if (ok && c.atCommit) {
-            g_meanwhile = [&] { c.change(dir); };
-            AtomicFileReplacer::setWriteFunctionForTesting(writeAfterMeanwhile);
-        }
-        ok = ok && replacer.write("edited", 6);
-        AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
-        g_meanwhile = nullptr;
-        ok = ok && replacer.commit();
+        const bool ok = writeEdited(replacer, c.atCommit, [&] { c.change(dir); });
         EXPECT_EQ(ok, c.written) << replacer.errorString().toStdString();
         // Someone else's file is as it was, wherever it is now.
         const QString others = QFileInfo::exists(dir + "/other.jpg") ? dir + "/other.jpg" : name;
@@ -715,6 +722,73 @@ TEST(AtomicWrite, OnlyTheFileThatWasReadIsReplaced)
         }
         if (c.asLink)
             EXPECT_TRUE(QFileInfo(name).isSymLink());
+        replacer.discard();
+        for (const QString& left : filesIn(dir))
+            EXPECT_FALSE(left.contains(AtomicFileReplacer::temporaryMark())) << left.toStdString();
+    }
+}
+
+// A replacer told to replace a link itself (the user agreed to replace the
+// link another program put at a photograph's name) puts a new file in the
+// link's place, with the permissions a new file gets, and writes nothing
+// through it. Another link or a file put at the name by then, before the
+// write or before its commit, is kept and the write refused.
+TEST(AtomicWrite, AnAgreedLinkIsReplacedByAFileAndNothingIsWrittenThroughIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool atCommit;
+        void (*change)(const QString& dir);
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, [](const QString&) {}, true},
+        {"another link put at the name", false,
+         [](const QString& dir) {
+             ASSERT_TRUE(QFile::remove(dir + "/p.jpg"));
+             ASSERT_TRUE(QFile::link(dir + "/other.jpg", dir + "/p.jpg"));
+         },
+         false},
+        {"another link put at the name before the commit", true,
+         [](const QString& dir) {
+             ASSERT_TRUE(QFile::remove(dir + "/p.jpg"));
+             ASSERT_TRUE(QFile::link(dir + "/other.jpg", dir + "/p.jpg"));
+         },
+         false},
+        {"a file moved onto the name before the commit", true,
+         [](const QString& dir) { ASSERT_TRUE(rename(dir + "/other.jpg", dir + "/p.jpg")); }, false},
+    };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = scratchFolder(QStringLiteral("agreed_link"));
+        const QString name = dir + "/p.jpg";
+        ASSERT_TRUE(writeFileBytes(dir + "/notes.txt", "notes"));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir + "/notes.txt").constData(), 0600), 0);
+        ASSERT_TRUE(writeFileBytes(dir + "/other.jpg", "someone else's"));
+        ASSERT_EQ(::symlink("notes.txt", QFile::encodeName(name).constData()), 0);
+        const AtomicFileReplacer::FileIdentity link = AtomicFileReplacer::identifyLink(name);
+        ASSERT_TRUE(link.known && link.isLink);
+        EXPECT_FALSE(link.sameAs(AtomicFileReplacer::identify(name))) << "the link taken for the file it leads to";
+        EXPECT_FALSE(AtomicFileReplacer::identifyLink(dir + "/notes.txt").known) << "a file taken for a link";
+
+        AtomicFileReplacer replacer(name);
+        replacer.setExpectedFile(link);
+        const bool ok = writeEdited(replacer, c.atCommit, [&] { c.change(dir); });
+        EXPECT_EQ(ok, c.written) << replacer.errorString().toStdString();
+        EXPECT_EQ(fileBytes(dir + "/notes.txt"), QByteArray("notes")) << "written through the link";
+        if (c.written) {
+            EXPECT_FALSE(QFileInfo(name).isSymLink());
+            EXPECT_EQ(fileBytes(name), QByteArray("edited"));
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "the permissions of the file the link led to";
+        } else {
+            EXPECT_EQ(replacer.refusal(), AtomicFileReplacer::Refusal::ChangedMeanwhile);
+            EXPECT_EQ(fileBytes(name), QByteArray("someone else's"));
+        }
         replacer.discard();
         for (const QString& left : filesIn(dir))
             EXPECT_FALSE(left.contains(AtomicFileReplacer::temporaryMark())) << left.toStdString();

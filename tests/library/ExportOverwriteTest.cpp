@@ -48,6 +48,25 @@ ssize_t writeAfterMeanwhile(int fd, const void* data, size_t size, off_t offset)
     return ::pwrite(fd, data, size, offset);
 }
 
+// Has the exporter ask the dialog as the user works it: the photographs'
+// own folder and the suffix "-x", Save, which lists the results that exist,
+// then `listed` (what the test checks and does while the list is shown),
+// then Continue.
+void workTheDialog(Exporter& exporter, const std::function<void(SaveDialog&)>& listed)
+{
+    exporter.setSaveOptionsChooser([listed](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
+        SaveDialog dialog(nullptr, all, selection);
+        dialog.sameFolderRadio()->setChecked(true);
+        dialog.suffixEdit()->setText("-x");
+        dialog.OnSaveClicked(false);
+        listed(dialog);
+        dialog.OnSaveClicked(false);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        options = dialog.options();
+        return dialog.result() == QDialog::Accepted;
+    });
+}
+
 void clearLibrary()
 {
     const MediaListPtr all = DBManager::instance()->GetItems(0xffff, 0);
@@ -266,19 +285,11 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
         const MediaListPtr items = addToLibrary({photo, second});
 
         Exporter exporter;
-        // The dialog as the user works it: Save lists the result that
-        // exists, the other program acts, then Continue.
-        exporter.setSaveOptionsChooser([&](MediaListPtr all, MediaListPtr selection, SaveOptions& options) {
-            SaveDialog dialog(nullptr, all, selection);
-            dialog.sameFolderRadio()->setChecked(true);
-            dialog.suffixEdit()->setText("-x");
-            dialog.OnSaveClicked(false);
+        // Save lists the result that exists, the other program acts, then
+        // Continue.
+        workTheDialog(exporter, [&](SaveDialog& dialog) {
             EXPECT_EQ(dialog.overwriteList(), QStringList{listed});
             c.change(listed, unlisted, other);
-            dialog.OnSaveClicked(false);
-            EXPECT_EQ(dialog.result(), QDialog::Accepted);
-            options = dialog.options();
-            return true;
         });
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         BoxAnswerer answer;
@@ -303,6 +314,68 @@ TEST(ExportOverwrite, ContinueReplacesOnlyTheFilesAsTheyWereListed)
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
         }
+    }
+    clearLibrary();
+}
+
+// A link named like a result is never written through, wherever it leads: a
+// file in another folder, the photograph being saved itself, or nothing.
+// Save lists it as a link with where it leads; Continue skips it with a box
+// and saves the other photograph.
+TEST(ExportOverwrite, ALinkAtAResultsNameIsListedAsALinkAndSkipped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* link; // the link's own text, beside the result
+        bool toNothing;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", "elsewhere/notes.txt", false},
+        {"a link to the photograph itself", "p.jpg", false},
+        {"a link to nothing", "elsewhere/none.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        QSettings().remove("FilterDialog");
+        QTemporaryDir dir;
+        const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+        const QString second = writeJpeg(dir, "q.jpg", 40, 30, Qt::darkGreen);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+        {
+            QFile notes(dir.filePath("elsewhere/notes.txt"));
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            notes.write("notes of mine\n");
+        }
+        const QString result = dir.filePath("p-x.jpg");
+        ASSERT_EQ(::symlink(c.link, QFile::encodeName(result).constData()), 0);
+        const QString leadsTo = dir.filePath(c.link);
+        const QByteArray photoBytes = bytesOf(photo);
+        const QByteArray notesBytes = bytesOf(dir.filePath("elsewhere/notes.txt"));
+        const MediaListPtr items = addToLibrary({photo, second});
+
+        Exporter exporter;
+        workTheDialog(exporter, [&](SaveDialog& dialog) {
+            EXPECT_TRUE(dialog.isConfirming()) << "the link was not listed";
+            EXPECT_EQ(dialog.overwriteList(), QStringList{result + " is a link to " + leadsTo +
+                                                          " and is skipped: nothing is written through a "
+                                                          "link"});
+        });
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        BoxAnswerer answer;
+        const QStringList& boxes = answer.texts;
+        exporter.Run(items);
+        ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(bytesOf(photo), photoBytes) << "the photograph was written over";
+        EXPECT_EQ(bytesOf(dir.filePath("elsewhere/notes.txt")), notesBytes) << "the file elsewhere was written over";
+        EXPECT_FALSE(QFile::exists(dir.filePath("elsewhere/none.jpg"))) << "a file was made where the link leads";
+        EXPECT_EQ(QFile::symLinkTarget(result), leadsTo) << "the link is no longer the user's";
+        EXPECT_EQ(QImage(dir.filePath("q-x.jpg")).size(), QSize(40, 30));
+        EXPECT_EQ(exporter.writtenCount(), 1);
+        EXPECT_EQ(boxes,
+                  QStringList{"Skipped " + photo + ": " + result + " is a link to " +
+                              (c.toNothing ? QString("nothing") : leadsTo) + ", and nothing is written through it."});
     }
     clearLibrary();
 }

@@ -23,9 +23,13 @@
 #include <QCloseEvent>
 #include <QLoggingCategory>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
+#include <vector>
 
 using namespace FilterWindowPrivate;
 
@@ -110,39 +114,59 @@ bool FilterWindow::askDiscardUnsavedChanges()
     return box.clickedButton() == discard;
 }
 
-bool FilterWindow::confirmReplacingChangedSources()
+namespace {
+
+using FileIdentity = AtomicFileReplacer::FileIdentity;
+
+// What Apply would replace at a photograph's name now. A link put where a
+// photograph was opened without one is the name itself, which Replace puts
+// the photograph in place of: what it leads to is another program's.
+FileIdentity identityAtName(const MediaItemPtr& item)
 {
-    const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
-    QStringList lines;
-    std::vector<MediaItemPtr> changed;
-    for (const MediaItemPtr& item : *items) {
-        if (!item || !item->sourceFile.known)
-            continue;
-        const AtomicFileReplacer::FileIdentity now = AtomicFileReplacer::identify(item->GetPath());
-        if (now.sameAs(item->sourceFile))
-            continue;
-        // A photo manager that saves its metadata puts a new file at the
-        // name; an editor may write over the same file.
-        const QString reason = !now.known ? tr("it was removed")
-                               : now.device == item->sourceFile.device && now.inode == item->sourceFile.inode
-                                   ? tr("another program wrote over it")
-                                   : tr("another program put a new file at its name");
-        lines << tr("%1: %2").arg(QDir::toNativeSeparators(item->GetPath()), reason);
-        changed.push_back(item);
+    if (!item->sourceFile.throughLink) {
+        const FileIdentity link = AtomicFileReplacer::identifyLink(item->GetPath());
+        if (link.known)
+            return link;
     }
-    if (changed.empty())
-        return true;
-    for (const QString& line : lines)
-        qCDebug(lumetraWindowLog).noquote() << "changed while edited:" << line;
+    return AtomicFileReplacer::identify(item->GetPath());
+}
+
+// How the file at `path` changed from `before` to `now`, in words.
+QString changeOf(const QString& path, const FileIdentity& before, const FileIdentity& now)
+{
+    const QFileInfo name(path);
+    if (name.isSymLink() && (now.isLink || !now.known)) {
+        QString leadsTo = QDir::toNativeSeparators(name.symLinkTarget());
+        if (!name.exists())
+            leadsTo = FilterWindow::tr("%1, which does not exist").arg(leadsTo);
+        else if (!name.isFile())
+            leadsTo = FilterWindow::tr("%1, which is not a regular file").arg(leadsTo);
+        return now.isLink ? FilterWindow::tr("its name is now a link to %1").arg(leadsTo)
+                          : FilterWindow::tr("the link at its name leads to %1").arg(leadsTo);
+    }
+    if (!now.known)
+        return name.exists() ? FilterWindow::tr("it is not a regular file any more")
+                             : FilterWindow::tr("it was removed");
+    // A photo manager that saves its metadata puts a new file at the name;
+    // an editor may write over the same file.
+    if (now.device == before.device && now.inode == before.inode)
+        return FilterWindow::tr("another program wrote over it");
+    return FilterWindow::tr("another program put a new file at its name");
+}
+
+bool askReplacing(QWidget* parent, bool again, const QStringList& lines)
+{
+    const QString heading = again
+                                ? FilterWindow::tr("The photograph changed on disk again while the question was shown:")
+                                : FilterWindow::tr("The photograph changed on disk while it was edited here:");
     QMessageBox box(QMessageBox::Warning, BaseGraphicsApplication::productName(),
                     FileNameCodec::shownName(
-                        tr("The photograph changed on disk while it was edited here:") + "\n\n" + lines.join('\n') +
-                        "\n\n" +
-                        tr("Replace it with the edited photograph? What the other program wrote is then lost. Keep "
-                           "Editing writes nothing and leaves this window open.")),
-                    QMessageBox::NoButton, this);
-    QPushButton* keep = box.addButton(tr("Keep Editing"), QMessageBox::RejectRole);
-    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+                        heading + "\n\n" + lines.join('\n') + "\n\n" +
+                        FilterWindow::tr("Replace it with the edited photograph? What the other program wrote is then "
+                                         "lost. Keep Editing writes nothing and leaves this window open.")),
+                    QMessageBox::NoButton, parent);
+    QPushButton* keep = box.addButton(FilterWindow::tr("Keep Editing"), QMessageBox::RejectRole);
+    QPushButton* replace = box.addButton(FilterWindow::tr("&Replace"), QMessageBox::AcceptRole);
     for (QPushButton* b : {keep, replace})
         b->setStyleSheet(InterfaceFont::fontSizeStyleSheet(QStringLiteral("QPushButton"), 2, QString()));
     // The Return that pressed Apply must not throw the other program's work
@@ -150,12 +174,45 @@ bool FilterWindow::confirmReplacingChangedSources()
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
-    if (box.clickedButton() != replace)
-        return false;
-    // The user's word covers the file as it is now, and nothing that takes
-    // its place later.
-    for (const MediaItemPtr& item : changed)
-        item->sourceFile = AtomicFileReplacer::identify(item->GetPath());
+    return box.clickedButton() == replace;
+}
+
+} // namespace
+
+bool FilterWindow::confirmReplacingChangedSources()
+{
+    const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+    // Each photograph as the user last saw it: as it was opened, then as
+    // the question named it.
+    std::vector<std::pair<MediaItemPtr, FileIdentity>> agreed;
+    for (const MediaItemPtr& item : *items)
+        if (item && item->sourceFile.known)
+            agreed.emplace_back(item, item->sourceFile);
+    for (bool again = false;; again = true) {
+        QStringList lines;
+        std::vector<std::pair<size_t, FileIdentity>> changed;
+        for (size_t i = 0; i < agreed.size(); ++i) {
+            const QString path = agreed[i].first->GetPath();
+            const FileIdentity now = identityAtName(agreed[i].first);
+            if (now.sameAs(agreed[i].second))
+                continue;
+            lines << tr("%1: %2.").arg(QDir::toNativeSeparators(path), changeOf(path, agreed[i].second, now));
+            changed.emplace_back(i, now);
+        }
+        if (changed.empty())
+            break;
+        for (const QString& line : lines)
+            qCDebug(lumetraWindowLog).noquote() << "changed while edited:" << line;
+        if (!askReplacing(this, again, lines))
+            return false;
+        // Replace covers the files as they were when it was asked: one
+        // written meanwhile is asked about again.
+        for (const auto& change : changed)
+            agreed[change.first].second = change.second;
+    }
+    // ... and nothing that takes their place later.
+    for (const auto& item : agreed)
+        item.first->sourceFile = item.second;
     return true;
 }
 
