@@ -5,6 +5,8 @@
 #include "ui/controls/IntSliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -426,6 +428,97 @@ TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_FALSE(emitted.isEmpty());
         EXPECT_EQ(emitted.last(), QString::fromLatin1(c.committed).toDouble());
+    }
+}
+
+// Plays keys into a box, space-separated: "^A" selects all, "S<" is
+// Shift+Left, "<" Left, "^H" Backspace, "Up" a step, "^V=text" pastes text
+// from the clipboard, anything else is typed as it is.
+void playKeys(QWidget* box, const QString& script)
+{
+    for (const QString& token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("^A"))
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        else if (token == QLatin1String("S<"))
+            QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+        else if (token == QLatin1String("<"))
+            QTest::keyClick(box, Qt::Key_Left);
+        else if (token == QLatin1String("^H"))
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else if (token == QLatin1String("Up"))
+            QTest::keyClick(box, Qt::Key_Up);
+        else if (token.startsWith(QLatin1String("^V="))) {
+            QApplication::clipboard()->setText(token.mid(3));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else
+            typeKeys(box, token);
+    }
+}
+
+// A refused keystroke holds the entry back only while its place is still in
+// the text: typing over it (all of the text, or the character beside it),
+// pasting over it or deleting beside it gives a fresh entry, and a step
+// writes the box's own. A refused first key, which Qt answers by selecting
+// the old text again, is followed by the next keys, not replaced by them:
+// "7.5" in a -3..3 box is no 0.50. Each box starts at a last value of 42 or
+// 1.25.
+TEST(SliderTest, ARefusedKeyHoldsOnlyWhileItsPlaceIsInTheEntry)
+{
+    const struct
+    {
+        const char* box;
+        bool isInt;
+        double min, max;
+        const char* keys;  // UTF-8, as playKeys reads them
+        const char* shown; // after the keys
+        const char* committed;
+    } cases[] = {
+        {"whole -100..100", true, -100, 100, "1e ^A 5", "5", "5"},
+        {"whole -100..100", true, -100, 100, "12e S< 3", "13", "13"},
+        {"whole -100..100", true, -100, 100, "1e ^A ^V=5", "5", "5"},
+        {"whole -100..100", true, -100, 100, "1e ^A 1", "1", "1"},
+        {"whole -100..100", true, -100, 100, "12e ^H 3", "13", "13"},
+        {"whole -100..100", true, -100, 100, "1e Up", "2", "2"},
+        {"whole -100..100", true, -100, 100, "12e < 3", "132", "42"},
+        {"whole -100..100", true, -100, 100, "x50", "50", "42"},
+        {"whole -100..100", true, -100, 100, "1e2e ^A 7", "7", "7"},
+        {"real -3..3", false, -3, 3, "7.5", ".5", "1.25"},
+        {"real -3..3", false, -3, 3, "50", "0", "1.25"},
+        {"real -3..3", false, -3, 3, "\uFF15\uFF10", "0", "1.25"},
+        {"real -3..3", false, -3, 3, "8.25", ".25", "1.25"},
+        {"real -3..3", false, -3, 3, "1e ^A 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "1.2e S< 3", "1.3", "1.30"},
+        {"real -3..3", false, -3, 3, "1e ^A ^V=2.5", "2.5", "2.50"},
+        {"real -3..3", false, -3, 3, "7 ^H 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "7 ^A 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "7 ^V=2", "2", "2.00"},
+        {"real 0..3", false, 0, 3, "7.5", ".5", "1.25"},
+        {"real 0..3", false, 0, 3, "50", "0", "1.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " keys " + c.keys);
+        SliderEditBox box(nullptr);
+        if (c.isInt) {
+            box.SetIntRange(int(c.min), int(c.max));
+            box.SetIntValue(42);
+        } else {
+            box.SetDoubleRange(c.min, c.max);
+            box.SetDoubleValue(1.25);
+        }
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        box.selectAll();
+        playKeys(&box, QString::fromUtf8(c.keys));
+        EXPECT_EQ(box.text().toStdString(), c.shown);
+        QList<double> emitted;
+        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
+        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.text().toStdString(), c.committed);
+        // A new value is emitted once, and so is the last one given back.
+        ASSERT_EQ(emitted.size(), 1);
+        EXPECT_EQ(emitted.first(), QString::fromLatin1(c.committed).toDouble());
     }
 }
 
