@@ -460,8 +460,8 @@ void playKeys(QWidget* box, const QString& script)
 // pasting over it or deleting beside it gives a fresh entry, and a step
 // writes the box's own. A refused first key, which Qt answers by selecting
 // the old text again, is followed by the next keys, not replaced by them:
-// "7.5" in a -3..3 box is no 0.50. Each box starts at a last value of 42 or
-// 1.25.
+// "7.5" in a -3..3 box is no 0.50. A minus before 0 is a number on its way
+// where 0 is the bottom. Each box starts at a last value of 42 or 1.25.
 TEST(SliderTest, ARefusedKeyHoldsOnlyWhileItsPlaceIsInTheEntry)
 {
     const struct
@@ -494,6 +494,9 @@ TEST(SliderTest, ARefusedKeyHoldsOnlyWhileItsPlaceIsInTheEntry)
         {"real -3..3", false, -3, 3, "7 ^V=2", "2", "2.00"},
         {"real 0..3", false, 0, 3, "7.5", ".5", "1.25"},
         {"real 0..3", false, 0, 3, "50", "0", "1.25"},
+        {"real 0..100", false, 0, 100, "-0", "-0", "0.00"},
+        {"real 0..100", false, 0, 100, "-0.5", "-0.5", "0.00"},
+        {"real 0..100", false, 0, 100, "-.5", "-.5", "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " keys " + c.keys);

@@ -9,9 +9,9 @@
 # photographs; a decimal typed into Contrast is rounded; typing at a greyed
 # number box steps no look; a number typed past a box's end, in each kind of
 # box, is committed as that end; an entry with a refused key ("1e9") is
-# refused whole, and full-width digits ("５０") are typed as digits; an entry
-# typed over a refused key is taken, and the keys after a refused first key
-# make no number of their own.
+# refused whole, and full-width digits ("５０") are typed as digits; "-0" is
+# typed where 0 is a real box's bottom; an entry typed over a refused key is
+# taken, and the keys after a refused first key make no number of their own.
 # Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -300,6 +300,10 @@ commits sharpen-radius 150 "1 box=1.00"
 commits sharpen-radius 2 "2 box=2.00"
 commits sharpen-radius -50 "1 box=1.00"
 commits sharpen-amount -50 "0 box=0.00"
+# A minus before 0 is typed where 0 is the bottom (it was refused, and the
+# entry with it).
+commits sharpen-amount 15 "15 box=15.00"
+commits sharpen-amount -0 "0 box=0.00"
 shot 17-typed-past-the-ends.png 1
 # The Vignette section, in place of Focus.
 for title in Focus Vignette; do
