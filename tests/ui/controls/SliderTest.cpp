@@ -278,6 +278,30 @@ TEST(SliderTest, EditBoxCommitsTypedValues)
     EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2), QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
 }
 
+// Gives the box a range (whole numbers, or two decimals) and a last value,
+// shows it and gives it the focus with its text selected, as a click does.
+void focusBox(SliderEditBox& box, bool isInt, double min, double max, double last)
+{
+    if (isInt) {
+        box.SetIntRange(int(min), int(max));
+        box.SetIntValue(int(last));
+    } else {
+        box.SetDoubleRange(min, max);
+        box.SetDoubleValue(last);
+    }
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    box.selectAll();
+}
+
+// Every value the box emits from now on, of either kind.
+void recordValues(SliderEditBox& box, QList<double>& values)
+{
+    QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&values](int n) { values << n; });
+    QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&values](double x) { values << x; });
+}
+
 // A number typed past either end of a box is committed as that end: no key
 // on the way is refused for the number it makes, so the digits after it do
 // not make another number ("-150" in a -100..100 box is not -15, nor in a
@@ -328,22 +352,11 @@ TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " typed " + c.typed);
         SliderEditBox box(nullptr);
-        if (c.isInt) {
-            box.SetIntRange(int(c.min), int(c.max));
-            box.SetIntValue(int(c.min) + 7);
-        } else {
-            box.SetDoubleRange(c.min, c.max);
-            box.SetDoubleValue(c.min + 0.5);
-        }
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        box.selectAll();
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, c.min, c.max, c.min + (c.isInt ? 7 : 0.5)));
         QTest::keyClicks(&box, c.typed);
         EXPECT_EQ(box.text().toStdString(), c.shown);
         QList<double> emitted;
-        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
-        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        recordValues(box, emitted);
         box.CommitText();
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_EQ(emitted.size(), 1);
@@ -398,17 +411,7 @@ TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
         const QString typed = QString::fromUtf8(c.typed);
         SCOPED_TRACE(std::string(c.box) + (c.inputMethod ? " input method " : " typed ") + c.typed);
         SliderEditBox box(nullptr);
-        if (c.isInt) {
-            box.SetIntRange(-100, 100);
-            box.SetIntValue(7);
-        } else {
-            box.SetDoubleRange(-100, 100);
-            box.SetDoubleValue(7.5);
-        }
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        box.selectAll();
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, -100, 100, c.isInt ? 7 : 7.5));
         QTest::keyClick(&box, Qt::Key_Backspace);
         if (c.inputMethod) {
             typeThroughInputMethod(&box, typed);
@@ -422,8 +425,7 @@ TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
         }
         EXPECT_EQ(box.text().toStdString(), c.shown);
         QList<double> emitted;
-        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
-        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        recordValues(box, emitted);
         QTest::keyClick(&box, Qt::Key_Return);
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_FALSE(emitted.isEmpty());
@@ -501,22 +503,11 @@ TEST(SliderTest, ARefusedKeyHoldsOnlyWhileItsPlaceIsInTheEntry)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " keys " + c.keys);
         SliderEditBox box(nullptr);
-        if (c.isInt) {
-            box.SetIntRange(int(c.min), int(c.max));
-            box.SetIntValue(42);
-        } else {
-            box.SetDoubleRange(c.min, c.max);
-            box.SetDoubleValue(1.25);
-        }
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        box.selectAll();
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, c.min, c.max, c.isInt ? 42 : 1.25));
         playKeys(&box, QString::fromUtf8(c.keys));
         EXPECT_EQ(box.text().toStdString(), c.shown);
         QList<double> emitted;
-        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
-        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        recordValues(box, emitted);
         QTest::keyClick(&box, Qt::Key_Return);
         EXPECT_EQ(box.text().toStdString(), c.committed);
         // A new value is emitted once, and so is the last one given back.
