@@ -266,7 +266,7 @@ JA = {
     "&File": "ファイル(&F)",
     "&Open...": "開く(&O)...",
     "Ctrl+O": "Ctrl+O",
-    "&Remove": "削除(&R)",
+    "&Remove": "一覧から外す(&R)",
     # The key name of Remove's shortcut in the File menu (Qt's own catalogue
     # misspells it).
     "Backspace": "BackSpace",
@@ -549,8 +549,8 @@ JA = {
     "Min sharpening gain for Clarity": "明瞭度のシャープゲインの最小値",
     "Clarity Gain Max": "明瞭度 ゲイン 最大",
     "Max sharpening gain for Clarity": "明瞭度のシャープゲインの最大値",
-    "Remove Selected": "選択した画像を削除",
-    "Are you sure you want to remove the selected images?": "選択した画像を削除してもよろしいですか？",
+    "Remove Selected": "選択した画像を一覧から外す",
+    "Are you sure you want to remove the selected images?": "選択した画像を一覧から外してもよろしいですか？",
     "White Background": "白い背景",
     "Light Gray Background": "明るいグレーの背景",
     "Medium Gray Background": "中間グレーの背景",

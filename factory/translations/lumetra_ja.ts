@@ -570,7 +570,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>&amp;Remove</source>
-        <translation>削除(&amp;R)</translation>
+        <translation>一覧から外す(&amp;R)</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -1925,11 +1925,11 @@ when you hover your mouse over the preset.</source>
     <name>MainScene</name>
     <message>
         <source>Remove Selected</source>
-        <translation>選択した画像を削除</translation>
+        <translation>選択した画像を一覧から外す</translation>
     </message>
     <message>
         <source>Are you sure you want to remove the selected images?</source>
-        <translation>選択した画像を削除してもよろしいですか？</translation>
+        <translation>選択した画像を一覧から外してもよろしいですか？</translation>
     </message>
     <message>
         <source>White Background</source>

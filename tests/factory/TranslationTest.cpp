@@ -49,3 +49,27 @@ TEST(FactoryTranslation, TheRemoveShortcutIsNamedInOurOwnJapanese)
     const QString named = ours.translate("FilterWindow", "Backspace", "key name");
     EXPECT_EQ(named.toStdString(), "BackSpace");
 }
+
+// Removing photographs from the browser takes them off the list and leaves
+// their files: the Japanese question and menu item say so, where 削除
+// (delete) read as deleting the files.
+TEST(FactoryTranslation, RemovingPhotographsIsTakingThemOffTheList)
+{
+    QTranslator ours;
+    ASSERT_TRUE(ours.load(QStringLiteral(LUMETRA_FACTORY_BUILD_DIR "/Lumetra 6_ja.qm")));
+    const struct
+    {
+        const char* context;
+        const char* source;
+        const char* japanese;
+    } cases[] = {
+        {"MainScene", "Remove Selected", "選択した画像を一覧から外す"},
+        {"MainScene", "Are you sure you want to remove the selected images?",
+         "選択した画像を一覧から外してもよろしいですか？"},
+        {"FilterWindow", "&Remove", "一覧から外す(&R)"},
+    };
+    for (const auto& c : cases) {
+        const std::string japanese = ours.translate(c.context, c.source).toStdString();
+        EXPECT_EQ(japanese, c.japanese) << c.source << " reads " << japanese;
+    }
+}

@@ -16,11 +16,13 @@ QValidator::State DoubleMaxValidator::validate(QString& text, int& pos) const
     const State state = QDoubleValidator::validate(text, pos);
     if (state != Invalid)
         return state;
-    // Below the bottom, or a minus sign in a box whose bottom is 0: typed
-    // on, and clamped when committed. The base refuses these by their sign
-    // or their count of digits, which would keep the digits typed after the
-    // refused key and commit a number never meant ("-150" as 15).
-    const bool belowBottom = ok ? value < bottom() : text == QLatin1String("-");
+    // Below the bottom, or signed negative in a box whose bottom is 0 or
+    // more ("-", "-0" and "-." on the way to -0.5 where 0 is the bottom):
+    // typed on, and clamped when committed. The base refuses these by their
+    // sign or their count of digits, which would keep the digits typed after
+    // the refused key and commit a number never meant ("-150" as 15).
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const bool belowBottom = (negative && bottom() >= 0) || (ok && value < bottom());
     return belowBottom && isTypedNumber(text, decimals()) ? Intermediate : Invalid;
 }
 

@@ -95,6 +95,90 @@ QString narrowed(const QString& text)
     return out;
 }
 
+// One edit of the text: the characters from..to replaced by `inserted` new
+// ones.
+struct TextEdit
+{
+    int from;
+    int to;
+    int inserted;
+};
+
+// The edit that made `after` of `before`. Typing or pasting over the
+// selection from..to replaces it whole, also where the new text begins as
+// the old did ("1" typed over the selected "1"); any other edit leaves the
+// text behind the cursor as it stood, since the cursor ends behind what was
+// typed or where text went.
+TextEdit editBetween(const QString& before, int selectionFrom, int selectionTo, const QString& after, int cursor)
+{
+    const int kept = before.size() - (selectionTo - selectionFrom);
+    if (selectionFrom < selectionTo && cursor == selectionFrom + after.size() - kept && after.size() >= kept &&
+        after.startsWith(before.left(selectionFrom)) && after.endsWith(before.mid(selectionTo)))
+        return {selectionFrom, selectionTo, after.size() - kept};
+    int beforeEnd = before.size();
+    int afterEnd = after.size();
+    if (after.size() - cursor <= before.size() && before.endsWith(after.mid(cursor))) {
+        beforeEnd -= after.size() - cursor;
+        afterEnd = cursor;
+    } else {
+        while (beforeEnd > 0 && afterEnd > 0 && before.at(beforeEnd - 1) == after.at(afterEnd - 1)) {
+            --beforeEnd;
+            --afterEnd;
+        }
+    }
+    int from = 0;
+    while (from < beforeEnd && from < afterEnd && before.at(from) == after.at(from))
+        ++from;
+    return {from, beforeEnd, afterEnd - from};
+}
+
+// The places of refused keys after an edit: one before it stays, one behind
+// it moves with the text, and one among or beside the characters the edit
+// removes goes with them. Text typed at a place goes behind it, and so does
+// the key typed `afterRefusal` over the selection Qt gave back.
+QVector<int> placesAfter(const QVector<int>& places, const TextEdit& edit, bool afterRefusal)
+{
+    QVector<int> kept;
+    for (int at : places) {
+        if (at < edit.from)
+            kept << at;
+        else if (at > edit.to)
+            kept << at - (edit.to - edit.from) + edit.inserted;
+        else if (edit.from == edit.to || afterRefusal)
+            kept << edit.from;
+    }
+    return kept;
+}
+
+// Whether the user chooses afresh what the next edit replaces (a key that
+// moves, selects, deletes or pastes, the mouse, a drop, the focus) rather
+// than typing on after a refused key. A modifier pressed alone, as for a
+// shifted character, chooses nothing.
+bool choosesAnew(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta: return false;
+        default: break;
+        }
+        return key->text().isEmpty() || !key->text().at(0).isPrint() ||
+               (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::FocusIn: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 SliderEditBox::SliderEditBox(QWidget* parent)
@@ -106,14 +190,35 @@ SliderEditBox::SliderEditBox(QWidget* parent)
     // Its width comes from its range and font (sizeHint); it neither grows
     // nor shrinks with the row.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QLineEdit::inputRejected, this, [this] { refusedKeystroke = true; });
-    // Deleting from the entry, or emptying it, is the user correcting what
-    // the refusal left: what then stands is what they mean.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
-        if (now.isEmpty() || now.size() < editedLength)
-            refusedKeystroke = false;
-        editedLength = now.size();
-    });
+    // Qt reports a refusal before it puts the text back: the place is taken
+    // once the event is over (event()).
+    connect(this, &QLineEdit::inputRejected, this, [this] { refusalPending = true; });
+    connect(this, &QLineEdit::textEdited, this, &SliderEditBox::followEdit);
+}
+
+void SliderEditBox::startEntry()
+{
+    refusedAt.clear();
+    refusedOverSelection = false;
+}
+
+void SliderEditBox::noteRefusal()
+{
+    refusalPending = false;
+    // The text, cursor and selection are back as they were before the
+    // refused edit.
+    refusedOverSelection = hasSelectedText();
+    refusedAt << (refusedOverSelection ? selectionStart() : cursorPosition());
+}
+
+void SliderEditBox::followEdit(const QString& now)
+{
+    const TextEdit edit =
+        editBetween(textBeforeEdit, selectionBeforeEdit, selectionEndBeforeEdit, now, cursorPosition());
+    refusedAt = placesAfter(refusedAt, edit, refusedOverSelection);
+    refusedOverSelection = false;
+    textBeforeEdit = now;
+    selectionBeforeEdit = selectionEndBeforeEdit = cursorPosition();
 }
 
 QString SliderEditBox::WidestValueText() const
@@ -250,8 +355,7 @@ void SliderEditBox::SetIntValue(int n)
         return;
     setText(text);
     lastInt = n;
-    refusedKeystroke = false;
-    editedLength = text.size();
+    startEntry();
 }
 
 void SliderEditBox::SetDoubleValue(double x)
@@ -267,8 +371,7 @@ void SliderEditBox::SetDoubleValue(double x)
         return;
     setText(text);
     lastDouble = x;
-    refusedKeystroke = false;
-    editedLength = text.size();
+    startEntry();
 }
 
 int SliderEditBox::IntValue() const
@@ -282,7 +385,7 @@ void SliderEditBox::CommitText()
     int pos = 0;
     const QValidator::State state = validator() ? validator()->validate(current, pos) : QValidator::Acceptable;
     // An entry that lost a refused keystroke is not the number typed.
-    const bool judged = (state == QValidator::Acceptable || state == QValidator::Intermediate) && !refusedKeystroke;
+    const bool judged = (state == QValidator::Acceptable || state == QValidator::Intermediate) && refusedAt.isEmpty();
     if (isInt) {
         int n = 0;
         const bool ok = readWholeNumber(current, n);
@@ -328,6 +431,7 @@ void SliderEditBox::StepIntValue(int delta)
     if (validator() && validator()->validate(stepped, pos) != QValidator::Acceptable)
         return;
     setText(stepped);
+    startEntry();
     emit valueChanged(n);
 }
 
@@ -341,6 +445,7 @@ void SliderEditBox::StepDoubleValue(double delta)
     if (validator() && validator()->validate(stepped, pos) != QValidator::Acceptable)
         return;
     setText(stepped);
+    startEntry();
     emit valueChanged(x);
 }
 
@@ -363,7 +468,15 @@ bool SliderEditBox::event(QEvent* event)
             return true;
         }
     }
-    return QLineEdit::event(event);
+    if (choosesAnew(event))
+        refusedOverSelection = false;
+    textBeforeEdit = text();
+    selectionBeforeEdit = hasSelectedText() ? selectionStart() : cursorPosition();
+    selectionEndBeforeEdit = hasSelectedText() ? selectionEnd() : cursorPosition();
+    const bool handled = QLineEdit::event(event);
+    if (refusalPending)
+        noteRefusal();
+    return handled;
 }
 
 void SliderEditBox::keyPressEvent(QKeyEvent* event)
@@ -430,8 +543,7 @@ void SliderEditBox::keyReleaseEvent(QKeyEvent* event)
 
 void SliderEditBox::focusInEvent(QFocusEvent* event)
 {
-    refusedKeystroke = false;
-    editedLength = text().size();
+    startEntry();
     selectAll();
     update();
     QLineEdit::focusInEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QVector>
 
 class QStyleOptionFrame;
 
@@ -8,11 +9,15 @@ class QStyleOptionFrame;
 // control and the preferences dialog). It keeps the last committed value:
 // committing text that is empty, not a number or refused brings that value
 // back and emits it again; committing the same value emits nothing. An
-// entry in which a keystroke was refused ("1e9", "150" in a box that ends at
-// 100) is refused whole on commit, not committed as the digits that stood
-// ("19", "15"), until the user deletes from it or empties it. Full-width
-// digits, signs and points (an East Asian input method's default) are typed
-// as the ASCII ones they stand for.
+// entry in which a keystroke was refused ("1e9", "150" in a real box that
+// ends at 100) is refused whole on commit, not committed as the digits that
+// stood ("19", "15"), while the refused key's place is still in the text:
+// typing or pasting over it (all of the text, or the character beside it),
+// deleting beside it or a step makes a fresh entry. The keys typed after a
+// refused first key follow it rather than replace the old text that Qt
+// selects again ("7.5" in a -3..3 box is no 0.50). Full-width digits, signs
+// and points (an East Asian input method's default) are typed as the ASCII
+// ones they stand for.
 //
 // Up/Down step by one step (ten with Shift), PageUp/PageDown by ten; every
 // step emits valueChanged at once. Return and the loss of focus commit;
@@ -81,14 +86,30 @@ private:
     void step(int count);
     void intBounds(int& bottom, int& top) const;
     void doubleBounds(double& bottom, double& top) const;
+    // The text is the box's own (a value shown or stepped): nothing in it
+    // was refused.
+    void startEntry();
+    // After an event in which the validator refused an edit: marks the place
+    // the refused text would have taken.
+    void noteRefusal();
+    // Follows the refused places through the user's edit that made `now`.
+    void followEdit(const QString& now);
 
     bool isInt = true;
     int lastInt = 65535;
     double lastDouble = 0.0;
     double doubleStep = 0.1;
     int intStep = 1;
-    // A keystroke of the entry being typed was refused by the validator.
-    bool refusedKeystroke = false;
-    // The text's length after the user's last edit, to tell a deletion.
-    int editedLength = 0;
+    // Where refused keystrokes would stand in the text, as places between
+    // its characters; while one is left the entry is not the number typed.
+    QVector<int> refusedAt;
+    // The validator refused an edit of the event being handled.
+    bool refusalPending = false;
+    // A refused key replaced the selection, which Qt selected again: the
+    // next typed key follows the refused one instead of replacing it.
+    bool refusedOverSelection = false;
+    // The text and selection before the next edit, to tell what it replaced.
+    QString textBeforeEdit;
+    int selectionBeforeEdit = 0;
+    int selectionEndBeforeEdit = 0;
 };

@@ -5,6 +5,8 @@
 #include "ui/controls/IntSliderControl.h"
 #include "ui/controls/SliderEditBox.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -276,6 +278,30 @@ TEST(SliderTest, EditBoxCommitsTypedValues)
     EXPECT_EQ(realSpy.events.mid(realSpy.events.size() - 2), QStringList({valueEvent(kTestDoubleKey, -50.0), "U"}));
 }
 
+// Gives the box a range (whole numbers, or two decimals) and a last value,
+// shows it and gives it the focus with its text selected, as a click does.
+void focusBox(SliderEditBox& box, bool isInt, double min, double max, double last)
+{
+    if (isInt) {
+        box.SetIntRange(int(min), int(max));
+        box.SetIntValue(int(last));
+    } else {
+        box.SetDoubleRange(min, max);
+        box.SetDoubleValue(last);
+    }
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    box.selectAll();
+}
+
+// Every value the box emits from now on, of either kind.
+void recordValues(SliderEditBox& box, QList<double>& values)
+{
+    QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&values](int n) { values << n; });
+    QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&values](double x) { values << x; });
+}
+
 // A number typed past either end of a box is committed as that end: no key
 // on the way is refused for the number it makes, so the digits after it do
 // not make another number ("-150" in a -100..100 box is not -15, nor in a
@@ -326,22 +352,11 @@ TEST(SliderTest, ANumberTypedPastAnEndIsCommittedAsThatEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " typed " + c.typed);
         SliderEditBox box(nullptr);
-        if (c.isInt) {
-            box.SetIntRange(int(c.min), int(c.max));
-            box.SetIntValue(int(c.min) + 7);
-        } else {
-            box.SetDoubleRange(c.min, c.max);
-            box.SetDoubleValue(c.min + 0.5);
-        }
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        box.selectAll();
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, c.min, c.max, c.min + (c.isInt ? 7 : 0.5)));
         QTest::keyClicks(&box, c.typed);
         EXPECT_EQ(box.text().toStdString(), c.shown);
         QList<double> emitted;
-        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
-        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        recordValues(box, emitted);
         box.CommitText();
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_EQ(emitted.size(), 1);
@@ -396,17 +411,7 @@ TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
         const QString typed = QString::fromUtf8(c.typed);
         SCOPED_TRACE(std::string(c.box) + (c.inputMethod ? " input method " : " typed ") + c.typed);
         SliderEditBox box(nullptr);
-        if (c.isInt) {
-            box.SetIntRange(-100, 100);
-            box.SetIntValue(7);
-        } else {
-            box.SetDoubleRange(-100, 100);
-            box.SetDoubleValue(7.5);
-        }
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        box.selectAll();
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, -100, 100, c.isInt ? 7 : 7.5));
         QTest::keyClick(&box, Qt::Key_Backspace);
         if (c.inputMethod) {
             typeThroughInputMethod(&box, typed);
@@ -420,12 +425,94 @@ TEST(SliderTest, RefusedExponentsAndFullWidthDigits)
         }
         EXPECT_EQ(box.text().toStdString(), c.shown);
         QList<double> emitted;
-        QObject::connect(&box, qOverload<int>(&SliderEditBox::valueChanged), [&](int n) { emitted << n; });
-        QObject::connect(&box, qOverload<double>(&SliderEditBox::valueChanged), [&](double x) { emitted << x; });
+        recordValues(box, emitted);
         QTest::keyClick(&box, Qt::Key_Return);
         EXPECT_EQ(box.text().toStdString(), c.committed);
         ASSERT_FALSE(emitted.isEmpty());
         EXPECT_EQ(emitted.last(), QString::fromLatin1(c.committed).toDouble());
+    }
+}
+
+// Plays keys into a box, space-separated: "^A" selects all, "S<" is
+// Shift+Left, "<" Left, "^H" Backspace, "Up" a step, "^V=text" pastes text
+// from the clipboard, anything else is typed as it is.
+void playKeys(QWidget* box, const QString& script)
+{
+    for (const QString& token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("^A"))
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        else if (token == QLatin1String("S<"))
+            QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+        else if (token == QLatin1String("<"))
+            QTest::keyClick(box, Qt::Key_Left);
+        else if (token == QLatin1String("^H"))
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else if (token == QLatin1String("Up"))
+            QTest::keyClick(box, Qt::Key_Up);
+        else if (token.startsWith(QLatin1String("^V="))) {
+            QApplication::clipboard()->setText(token.mid(3));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else
+            typeKeys(box, token);
+    }
+}
+
+// A refused keystroke holds the entry back only while its place is still in
+// the text: typing over it (all of the text, or the character beside it),
+// pasting over it or deleting beside it gives a fresh entry, and a step
+// writes the box's own. A refused first key, which Qt answers by selecting
+// the old text again, is followed by the next keys, not replaced by them:
+// "7.5" in a -3..3 box is no 0.50. A minus before 0 is a number on its way
+// where 0 is the bottom. Each box starts at a last value of 42 or 1.25.
+TEST(SliderTest, ARefusedKeyHoldsOnlyWhileItsPlaceIsInTheEntry)
+{
+    const struct
+    {
+        const char* box;
+        bool isInt;
+        double min, max;
+        const char* keys;  // UTF-8, as playKeys reads them
+        const char* shown; // after the keys
+        const char* committed;
+    } cases[] = {
+        {"whole -100..100", true, -100, 100, "1e ^A 5", "5", "5"},
+        {"whole -100..100", true, -100, 100, "12e S< 3", "13", "13"},
+        {"whole -100..100", true, -100, 100, "1e ^A ^V=5", "5", "5"},
+        {"whole -100..100", true, -100, 100, "1e ^A 1", "1", "1"},
+        {"whole -100..100", true, -100, 100, "12e ^H 3", "13", "13"},
+        {"whole -100..100", true, -100, 100, "1e Up", "2", "2"},
+        {"whole -100..100", true, -100, 100, "12e < 3", "132", "42"},
+        {"whole -100..100", true, -100, 100, "x50", "50", "42"},
+        {"whole -100..100", true, -100, 100, "1e2e ^A 7", "7", "7"},
+        {"real -3..3", false, -3, 3, "7.5", ".5", "1.25"},
+        {"real -3..3", false, -3, 3, "50", "0", "1.25"},
+        {"real -3..3", false, -3, 3, "\uFF15\uFF10", "0", "1.25"},
+        {"real -3..3", false, -3, 3, "8.25", ".25", "1.25"},
+        {"real -3..3", false, -3, 3, "1e ^A 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "1.2e S< 3", "1.3", "1.30"},
+        {"real -3..3", false, -3, 3, "1e ^A ^V=2.5", "2.5", "2.50"},
+        {"real -3..3", false, -3, 3, "7 ^H 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "7 ^A 2", "2", "2.00"},
+        {"real -3..3", false, -3, 3, "7 ^V=2", "2", "2.00"},
+        {"real 0..3", false, 0, 3, "7.5", ".5", "1.25"},
+        {"real 0..3", false, 0, 3, "50", "0", "1.25"},
+        {"real 0..100", false, 0, 100, "-0", "-0", "0.00"},
+        {"real 0..100", false, 0, 100, "-0.5", "-0.5", "0.00"},
+        {"real 0..100", false, 0, 100, "-.5", "-.5", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " keys " + c.keys);
+        SliderEditBox box(nullptr);
+        ASSERT_NO_FATAL_FAILURE(focusBox(box, c.isInt, c.min, c.max, c.isInt ? 42 : 1.25));
+        playKeys(&box, QString::fromUtf8(c.keys));
+        EXPECT_EQ(box.text().toStdString(), c.shown);
+        QList<double> emitted;
+        recordValues(box, emitted);
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.text().toStdString(), c.committed);
+        // A new value is emitted once, and so is the last one given back.
+        ASSERT_EQ(emitted.size(), 1);
+        EXPECT_EQ(emitted.first(), QString::fromLatin1(c.committed).toDouble());
     }
 }
 

@@ -9,7 +9,9 @@
 # photographs; a decimal typed into Contrast is rounded; typing at a greyed
 # number box steps no look; a number typed past a box's end, in each kind of
 # box, is committed as that end; an entry with a refused key ("1e9") is
-# refused whole, and full-width digits ("５０") are typed as digits.
+# refused whole, and full-width digits ("５０") are typed as digits; "-0" is
+# typed where 0 is a real box's bottom; an entry typed over a refused key is
+# taken, and the keys after a refused first key make no number of their own.
 # Usage: keys-check.sh LUMETRA OUTPUT_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -253,17 +255,28 @@ shot 16-amount-7.png 1
 # leaves the box at its last value, not at 15.00. An exponent is refused in
 # both kinds ("1e9" is not 19), and full-width digits are the number they
 # write.
-# Types $2 into the box named $1 and checks the committed value and text.
-commits() {
-  local box="$1" typed="$2" want="$3" at n line
+# Clicks the box named $1, plays the xdotool steps after $2 ("key ctrl+a",
+# "type 1e"), presses Return and checks the committed value and text ($2).
+enters() {
+  local box="$1" want="$2" at n line step
+  shift 2
   at="$(field "$box" "$(grep "^lumetra.window: edit $box=" "$out/run.log" | tail -1)")"
   [[ "$at" != - ]] || fail "the $box box is not on the screen"
   n="$(lines "^lumetra.window: value $box=")"
   click "$at"
-  type_number "$typed"
+  for step in "$@"; do
+    case "$step" in
+      "type "*) xdotool type --delay 80 -- "${step#type }" ;;
+      "key "*) xdotool key --delay 60 "${step#key }" ;;
+    esac
+  done
+  xdotool key Return
   line="$(wait_for "^lumetra.window: value $box=" "$((n + 1))")"
-  [[ "$line" == *"value $box=$want" ]] || fail "typing $typed into $box gave: $line (expected $want)"
+  [[ "$line" == *"value $box=$want" ]] || fail "entering $* into $box gave: $line (expected $want)"
 }
+# Types $2 into the box named $1, replacing its text, and checks the
+# committed value and text.
+commits() { enters "$1" "$3" "key ctrl+a" "type $2"; }
 commits contrast -150 "-100 box=-100"
 commits contrast -50 "-50 box=-50"
 commits contrast 150 "100 box=100"
@@ -287,6 +300,10 @@ commits sharpen-radius 150 "1 box=1.00"
 commits sharpen-radius 2 "2 box=2.00"
 commits sharpen-radius -50 "1 box=1.00"
 commits sharpen-amount -50 "0 box=0.00"
+# A minus before 0 is typed where 0 is the bottom (it was refused, and the
+# entry with it).
+commits sharpen-amount 15 "15 box=15.00"
+commits sharpen-amount -0 "0 box=0.00"
 shot 17-typed-past-the-ends.png 1
 # The Vignette section, in place of Focus.
 for title in Focus Vignette; do
@@ -303,6 +320,28 @@ commits distortion-size -150 "1 box=1"
 commits distortion-size 150 "100 box=100"
 commits distortion-size -50 "1 box=1"
 shot 18-distortion-size.png 1
+
+# 8. A refused key holds the entry back only while its place is in the
+# text: "1e" then Ctrl+A and "5" is 5, "12e" then Shift+Left and "3" is 13,
+# and a paste over "1e" is what was pasted. A refused first key is followed
+# by the keys after it, which never make a number of their own: "x50" in
+# Contrast, "7.5", "50" and "8.25" in Exposure (-3..3) give back the last
+# value, not 50, 0.50, 0.00 or 0.25.
+commits contrast 20 "20 box=20"
+enters contrast "5 box=5" "key ctrl+a" "type 1e" "key ctrl+a" "type 5"
+enters contrast "13 box=13" "key ctrl+a" "type 12e" "key shift+Left" "type 3"
+commits contrast x50 "13 box=13"
+# The clipboard gets "7" from the box itself.
+enters contrast "7 box=7" "key ctrl+a" "type 7" "key ctrl+a" "key ctrl+c" "key ctrl+a" "type 1e" "key ctrl+a" \
+  "key ctrl+v"
+shot 19-contrast-retyped.png 1
+commits exposure 1.25 "1.25 box=1.25"
+commits exposure 7.5 "1.25 box=1.25"
+commits exposure 50 "1.25 box=1.25"
+commits exposure 8.25 "1.25 box=1.25"
+enters exposure "2 box=2.00" "key ctrl+a" "type 1e" "key ctrl+a" "type 2"
+enters exposure "1.3 box=1.30" "key ctrl+a" "type 1.2e" "key shift+Left" "type 3"
+shot 20-exposure-retyped.png 1
 
 # The photograph with the edits went; the program ends.
 xdotool windowfocus --sync "$wid"
