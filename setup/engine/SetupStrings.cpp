@@ -211,6 +211,9 @@ const QList<SetupStrings::Entry> kEnglish{
         "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "623")},
     {IdsEntryPathTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
         "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "624")},
+    {IdsUninstallSeveralKept, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The uninstall did not finish:\n%1\nThe uninstall entry and the install logs are kept; run the uninstaller again once these are mended.", "630")},
+    {IdsAndMoreFailures, QT_TRANSLATE_NOOP3("SetupStrings", "and %1 more", "631")},
 };
 // clang-format on
 

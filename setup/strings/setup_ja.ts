@@ -671,5 +671,19 @@ Install them with: %2</source>
         <comment>624</comment>
         <translation>%2 のアーカイブ項目 "%1" は %3 として書き込まれますが、このパスはシステムが許す %4 バイトより長くなります</translation>
     </message>
+    <message>
+        <source>The uninstall did not finish:
+%1
+The uninstall entry and the install logs are kept; run the uninstaller again once these are mended.</source>
+        <comment>630</comment>
+        <translation>アンインストールは完了していません:
+%1
+アンインストール情報とインストールログは残してあります。これらの原因を取り除いてから、もう一度アンインストーラを実行してください。</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <comment>631</comment>
+        <translation>ほか %1 件</translation>
+    </message>
 </context>
 </TS>
