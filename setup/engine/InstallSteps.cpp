@@ -141,11 +141,11 @@ int RefreshAssociationCaches(InstallJob* job, const QString& mimeFolder, const Q
     };
     auto describe = [](const QString& tool, const QString& folder, const SystemUtilities::ToolResult& r) {
         const QString output = QString::fromLocal8Bit(r.output).trimmed();
-        return QStringLiteral("%1 %2 failed: %3")
+        return LoadResString(IdsToolFailed)
             .arg(tool, folder,
                  !r.started         ? SystemUtilities::SystemErrorText(ENOENT)
-                 : r.exitCode == -1 ? QStringLiteral("stopped")
-                 : output.isEmpty() ? QStringLiteral("exit status %1").arg(r.exitCode)
+                 : r.exitCode == -1 ? LoadResString(IdsToolStopped)
+                 : output.isEmpty() ? LoadResString(IdsToolExitStatus).arg(r.exitCode)
                                     : output);
     };
     if (QFileInfo(mimeFolder + QStringLiteral("/packages")).isDir()) {

@@ -152,6 +152,10 @@ enum SetupStringId {
     // An uninstall that could not remove everything.
     IdsUninstallSeveralKept = 630,
     IdsAndMoreFailures = 631,
+    // A desktop tool that failed.
+    IdsToolFailed = 633,
+    IdsToolStopped = 634,
+    IdsToolExitStatus = 635,
 };
 
 namespace SetupStrings {

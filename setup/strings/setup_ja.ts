@@ -685,5 +685,20 @@ The uninstall entry and the install logs are kept; run the uninstaller again onc
         <comment>631</comment>
         <translation>ほか %1 件</translation>
     </message>
+    <message>
+        <source>%1 %2 failed: %3</source>
+        <comment>633</comment>
+        <translation>%1 %2 が失敗しました: %3</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>634</comment>
+        <translation>途中で止められました</translation>
+    </message>
+    <message>
+        <source>exit status %1</source>
+        <comment>635</comment>
+        <translation>終了コード %1</translation>
+    </message>
 </context>
 </TS>
