@@ -214,6 +214,10 @@ const QList<SetupStrings::Entry> kEnglish{
     {IdsUninstallSeveralKept, QT_TRANSLATE_NOOP3("SetupStrings",
         "The uninstall did not finish:\n%1\nThe uninstall entry and the install logs are kept; run the uninstaller again once these are mended.", "630")},
     {IdsAndMoreFailures, QT_TRANSLATE_NOOP3("SetupStrings", "and %1 more", "631")},
+    {IdsUninstallPartlyText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<p align=\"center\" style=\"margin:0\"><b>Your software is only partly removed.</b></p>"
+        "<p align=\"center\" style=\"margin:0\">Mend what the uninstall named, then press Alt+U again to finish.</p>",
+        "632")},
     {IdsToolFailed, QT_TRANSLATE_NOOP3("SetupStrings", "%1 %2 failed: %3", "633")},
     {IdsToolStopped, QT_TRANSLATE_NOOP3("SetupStrings", "stopped", "634")},
     {IdsToolExitStatus, QT_TRANSLATE_NOOP3("SetupStrings", "exit status %1", "635")},

@@ -152,6 +152,7 @@ enum SetupStringId {
     // An uninstall that could not remove everything.
     IdsUninstallSeveralKept = 630,
     IdsAndMoreFailures = 631,
+    IdsUninstallPartlyText = 632,
     // A desktop tool that failed.
     IdsToolFailed = 633,
     IdsToolStopped = 634,

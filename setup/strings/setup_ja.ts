@@ -686,6 +686,11 @@ The uninstall entry and the install logs are kept; run the uninstaller again onc
         <translation>ほか %1 件</translation>
     </message>
     <message>
+        <source>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;Your software is only partly removed.&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;Mend what the uninstall named, then press Alt+U again to finish.&lt;/p&gt;</source>
+        <comment>632</comment>
+        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアは一部しか削除されていません。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;アンインストールが示した原因を取り除いてから、&lt;br/&gt;もう一度 Alt+U を押して削除を終えてください。&lt;/p&gt;</translation>
+    </message>
+    <message>
         <source>%1 %2 failed: %3</source>
         <comment>633</comment>
         <translation>%1 %2 が失敗しました: %3</translation>

@@ -186,6 +186,13 @@ QString PngControl::ResourcePath(const QString& resourceName, const QString& res
     return QStringLiteral(":/setup/") + resourceType + QLatin1Char('/') + resourceName;
 }
 
+void PngControl::showResource(const QString& resourceName, const QString& resourceType)
+{
+    m_path = ResourcePath(resourceName, resourceType);
+    m_picture = QPixmap();
+    update();
+}
+
 void PngControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -630,10 +637,14 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
 }
 
-void CompleteView::showUninstalled()
+void CompleteView::showUninstalled(bool completely)
 {
-    m_text->setText(QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
-                        .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped()));
+    m_text->setText(completely ? QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
+                                     .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped())
+                               : LoadResString(IdsUninstallPartlyText));
+    // Not the tick of a finished job while part of the product stays.
+    m_picture->showResource(completely ? QStringLiteral("INSTALL_COMPLETE") : QStringLiteral("INSTALL_ERROR"),
+                            QStringLiteral("TYPE_PNG_IMAGE"));
     m_help->setChecked(false);
     m_help->hide();
 }

@@ -93,6 +93,8 @@ public:
     PngControl(const QString& resourceName, const QString& resourceType, QWidget* parent = nullptr);
     static QString ResourcePath(const QString& resourceName, const QString& resourceType);
     bool loaded() const { return !m_picture.isNull(); }
+    // Shows another picture of the resources from the next paint on.
+    void showResource(const QString& resourceName, const QString& resourceType);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -261,9 +263,9 @@ public:
     CompleteView(RegistryStore& registry, QWidget* parent = nullptr);
     QCheckBox* onlineHelpBox() const { return m_help; }
     PngControl* picture() const { return m_picture; }
-    // Once the product was removed from this page (Alt+U): it no longer
-    // says the software is ready, nor offers its help.
-    void showUninstalled();
+    // Once the product was removed from this page (Alt+U), completely or
+    // in part: it no longer says the software is ready, nor offers its help.
+    void showUninstalled(bool completely);
 
 private:
     PngControl* m_picture;
