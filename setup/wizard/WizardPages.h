@@ -1,10 +1,10 @@
 #pragma once
 
+#include "setup/boxes/CentredMessageBox.h"
 #include "setup/engine/InstallJob.h"
 #include "setup/engine/InstallModel.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -47,19 +47,6 @@ QRect ApplyAnchoredLayout(const AnchoredLayout& layout, QSize control, int width
 // taller fallback font) with the style's frame, indicator and margins
 // around it. Sized by it, a control never cuts its text at an edge.
 QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast);
-
-// A message box centred on its owner's window (on the screen without one)
-// at the size it is shown with: the toolkit's own placement guesses a frame
-// where the window manager gives none and opens it 40 pixels too high.
-class CentredMessageBox : public QMessageBox
-{
-    Q_OBJECT
-public:
-    CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
 
 // A wizard page: lays its anchored controls out again at every size change;
 // a word-wrapped label grows to the height its lines need at its width.
