@@ -1,3 +1,4 @@
+#include "setup/boxes/CentredMessageBox.h"
 #include "setup/engine/HeadlessSetup.h"
 #include "setup/engine/SetupContext.h"
 #include "setup/engine/SetupStrings.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -57,6 +57,14 @@ bool AskOnTerminal(const QString& question)
         return false;
     const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QStringLiteral("はい");
+}
+
+// Shows text in a box of its own (the uninstaller has no window); the
+// answer.
+int Tell(QMessageBox::Icon icon, const QString& caption, const QString& text,
+         QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+{
+    return CentredMessageBox(icon, caption, text, buttons, nullptr).exec();
 }
 
 } // namespace
@@ -122,7 +130,7 @@ int main(int argc, char** argv)
     if (!UninstallSequence::IsAcceptableProductName(env, product, &reason)) {
         std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(reason));
         if (windows)
-            QMessageBox::critical(nullptr, caption, reason);
+            Tell(QMessageBox::Critical, caption, reason);
         return 2;
     }
     const int why = ::access(QFile::encodeName(env.programFolder()).constData(), W_OK) == 0 ? 0 : errno;
@@ -134,26 +142,22 @@ int main(int argc, char** argv)
                 LoadResString(IdsCannotChangeFolder).arg(env.programFolder(), SystemUtilities::SystemErrorText(why));
             std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(text));
             if (windows)
-                QMessageBox::critical(nullptr, caption, text);
+                Tell(QMessageBox::Critical, caption, text);
             return 1;
         }
         // Without root the removal cannot change the program folder.
         std::fprintf(stderr, "lumetra-uninstall: %s (%s)\n", qUtf8Printable(LoadResString(IdsUninstallNotAdmin)),
                      qUtf8Printable(LoadResString(IdsUninstallRunWithSudo).arg(env.programFolder())));
-        if (windows) {
-            QMessageBox box(QMessageBox::Critical, caption, LoadResString(IdsUninstallNotAdmin), QMessageBox::Ok);
-            box.exec();
-        }
+        if (windows)
+            Tell(QMessageBox::Critical, caption, LoadResString(IdsUninstallNotAdmin));
         return 13;
     }
     const QString question = ReplaceAll(LoadResString(IdsUninstallQuestion), QStringLiteral("%PRODUCT%"), product);
     switch (asking) {
-    case Asking::Window: {
-        QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
+    case Asking::Window:
+        if (Tell(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return 0;
         break;
-    }
     case Asking::Terminal:
         if (!AskOnTerminal(question))
             return 0;
@@ -170,11 +174,11 @@ int main(int argc, char** argv)
     if (UninstallSequence::UninstallProduct(env, registry, product, &failure) != 0) {
         std::fprintf(stderr, "lumetra-uninstall: %s\n", qUtf8Printable(failure));
         if (windows)
-            QMessageBox::critical(nullptr, caption, failure);
+            Tell(QMessageBox::Critical, caption, failure);
         return 1;
     }
     if (windows)
-        QMessageBox::information(nullptr, caption, LoadResString(IdsUninstallComplete));
+        Tell(QMessageBox::Information, caption, LoadResString(IdsUninstallComplete));
     else if (asking == Asking::Terminal)
         std::fprintf(stdout, "%s\n", qUtf8Printable(LoadResString(IdsUninstallComplete).trimmed()));
     return 0;

@@ -79,6 +79,16 @@ void InstallRecord::addInstallRoot(const QString& folder)
 
 namespace RemovalOperations {
 
+namespace {
+
+void noteFailure(QStringList* failures, const QString& path, int error)
+{
+    if (failures && error != 0 && error != ENOENT)
+        failures->append(LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error)));
+}
+
+} // namespace
+
 int ClearReadOnly(const QString& path)
 {
     return SystemUtilities::ClearReadOnly(path);
@@ -95,22 +105,6 @@ int DeleteFileAndEmptyParents(const QString& path, const InstallRecord& record)
     }
     return r;
 }
-
-namespace {
-
-void noteFailure(QString* failure, const QString& path, int error)
-{
-    if (failure && failure->isEmpty())
-        *failure = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error));
-}
-
-void noteFailure(QStringList* failures, const QString& path, int error)
-{
-    if (failures)
-        failures->append(LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(error)));
-}
-
-} // namespace
 
 int DeleteFilesMatching(const QString& folder, const QString& pattern, int* counter, const QSet<QString>& keep,
                         QStringList* failures)
@@ -168,7 +162,7 @@ int RemoveFactorySettingFiles(const QString& folder, const QSet<QString>& keep, 
     return 0;
 }
 
-int DeleteFolderTree(const QString& folder, QString* failure)
+int DeleteFolderTree(const QString& folder, QStringList* failures)
 {
     const QString clean = InstallRecord::clean(folder);
     if (clean.size() < 4 || clean.count(QLatin1Char('/')) < 2)
@@ -179,11 +173,10 @@ int DeleteFolderTree(const QString& folder, QString* failure)
         const QFileInfo entry(it.next());
         int r = 0;
         if (entry.isDir() && !entry.isSymLink()) {
-            r = DeleteFolderTree(entry.absoluteFilePath(), failure);
+            r = DeleteFolderTree(entry.absoluteFilePath(), failures);
         } else {
             r = SystemUtilities::DeleteFileBounded(entry.absoluteFilePath());
-            if (r != 0 && r != ENOENT)
-                noteFailure(failure, entry.absoluteFilePath(), r);
+            noteFailure(failures, entry.absoluteFilePath(), r);
         }
         if (r != 0 && r != ENOENT && result == 0)
             result = r;
@@ -193,11 +186,11 @@ int DeleteFolderTree(const QString& folder, QString* failure)
     const int r = errno;
     // A folder left because something inside it stayed is told by that.
     if (result == 0)
-        noteFailure(failure, clean, r);
+        noteFailure(failures, clean, r);
     return result != 0 ? result : r;
 }
 
-int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QString* failure)
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QStringList* failures)
 {
     const QString key = SetupContext::tallyhubKey();
     const QStringList names = registry.valueNames(RegistryRoot::Machine, key);
@@ -209,12 +202,12 @@ int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QS
         const QString folder = registry.read(RegistryRoot::Machine, key, product);
         int left = 0;
         if (InstallRecord::clean(folder) == InstallRecord::clean(env.tallyhubFolder()))
-            left = DeleteFolderTree(folder, failure);
+            left = DeleteFolderTree(folder, failures);
         for (const QString& file : {InstallSteps::MimePackageFile(env.mimeFolder()),
                                     InstallSteps::HandlerDesktopFile(env.applicationsFolder())}) {
             const int r = SystemUtilities::DeleteFileBounded(file);
             if (r != 0 && r != ENOENT) {
-                noteFailure(failure, file, r);
+                noteFailure(failures, file, r);
                 left = left != 0 ? left : r;
             }
         }
@@ -224,22 +217,22 @@ int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QS
         if (refreshed != 0 && refreshed != ENOENT) {
             // The type database may now lack the system's own types and
             // still name ours.
-            if (failure && failure->isEmpty())
-                *failure = why;
+            if (failures)
+                failures->append(why);
             left = left != 0 ? left : refreshed;
         }
         if (left != 0)
             return left;
         const int r = registry.deleteTree(RegistryRoot::Machine, key, QString());
         if (r != 0 && r != ENOENT) {
-            if (failure && failure->isEmpty())
-                *failure = registry.lastError();
+            if (failures)
+                failures->append(registry.lastError());
             return r;
         }
     }
     const int r = registry.deleteValue(RegistryRoot::Machine, key, product);
-    if (r != 0 && failure && failure->isEmpty())
-        *failure = registry.lastError();
+    if (r != 0 && failures)
+        failures->append(registry.lastError());
     return r;
 }
 

@@ -37,6 +37,8 @@ private:
     QStringList m_extraRoots;
 };
 
+// The removals append to failures (when given) one text per thing that
+// stayed, naming it and why; a file already gone is no failure.
 namespace RemovalOperations {
 
 int ClearReadOnly(const QString& path);
@@ -56,11 +58,10 @@ int DeleteFilesMatching(const QString& folder, const QString& pattern, int* coun
 // is walked the same way. Files directly in folder stay. 0.
 int RemoveFactorySettingFiles(const QString& folder, const QSet<QString>& keep = {}, QStringList* failures = nullptr);
 // Deletes folder with everything in it; refuses short paths and "/". 0 when
-// it is gone (or was never there), else the first error; failure (when
-// given and still empty) then names what stayed and why.
-int DeleteFolderTree(const QString& folder, QString* failure = nullptr);
+// it is gone (or was never there), else the first error.
+int DeleteFolderTree(const QString& folder, QStringList* failures = nullptr);
 // Drops product's reference to the shared handler, and the handler with its
 // last reference; the reference stays while any of the handler does.
-int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QString* failure = nullptr);
+int ReleaseTallyhubReference(RegistryStore& registry, const QString& product, QStringList* failures = nullptr);
 
 } // namespace RemovalOperations

@@ -211,6 +211,13 @@ const QList<SetupStrings::Entry> kEnglish{
         "%1 has a Zip64 directory, which the installer does not support: only classic zip archives are installed", "623")},
     {IdsEntryPathTooLong, QT_TRANSLATE_NOOP3("SetupStrings",
         "The archive entry \"%1\" of %2 would be written as %3, a path longer than the %4 bytes the system allows", "624")},
+    {IdsUninstallSeveralKept, QT_TRANSLATE_NOOP3("SetupStrings",
+        "The uninstall did not finish:\n%1\nThe uninstall entry and the install logs are kept; run the uninstaller again once these are mended.", "630")},
+    {IdsAndMoreFailures, QT_TRANSLATE_NOOP3("SetupStrings", "and %1 more", "631")},
+    {IdsUninstallPartlyText, QT_TRANSLATE_NOOP3("SetupStrings",
+        "<p align=\"center\" style=\"margin:0\"><b>Your software is only partly removed.</b></p>"
+        "<p align=\"center\" style=\"margin:0\">Mend what the uninstall named, then press Alt+U again to finish.</p>",
+        "632")},
     // A desktop tool's failure: the tool, its folder and the reason (641,
     // 642 or the tool's own words).
     {IdsToolFailed, QT_TRANSLATE_NOOP3("SetupStrings", "%1 %2 failed: %3", "640")},

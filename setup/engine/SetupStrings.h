@@ -149,6 +149,10 @@ enum SetupStringId {
     IdsSystemCanceled = 622,
     IdsArchiveZip64 = 623,
     IdsEntryPathTooLong = 624,
+    // An uninstall that could not remove everything.
+    IdsUninstallSeveralKept = 630,
+    IdsAndMoreFailures = 631,
+    IdsUninstallPartlyText = 632,
     IdsToolFailed = 640,
     IdsToolStopped = 641,
     IdsToolExitStatus = 642,

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <unistd.h>
 
 namespace UninstallSequence {
@@ -41,6 +44,29 @@ bool IsAcceptableProductName(const SetupEnvironment& env, const QString& name, Q
     if (!QFileInfo(UninstallEntryFile(env, name)).isFile())
         return refuse(LoadResString(IdsProductNotInstalled).arg(name, UninstallEntryFile(env, name)));
     return true;
+}
+
+namespace {
+
+// A message box holds a dozen lines of paths and reasons: up to six are
+// named, else the first five and how many more.
+constexpr int NamedFailures = 6;
+
+QString FailureList(const QStringList& failures)
+{
+    if (failures.size() <= NamedFailures)
+        return failures.join(QLatin1Char('\n'));
+    return failures.mid(0, NamedFailures - 1).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+           LoadResString(IdsAndMoreFailures).arg(failures.size() - (NamedFailures - 1));
+}
+
+} // namespace
+
+QString UninstallFailureText(const QStringList& failures)
+{
+    if (failures.size() == 1)
+        return LoadResString(IdsUninstallRecordsKept).arg(failures.first());
+    return LoadResString(IdsUninstallSeveralKept).arg(FailureList(failures));
 }
 
 namespace {
@@ -105,8 +131,9 @@ void RemovePartialCopies(const QStringList& files, const QStringList& shared)
     }
 }
 
-// The first failure that left something of the install in place, and why
-// (naming the file or the store).
+// Each failure that left something of the install in place, and why
+// (naming the file or the store), once: a store that cannot be written
+// fails every change of it alike.
 class RecordChanges
 {
 public:
@@ -117,27 +144,118 @@ public:
     // r: a record change's result; nothing to delete is no failure.
     void check(int r)
     {
-        if (r != 0 && r != ENOENT && m_failure.isEmpty())
-            m_failure = m_registry.lastError();
+        if (r != 0 && r != ENOENT)
+            note({m_registry.lastError()});
     }
     // r: a removal's result; a file that is already gone is no failure.
     void checkRemoval(int r, const QString& path)
     {
-        if (r != 0 && r != ENOENT && m_failure.isEmpty())
-            m_failure = LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(r));
+        if (r != 0 && r != ENOENT)
+            note({LoadResString(IdsCannotRemove).arg(path, SystemUtilities::SystemErrorText(r))});
     }
-    void note(const QString& failure)
+    void note(const QStringList& failures)
     {
-        if (m_failure.isEmpty())
-            m_failure = failure;
+        for (const QString& failure : failures) {
+            if (!m_failures.contains(failure))
+                m_failures.append(failure);
+        }
     }
-    bool failed() const { return !m_failure.isEmpty(); }
-    QString failure() const { return m_failure; }
+    bool failed() const { return !m_failures.isEmpty(); }
+    const QStringList& failures() const { return m_failures; }
 
 private:
     const RegistryStore& m_registry;
-    QString m_failure;
+    QStringList m_failures;
 };
+
+bool Holds(const QString& folder, const QString& path)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The folders the install made that which(folder) picks, deepest first:
+// each must go once it is empty. Returns those that stayed for another
+// reason than what is still in them.
+QStringList RemoveEmptyFolders(const InstallRecord& record, const std::function<bool(const QString&)>& which,
+                               RecordChanges& changes)
+{
+    QStringList stayed;
+    for (const QString& folder : record.foldersDeepestFirst()) {
+        if (!record.insideInstallRoots(folder) || !which(folder))
+            continue;
+        if (::rmdir(QFile::encodeName(folder).constData()) == 0 || errno == ENOENT || errno == ENOTEMPTY ||
+            errno == EEXIST)
+            continue;
+        changes.checkRemoval(errno, folder);
+        stayed.append(folder);
+    }
+    return stayed;
+}
+
+// The folders that only the records' removal empties (the log folder, the
+// entry's, and those the install made above them) go after the records,
+// too late to keep these for a second run: one whose parent cannot be
+// changed is told before. leaving: the clean paths that go with the records.
+void CheckEmptiedFolders(const InstallRecord& record, QString folder, QStringList leaving, RecordChanges& changes)
+{
+    while (record.mayRemoveFolder(folder)) {
+        const QStringList present =
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString& name : present) {
+            if (!leaving.contains(folder + QLatin1Char('/') + name))
+                return; // it stays anyway
+        }
+        const QString parent = QFileInfo(folder).path();
+        if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0) {
+            changes.checkRemoval(errno, folder);
+            return;
+        }
+        leaving = QStringList{folder};
+        folder = parent;
+    }
+}
+
+// Removes the records a second run needs, all or none: each is renamed
+// aside in its folder first, which fails as its deletion would (a busy
+// file, a folder that cannot be changed), and only once all are aside does
+// any go, the entry last. 0, or the error of what could not be; the ones
+// aside are then put back.
+int RemoveRecords(const QStringList& files, RecordChanges& changes)
+{
+    struct Aside
+    {
+        QString path;
+        QString aside;
+    };
+    QList<Aside> moved;
+    auto putBack = [&moved](int last) {
+        for (int i = last; i >= 0; --i)
+            ::rename(QFile::encodeName(moved[i].aside).constData(), QFile::encodeName(moved[i].path).constData());
+    };
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        const QString aside = info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".removing");
+        if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0) {
+            moved.append({file, aside});
+            continue;
+        }
+        const int r = errno;
+        if (r == ENOENT)
+            continue;
+        changes.checkRemoval(r, file);
+        putBack(moved.size() - 1);
+        return r;
+    }
+    for (int i = moved.size() - 1; i >= 0; --i) {
+        const int r = SystemUtilities::DeleteFileBounded(moved[i].aside);
+        if (r != 0 && r != ENOENT) {
+            changes.checkRemoval(r, moved[i].path);
+            putBack(i);
+            return r;
+        }
+    }
+    return 0;
+}
 
 // The automation plug-in copies only this product lists go.
 void ReleaseStratofixReferences(RegistryStore& registry, const QString& product, const InstallRecord& record,
@@ -161,12 +279,13 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     if (!IsAcceptableProductName(env, product, reason))
         return EINVAL;
     // A store that cannot be read would look empty: its records would stay
-    // for good while the entry and the logs that name them went.
+    // for good while the entry and the logs that name them went. Nothing
+    // is touched then.
     for (RegistryRoot root : {RegistryRoot::Machine, RegistryRoot::User}) {
         if (registry.checkReadable(root) != 0) {
             if (reason)
-                *reason = LoadResString(IdsUninstallRecordsKept).arg(registry.lastError());
-            return EIO;
+                *reason = UninstallFailureText({registry.lastError()});
+            return EINVAL;
         }
     }
     const SetupContext context(product);
@@ -197,7 +316,8 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     // them.
     RemovePartialCopies(record.files(), sharedFiles);
     // The entry and the uninstaller go last, once the records are changed:
-    // a run that cannot change them leaves a second run what it needs.
+    // a run that cannot change them leaves a second run what it needs
+    // (step 9).
     const QString entryFile = UninstallEntryFile(env, product);
     const QString uninstaller = logFolder + QLatin1Char('/') + PayloadNames::uninstallerFile();
     for (const QString& file : record.files()) {
@@ -210,14 +330,16 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     // 2. Factory documents left in the factory folder, when the install made it.
     const QString factory = env.makerDataFolder() + QLatin1Char('/') + product;
     if (record.mayRemoveFolder(factory)) {
-        RemovalOperations::DeleteFilesMatching(factory, QStringLiteral("*.pdf"), nullptr);
-        RemovalOperations::RemoveFactorySettingFiles(factory);
+        QStringList left;
+        RemovalOperations::DeleteFilesMatching(factory, QStringLiteral("*.pdf"), nullptr, &left);
+        RemovalOperations::RemoveFactorySettingFiles(factory, {}, &left);
+        changes.note(left);
     }
 
     // 3. The shared setting-document handler, with its last reference.
-    QString handlerFailure;
-    if (RemovalOperations::ReleaseTallyhubReference(registry, product, &handlerFailure) != 0)
-        changes.note(handlerFailure.isEmpty() ? registry.lastError() : handlerFailure);
+    QStringList handlerFailures;
+    if (RemovalOperations::ReleaseTallyhubReference(registry, product, &handlerFailures) != 0)
+        changes.note(handlerFailures.isEmpty() ? QStringList{registry.lastError()} : handlerFailures);
 
     // 4. Automation plug-in references.
     ReleaseStratofixReferences(registry, product, record, sharedFiles, changes);
@@ -231,54 +353,64 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     changes.check(registry.deleteTree(RegistryRoot::User, context.shortcutsKey(), QString()));
 
     // 6. Plug-in folders per host, when the install created them.
+    QList<QPair<QString, QString>> clearedHosts; // name, folder
     for (const QString& host : registry.subkeys(RegistryRoot::User, context.hostsKey())) {
         const QString hostKey = context.hostsKey() + QLatin1Char('\\') + host;
         const QString folder = registry.read(RegistryRoot::User, hostKey, QStringLiteral("PluginPath"));
-        QString left;
+        QStringList left;
         if (!folder.isEmpty() && record.mayRemoveFolder(folder) &&
             RemovalOperations::DeleteFolderTree(folder, &left) != 0) {
             // The record stays with the folder it names.
             changes.note(left);
             continue;
         }
-        changes.check(registry.deleteTree(RegistryRoot::User, context.hostsKey(), host));
+        clearedHosts.append({host, InstallRecord::clean(folder)});
     }
 
-    // 7. The program folder values and the uninstall entry.
+    // 7. Every other folder the install created, empty now; the ones that
+    // hold the records go with them.
+    const QString entryFolder = InstallRecord::clean(QFileInfo(entryFile).path());
+    const QString cleanLogFolder = InstallRecord::clean(logFolder);
+    auto holdsRecords = [&](const QString& folder) {
+        return Holds(folder, cleanLogFolder) || Holds(folder, entryFolder);
+    };
+    const QStringList stayed = RemoveEmptyFolders(
+        record, [&](const QString& folder) { return !holdsRecords(folder); }, changes);
+    for (const auto& host : clearedHosts) {
+        // A folder above the plug-ins that stayed keeps the record: it
+        // names the root a second run removes that folder from.
+        if (std::none_of(stayed.begin(), stayed.end(),
+                         [&](const QString& folder) { return Holds(folder, host.second); }))
+            changes.check(registry.deleteTree(RegistryRoot::User, context.hostsKey(), host.first));
+    }
+
+    // 8. The program folder values.
     for (const char* value : {"StandalonePath64", "StandalonePath32"})
         changes.check(registry.deleteValue(RegistryRoot::User, context.installationKey, QString::fromLatin1(value)));
-    if (changes.failed()) {
-        // Records or files left behind would keep a shared handler or name
-        // removed files for good: the entry, the uninstaller and the logs
-        // stay for a second run.
-        if (reason)
-            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
-        return EIO;
-    }
-    // The entry first: one that cannot be deleted keeps the uninstaller it
-    // names.
-    const int entryRemoved = SystemUtilities::DeleteFileBounded(entryFile);
-    changes.checkRemoval(entryRemoved, entryFile);
-    if (record.listsFile(uninstaller) && !changes.failed())
-        changes.checkRemoval(SystemUtilities::DeleteFileBounded(uninstaller), uninstaller);
-    if (changes.failed()) {
-        if (reason)
-            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
-        return EIO;
-    }
 
-    // 8. The logs, then every folder the install created that is empty now.
-    for (const char* name : {"files.log", "directories.log", "versions.ini"}) {
-        const QString log = logFolder + QLatin1Char('/') + QString::fromLatin1(name);
-        changes.checkRemoval(SystemUtilities::DeleteFileBounded(log), log);
-    }
-    for (const QString& folder : record.foldersDeepestFirst()) {
-        if (record.insideInstallRoots(folder))
-            ::rmdir(QFile::encodeName(folder).constData());
-    }
-    if (changes.failed()) {
+    // 9. The records last: records or files left behind would keep a shared
+    // handler or name removed files for good, so while anything stays the
+    // entry, the uninstaller and the logs stay for a second run.
+    QStringList records{entryFile};
+    if (record.listsFile(uninstaller))
+        records.append(uninstaller);
+    for (const char* name : {"versions.ini", "directories.log", "files.log"})
+        records.append(logFolder + QLatin1Char('/') + QString::fromLatin1(name));
+    QStringList leaving;
+    for (const QString& file : records)
+        leaving.append(InstallRecord::clean(file));
+    for (const QString& folder : {cleanLogFolder, entryFolder})
+        CheckEmptiedFolders(record, folder, leaving, changes);
+    if (changes.failed() || RemoveRecords(records, changes) != 0) {
         if (reason)
-            *reason = LoadResString(IdsUninstallRecordsKept).arg(changes.failure());
+            *reason = UninstallFailureText(changes.failures());
+        return EIO;
+    }
+    RemoveEmptyFolders(record, holdsRecords, changes);
+    if (changes.failed()) {
+        // Only empty folders stayed, and no record that could run again.
+        if (reason)
+            *reason = FailureList(changes.failures());
         return EIO;
     }
     return 0;

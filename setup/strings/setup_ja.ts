@@ -691,5 +691,24 @@ Install them with: %2</source>
         <comment>643</comment>
         <translation>%1 を変更できません。sudo を付けてもう一度実行してください</translation>
     </message>
+    <message>
+        <source>The uninstall did not finish:
+%1
+The uninstall entry and the install logs are kept; run the uninstaller again once these are mended.</source>
+        <comment>630</comment>
+        <translation>アンインストールは完了していません:
+%1
+アンインストール情報とインストールログは残してあります。これらの原因を取り除いてから、もう一度アンインストーラを実行してください。</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <comment>631</comment>
+        <translation>ほか %1 件</translation>
+    </message>
+    <message>
+        <source>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;Your software is only partly removed.&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;Mend what the uninstall named, then press Alt+U again to finish.&lt;/p&gt;</source>
+        <comment>632</comment>
+        <translation>&lt;p align="center" style="margin:0"&gt;&lt;b&gt;ソフトウェアは一部しか削除されていません。&lt;/b&gt;&lt;/p&gt;&lt;p align="center" style="margin:0"&gt;アンインストールが示した原因を取り除いてから、&lt;br/&gt;もう一度 Alt+U を押して削除を終えてください。&lt;/p&gt;</translation>
+    </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -226,29 +227,33 @@ void InstallerWindow::confirmAndUninstall()
                           QMessageBox::Yes | QMessageBox::No, this);
     if (ask.exec() != QMessageBox::Yes)
         return;
-    const QString reason = uninstallNow();
-    if (!reason.isEmpty()) {
+    int result = 0;
+    const QString reason = uninstallNow(&result);
+    auto* complete = qobject_cast<CompleteView*>(m_pages.value(StateComplete));
+    // The last page tells of this run's install, once there was one; a
+    // refused removal touched nothing.
+    if (complete && m_model->advanceRequested() && result != EINVAL) {
+        complete->showUninstalled(result == 0);
+        if (m_current == complete)
+            m_title->setText(LoadResString(IdsUninstallCaption));
+    }
+    if (result != 0) {
         CentredMessageBox(QMessageBox::Warning, LoadResString(IdsUninstallCaption), reason, QMessageBox::Ok, this)
             .exec();
         return;
-    }
-    if (auto* complete = qobject_cast<CompleteView*>(m_pages.value(StateComplete))) {
-        complete->showUninstalled();
-        // The page no longer tells of an installation.
-        if (m_current == complete)
-            m_title->setText(LoadResString(IdsUninstallCaption));
     }
     CentredMessageBox(QMessageBox::Information, LoadResString(IdsUninstallCaption),
                       LoadResString(IdsUninstallCompleted), QMessageBox::Ok, this)
         .exec();
 }
 
-QString InstallerWindow::uninstallNow()
+QString InstallerWindow::uninstallNow(int* result)
 {
     QString reason;
-    if (UninstallSequence::UninstallProduct(m_env, *m_registry, SetupContext().product, &reason) != 0)
-        return reason;
-    return QString();
+    const int r = UninstallSequence::UninstallProduct(m_env, *m_registry, SetupContext().product, &reason);
+    if (result)
+        *result = r;
+    return r != 0 ? reason : QString();
 }
 
 void InstallerWindow::showBillOfMaterials()

@@ -60,8 +60,9 @@ public:
     void enableCustomInstall(); // Alt+C
     void confirmAndUninstall(); // Alt+U
     // The removal behind Alt+U, reading the logs where the install wrote
-    // them; "" when done, else why nothing was removed.
-    QString uninstallNow();
+    // them; "" when done, else why not. result (when given): the removal's
+    // (UninstallSequence::UninstallProduct).
+    QString uninstallNow(int* result = nullptr);
     void showBillOfMaterials(); // Alt+B
 
 protected:

@@ -9,8 +9,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +182,13 @@ PngControl::PngControl(const QString& resourceName, const QString& resourceType,
 QString PngControl::ResourcePath(const QString& resourceName, const QString& resourceType)
 {
     return QStringLiteral(":/setup/") + resourceType + QLatin1Char('/') + resourceName;
+}
+
+void PngControl::showResource(const QString& resourceName, const QString& resourceType)
+{
+    m_path = ResourcePath(resourceName, resourceType);
+    m_picture = QPixmap();
+    update();
 }
 
 void PngControl::paintEvent(QPaintEvent*)
@@ -631,33 +636,16 @@ CompleteView::CompleteView(RegistryStore& registry, QWidget* parent)
     connect(m_help, &QCheckBox::toggled, this, [&registry](bool on) { SetShowOnlineHelp(registry, on); });
 }
 
-void CompleteView::showUninstalled()
+void CompleteView::showUninstalled(bool completely)
 {
-    m_text->setText(QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
-                        .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped()));
+    m_text->setText(completely ? QStringLiteral("<p align=\"center\" style=\"margin:0\"><b>%1</b></p>")
+                                     .arg(LoadResString(IdsUninstallCompleted).trimmed().toHtmlEscaped())
+                               : LoadResString(IdsUninstallPartlyText));
+    // Not the tick of a finished job while part of the product stays.
+    m_picture->showResource(completely ? QStringLiteral("INSTALL_COMPLETE") : QStringLiteral("INSTALL_ERROR"),
+                            QStringLiteral("TYPE_PNG_IMAGE"));
     m_help->setChecked(false);
     m_help->hide();
-}
-
-CentredMessageBox::CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
-                                     QWidget* owner)
-    : QMessageBox(icon, caption, text, buttons, owner)
-{
-}
-
-void CentredMessageBox::showEvent(QShowEvent* event)
-{
-    // The box has its final size once its own show handling ran.
-    QMessageBox::showEvent(event);
-    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QRect area;
-    if (owner && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2) +
-             (pos() - frameGeometry().topLeft()));
 }
 
 ErrorView::ErrorView(QWidget* parent)

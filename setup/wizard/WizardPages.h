@@ -1,10 +1,10 @@
 #pragma once
 
+#include "setup/boxes/CentredMessageBox.h"
 #include "setup/engine/InstallJob.h"
 #include "setup/engine/InstallModel.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -48,19 +48,6 @@ QRect ApplyAnchoredLayout(const AnchoredLayout& layout, QSize control, int width
 // around it. Sized by it, a control never cuts its text at an edge.
 QSize SizeForText(const QWidget* control, const QString& text, QSize atLeast);
 
-// A message box centred on its owner's window (on the screen without one)
-// at the size it is shown with: the toolkit's own placement guesses a frame
-// where the window manager gives none and opens it 40 pixels too high.
-class CentredMessageBox : public QMessageBox
-{
-    Q_OBJECT
-public:
-    CentredMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
-
 // A wizard page: lays its anchored controls out again at every size change;
 // a word-wrapped label grows to the height its lines need at its width.
 class AnchoredPage : public QWidget
@@ -93,6 +80,8 @@ public:
     PngControl(const QString& resourceName, const QString& resourceType, QWidget* parent = nullptr);
     static QString ResourcePath(const QString& resourceName, const QString& resourceType);
     bool loaded() const { return !m_picture.isNull(); }
+    // Shows another picture of the resources from the next paint on.
+    void showResource(const QString& resourceName, const QString& resourceType);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -261,9 +250,9 @@ public:
     CompleteView(RegistryStore& registry, QWidget* parent = nullptr);
     QCheckBox* onlineHelpBox() const { return m_help; }
     PngControl* picture() const { return m_picture; }
-    // Once the product was removed from this page (Alt+U): it no longer
-    // says the software is ready, nor offers its help.
-    void showUninstalled();
+    // Once the product was removed from this page (Alt+U), completely or
+    // in part: it no longer says the software is ready, nor offers its help.
+    void showUninstalled(bool completely);
 
 private:
     PngControl* m_picture;

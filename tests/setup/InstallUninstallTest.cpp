@@ -5,6 +5,7 @@
 #include "setup/engine/UninstallSequence.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -130,6 +131,65 @@ TEST(InstallUninstallTest, RefusedProductNamesTouchNothing)
         EXPECT_FALSE(reason.isEmpty());
     }
     EXPECT_EQ(Snapshot(s.dir.path()), installed);
+}
+
+// A record store that is there but cannot be read would look empty: the
+// uninstall is refused before it removes anything. A folder in its place
+// cannot be read as a file by root either.
+TEST(InstallUninstallTest, AStoreThatCannotBeReadRefusesBeforeAnyRemoval)
+{
+    SetupSandbox s;
+    ASSERT_TRUE(s.install());
+    SetupEnvironment env = s.env();
+    for (const QString& store : {env.machineRegistryFile(), env.userRegistryFile()}) {
+        SCOPED_TRACE(qPrintable(store));
+        const QString aside = store + QStringLiteral(".aside");
+        ASSERT_TRUE(QFile::rename(store, aside));
+        ASSERT_TRUE(QDir().mkdir(store));
+        const auto installed = Snapshot(s.dir.path());
+        QString reason;
+        RegistryStore registry(env);
+        EXPECT_EQ(UninstallSequence::UninstallProduct(env, registry, product, &reason), EINVAL);
+        EXPECT_TRUE(reason.contains(store)) << qPrintable(reason);
+        const auto now = Snapshot(s.dir.path());
+        QStringList gone;
+        for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+            if (!now.contains(it.key()))
+                gone.append(it.key());
+        }
+        EXPECT_TRUE(gone.isEmpty()) << gone.size()
+                                    << " removed: " << qPrintable(gone.mid(0, 5).join(QStringLiteral(", ")));
+        EXPECT_EQ(now, installed);
+        ASSERT_TRUE(QDir().rmdir(store));
+        ASSERT_TRUE(QFile::rename(aside, store));
+    }
+    EXPECT_EQ(s.uninstall(), 0);
+}
+
+// Every failure is named while a message box holds them; beyond that the
+// first ones and how many more.
+TEST(InstallUninstallTest, AFailedUninstallNamesEachFailureOrTheFirstAndHowManyMore)
+{
+    const struct
+    {
+        int failures;
+        int named;
+        const char* more;
+    } cases[] = {{1, 1, nullptr}, {2, 2, nullptr}, {6, 6, nullptr}, {7, 5, "and 2 more"}, {40, 5, "and 35 more"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failures);
+        QStringList failures;
+        for (int i = 0; i < c.failures; ++i)
+            failures.append(QStringLiteral("Cannot remove /f%1: Device or resource busy").arg(i));
+        const QString text = UninstallSequence::UninstallFailureText(failures);
+        for (int i = 0; i < c.failures; ++i)
+            EXPECT_EQ(text.contains(QStringLiteral("/f%1:").arg(i)), i < c.named) << i << ": " << qPrintable(text);
+        EXPECT_EQ(text.contains(QStringLiteral("more")), c.more != nullptr) << qPrintable(text);
+        if (c.more) {
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.more))) << qPrintable(text);
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("run the uninstaller again"))) << qPrintable(text);
+    }
 }
 
 TEST(InstallUninstallTest, ReinstallOverANewerProgramKeepsItAndItsRecord)

@@ -168,31 +168,54 @@ TEST(WizardScreenshots, EveryPageInTheLanguageOfTheEnvironment)
 
         // Alt+U from this page: its boxes open centred on the window, in
         // the page's language, and the page then says what is true.
-        QStringList titles;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            titles.append(box->windowTitle());
+        int shown = 0;
+        auto look = [&](QMessageBox* box) {
+            ++shown;
             const QPoint off = box->frameGeometry().center() - window.frameGeometry().center();
             EXPECT_LE(off.manhattanLength(), 2)
-                << "box " << titles.size() << " off the centre by " << off.x() << "," << off.y();
-            box->grab().save(shotFolder() + QStringLiteral("/08-uninstall-box-%1.png").arg(titles.size()));
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            (yes ? yes : box->button(QMessageBox::Ok))->click();
-        });
-        answer.start(20);
-        window.confirmAndUninstall();
-        answer.stop();
-        EXPECT_EQ(titles, QStringList({LoadResString(IdsUninstallCaption), LoadResString(IdsUninstallCaption)}));
-        EXPECT_FALSE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
-        shoot(window, QStringLiteral("08-complete-uninstalled"));
+                << "box " << shown << " off the centre by " << off.x() << "," << off.y();
+            box->grab().save(shotFolder() + QStringLiteral("/08-uninstall-box-%1.png").arg(shown));
+        };
         const auto* said = page->findChild<QLabel*>(QStringLiteral("completionText"));
+        auto* title = window.findChild<QLabel*>(QStringLiteral("title"));
+        {
+            // First with the type database's tool failing: the product is
+            // only partly removed, and the page says so and how to finish.
+            const QByteArray path = qgetenv("PATH");
+            const QString tools = s.dir.path() + QStringLiteral("/failing-tools");
+            QDir().mkpath(tools);
+            WriteText(tools + QStringLiteral("/update-mime-database"), "#!/bin/sh\nkill -9 $$\n");
+            QFile::setPermissions(tools + QStringLiteral("/update-mime-database"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            qputenv("PATH", QFile::encodeName(tools) + ':' + path);
+            MessageBoxAnswerer answer(look);
+            window.confirmAndUninstall();
+            qputenv("PATH", path);
+            ASSERT_EQ(answer.titles.size(), 2);
+            EXPECT_TRUE(answer.texts.last().contains(QStringLiteral("update-mime-database")))
+                << qPrintable(answer.texts.last());
+            EXPECT_FALSE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
+            const QImage partly = shoot(window, QStringLiteral("08-complete-partly-uninstalled"));
+            EXPECT_EQ(said->text(), LoadResString(IdsUninstallPartlyText));
+            // The red badge, not the tick of a finished job.
+            const QColor mark(partly.pixel(page->picture()->mapTo(&window, QPoint(40, 100))));
+            EXPECT_GT(mark.red(), mark.green() + 60) << qPrintable(mark.name());
+            EXPECT_FALSE(page->onlineHelpBox()->isVisible());
+            EXPECT_EQ(title->text(), LoadResString(IdsUninstallCaption));
+        }
+        // Again once the tool works: the removal finishes.
+        MessageBoxAnswerer answer(look);
+        window.confirmAndUninstall();
+        EXPECT_EQ(answer.titles, QStringList({LoadResString(IdsUninstallCaption), LoadResString(IdsUninstallCaption)}));
+        EXPECT_EQ(answer.texts.last(), LoadResString(IdsUninstallCompleted));
+        EXPECT_FALSE(QFileInfo::exists(customFolder + QStringLiteral("/Quarrow/Lumetra 6/LumetraFilter.so")));
+        const QImage uninstalled = shoot(window, QStringLiteral("08-complete-uninstalled"));
+        EXPECT_GT(QColor(uninstalled.pixel(centre + QPoint(-60, 0))).green(),
+                  QColor(uninstalled.pixel(centre + QPoint(-60, 0))).red() + 60);
         EXPECT_NE(said->text(), LoadResString(IdsCompletionText));
         EXPECT_TRUE(said->text().contains(LoadResString(IdsUninstallCompleted).trimmed())) << qPrintable(said->text());
         EXPECT_FALSE(page->onlineHelpBox()->isVisible());
-        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("title"))->text(), LoadResString(IdsUninstallCaption));
+        EXPECT_EQ(title->text(), LoadResString(IdsUninstallCaption));
     }
     {
         program.recordAsInstalled();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -113,6 +114,37 @@ TEST(WizardTest, UninstallCommandRemovesWhatTheInstallLogged)
     EXPECT_FALSE(QFileInfo::exists(program));
     EXPECT_FALSE(QFileInfo::exists(s.hostPlugins() + QStringLiteral("/Quarrow")));
     EXPECT_EQ(window.stateController().GetState(), StateLicense); // the wizard stays where it was
+}
+
+// The last page tells of this run's install: Alt+U before there is one
+// (refused, or removing an earlier install) leaves the page to it.
+TEST(WizardTest, UninstallCommandBeforeThisRunsInstallLeavesTheLastPage)
+{
+    setupTestsApp();
+    SetupSandbox s;
+    prepare(s);
+    InstallerWindow window(optionsFor(s));
+    const auto* said = window.page(StateComplete)->findChild<QLabel*>(QStringLiteral("completionText"));
+    const QString ready = said->text();
+    {
+        MessageBoxAnswerer answer;
+        window.confirmAndUninstall(); // nothing installed: refused
+        ASSERT_EQ(answer.texts.size(), 2);
+        EXPECT_TRUE(answer.texts.last().contains(QStringLiteral("not installed"))) << qPrintable(answer.texts.last());
+    }
+    EXPECT_EQ(said->text(), ready);
+    ASSERT_TRUE(s.install());
+    {
+        MessageBoxAnswerer answer;
+        window.confirmAndUninstall();
+        ASSERT_EQ(answer.texts.size(), 2);
+        EXPECT_EQ(answer.texts.last(), LoadResString(IdsUninstallCompleted));
+    }
+    EXPECT_FALSE(QFileInfo::exists(s.programFolder() + QStringLiteral("/Quarrow Lumetra 6")));
+    EXPECT_EQ(said->text(), ready);
+    EXPECT_TRUE(window.page(StateComplete)
+                    ->findChild<QCheckBox*>(QStringLiteral("onlineHelp"))
+                    ->isVisibleTo(window.page(StateComplete)));
 }
 
 TEST(WizardTest, CustomInstallAfterAltC)

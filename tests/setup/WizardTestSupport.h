@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +100,34 @@ struct RunningProgram
     const SetupSandbox& sandbox;
     QString path;
     QProcess process;
+};
+
+// Answers each message box the window opens while this lives: Yes where
+// the box asks, else OK; look(box) sees it first. Keeps each box's title
+// and text.
+class MessageBoxAnswerer
+{
+public:
+    explicit MessageBoxAnswerer(std::function<void(QMessageBox*)> look = {})
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, look] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            titles.append(box->windowTitle());
+            texts.append(box->text());
+            if (look)
+                look(box);
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        });
+        m_poll.start(20);
+    }
+    QStringList titles;
+    QStringList texts;
+
+private:
+    QTimer m_poll;
 };
 
 // Waits until the wizard itself says that done() holds: at each page change

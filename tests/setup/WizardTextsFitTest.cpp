@@ -186,10 +186,11 @@ TEST(WizardTextsFitTest, EveryTextOfEveryPageFitsInBothLanguages)
     }
 }
 
-// The completion text leaves no line of one or two characters at its
-// label's width, nor where a desktop font a tenth larger or a quarter
-// smaller puts the breaks (the X server's default Japanese font of the
-// window checks is about a quarter smaller than the offscreen one).
+// The completion text, and the one after a partial uninstall, leave no
+// line of one or two characters at their label's width, nor where a
+// desktop font a tenth larger or a quarter smaller puts the breaks (the X
+// server's default Japanese font of the window checks is about a quarter
+// smaller than the offscreen one).
 TEST(WizardTextsFitTest, TheCompletionTextLeavesNoCharactersAloneOnALine)
 {
     setupTestsApp();
@@ -208,20 +209,22 @@ TEST(WizardTextsFitTest, TheCompletionTextLeavesNoCharactersAloneOnALine)
         const int width = text->contentsRect().width();
         ASSERT_GT(width, 300);
         for (int w = width * 9 / 10; w <= width * 4 / 3; w += 2) {
-            QTextDocument document;
-            document.setDefaultFont(text->font());
-            document.setDocumentMargin(0);
-            document.setHtml(text->text());
-            document.setTextWidth(w);
-            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-                document.documentLayout()->blockBoundingRect(block); // lays the block out
-                const QTextLayout* layout = block.layout();
-                for (int i = 0; i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    QString shown = block.text().mid(line.textStart(), line.textLength()).trimmed();
-                    shown.remove(QChar::LineSeparator);
-                    EXPECT_GT(shown.size(), 2) << "at " << w << " px: \"" << qPrintable(shown) << "\" alone in \""
-                                               << qPrintable(block.text()) << "\"";
+            for (const QString& html : {text->text(), LoadResString(IdsUninstallPartlyText)}) {
+                QTextDocument document;
+                document.setDefaultFont(text->font());
+                document.setDocumentMargin(0);
+                document.setHtml(html);
+                document.setTextWidth(w);
+                for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                    document.documentLayout()->blockBoundingRect(block); // lays the block out
+                    const QTextLayout* layout = block.layout();
+                    for (int i = 0; i < layout->lineCount(); ++i) {
+                        const QTextLine line = layout->lineAt(i);
+                        QString shown = block.text().mid(line.textStart(), line.textLength()).trimmed();
+                        shown.remove(QChar::LineSeparator);
+                        EXPECT_GT(shown.size(), 2) << "at " << w << " px: \"" << qPrintable(shown) << "\" alone in \""
+                                                   << qPrintable(block.text()) << "\"";
+                    }
                 }
             }
         }

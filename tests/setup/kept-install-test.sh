@@ -149,7 +149,8 @@ else
     fail "records: the failed uninstall does not name the store"
   grep -q 'No space left on device' "$root.uninstall-1.out" || fail "records: the failed uninstall does not say why"
   echo "the same in Japanese: $(tr '\n' '|' < "$root.uninstall-ja.out")"
-  grep -q 'アンインストールは完了していません: .*registry.ini に書き込めません' "$root.uninstall-ja.out" ||
+  grep -q 'アンインストールは完了していません:' "$root.uninstall-ja.out" &&
+    grep -q 'registry.ini に書き込めません' "$root.uninstall-ja.out" ||
     fail "records: the failed uninstall does not say it in Japanese"
   [ -f "$root.etc-after-1/uninstall/Quarrow Lumetra 6.ini" ] || fail "records: the failed uninstall deleted its entry"
   [ -f "$root/opt/Quarrow/Lumetra 6/files.log" ] || [ "$(cat "$root.uninstall-2.rc")" = 0 ] ||

@@ -13,7 +13,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../support/window-check-lib.sh
-source "$here/../support/window-check-lib.sh" # for need_tools; this check keeps its own log helpers
+source "$here/../support/window-check-lib.sh" # for need_tools and window_named; this check keeps its own log helpers
 
 if [[ "${1:-}" != --inside ]]; then
   setup="${1:?usage: wizard-window-check.sh LUMETRA_SETUP PAYLOAD_DIR OUTPUT_FOLDER}"
@@ -76,14 +76,6 @@ shot 01-license.png
 # Alt+B: the bill of materials opens titled in Japanese and centred on the
 # window, not 40 pixels above it as the toolkit's guess of a frame puts it.
 xdotool windowfocus --sync "$win" key alt+b
-# (xdotool's name patterns miss the Japanese title: the names are compared here)
-window_named() {
-  local id
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]] && { echo "$id"; return 0; }
-  done
-  return 1
-}
 box=
 for _ in $(seq 1 100); do
   box="$(window_named 部品表 || true)"

@@ -21,6 +21,9 @@
 #   report) would lose what the program writes at quit.
 # shot NAME [SECONDS] : waits SECONDS ($shot_wait, 1.2 unless set) for the
 #   repaint and takes a screenshot of the whole screen to $out/NAME.
+# window_named NAME [BUT] : prints a visible window named exactly NAME
+#   (other than the window BUT), or fails when there is none; xdotool's
+#   name patterns miss Japanese titles, so the names are compared here.
 
 need_tools()
 {
@@ -56,6 +59,15 @@ wait_for()
 }
 
 shot() { sleep "${2:-${shot_wait:-1.2}}"; import -window root "$out/$1"; }
+
+window_named()
+{
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [[ "$id" != "${2:-}" && "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
 
 quit()
 {
