@@ -331,7 +331,7 @@ int UninstallProduct(const SetupEnvironment& env, RegistryStore& registry, const
     const QString factory = env.makerDataFolder() + QLatin1Char('/') + product;
     if (record.mayRemoveFolder(factory)) {
         QStringList left;
-        RemovalOperations::DeleteFilesMatching(factory, QStringLiteral("*.pdf"), nullptr, &left);
+        RemovalOperations::DeleteFilesMatching(factory, QStringLiteral("*.pdf"), nullptr, {}, &left);
         RemovalOperations::RemoveFactorySettingFiles(factory, {}, &left);
         changes.note(left);
     }
