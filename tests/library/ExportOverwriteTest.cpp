@@ -206,8 +206,15 @@ TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
     });
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     const MediaListPtr items = addToLibrary({photo});
+    // The same file system as the killed writer's: elsewhere no writer
+    // makes placeholders, and an empty file at the name is the user's.
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+    AtomicFileReplacer::setWithoutHardLinksForTesting(true);
     exporter.Run(items);
-    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    const bool ended = spinUntil([&] { return finished.count() > 0; });
+    AtomicFileReplacer::setWithoutHardLinksForTesting(false);
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(exporter.writtenCount(), 1) << reporter.failures.join('\n').toStdString();
     EXPECT_EQ(QImage(result).size(), QSize(64, 48));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
