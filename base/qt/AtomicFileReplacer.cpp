@@ -1,5 +1,6 @@
 #include "base/qt/AtomicFileReplacer.h"
 
+#include "base/qt/DescriptorBudget.h"
 #include "base/qt/SystemError.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -195,16 +195,9 @@ public:
     qint64 entriesRead() const { return m_entriesRead.load(); }
 
 private:
-    // At most 64, and an eighth of the descriptors the process may open:
-    // under a low limit (ulimit -n 64) the writes, the readers and Qt need
-    // theirs.
-    static size_t keptFolders()
-    {
-        struct rlimit limit;
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-            return 64;
-        return std::max<size_t>(1, std::min<size_t>(64, size_t(limit.rlim_cur / 8)));
-    }
+    // Under a low limit (ulimit -n 64) the writes, the readers and the
+    // threads need theirs.
+    static size_t keptFolders() { return size_t(DescriptorBudget::heldFolders()); }
 
     void forget()
     {

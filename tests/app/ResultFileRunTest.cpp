@@ -551,10 +551,14 @@ TEST(ResultFileRun, AFolderMountedOverBeforeTheCommitGetsTheResultAndKeepsNoTemp
     checkFolderChangedBeforeTheCommit({mountOver, false, unmount});
 }
 
-// A batch over 300 folders, under a descriptor limit of 64: the folders
-// looked through for leftovers of killed writes are not all held open
-// till the end, and every photograph is written.
-TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitWritesEveryPhotograph)
+// A batch over 300 folders under low descriptor limits. Each thread with an
+// event loop holds a descriptor for good, and one that cannot have it ends
+// the program (GLib's "Creating pipes for GWakeup"); the folders looked
+// through for leftovers of killed writes are not all held open till the
+// end either. Every photograph is written down to 16. Where the parent
+// holds all but a few (it leaves them open to the program), the batch is
+// refused with the reason at its start. Every run ends with its count.
+TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitEndsWithItsCount)
 {
     LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
@@ -567,20 +571,46 @@ TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitWritesEveryPhot
         photos << home.filePath(folder + "/p.jpg");
         ASSERT_TRUE(QFile::copy(first, photos.last()));
     }
-    const ProgramRun run = ProgramRun::run(home,
-                                           QStringList{"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", LUMETRA_PROGRAM,
-                                                       "-no-ui", "-s:" + look("neutral.f1s")} +
-                                               photos,
-                                           true, QStringLiteral("bash"));
-    // The end of the messages: the count, and any failure before it.
-    const std::string errors = run.errors.right(4000).toStdString();
-    ASSERT_GE(run.exitCode, 0) << "the program was killed\n" << errors;
-    EXPECT_EQ(run.exitCode, 0) << errors;
-    EXPECT_TRUE(run.errors.contains("300 of 300 images written.")) << errors;
-    int results = 0;
-    for (const QString& photo : photos)
-        results += QFile::exists(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
-    EXPECT_EQ(results, folders);
+    struct Case
+    {
+        int limit;
+        int heldByTheParent;
+        bool refused;
+    };
+    const Case cases[] = {{64, 0, false}, {40, 0, false}, {32, 0, false},
+                          {24, 0, false}, {16, 0, false}, {16, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(c.limit) + ", " + std::to_string(c.heldByTheParent) +
+                     " held by the parent");
+        for (const QString& photo : photos)
+            QFile::remove(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
+        QString held;
+        for (int fd = 3; fd < 3 + c.heldByTheParent; ++fd)
+            held += QString("exec %1</dev/null; ").arg(fd);
+        const ProgramRun run =
+            ProgramRun::run(home,
+                            QStringList{"-c", held + QString("ulimit -n %1 && exec \"$0\" \"$@\"").arg(c.limit),
+                                        LUMETRA_PROGRAM, "-no-ui", "-s:" + look("neutral.f1s")} +
+                                photos,
+                            true, QStringLiteral("bash"));
+        // The end of the messages: the count, and any failure before it.
+        const std::string errors = run.errors.right(4000).toStdString();
+        ASSERT_GE(run.exitCode, 0) << "the program was killed\n" << errors;
+        int results = 0;
+        for (const QString& photo : photos)
+            results += QFile::exists(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
+        EXPECT_TRUE(run.errors.contains(QString("%1 of 300 images written.").arg(results))) << errors;
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 1) << errors;
+            EXPECT_EQ(results, 0);
+            EXPECT_TRUE(run.errors.contains(QString("The limit on open files (ulimit -n %1) leaves ").arg(c.limit)) &&
+                        run.errors.contains(" free, and a batch needs at least 5."))
+                << errors;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << errors;
+            EXPECT_EQ(results, folders) << errors;
+        }
+    }
 }
 
 // A FAT card through FUSE (tests/app/tools/card_shim.cpp) has no rename
