@@ -2,6 +2,7 @@
 
 #include "app/shell/RenderPreferenceReader.h"
 #include "base/core/PreferenceKeys.h"
+#include "base/qt/DescriptorBudget.h"
 #include "base/qt/FileNameCodec.h"
 
 #include "library/media/DBManager.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -156,6 +158,19 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
         preferences.seed = 0;
         return preferences;
     });
+    // A thread that cannot have its descriptor ends the program: with too
+    // few free for the batch's threads and one photograph's files, nothing
+    // is started.
+    const long free = DescriptorBudget::freeNow();
+    if (free >= 0 && free < DescriptorBudget::kLeastForABatch) {
+        failure(tr("The limit on open files (ulimit -n %1) leaves %2 free, and a batch needs at least %3.")
+                    .arg(DescriptorBudget::limit())
+                    .arg(free)
+                    .arg(DescriptorBudget::kLeastForABatch));
+        tellCount(0);
+        QTimer::singleShot(0, this, [this] { emit finished(1); });
+        return true;
+    }
     m_exporter.setReporter(this);
     m_exporter.setRefuseOverwrite(true);
     m_exporter.setSaveOptionsChooser([options](MediaListPtr, MediaListPtr, SaveOptions& chosen) {
@@ -164,11 +179,16 @@ bool HeadlessExport::start(const QStringList& images, const QStringList& documen
     });
     connect(&m_exporter, &Exporter::FinishedRendering, this, [this] {
         const int written = m_exporter.writtenCount();
-        std::fprintf(stderr, "%s\n", qPrintable(tr("%1 of %2 images written.").arg(written).arg(m_count)));
+        tellCount(written);
         emit finished(written == m_count && m_exporter.failedCount() == 0 ? 0 : 1);
     });
     m_exporter.Run(items);
     return true;
+}
+
+void HeadlessExport::tellCount(int written) const
+{
+    std::fprintf(stderr, "%s\n", qPrintable(tr("%1 of %2 images written.").arg(written).arg(m_count)));
 }
 
 void HeadlessExport::currentImage(int index, int count, const QString& target)

@@ -41,6 +41,9 @@ signals:
     void finished(int exitCode);
 
 private:
+    // The last line of every batch.
+    void tellCount(int written) const;
+
     Exporter& m_exporter;
     int m_count = 0;
 };

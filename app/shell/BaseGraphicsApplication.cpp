@@ -4,6 +4,7 @@
 #include "app/shell/ApplicationFilterHost.h"
 #include "app/shell/ApplicationStyle.h"
 #include "app/shell/Preferences.h"
+#include "base/qt/DescriptorBudget.h"
 #include "imageio/ImageIO2.h"
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
@@ -59,6 +60,9 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     , m_exporter(std::make_shared<Exporter>())
     , m_importer(std::make_shared<Importer>())
 {
+    // Before any worker starts: under a low descriptor limit the threads
+    // would take what the files need, or end the program.
+    DescriptorBudget::fitThreadPool();
     m_sessionClock.start();
     QCoreApplication::setOrganizationName(organizationName());
     QCoreApplication::setOrganizationDomain(organizationDomain());

@@ -104,35 +104,73 @@ void forEachUnquoted(const Tag& tag, See see)
     }
 }
 
-// The encoding the first bytes of an XML text show, by XML's own rules and
-// as Qt's readers decide it: a byte-order mark of UTF-16 or UTF-32, or the
-// NULs that a '<' or a blank has beside it in them. Null for UTF-8 (with or
-// without its byte-order mark) and ASCII. The bytes of a wider encoding
-// carry NULs between the ones the walk looks for, so nothing counted on
-// them says anything of the text a reader decodes.
-inline const char* wideEncoding(const char* begin, const char* end)
+// An encoding of more than one byte a character, and the bytes of its unit.
+struct WideEncoding
+{
+    const char* name = nullptr;
+    int unit = 1;
+};
+
+// The encoding that the bytes at `begin` show, by XML's own rules and as
+// Qt's readers decide it: a byte-order mark of UTF-16 or UTF-32, or the
+// NULs that a '<' or a blank has beside it in them. No name for UTF-8 and
+// ASCII.
+inline WideEncoding encodingAt(const char* begin, const char* end)
 {
     const auto at = [begin, end](int i) { return begin + i < end ? int(static_cast<unsigned char>(begin[i])) : -1; };
     if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)
-        return "UTF-32BE";
+        return {"UTF-32BE", 4};
     if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0)
-        return "UTF-32LE";
+        return {"UTF-32LE", 4};
     if (at(0) == 0xFE && at(1) == 0xFF)
-        return "UTF-16BE";
+        return {"UTF-16BE", 2};
     if (at(0) == 0xFF && at(1) == 0xFE)
-        return "UTF-16LE";
+        return {"UTF-16LE", 2};
     if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) > 0)
-        return "UTF-32BE";
+        return {"UTF-32BE", 4};
     if (at(0) > 0 && at(1) == 0 && at(2) == 0 && at(3) == 0)
-        return "UTF-32LE";
+        return {"UTF-32LE", 4};
     if (at(0) == 0 && at(1) > 0)
-        return "UTF-16BE";
+        return {"UTF-16BE", 2};
     if (at(0) > 0 && at(1) == 0)
-        return "UTF-16LE";
+        return {"UTF-16LE", 2};
     for (int i = 0; i < 4; ++i)
         if (at(i) == 0)
-            return "an encoding of several bytes a character";
-    return nullptr;
+            return {"an encoding of several bytes a character", 1};
+    return {};
+}
+
+// The encoding of an XML text when it is not UTF-8 (with or without its
+// byte-order mark) or ASCII: what its first bytes show, or what shows past
+// the UTF-8 byte-order mark, blanks, comments and declarations that a
+// program writing ASCII or UTF-8 put before a wider text. Null for UTF-8
+// and ASCII. The bytes of a wider encoding carry NULs between the ones the
+// walk looks for, so nothing counted on them says anything of the text a
+// reader decodes.
+inline const char* wideEncoding(const char* begin, const char* end)
+{
+    const char* p = startsWith(begin, end, "\xEF\xBB\xBF") ? begin + 3 : begin;
+    // Up to the first NUL, or the character before it.
+    while (p + 1 < end && p[0] != 0 && p[1] != 0) {
+        if (isSpace(*p))
+            ++p;
+        else if (startsWith(p, end, "<!--"))
+            p = skipPast(p + 4, end, "-->");
+        else if (startsWith(p, end, "<?"))
+            p = skipPast(p + 2, end, "?>");
+        else
+            break;
+    }
+    const WideEncoding here = encodingAt(p, end);
+    // A character before a NUL past what was stepped over begins a little
+    // endian text, or ends the ASCII before a big endian one. The wider
+    // text runs to the end: it starts a whole number of its units before it.
+    if (p > begin && p + 1 < end && p[0] != 0 && p[1] == 0) {
+        const WideEncoding next = encodingAt(p + 1, end);
+        if (next.name && (end - p) % here.unit != 0 && (end - p - 1) % next.unit == 0)
+            return next.name;
+    }
+    return here.name;
 }
 
 // What a text may hold before a parser meets it; 0 is no bound.

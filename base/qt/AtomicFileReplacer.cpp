@@ -1,5 +1,6 @@
 #include "base/qt/AtomicFileReplacer.h"
 
+#include "base/qt/DescriptorBudget.h"
 #include "base/qt/SystemError.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,6 +38,7 @@ std::atomic<AtomicFileReplacer::WriteFunction> g_writeFunction{nullptr};
 std::atomic<qint64> g_writeLimit{-1};
 std::atomic<bool> g_noRenameNoReplace{false};
 std::atomic<bool> g_noHardLinks{false};
+std::atomic<bool> g_noModeChanges{false};
 std::atomic<AtomicFileReplacer::FolderReadHook> g_folderReadHook{nullptr};
 std::atomic<AtomicFileReplacer::PlaceholderHook> g_placeholderHook{nullptr};
 
@@ -46,6 +47,15 @@ const int kUniqueLetters = 6;
 // The mode of the empty file that holds a new name where only a plain
 // rename is left.
 const mode_t kPlaceholderMode = 0200;
+
+int changeMode(int fd, mode_t mode)
+{
+    if (g_noModeChanges.load()) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
 
 ssize_t systemWrite(int fd, const void* data, size_t size, off_t offset)
 {
@@ -185,16 +195,9 @@ public:
     qint64 entriesRead() const { return m_entriesRead.load(); }
 
 private:
-    // At most 64, and an eighth of the descriptors the process may open:
-    // under a low limit (ulimit -n 64) the writes, the readers and Qt need
-    // theirs.
-    static size_t keptFolders()
-    {
-        struct rlimit limit;
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-            return 64;
-        return std::max<size_t>(1, std::min<size_t>(64, size_t(limit.rlim_cur / 8)));
-    }
+    // Under a low limit (ulimit -n 64) the writes, the readers and the
+    // threads need theirs.
+    static size_t keptFolders() { return size_t(DescriptorBudget::heldFolders()); }
 
     void forget()
     {
@@ -260,39 +263,87 @@ LeftoverIndex& leftoverIndex()
     return index;
 }
 
-// rename() in `folder` that never replaces: where the file system cannot
-// refuse a replacing rename, a hard link (which never replaces) and the
-// removal of the old name do the same.
-int renameNoReplace(int folder, const char* from, const char* to, const QString& target)
+// A temporary file's name: the stem and letters of its own.
+QByteArray uniqueName(const QByteArray& stem)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = stem;
+    for (int i = 0; i < kUniqueLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+    return name;
+}
+
+// A new temporary file of `stem` in `folder`, locked, under letters no
+// file has yet (a forked child draws the letters its parent draws); -1
+// with errno when none can be made.
+int createTemporary(int folder, const QByteArray& stem, mode_t mode, QByteArray& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = uniqueName(stem);
+        const int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another replacer cleaning up may have found the new name first;
+        // it then removes the file, and this one takes another name.
+        struct stat held, named;
+        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || ::fstat(fd, &held) != 0 ||
+            ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, named)) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// rename() in `folder` that never replaces, by the file system's own means:
+// a rename that refuses to replace, else a hard link (which never
+// replaces) and the removal of the old name. Fails with EOPNOTSUPP where
+// the file system has neither (some network and FAT file systems).
+int moveWithoutReplacing(int folder, const char* from, const char* to)
 {
 #ifdef SYS_renameat2
-    if (!g_noRenameNoReplace.load() &&
-        ::syscall(SYS_renameat2, folder, from, folder, to, 1 /* RENAME_NOREPLACE */) == 0)
-        return 0;
-    if (!g_noRenameNoReplace.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return -1;
-#endif
-    if (g_noHardLinks.load()) {
-        errno = EPERM;
-    } else if (::linkat(folder, from, folder, to, 0) == 0) {
-        ::unlinkat(folder, from, 0);
-        return 0;
+    if (!g_noRenameNoReplace.load()) {
+        if (::syscall(SYS_renameat2, folder, from, folder, to, 1 /* RENAME_NOREPLACE */) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return -1;
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return -1;
-    // Neither (some network and FAT file systems): an empty file of our
-    // own, made only where nothing is, holds the name, and the rename
-    // replaces only it. Of two writers of one new name one gets it. The
-    // placeholder stays locked until the rename, so that a later writer
-    // takes it for a leftover only once its writer is gone; its mode, write
-    // for the owner alone, tells it from an empty file a user keeps there.
+#endif
+    if (!g_noHardLinks.load()) {
+        if (::linkat(folder, from, folder, to, 0) == 0) {
+            ::unlinkat(folder, from, 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return -1;
+    }
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// Where neither is there, an empty file of our own, made only where
+// nothing is, holds the name, and the rename replaces only it. Of two
+// writers of one new name one gets it. The placeholder stays locked until
+// the rename, so that a later writer takes it for a leftover only once its
+// writer is gone; its mode, write for the owner alone, tells it from an
+// empty file a user keeps there. A file system that keeps no modes (FAT)
+// refuses to set it: the placeholder is then known by the file it is, and
+// its writer still removes it when the write fails.
+int renameOverPlaceholder(int folder, const char* from, const char* to, const QString& target)
+{
     const int held = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPlaceholderMode);
     if (held < 0)
         return -1;
+    changeMode(held, kPlaceholderMode);
     struct stat mine, named;
-    const bool known =
-        ::fchmod(held, kPlaceholderMode) == 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &mine) == 0;
-    const bool ours = known && ::fstatat(folder, to, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named);
+    const bool known = ::fstat(held, &mine) == 0;
+    const bool ours = known && ::flock(held, LOCK_EX | LOCK_NB) == 0 &&
+                      ::fstatat(folder, to, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named);
     if (ours)
         if (AtomicFileReplacer::PlaceholderHook hook = g_placeholderHook.load())
             hook(target);
@@ -308,15 +359,51 @@ int renameNoReplace(int folder, const char* from, const char* to, const QString&
     return -1;
 }
 
+int renameNoReplace(int folder, const char* from, const char* to, const QString& target)
+{
+    if (moveWithoutReplacing(folder, from, to) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP)
+        return -1;
+    return renameOverPlaceholder(folder, from, to, target);
+}
+
+// Whether a writer in `folder` would hold a new name by a placeholder:
+// tried on a file of our own, named as a temporary file of the target
+// (`stem`), so that what a killed probe leaves goes as a leftover of it.
+bool placeholdersMadeIn(int folder, const QByteArray& stem)
+{
+    QByteArray from;
+    const int fd = createTemporary(folder, stem, 0600, from);
+    if (fd < 0)
+        return false;
+    QByteArray to;
+    bool moved = false;
+    bool placeholders = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        to = uniqueName(stem);
+        moved = moveWithoutReplacing(folder, from.constData(), to.constData()) == 0;
+        placeholders = !moved && errno == EOPNOTSUPP;
+        if (moved || errno != EEXIST)
+            break;
+    }
+    ::unlinkat(folder, moved ? to.constData() : from.constData(), 0);
+    ::close(fd);
+    return placeholders;
+}
+
 // Where only a plain rename is left, a writer killed between its
 // placeholder and the rename leaves an empty file at the target's name: an
 // empty file of our own that nobody holds locked is such a leftover, and
-// goes, so that the name counts as free. An empty file of any other mode is
-// a user's and stays.
+// goes, so that the name counts as free. An empty file of any other mode,
+// or one on a file system where no writer makes placeholders, is a user's
+// and stays.
 bool removePlaceholder(int folder, const char* name, const struct stat& existing)
 {
     if (!S_ISREG(existing.st_mode) || (existing.st_mode & 07777) != kPlaceholderMode || existing.st_size != 0 ||
         existing.st_uid != ::geteuid())
+        return false;
+    if (!placeholdersMadeIn(folder, temporaryStem(QFile::decodeName(name))))
         return false;
     const int fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -455,6 +542,11 @@ void AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(bool without)
 void AtomicFileReplacer::setWithoutHardLinksForTesting(bool without)
 {
     g_noHardLinks.store(without);
+}
+
+void AtomicFileReplacer::setWithoutModeChangesForTesting(bool without)
+{
+    g_noModeChanges.store(without);
 }
 
 void AtomicFileReplacer::setFolderReadHookForTesting(FolderReadHook hook)
@@ -706,39 +798,22 @@ bool AtomicFileReplacer::openInFolder()
     const QFileInfo info(m_target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray stem = temporaryStem(info.fileName());
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = stem;
-        for (int i = 0; i < kUniqueLetters; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
-        // 0666: the umask decides, as for any new file; a replaced file's
-        // own permissions are copied at the commit.
-        const int fd = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            failWith(errno, QFileDevice::OpenError);
-            if (!QFileInfo(info.absolutePath()).isWritable())
-                m_permissionDenied = true;
-            return false;
-        }
-        // Another replacer cleaning up may have found the new name first;
-        // it then removes the file, and this one takes another name.
-        struct stat held, named;
-        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || ::fstat(fd, &held) != 0 ||
-            ::fstatat(m_folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, named)) {
-            ::close(fd);
-            continue;
-        }
-        m_fd = fd;
-        m_temporaryName = name;
-        m_temporary = QFile::decodeName(folder + '/' + name);
-        m_device.reset(new Device(*this));
-        m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-        return true;
+    // 0666: the umask decides, as for any new file; a replaced file's own
+    // permissions are copied at the commit.
+    QByteArray name;
+    const int fd = createTemporary(m_folder, stem, 0666, name);
+    if (fd < 0) {
+        failWith(errno, QFileDevice::OpenError);
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            m_permissionDenied = true;
+        return false;
     }
-    failWith(EEXIST, QFileDevice::OpenError);
-    return false;
+    m_fd = fd;
+    m_temporaryName = name;
+    m_temporary = QFile::decodeName(folder + '/' + name);
+    m_device.reset(new Device(*this));
+    m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    return true;
 }
 
 QIODevice* AtomicFileReplacer::device() const
@@ -824,7 +899,7 @@ bool AtomicFileReplacer::moveIntoPlace()
         // theirs, as the old one was.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
             errno = 0;
-        ::fchmod(m_fd, old.st_mode & 0777);
+        changeMode(m_fd, old.st_mode & 0777);
     }
     if (::renameat(m_folder, temporary, m_folder, target) != 0) {
         failWith(errno, QFileDevice::RenameError);

@@ -150,7 +150,9 @@ public:
     // Removes what a writer killed between its placeholder and its rename
     // left at `targetPath` where only a plain rename is left (an empty file
     // of our own that nobody holds locked), so that the name counts as free;
-    // every open does this. True when one was removed.
+    // every open does this. Where the folder's file system has a rename that
+    // refuses to replace or hard links, no writer makes placeholders, and
+    // such a file is the user's. True when one was removed.
     static bool removeLeftoverPlaceholder(const QString& targetPath);
 
     // Makes a write past the process's file-size limit (ulimit -f) fail with
@@ -186,6 +188,9 @@ public:
     // For tests: act as on a file system that has no hard links either
     // (with the switch above), so that only a plain rename is left.
     static void setWithoutHardLinksForTesting(bool without);
+    // For tests: act as on a file system that refuses to change a file's
+    // mode (a FAT card through FUSE): fchmod fails with EPERM.
+    static void setWithoutModeChangesForTesting(bool without);
     // For tests: called with each folder the leftover search reads, once
     // it holds the descriptor it lists the folder with and before it reads
     // it; nullptr for none.

@@ -123,6 +123,8 @@ JA = {
     "it is larger than %1 MB, far more than any setting": "%1 MB を超えており、設定ファイルとしては大きすぎます",
     "it is not well-formed XML (line %1: %2)": "正しい XML ではありません（%1 行目: %2）",
     "it is written in %1, and settings are UTF-8": "%1 で書かれていますが、設定ファイルは UTF-8 です",
+    "The limit on open files (ulimit -n %1) leaves %2 free, and a batch needs at least %3.":
+        "開けるファイル数の上限 (ulimit -n %1) では空きが %2 しかなく、一括処理には少なくとも %3 必要です。",
     "it holds a document type declaration, which no setting carries": "設定ファイルにはない文書型宣言が含まれています",
     "its elements are nested deeper than %1 levels": "要素の入れ子が %1 段を超えています",
     "line %1 holds an element with more than %2 attributes, far more than any setting":

@@ -925,6 +925,10 @@ when you hover your mouse over the preset.</source>
         <source>it is written in %1, and settings are UTF-8</source>
         <translation>%1 で書かれていますが、設定ファイルは UTF-8 です</translation>
     </message>
+    <message>
+        <source>The limit on open files (ulimit -n %1) leaves %2 free, and a batch needs at least %3.</source>
+        <translation>開けるファイル数の上限 (ulimit -n %1) では空きが %2 しかなく、一括処理には少なくとも %3 必要です。</translation>
+    </message>
 </context>
 <context>
     <name>ImageIO2</name>

@@ -149,6 +149,13 @@ bool folderTakesFiles(const QString& folder)
     return probe.open();
 }
 
+// A write that failed for want of descriptors (ulimit -n, the system's own
+// limit) says nothing of its folder: the next image may find one free.
+bool outOfDescriptors(int systemError)
+{
+    return systemError == EMFILE || systemError == ENFILE;
+}
+
 } // namespace
 
 Exporter::Exporter() = default;
@@ -524,7 +531,8 @@ void Exporter::deliver(QVariant result, QVariant tag)
                            writer ? describeWriteResult(written) : tr("no writer for this kind of file"));
             const QString folder = QFileInfo(target).absolutePath();
             if (writer && written.failReason != WriteImageFailReason::Processing &&
-                hostKind() != IHostAdapter::PluginSession && !folderTakesFiles(folder)) {
+                hostKind() != IHostAdapter::PluginSession && !outOfDescriptors(written.systemError) &&
+                !folderTakesFiles(folder)) {
                 if (m_reporter)
                     m_reporter->failure(line);
                 stopForFolder(folder);

@@ -196,6 +196,12 @@ TEST(HostileBatch, RefusedSettingDocumentsSayWhyAndOnesInAnotherEncodingRender)
          "it is written in UTF-16LE, and settings are UTF-8"},
         {write("be-bom.f1s", utf16(bytesOf(neutral()), true, true)),
          "it is written in UTF-16BE, and settings are UTF-8"},
+        // The same behind what a program writing ASCII or UTF-8 put first.
+        {write("utf8-bom-le.f1s", "\xEF\xBB\xBF" + utf16(bytesOf(neutral()), false, false)),
+         "it is written in UTF-16LE, and settings are UTF-8"},
+        {write("declared-be.f1s", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!-- exported -->\n" +
+                                      utf16(bytesOf(neutral()).mid(bytesOf(neutral()).indexOf('\n') + 1), true, false)),
+         "it is written in UTF-16BE, and settings are UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

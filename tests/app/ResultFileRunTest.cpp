@@ -551,10 +551,14 @@ TEST(ResultFileRun, AFolderMountedOverBeforeTheCommitGetsTheResultAndKeepsNoTemp
     checkFolderChangedBeforeTheCommit({mountOver, false, unmount});
 }
 
-// A batch over 300 folders, under a descriptor limit of 64: the folders
-// looked through for leftovers of killed writes are not all held open
-// till the end, and every photograph is written.
-TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitWritesEveryPhotograph)
+// A batch over 300 folders under low descriptor limits. Each thread with an
+// event loop holds a descriptor for good, and one that cannot have it ends
+// the program (GLib's "Creating pipes for GWakeup"); the folders looked
+// through for leftovers of killed writes are not all held open till the
+// end either. Every photograph is written down to 16. Where the parent
+// holds all but a few (it leaves them open to the program), the batch is
+// refused with the reason at its start. Every run ends with its count.
+TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitEndsWithItsCount)
 {
     LUMETRA_REQUIRE_TOOLS("convert");
     QTemporaryDir home;
@@ -567,18 +571,153 @@ TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitWritesEveryPhot
         photos << home.filePath(folder + "/p.jpg");
         ASSERT_TRUE(QFile::copy(first, photos.last()));
     }
-    const ProgramRun run = ProgramRun::run(home,
-                                           QStringList{"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", LUMETRA_PROGRAM,
-                                                       "-no-ui", "-s:" + look("neutral.f1s")} +
-                                               photos,
-                                           true, QStringLiteral("bash"));
-    // The end of the messages: the count, and any failure before it.
-    const std::string errors = run.errors.right(4000).toStdString();
-    ASSERT_GE(run.exitCode, 0) << "the program was killed\n" << errors;
-    EXPECT_EQ(run.exitCode, 0) << errors;
-    EXPECT_TRUE(run.errors.contains("300 of 300 images written.")) << errors;
-    int results = 0;
-    for (const QString& photo : photos)
-        results += QFile::exists(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
-    EXPECT_EQ(results, folders);
+    struct Case
+    {
+        int limit;
+        int heldByTheParent;
+        bool refused;
+    };
+    const Case cases[] = {{64, 0, false}, {40, 0, false}, {32, 0, false},
+                          {24, 0, false}, {16, 0, false}, {16, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(c.limit) + ", " + std::to_string(c.heldByTheParent) +
+                     " held by the parent");
+        for (const QString& photo : photos)
+            QFile::remove(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
+        QString held;
+        for (int fd = 3; fd < 3 + c.heldByTheParent; ++fd)
+            held += QString("exec %1</dev/null; ").arg(fd);
+        const ProgramRun run =
+            ProgramRun::run(home,
+                            QStringList{"-c", held + QString("ulimit -n %1 && exec \"$0\" \"$@\"").arg(c.limit),
+                                        LUMETRA_PROGRAM, "-no-ui", "-s:" + look("neutral.f1s")} +
+                                photos,
+                            true, QStringLiteral("bash"));
+        // The end of the messages: the count, and any failure before it.
+        const std::string errors = run.errors.right(4000).toStdString();
+        ASSERT_GE(run.exitCode, 0) << "the program was killed\n" << errors;
+        int results = 0;
+        for (const QString& photo : photos)
+            results += QFile::exists(QFileInfo(photo).absolutePath() + "/p-Lumetra.jpg");
+        EXPECT_TRUE(run.errors.contains(QString("%1 of 300 images written.").arg(results))) << errors;
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 1) << errors;
+            EXPECT_EQ(results, 0);
+            EXPECT_TRUE(run.errors.contains(QString("The limit on open files (ulimit -n %1) leaves ").arg(c.limit)) &&
+                        run.errors.contains(" free, and a batch needs at least 5."))
+                << errors;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << errors;
+            EXPECT_EQ(results, folders) << errors;
+        }
+    }
+}
+
+// A FAT card through FUSE (tests/app/tools/card_shim.cpp) has no rename
+// that refuses to replace, no hard links and no file modes: an empty file
+// of the writer's own holds each new name until the rename, whatever its
+// mode. Every new result is written whole; the photograph given twice is
+// written once and the second is refused, and no write leaves an empty
+// file or a temporary one behind.
+TEST(ResultFileRun, NewResultsOnACardWithoutLinksOrModesAreWrittenWhole)
+{
+    LUMETRA_REQUIRE_TOOLS("convert", "identify", "python3");
+    QTemporaryDir home;
+    const QString card = home.filePath("card");
+    ASSERT_TRUE(QDir().mkpath(card + "/DCIM"));
+    const QString a = photograph(home, "card/DCIM/a.jpg", 21);
+    const QString b = photograph(home, "card/DCIM/b.jpg", 22);
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    // A sanitizer build wants its runtime first in the list of libraries.
+    const QStringList onTheCard{"LD_PRELOAD=" LUMETRA_CARD_SHIM, "LUMETRA_TEST_CARD=" + card,
+                                "ASAN_OPTIONS=" + (asan.isEmpty() ? QString() : asan + ":") +
+                                    "verify_asan_link_order=0"};
+    // The card refuses what the shim says it refuses.
+    const ProgramRun probe =
+        ProgramRun::run(home, {"-c", "import os, sys; fd = os.open(sys.argv[1], os.O_RDONLY); os.fchmod(fd, 0o600)", a},
+                        true, QStringLiteral("python3"), onTheCard);
+    ASSERT_NE(probe.exitCode, 0) << "the card takes mode changes";
+    ASSERT_TRUE(probe.errors.contains("PermissionError")) << probe.errors.toStdString();
+
+    const ProgramRun run =
+        ProgramRun::run(home, {"-no-ui", "-s:" + look("neutral.f1s"), a, b, a}, true, LUMETRA_PROGRAM, onTheCard);
+    const std::string errors = run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << errors;
+    EXPECT_TRUE(run.errors.contains("2 of 3 images written.")) << errors;
+    const QString resultOfA = card + "/DCIM/a-Lumetra.jpg";
+    EXPECT_EQ(run.errors.count("Skipped " + a + ": " + resultOfA + " exists already."), 1) << errors;
+    for (const QString& result : {resultOfA, card + "/DCIM/b-Lumetra.jpg"}) {
+        int code = -1;
+        const QString said = runTool("identify", {result}, &code);
+        EXPECT_EQ(code, 0) << result.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains("JPEG 240x160")) << said.toStdString();
+    }
+    EXPECT_EQ(QDir(card + "/DCIM").entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"a-Lumetra.jpg", "a.jpg", "b-Lumetra.jpg", "b.jpg"}));
+}
+
+namespace {
+
+// Where a rename can refuse to replace, no writer ever leaves an empty
+// placeholder at a result's name: an empty write-only file there is the
+// user's, and a batch that never overwrites keeps it as it is.
+void checkUsersEmptyWriteOnlyFileIsKept(const QTemporaryDir& home, const QString& folder)
+{
+    const QString photo = photograph(home, QDir(home.path()).relativeFilePath(folder + "/p.jpg"), 23);
+    const QString mine = folder + "/p-Lumetra.jpg";
+    const int fd = ::open(QFile::encodeName(mine).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0200);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::fchmod(fd, 0200), 0);
+    ::close(fd);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(mine).constData(), &before), 0);
+
+    const ProgramRun run = ProgramRun::run(home, {"-no-ui", "-s:" + look("neutral.f1s"), photo});
+    const std::string errors = run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << errors;
+    EXPECT_TRUE(run.errors.contains("Skipped " + photo + ": " + mine + " exists already.")) << errors;
+    EXPECT_TRUE(run.errors.contains("0 of 1 images written.")) << errors;
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(mine).constData(), &after), 0) << "the user's file is gone";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, 0);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(0200));
+}
+
+} // namespace
+
+TEST(ResultFileRun, AUsersEmptyWriteOnlyFileNamedLikeTheResultIsKept)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    QTemporaryDir home;
+    checkUsersEmptyWriteOnlyFileIsKept(home, home.path());
+}
+
+// The same on ext4, in a small file system in a loop file.
+TEST(ResultFileRun, AUsersEmptyWriteOnlyFileNamedLikeTheResultIsKeptOnExt4)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    LUMETRA_WITH_MOUNT_RIGHTS();
+    QTemporaryDir home;
+    const QString image = home.filePath("disk.img");
+    const QString disk = home.filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
+    }
+    int code = -1;
+    const QString made = runTool("mkfs.ext4", {"-q", "-F", image}, &code);
+    ASSERT_EQ(code, 0) << made.toStdString();
+    // A loop mount needs root's own rights and a loop device: an ordinary
+    // user, root in a user namespace and most containers have neither.
+    const QString mounted = runTool("mount", {"-o", "loop", image, disk}, &code);
+    if (code != 0)
+        GTEST_SKIP() << "mount refuses the loop file system: " << mounted.trimmed().toStdString();
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{disk};
+    checkUsersEmptyWriteOnlyFileIsKept(home, disk);
 }

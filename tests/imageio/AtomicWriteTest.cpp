@@ -969,7 +969,9 @@ void killAtPlaceholder(const QString&)
 // Where only a plain rename is left, a writer killed between its
 // placeholder and the rename leaves an empty file at the name. A later
 // writer of a new file takes it for a leftover, but neither a placeholder
-// whose writer still holds it nor a file with content.
+// whose writer still holds it nor a file with content; and where a rename
+// can refuse to replace, no writer ever made one, so an empty file of the
+// placeholder's mode there is the user's.
 TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
 {
     struct Case
@@ -978,6 +980,13 @@ TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
         // Puts something at the name; returns a descriptor to keep open, or -1.
         std::function<int(const QString& target)> leave;
         bool written;
+        bool plainRenameOnly = true;
+    };
+    const auto leaveLikeAPlaceholder = [](const QString& target) {
+        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+        EXPECT_EQ(::fchmod(fd, 0200), 0);
+        ::close(fd);
+        return -1;
     };
     const Case cases[] = {
         {"a killed writer's placeholder",
@@ -1018,6 +1027,8 @@ TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
              return -1;
          },
          false},
+        {"an empty file of the placeholder's mode where a rename can refuse to replace", leaveLikeAPlaceholder, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1025,8 +1036,8 @@ TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
         const QString target = dir + "/r.jpg";
         const int held = c.leave(target);
         const QByteArray before = fileBytes(target);
-        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
-        AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(c.plainRenameOnly);
+        AtomicFileReplacer::setWithoutHardLinksForTesting(c.plainRenameOnly);
         AtomicFileReplacer replacer(target, true);
         const bool written = replacer.open() && replacer.write("new", 3) && replacer.commit();
         AtomicFileReplacer::setWithoutHardLinksForTesting(false);
@@ -1038,6 +1049,59 @@ TEST(AtomicWrite, APlaceholderAKilledWriterLeftDoesNotTakeTheName)
         EXPECT_EQ(filesIn(dir), QStringList{"r.jpg"});
         if (held >= 0)
             ::close(held);
+    }
+}
+
+namespace {
+
+// Takes the temporary file away from under a writer that holds its
+// placeholder, so that its rename fails.
+void removeTheTemporaryFile(const QString& target)
+{
+    const QFileInfo info(target);
+    for (const QString& name : filesIn(info.absolutePath()))
+        if (AtomicFileReplacer::isTemporaryOf(name, info.fileName()))
+            QFile::remove(info.absolutePath() + "/" + name);
+}
+
+} // namespace
+
+// Where the file system has neither a rename that refuses to replace nor
+// hard links and refuses mode changes too (a FAT card through FUSE), a new
+// file is still written, and a write refused after its placeholder holds
+// the name leaves nothing there.
+TEST(AtomicWrite, WithoutModeChangesANewFileIsWrittenAndARefusedOneLeavesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        AtomicFileReplacer::PlaceholderHook atPlaceholder;
+        bool written;
+    };
+    for (const Case& c :
+         {Case{"a new file", nullptr, true}, Case{"a rename that fails", removeTheTemporaryFile, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString dir = scratchFolder("without_modes");
+        const QString target = dir + "/r.jpg";
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+        AtomicFileReplacer::setWithoutHardLinksForTesting(true);
+        AtomicFileReplacer::setWithoutModeChangesForTesting(true);
+        AtomicFileReplacer::setPlaceholderHookForTesting(c.atPlaceholder);
+        bool written = false;
+        QString reason;
+        {
+            AtomicFileReplacer replacer(target, true);
+            written = replacer.open() && replacer.write("new", 3) && replacer.commit();
+            reason = replacer.errorString();
+        }
+        AtomicFileReplacer::setPlaceholderHookForTesting(nullptr);
+        AtomicFileReplacer::setWithoutModeChangesForTesting(false);
+        AtomicFileReplacer::setWithoutHardLinksForTesting(false);
+        AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
+        EXPECT_EQ(written, c.written) << reason.toStdString();
+        EXPECT_EQ(filesIn(dir), c.written ? QStringList{"r.jpg"} : QStringList());
+        if (c.written)
+            EXPECT_EQ(fileBytes(target), QByteArray("new"));
     }
 }
 

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,12 +226,72 @@ TEST(ExportOverwrite, ABatchWritesOverThePlaceholderAKilledWriterLeft)
     });
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     const MediaListPtr items = addToLibrary({photo});
+    // The same file system as the killed writer's: elsewhere no writer
+    // makes placeholders, and an empty file at the name is the user's.
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(true);
+    AtomicFileReplacer::setWithoutHardLinksForTesting(true);
     exporter.Run(items);
-    ASSERT_TRUE(spinUntil([&] { return finished.count() > 0; }));
+    const bool ended = spinUntil([&] { return finished.count() > 0; });
+    AtomicFileReplacer::setWithoutHardLinksForTesting(false);
+    AtomicFileReplacer::setRenameWithoutNoReplaceForTesting(false);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(exporter.writtenCount(), 1) << reporter.failures.join('\n').toStdString();
     EXPECT_EQ(QImage(result).size(), QSize(64, 48));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.contains(AtomicFileReplacer::temporaryMark())) << name.toStdString();
+    clearLibrary();
+}
+
+namespace {
+
+// From the first byte a save writes until its failure is told, the process
+// may open no file: the soft limit stands below every descriptor it has, as
+// for a program whose parent left it too few.
+struct rlimit g_descriptorLimit;
+ssize_t writeOutOfDescriptors(int, const void*, size_t, off_t)
+{
+    struct rlimit none = g_descriptorLimit;
+    none.rlim_cur = 3;
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    errno = EMFILE;
+    return -1;
+}
+
+struct DescriptorsBackReporter : LinesReporter
+{
+    void failure(const QString& message) override
+    {
+        ::setrlimit(RLIMIT_NOFILE, &g_descriptorLimit);
+        LinesReporter::failure(message);
+    }
+};
+
+} // namespace
+
+// A result refused for want of descriptors is named with the system's
+// reason, and the save goes on: the folder is not taken for one that takes
+// no files, which would stop the save and leave the other images unnamed.
+TEST(ExportOverwrite, AResultRefusedForWantOfDescriptorsStopsNoSave)
+{
+    clearLibrary();
+    QTemporaryDir dir;
+    const QString photo = writeJpeg(dir, "p.jpg", 64, 48, Qt::darkCyan);
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &g_descriptorLimit), 0);
+    Exporter exporter;
+    DescriptorsBackReporter reporter;
+    exporter.setReporter(&reporter);
+    exporter.setRefuseOverwrite(true);
+    chooseSaveFolder(exporter, dir.path());
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    const MediaListPtr items = addToLibrary({photo});
+    AtomicFileReplacer::setWriteFunctionForTesting(writeOutOfDescriptors);
+    exporter.Run(items);
+    const bool ended = spinUntil([&] { return finished.count() > 0; });
+    AtomicFileReplacer::setWriteFunctionForTesting(nullptr);
+    ::setrlimit(RLIMIT_NOFILE, &g_descriptorLimit);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(reporter.failures,
+              QStringList{"Cannot write " + dir.filePath("p-x.jpg") + " from " + photo + ": Too many open files."});
     clearLibrary();
 }
 

@@ -887,7 +887,9 @@ TEST_F(SettingDocumentTest, TypeDeclarationsAndNamespacesAreRefusedBeforeTheRead
 // the byte scan sees bytes with NULs between them: a document type
 // declaration or crowds of namespaces pass unseen and cost the reader
 // seconds to minutes. Such a document is refused by its encoding, on line 1,
-// whatever it holds; one in UTF-8 with its byte-order mark still reads.
+// whatever it holds and whatever a program writing UTF-8 or ASCII put
+// before it (a byte-order mark, blanks, a comment, a declaration); one in
+// UTF-8 with its byte-order mark still reads.
 TEST_F(SettingDocumentTest, DocumentsInUtf16OrUtf32AreRefusedByTheirEncoding)
 {
     using Problem = MediaParams::DocumentProblem;
@@ -914,18 +916,22 @@ TEST_F(SettingDocumentTest, DocumentsInUtf16OrUtf32AreRefusedByTheirEncoding)
         {"UTF-16LE", "\xFF\xFE", "UTF-16LE"}, {"UTF-16BE", "\xFE\xFF", "UTF-16BE"},
         {"UTF-32LE", "", "UTF-32LE"},         {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4), "UTF-32BE"},
     };
+    const QByteArray before[] = {"", "\xEF\xBB\xBF", " \r\n\t", "<!-- exported -->\n",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!--a-->\n<?pi x?>"};
     for (const Encoding& e : encodings) {
-        for (const QByteArray& utf8 : {plain, withDtd, withNamespaces, "\n" + plain}) {
-            SCOPED_TRACE(std::string(e.codec) + (e.mark.isEmpty() ? ", " : " with its mark, ") +
-                         utf8.left(60).constData());
-            const QByteArray document =
-                e.mark + QTextCodec::codecForName(e.codec)->fromUnicode(QString::fromUtf8(utf8));
-            MediaParams set;
-            MediaParams::ReadFailure failure;
-            EXPECT_FALSE(MediaParams::parse(document, set, &failure));
-            EXPECT_EQ(int(failure.problem), int(Problem::WideEncoding));
-            EXPECT_EQ(failure.detail, QString(e.named));
-            EXPECT_EQ(failure.line, 1);
+        for (const QByteArray& prefix : before) {
+            for (const QByteArray& utf8 : {plain, withDtd, withNamespaces, "\n" + plain}) {
+                SCOPED_TRACE(std::string(e.codec) + (e.mark.isEmpty() ? ", " : " with its mark, ") + "after \"" +
+                             prefix.constData() + "\", " + utf8.left(60).constData());
+                const QByteArray document =
+                    prefix + e.mark + QTextCodec::codecForName(e.codec)->fromUnicode(QString::fromUtf8(utf8));
+                MediaParams set;
+                MediaParams::ReadFailure failure;
+                EXPECT_FALSE(MediaParams::parse(document, set, &failure));
+                EXPECT_EQ(int(failure.problem), int(Problem::WideEncoding));
+                EXPECT_EQ(failure.detail, QString(e.named));
+                EXPECT_EQ(failure.line, 1);
+            }
         }
     }
 

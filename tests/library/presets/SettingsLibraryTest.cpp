@@ -514,7 +514,9 @@ TEST_F(SettingsLibraryTest, AManifestInUtf16IsRefusedByItsEncodingAndRebuilt)
         const char* codec;
         QByteArray mark;
     };
-    for (const Case& c : {Case{"UTF-16LE", QByteArray()}, Case{"UTF-16BE", QByteArray("\xFE\xFF")}}) {
+    // Also behind a UTF-8 byte-order mark, which tells nothing of the rest.
+    for (const Case& c : {Case{"UTF-16LE", QByteArray()}, Case{"UTF-16BE", QByteArray("\xFE\xFF")},
+                          Case{"UTF-16LE", QByteArray("\xEF\xBB\xBF")}}) {
         SCOPED_TRACE(c.codec);
         writeBytes(manifest, c.mark + QTextCodec::codecForName(c.codec)->fromUnicode(QString::fromUtf8(crowded)));
         warnings.clear();
