@@ -6,7 +6,8 @@ Usage: make_factory.py SOURCE_ROOT OUTPUT_FOLDER [--jobs N] [--only documents|im
 
 OUTPUT_FOLDER becomes the factory data folder (installed as
 <prefix>/share/Quarrow/Lumetra 6). Everything is made from the tables in
-this folder and ImageMagick; nothing is downloaded.
+this folder and ImageMagick; nothing is downloaded. A texture image that
+comes out empty fails the run (texture_check.py).
 """
 import argparse
 import concurrent.futures
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import looks  # noqa: E402
 import presets  # noqa: E402
 import settingdoc  # noqa: E402
+import texture_check  # noqa: E402
 import textures  # noqa: E402
 
 
@@ -93,11 +95,17 @@ def write_texture_descriptors(table, folder):
         settingdoc.write(os.path.join(folder, t["name"] + ".f1s"), doc)
 
 
+def draw_and_check(t, folder):
+    textures.draw(t, folder)
+    return texture_check.problems(os.path.join(folder, t["name"]))
+
+
 def draw_textures(folder, jobs):
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = [pool.submit(textures.draw, t, folder) for t in textures.catalogue()]
-        for f in futures:
-            f.result()
+        futures = [pool.submit(draw_and_check, t, folder) for t in textures.catalogue()]
+        found = [line for f in futures for line in f.result()]
+    if found:
+        raise SystemExit("\n".join(found + ["%d factory texture images are empty" % len(found)]))
 
 
 def main():

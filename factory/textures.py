@@ -177,13 +177,20 @@ def _overlay(t, folder):
     seed = 2000 + i * 37
     if kind == "dust":
         threshold = 99.85 - 0.07 * (i % 4)
+        # +channel before the threshold: with G alone selected it would leave
+        # the red and blue noise standing as a grey floor under the specks.
         _im("-size", "%dx%d" % (W, H), "xc:black", "-seed", seed, "+noise", "Random", "-channel", "G", "-separate",
-            "-threshold", "%g%%" % threshold, "-morphology", "Dilate", "Disk:%g" % (1 + i % 3),
+            "+channel", "-threshold", "%g%%" % threshold, "-morphology", "Dilate", "Disk:%g" % (1 + i % 3),
             "-blur", "0x0.8", "-quality", "92", rgb)
     elif kind == "paper":
-        _im("-size", "%dx%d" % (W // 2, H // 2), "xc:black", "-seed", seed, "-attenuate", 2, "+noise", "Gaussian",
-            "-colorspace", "gray", "-motion-blur", "0x6+%d" % (i * 30), "-level", "55%,100%",
-            "-resize", "%dx%d!" % (W, H), "-quality", "92", rgb)
+        # Noise around mid grey, streaked, then stretched to the full range
+        # (all but the extreme 0.5 % at either end) before the level keeps
+        # the brightest streaks as fibres. Noise on black loses its lower
+        # half, and how far the rest reaches depends on ImageMagick's version:
+        # with 6.9.11 nothing reached the level's 55 %.
+        _im("-size", "%dx%d" % (W // 2, H // 2), "xc:gray50", "-seed", seed, "-attenuate", 2, "+noise", "Gaussian",
+            "-colorspace", "gray", "-motion-blur", "0x6+%d" % (i * 30), "-contrast-stretch", "0.5%x0.5%",
+            "-level", "55%,100%", "-resize", "%dx%d!" % (W, H), "-quality", "92", rgb)
     elif kind == "scratches":
         draws = ["-stroke", "white", "-fill", "none"]
         for _ in range(6 + 3 * i):

@@ -41,6 +41,9 @@ public:
     virtual bool confirmReplace(const QString& path, const QString& displayName) = 0;
     // A question with Yes and No, Yes the default; true for Yes.
     virtual bool askQuestion(const QString& text) = 0;
+    // Message boxes with OK. A window that is not on screen yet (the library
+    // speaks while the window is built) shows them once it is, so they may
+    // return before the user has read them.
     virtual void showCritical(const QString& text) = 0;
     virtual void showWarning(const QString& text) = 0;
     virtual void showInformation(const QString& text) = 0;

@@ -2,6 +2,7 @@
 #include "params/GeneralFilter.h"
 #include "params/MediaParams.h"
 #include "params/ParameterRegistry.h"
+#include "tests/support/OutsideTools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -61,6 +63,28 @@ MediaParams loadAccepted(const QString& file, const QString& filter)
     EXPECT_TRUE(set.settingInfo(filter, name, category, description)) << file.toStdString();
     EXPECT_FALSE(name.isEmpty()) << file.toStdString();
     return set;
+}
+
+// ImageMagick's view of a picture in grey, each on a scale of 0 to 1.
+struct PictureStatistics
+{
+    double mean = -1;
+    double spread = -1;    // standard deviation
+    double darkShare = -1; // share of the pixels under 4 %, as good as black
+};
+
+PictureStatistics pictureStatistics(const QString& file, const QStringList& view)
+{
+    QProcess magick;
+    magick.start("convert", QStringList{file} + view +
+                                QStringList{"-colorspace", "gray", "-format", "%[fx:mean] %[fx:standard_deviation] ",
+                                            "-write", "info:", "-threshold", "4%", "-format", "%[fx:1-mean]", "info:"});
+    magick.waitForFinished(-1);
+    const QStringList numbers = QString::fromLatin1(magick.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(magick.exitCode(), 0) << file.toStdString() << ": " << magick.readAllStandardError().toStdString();
+    if (numbers.size() != 3)
+        return {};
+    return {numbers[0].toDouble(), numbers[1].toDouble(), numbers[2].toDouble()};
 }
 
 } // namespace
@@ -222,4 +246,58 @@ TEST(FactoryData, TexturesFollowTheLibraryRules)
         const QString name = ParameterRegistry::instance().defaultValue(key).toString().section("*^*", 0, 0);
         EXPECT_TRUE(QFile::exists(path("Textures", name))) << name.toStdString();
     }
+}
+
+// Every texture shows what its category promises, judged by ImageMagick:
+// dust, fibres, scratches and light are light on black for the screen blend
+// (mostly black, with enough spread to be seen; paper fibres cover the frame
+// with grain well above black), a border's opacity holds both a frame and a
+// window, and every thumbnail shows something. A level or threshold that
+// nothing passes gives black textures; one that misses channels leaves a
+// grey floor under dust that lifts the whole photograph.
+TEST(FactoryData, EveryTextureHoldsItsPicture)
+{
+    LUMETRA_REQUIRE_TOOLS("convert");
+    const struct
+    {
+        const char* category;
+        double mean, spread, darkShare; // the least of each
+    } overlays[] = {{"Paper", 0.05, 0.08, 0.2}, {"Dust", 0, 0.03, 0.7}, {"Scratches", 0, 0.03, 0.8},
+                    {"Corner", 0, 0.05, 0.5},   {"Side", 0, 0.05, 0.5}, {"Sun Flare", 0, 0.02, 0.8},
+                    {"Surround", 0, 0.1, 0.2}};
+    std::map<QString, int> judged;
+    for (const QString& file : files("Textures", "*.f1s")) {
+        const QString base = path("Textures", file.chopped(4));
+        MediaParams set;
+        ASSERT_TRUE(MediaParams::load(base + ".f1s", set)) << file.toStdString();
+        const QString category = set.value(fourCharCode("SElc")).toMap().value("en-us").toString();
+        const std::string name = file.toStdString() + " (" + category.toStdString() + ")";
+        if (set.filterId() == "Border") {
+            EXPECT_GE(pictureStatistics(base + "_alpha.jpg", {}).spread, 0.25) << name;
+            // Without the transparent margin around the picture.
+            EXPECT_GE(pictureStatistics(base + "_thumb.png", {"-trim", "+repage", "-alpha", "extract"}).spread, 0.2)
+                << name;
+            ++judged["Border"];
+            continue;
+        }
+        const auto rule = std::find_if(std::begin(overlays), std::end(overlays),
+                                       [&](const auto& r) { return category == QLatin1String(r.category); });
+        ASSERT_NE(rule, std::end(overlays)) << name;
+        const PictureStatistics picture = pictureStatistics(base + "_rgb.jpg", {});
+        EXPECT_GE(picture.mean, rule->mean) << name;
+        EXPECT_GE(picture.spread, rule->spread) << name;
+        EXPECT_GE(picture.darkShare, rule->darkShare) << name;
+        // The thumbnail's transparent margin shows black, as the blend does.
+        EXPECT_GE(pictureStatistics(base + "_thumb.png", {"-background", "black", "-alpha", "remove"}).spread, 0.005)
+            << name;
+        ++judged[category];
+    }
+    EXPECT_EQ(judged, (std::map<QString, int>{{"Border", 105},
+                                              {"Corner", 16},
+                                              {"Dust", 12},
+                                              {"Paper", 6},
+                                              {"Scratches", 10},
+                                              {"Side", 14},
+                                              {"Sun Flare", 12},
+                                              {"Surround", 12}}));
 }

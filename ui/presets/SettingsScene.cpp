@@ -27,6 +27,7 @@
 
 // Which look the pointer previews, for the window checks (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcPresetHover, "lumetra.presets.hover", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPresetBrowser, "lumetra.presets.browser", QtWarningMsg)
 
 namespace {
 
@@ -751,6 +752,13 @@ void SettingsScene::deliver(QVariant result, QVariant tag)
         item->width = unlimited.width() / dpr;
         item->height = unlimited.height() / dpr;
         item->needsRender = false;
+        if (lcPresetBrowser().isDebugEnabled() && !views().isEmpty()) {
+            const QGraphicsView* view = views().first();
+            const QRect shown = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+            const QPoint at = view->viewport()->mapToGlobal(shown.topLeft());
+            qCDebug(lcPresetBrowser, "thumbnail %s rendered at %d,%d,%d,%d", qPrintable(item->key()), at.x(), at.y(),
+                    shown.width(), shown.height());
+        }
     }
     if (item->spinner) {
         item->spinner->setParentItem(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsScene>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QPair>
 #include <QPixmap>
@@ -13,6 +14,11 @@
 #include "library/cache/RequestClient.h"
 #include "library/presets/ISettingsScene.h"
 #include "params/MediaParams.h"
+
+// What the preset browser shows, for the window checks (QT_LOGGING_RULES):
+// each thumbnail as it arrives, with its place on the screen, and the
+// search field once it takes the keys.
+Q_DECLARE_LOGGING_CATEGORY(lcPresetBrowser)
 
 class CategoryObject;
 class ImageMediaItem;

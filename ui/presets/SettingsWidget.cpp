@@ -426,7 +426,10 @@ void SettingsWidget::onSearch()
         searchRow->setContentsMargins(0, 0, 0, 2);
         animation->setStartValue(0);
         animation->setEndValue(searchField->minimumSizeHint().height() + 2);
-        connect(animation, &QPropertyAnimation::finished, searchField, [this] { searchField->setFocus(); });
+        connect(animation, &QPropertyAnimation::finished, searchField, [this] {
+            searchField->setFocus();
+            qCDebug(lcPresetBrowser, "search field ready");
+        });
         searchButton->setIcon(
             twoModeIcon(QStringLiteral(":/icons/search-active.png"), QStringLiteral(":/icons/search-active.png")));
         countUsage(QStringLiteral("searchBoxUsed"));

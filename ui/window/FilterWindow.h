@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QMessageBox>
 #include <QMultiMap>
 #include <QPointer>
 #include <QUrl>
@@ -277,6 +278,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Start-up steps around buildUi (prepareToShow).
@@ -301,6 +303,10 @@ private:
     void pushUndoStep();
     void applyUndoEntry();
     void showOriginal(bool on);
+    // A message box of the preset library with the OK button, over the
+    // window; held until the window is on screen (showHeldMessages).
+    void showLibraryMessage(QMessageBox::Icon icon, const QString& text);
+    void showHeldMessages();
 
     // The tests read and set these through FilterWindowTestPeer
     // (tests/ui/window/FilterWindowTestPeer.h).
@@ -384,6 +390,7 @@ private:
 
     bool m_tooltipsEnabled = true;
     bool m_outOfMemoryShown = false;
+    QList<QPair<QMessageBox::Icon, QString>> m_heldMessages;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
     // A greyed number box the user pressed on: keys typed at it are meant
     // for it, so the look keys do nothing until the pointer or the focus

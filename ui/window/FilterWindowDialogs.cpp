@@ -1,6 +1,6 @@
 // The effect window's notices and dialogs: notices above the preview, help
 // and about, preferences and the user-settings import, feedback, the usage
-// consent, and the preset library's questions.
+// consent, and the preset library's questions and boxes.
 
 #include "ui/window/FilterWindow.h"
 #include "ui/window/FilterWindow_p.h"
@@ -28,7 +28,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <utility>
 
 using namespace FilterWindowPrivate;
 
@@ -273,17 +276,48 @@ bool FilterWindow::askQuestion(const QString& text)
 
 void FilterWindow::showCritical(const QString& text)
 {
-    QMessageBox::critical(this, BaseGraphicsApplication::productName(), text);
+    showLibraryMessage(QMessageBox::Critical, text);
 }
 
 void FilterWindow::showWarning(const QString& text)
 {
-    QMessageBox::warning(this, BaseGraphicsApplication::productName(), text);
+    showLibraryMessage(QMessageBox::Warning, text);
 }
 
 void FilterWindow::showInformation(const QString& text)
 {
-    QMessageBox::information(this, BaseGraphicsApplication::productName(), text);
+    showLibraryMessage(QMessageBox::Information, text);
+}
+
+void FilterWindow::showLibraryMessage(QMessageBox::Icon icon, const QString& text)
+{
+    // The library also speaks while the window is being built (the preset
+    // browser's scene attached, a manifest rewritten): a modal box then
+    // would sit in the screen's corner and run the event loop in the middle
+    // of the building, handing the current photograph to a window without
+    // its preset browser. It waits until the window is on screen.
+    if (!isVisible()) {
+        m_heldMessages.append({icon, text});
+        return;
+    }
+    QMessageBox box(icon, BaseGraphicsApplication::productName(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void FilterWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Once the show has returned to the event loop, so that whoever showed
+    // the window has finished its own start first.
+    if (!m_heldMessages.isEmpty())
+        QTimer::singleShot(0, this, &FilterWindow::showHeldMessages);
+}
+
+void FilterWindow::showHeldMessages()
+{
+    const QList<QPair<QMessageBox::Icon, QString>> held = std::exchange(m_heldMessages, {});
+    for (const auto& [icon, text] : held)
+        showLibraryMessage(icon, text);
 }
 
 QString FilterWindow::chooseFolder(const QString& startFolder)

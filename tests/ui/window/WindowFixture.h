@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using WindowTestApplication = HostedTestApplication;
@@ -60,6 +61,12 @@ public:
         settingSteps += direction;
         LumetraWindow::stepSetting(direction);
     }
+    void settingsWidgetCreated() override
+    {
+        LumetraWindow::settingsWidgetCreated();
+        if (whileBuilding)
+            whileBuilding(this);
+    }
 
     int settingSteps = 0; // the browser's position, as the keys moved it
     int busyPolls = 0;
@@ -73,6 +80,7 @@ public:
     QStringList rejections;
     int presetDialogs = 0;
     bool presetSaved = true;
+    std::function<void(TestWindow*)> whileBuilding;
 };
 
 // Each test starts with fresh preferences, an empty media library and a
@@ -83,8 +91,10 @@ protected:
     void TearDown() override { closeWindow(); }
 
     // `preferences` are stored (key paths as QSettings takes them) before
-    // the window is made.
-    TestWindow* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {})
+    // the window is made; `whileBuilding` runs inside its building, right
+    // after the preset browser is made.
+    TestWindow* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {},
+                     std::function<void(TestWindow*)> whileBuilding = {})
     {
         closeWindow();
         QSettings().clear();
@@ -100,6 +110,7 @@ protected:
             WindowTestApplication::instance()->importer().ImportFileList(images, nullptr);
         auto made = std::make_shared<TestWindow>();
         WindowTestApplication::instance()->window = made;
+        made->whileBuilding = std::move(whileBuilding);
         made->prepareToShow();
         made->show();
         QCoreApplication::processEvents();
