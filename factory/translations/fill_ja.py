@@ -25,7 +25,7 @@ JA = {
     "reading the file failed: %1": "ファイルの読み込みに失敗しました: %1",
     "not writing through a link to nothing": "どこも指していないリンクを通しては書き込みません",
     "Assertion failed on line %1 in file %2 (function %3).": "ファイル %2 の %1 行目 (関数 %3) でアサーションが失敗しました。",
-    "Continue viewing failed assertions?": "失敗したアサーションの表示を続けますか?",
+    "Continue viewing failed assertions?": "失敗したアサーションの表示を続けますか？",
     "Debugger": "デバッガー",
     "Cannot allocate memory": "メモリーを確保できません",
     "File too large": "ファイルが大きすぎます",
@@ -296,7 +296,7 @@ JA = {
     "Online Help...": "オンラインヘルプ...",
     "About %1...": "%1 について...",
     "There are unsaved changes. Are you sure you want to exit? (You can turn off this warning in the Preferences panel.)":
-        "保存されていない変更があります。終了してもよろしいですか?(この警告は環境設定で無効にできます。)",
+        "保存されていない変更があります。終了してもよろしいですか？（この警告は環境設定で無効にできます。）",
     "Continue Working": "作業を続ける",
     "Discard Changes": "変更を破棄",
     "Cancels the filter and closes the preview window. All previous work will be lost. (Esc)":

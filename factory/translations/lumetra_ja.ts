@@ -671,7 +671,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>There are unsaved changes. Are you sure you want to exit? (You can turn off this warning in the Preferences panel.)</source>
-        <translation>保存されていない変更があります。終了してもよろしいですか?(この警告は環境設定で無効にできます。)</translation>
+        <translation>保存されていない変更があります。終了してもよろしいですか？（この警告は環境設定で無効にできます。）</translation>
     </message>
     <message>
         <source>Continue Working</source>
@@ -2443,7 +2443,7 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>Continue viewing failed assertions?</source>
-        <translation>失敗したアサーションの表示を続けますか?</translation>
+        <translation>失敗したアサーションの表示を続けますか？</translation>
     </message>
     <message>
         <source>Debugger</source>

@@ -32,14 +32,14 @@ for context in ET.parse(sys.argv[1]).getroot().iter("context"):
         # A question followed by a sentence (the warning after "replace?")
         # closes that sentence with its full stop.
         text = (translation.text or "").rstrip()
-        if re.search(r"？[^」]+$", text) and not re.search(r"[。？！]$", text):
+        if re.search(r"？[^」]+$", text) and not re.search(r"[。？！]）?$", text):
             unclosed.append("%s: %r" % (context.find("name").text, text))
-        # A Japanese question that a sentence follows asks with the
-        # full-width mark.
-        if re.search(r"[\u3040-\u30ff\u4e00-\u9fff]\?[\u3040-\u30ff\u4e00-\u9fff「]", text):
+        # A Japanese question asks with the full-width mark, also where it
+        # ends the text or a bracket follows.
+        if re.search(r"[\u3040-\u30ff\u4e00-\u9fff]\?", text):
             ascii_question.append("%s: %r" % (context.find("name").text, text))
 if ascii_question:
-    print("%d Japanese texts ask with an ASCII '?' before the next sentence (use ？ in fill_ja.py):" % len(ascii_question))
+    print("%d Japanese texts ask with an ASCII '?' (use ？ in fill_ja.py):" % len(ascii_question))
     print("\n".join(sorted(set(ascii_question))))
     sys.exit(1)
 if unclosed:
