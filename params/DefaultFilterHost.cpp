@@ -39,10 +39,23 @@ QString DefaultFilterHost::uiLanguage() const
 
 QString DefaultFilterHost::systemUiLanguage()
 {
-    const QStringList languages = QLocale::system().uiLanguages();
-    if (languages.isEmpty() || languages.first().isEmpty())
+    return uiLanguageOf(QLocale::system().uiLanguages());
+}
+
+QString DefaultFilterHost::uiLanguageOf(const QStringList& uiLanguages)
+{
+    if (uiLanguages.isEmpty() || uiLanguages.first().isEmpty())
         return QStringLiteral("en-us");
-    QString code = languages.first().toLower();
+    QString code = uiLanguages.first();
+    // A language named alone ("ja", as LANGUAGE=ja gives it) takes the region
+    // the system pairs it with: documents name their languages with a region
+    // ("ja-jp"), and a bare code would find none of their names.
+    if (!code.contains(QLatin1Char('-')) && !code.contains(QLatin1Char('_'))) {
+        const QString regional = QLocale(code).name();
+        if (regional.startsWith(code + QLatin1Char('_')))
+            code = regional;
+    }
+    code = code.toLower();
     code.replace(QLatin1Char('_'), QLatin1Char('-'));
     return code;
 }

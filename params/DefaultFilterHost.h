@@ -2,6 +2,8 @@
 
 #include "params/IFilterHost.h"
 
+#include <QStringList>
+
 // The answers of a program without its application shell (tools, tests and
 // the time before the shell installs its own host) on Linux.
 class DefaultFilterHost : public IFilterHost
@@ -19,6 +21,8 @@ public:
 
     // The system's first interface language, normalised; "en-us" when none.
     static QString systemUiLanguage();
+    // The same of a list such as QLocale::uiLanguages() gives.
+    static QString uiLanguageOf(const QStringList& uiLanguages);
 
 private:
     QString m_uiLanguage; // read once: worker threads ask for it

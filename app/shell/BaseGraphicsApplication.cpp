@@ -9,6 +9,7 @@
 #include "ipc/host/IHostAdapter.h"
 #include "library/exchange/Exporter.h"
 #include "library/exchange/Importer.h"
+#include "params/DefaultFilterHost.h"
 #include "params/GeneralFilter.h"
 
 #include <QDir>
@@ -160,10 +161,7 @@ QIcon BaseGraphicsApplication::applicationIcon()
 
 QString BaseGraphicsApplication::uiLanguage()
 {
-    const QStringList languages = QLocale::system().uiLanguages();
-    if (languages.isEmpty() || languages.first().isEmpty())
-        return QStringLiteral("en-us");
-    return normalizeLanguageCode(languages.first());
+    return DefaultFilterHost::systemUiLanguage();
 }
 
 QString BaseGraphicsApplication::normalizeLanguageCode(const QString& code)

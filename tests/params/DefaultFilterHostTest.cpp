@@ -47,3 +47,26 @@ TEST(DefaultFilterHost, NamesFoldersAndLanguage)
     for (const Case& c : cases)
         EXPECT_EQ(host.normalizeLanguageCode(QString::fromLatin1(c.code)), QString::fromLatin1(c.normalized));
 }
+
+TEST(DefaultFilterHost, ALanguageNamedAloneTakesItsRegion)
+{
+    struct Case
+    {
+        QStringList uiLanguages;
+        const char* code;
+    };
+    const Case cases[] = {
+        {{"ja", "ja-JP", "ja-Jpan-JP"}, "ja-jp"}, // LANGUAGE=ja
+        {{"ja-JP", "ja"}, "ja-jp"},
+        {{"en"}, "en-us"},
+        {{"de"}, "de-de"},
+        {{"en_GB"}, "en-gb"},
+        {{"zh-Hant-TW"}, "zh-hant-tw"},
+        {{"C"}, "c"},   // no language: the documents' English fallback serves
+        {{"xx"}, "xx"}, // a language Qt does not know keeps its code
+        {{}, "en-us"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultFilterHost::uiLanguageOf(c.uiLanguages), QString::fromLatin1(c.code))
+            << qPrintable(c.uiLanguages.join(','));
+}
