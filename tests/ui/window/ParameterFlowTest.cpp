@@ -413,21 +413,9 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
 {
     enum Command { SaveIt, EditIt, CopyIt, SaveButton };
     for (Command command : {SaveIt, EditIt, CopyIt, SaveButton}) {
-        closeWindow();
-        QSettings().clear();
-        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
-        clearLibrary();
-        WindowTestApplication::instance()->host.kind = 1;
         const QString a = QStringLiteral("/photos/a.jpg");
         const QString b = QStringLiteral("/photos/b.jpg");
-        WindowTestApplication::instance()->importer().ImportFileList({a, b}, nullptr);
-        auto made = std::make_shared<PresetSavingWindow>();
-        WindowTestApplication::instance()->window = made;
-        made->prepareToShow();
-        made->show();
-        QCoreApplication::processEvents();
-        window = made.get();
-        PresetSavingWindow* w = made.get();
+        PresetSavingWindow* w = open<PresetSavingWindow>(1, {a, b});
         const QString nightPan = writeNightPan();
         ASSERT_FALSE(nightPan.isEmpty());
         ASSERT_TRUE(selectImage(w, a));

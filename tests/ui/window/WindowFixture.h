@@ -83,8 +83,9 @@ protected:
     void TearDown() override { closeWindow(); }
 
     // `preferences` are stored (key paths as QSettings takes them) before
-    // the window is made.
-    TestWindow* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {})
+    // the window, a TestWindow or one of its own, is made.
+    template <class Window = TestWindow>
+    Window* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {})
     {
         closeWindow();
         QSettings().clear();
@@ -98,13 +99,13 @@ protected:
         WindowTestApplication::instance()->host.kind = kind;
         if (!images.isEmpty())
             WindowTestApplication::instance()->importer().ImportFileList(images, nullptr);
-        auto made = std::make_shared<TestWindow>();
+        auto made = std::make_shared<Window>();
         WindowTestApplication::instance()->window = made;
         made->prepareToShow();
         made->show();
         QCoreApplication::processEvents();
         window = made.get();
-        return window;
+        return made.get();
     }
     void closeWindow()
     {
