@@ -183,10 +183,9 @@ save_as() {
   [[ "$(look_of photo-01.jpg "$before")" == contrast=45,*,unsaved=1 ]] || fail "A holds no unsaved edit: $before"
   xdotool mousemove 700 500
   shot_settled 00-before.png
-  # The first category of all the looks opens; the pointer walks onto its
-  # first look.
+  # The first category of all the looks opens; the pointer walks down onto
+  # one of its looks.
   click 60,87
-  sleep 0.8
   hovered="$(hover_look '>' 100)"
   echo "two-selected: ${hovered#*: }"
   shot 01-hovered.png
