@@ -34,7 +34,7 @@ public:
     void urlsDropped(const QList<QUrl>&) override { }
     int spareWidth() const override { return 1000; }
     MediaListPtr selectedImages() const override { return nullptr; }
-    void showParameters(const QList<QPair<MediaItemPtr, MediaParams>>&) override { }
+    void showParameters(const ImageSets&) override { }
 };
 
 QList<SettingThumbnail*> visibleItems(SettingsScene& scene)

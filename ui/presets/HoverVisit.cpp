@@ -6,7 +6,6 @@
 #include "library/presets/SettingsManager.h"
 #include "params/GeneralFilter.h"
 #include "params/SettingKeys.h"
-#include "ui/presets/IPresetBrowserHost.h"
 #include "ui/presets/SettingsScene.h"
 
 Q_LOGGING_CATEGORY(lcPresetHover, "lumetra.presets.hover", QtWarningMsg)
@@ -45,16 +44,16 @@ HoverVisit::HoverVisit(SettingsScene& scene)
 
 void HoverVisit::show(const QString& key)
 {
-    const std::shared_ptr<MediaItem> current = m_scene.currentImage;
+    const MediaItemPtr current = m_scene.currentImage;
     if (!m_scene.hoverPreviewEnabled() || !current || key.isEmpty())
         return;
-    const QList<std::shared_ptr<MediaItem>> photos = photographs();
+    const MediaList photos = photographs();
     keepOwnParameters(photos);
     MediaParams look;
     m_scene.library()->GetSettingParams(key, look);
     const MediaParams onCurrent = shownOn(*ownParameters(current), look);
     Sets others;
-    for (const std::shared_ptr<MediaItem>& photo : photos)
+    for (const MediaItemPtr& photo : photos)
         if (photo != current)
             others.append({photo, shownOn(*ownParameters(photo), look)});
     // The current photograph's goes out as an applied look does: the window
@@ -69,7 +68,7 @@ bool HoverVisit::end()
 {
     if (m_snapshots.isEmpty())
         return false;
-    const std::shared_ptr<MediaItem> current = m_scene.currentImage;
+    const MediaItemPtr current = m_scene.currentImage;
     // The current photograph's parameters, too, go through the image browser
     // to every selected photograph: one the visit showed nothing holds its
     // own, kept now to be given back after.
@@ -90,9 +89,9 @@ bool HoverVisit::end()
 
 // The current photograph first, then the rest of the image browser's
 // selection.
-QList<std::shared_ptr<MediaItem>> HoverVisit::photographs() const
+MediaList HoverVisit::photographs() const
 {
-    QList<std::shared_ptr<MediaItem>> photos{m_scene.currentImage};
+    MediaList photos{m_scene.currentImage};
     const MediaListPtr selected = m_scene.host() ? m_scene.host()->selectedImages() : nullptr;
     for (const MediaItemPtr& item : selected ? *selected : MediaList())
         if (std::dynamic_pointer_cast<ImageMediaItem>(item) && !photos.contains(item))
@@ -100,14 +99,14 @@ QList<std::shared_ptr<MediaItem>> HoverVisit::photographs() const
     return photos;
 }
 
-void HoverVisit::keepOwnParameters(const QList<std::shared_ptr<MediaItem>>& photos)
+void HoverVisit::keepOwnParameters(const MediaList& photos)
 {
-    for (const std::shared_ptr<MediaItem>& photo : photos)
+    for (const MediaItemPtr& photo : photos)
         if (!ownParameters(photo))
             m_snapshots.append({photo, ownParametersOf(photo->GetParams())});
 }
 
-const MediaParams* HoverVisit::ownParameters(const std::shared_ptr<MediaItem>& photo) const
+const MediaParams* HoverVisit::ownParameters(const MediaItemPtr& photo) const
 {
     for (const auto& [kept, own] : m_snapshots)
         if (kept == photo)

@@ -2,14 +2,13 @@
 
 #include <QList>
 #include <QLoggingCategory>
-#include <QPair>
 #include <QString>
 
 #include <memory>
 
 #include "params/MediaParams.h"
+#include "ui/presets/IPresetBrowserHost.h"
 
-class MediaItem;
 class SettingsScene;
 
 // Which look the pointer previews, for the window checks (QT_LOGGING_RULES).
@@ -42,13 +41,12 @@ public:
     bool previewShown() const { return !m_snapshots.isEmpty(); }
 
 private:
-    // Photographs, each with a set of its own.
-    using Sets = QList<QPair<std::shared_ptr<MediaItem>, MediaParams>>;
+    using Sets = IPresetBrowserHost::ImageSets;
 
-    QList<std::shared_ptr<MediaItem>> photographs() const;
-    void keepOwnParameters(const QList<std::shared_ptr<MediaItem>>& photos);
+    MediaList photographs() const;
+    void keepOwnParameters(const MediaList& photos);
     // Null for a photograph the visit has shown nothing.
-    const MediaParams* ownParameters(const std::shared_ptr<MediaItem>& photo) const;
+    const MediaParams* ownParameters(const MediaItemPtr& photo) const;
     // Photographs other than the current one: through the image browser,
     // not the window.
     void showOn(const Sets& sets) const;

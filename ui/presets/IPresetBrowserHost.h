@@ -12,6 +12,9 @@
 class IPresetBrowserHost
 {
 public:
+    // Photographs, each with a set of its own.
+    using ImageSets = QList<QPair<MediaItemPtr, MediaParams>>;
+
     virtual ~IPresetBrowserHost() = default;
 
     // An IHostAdapter::HostKind: standalone, standalone as an external
@@ -27,5 +30,5 @@ public:
     // Shows each photograph its set without an edit, and without changing
     // the window's own set: each takes its set's values and its thumbnail is
     // drawn again.
-    virtual void showParameters(const QList<QPair<MediaItemPtr, MediaParams>>& sets) = 0;
+    virtual void showParameters(const ImageSets& sets) = 0;
 };

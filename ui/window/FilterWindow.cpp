@@ -76,7 +76,7 @@ public:
         MainScene* scene = m_window.mainScene();
         return scene ? scene->selectedItems() : nullptr;
     }
-    void showParameters(const QList<QPair<MediaItemPtr, MediaParams>>& sets) override
+    void showParameters(const ImageSets& sets) override
     {
         if (MainScene* scene = m_window.mainScene())
             scene->showParameters(sets);

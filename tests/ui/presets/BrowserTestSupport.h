@@ -53,7 +53,7 @@ public:
     // The selection, and each set shown on a photograph of it, given to the
     // photograph as the image browser gives it.
     MediaListPtr selectedImages() const override { return selected; }
-    void showParameters(const QList<QPair<MediaItemPtr, MediaParams>>& sets) override
+    void showParameters(const ImageSets& sets) override
     {
         for (const auto& [image, params] : sets)
             image->SetParams(std::make_shared<MediaParams>(params));
@@ -64,7 +64,7 @@ public:
     int spare = 1000;
     QList<QUrl> dropped;
     MediaListPtr selected;
-    QList<QPair<MediaItemPtr, MediaParams>> shown;
+    ImageSets shown;
 };
 
 // Temporary factory and user folders with the host and filter module
