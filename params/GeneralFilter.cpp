@@ -140,10 +140,15 @@ int GeneralFilter::newLayerKind() const
 bool GeneralFilter::hasUnsavedChanges() const
 {
     for (const MediaParams& set : filterHost().imageItemParams()) {
-        if (!set.isEmpty() && set.boolValue(kKeyUnsavedChanges))
+        if (holdsUnsavedChanges(set))
             return true;
     }
     return false;
+}
+
+bool GeneralFilter::holdsUnsavedChanges(const MediaParams& set)
+{
+    return !set.isEmpty() && set.boolValue(kKeyUnsavedChanges);
 }
 
 IGeneralFilter* createGeneralFilter(int filterIndex)

@@ -35,6 +35,10 @@ public:
 
     std::shared_ptr<Filter> filter() const { return m_filter; }
     bool hasUnsavedChanges() const;
+    // Whether a photograph's set holds an edit not saved yet. A photograph
+    // never edited holds an empty set, which has nothing unsaved whatever
+    // the registry's default of the mark says.
+    static bool holdsUnsavedChanges(const MediaParams& set);
     // The data folder under another root, created when missing.
     QString filterFolder(const QString& root) const;
     static QString folderName();

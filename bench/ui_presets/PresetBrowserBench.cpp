@@ -33,6 +33,8 @@ public:
     int hostKind() const override { return 1; }
     void urlsDropped(const QList<QUrl>&) override { }
     int spareWidth() const override { return 1000; }
+    MediaListPtr selectedImages() const override { return nullptr; }
+    void showParameters(const ImageSets&) override { }
 };
 
 QList<SettingThumbnail*> visibleItems(SettingsScene& scene)

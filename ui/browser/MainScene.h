@@ -106,6 +106,9 @@ public slots:
     void BoundPreviewToView();
     void OnUIParameterChanged(int key, QVariant value);
     void onNewParameters(MediaParamsPtr p);
+    // Gives each image its set without an edit (a look the preset browser
+    // shows on it, or its own look given back) and draws its thumbnail again.
+    void showParameters(const QList<QPair<MediaItemPtr, MediaParams>>& sets);
     void emitNewParameters(MediaParamsPtr p) { emit newParametersFromBrowser(p); }
     void setBackgroundBrush(QBrush b);
     void recenterView(qreal x, qreal y);

@@ -44,6 +44,16 @@ void MainScene::onNewParameters(MediaParamsPtr p)
     triggerRedraw();
 }
 
+void MainScene::showParameters(const QList<QPair<MediaItemPtr, MediaParams>>& sets)
+{
+    for (const auto& [media, params] : sets) {
+        media->SetParams(std::make_shared<MediaParams>(params));
+        if (BrowserImageItem* thumbnail = browser->thumbnailFor(media))
+            browser->invalidateThumbnail(thumbnail);
+    }
+    triggerRedraw();
+}
+
 void MainScene::triggerRedraw()
 {
     if (!redrawClock.isValid() || !redrawTimer.isActive()) {

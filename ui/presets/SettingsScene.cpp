@@ -25,8 +25,7 @@
 #include "ui/presets/SettingsWidget.h"
 #include "ui/presets/ThumbnailServer.h"
 
-// Which look the pointer previews, for the window checks (QT_LOGGING_RULES).
-Q_LOGGING_CATEGORY(lcPresetHover, "lumetra.presets.hover", QtWarningMsg)
+// What the browser shows and takes, for the window checks (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcPresetBrowser, "lumetra.presets.browser", QtWarningMsg)
 
 namespace {
@@ -39,31 +38,6 @@ bool lessByLowerName(const QString& a, const QString& b)
 QVariant itemTag(const void* item)
 {
     return QVariant::fromValue(const_cast<void*>(item));
-}
-
-// The parameters a hover visit returns to, with every registered key the
-// set lacks at its default: the window shows a set only through the keys
-// it holds, so a key missing here would leave its control showing the
-// setting last previewed. The unsaved mark is the image's own and no
-// default: a photograph never edited holds an empty set, which has nothing
-// unsaved, and the registry's default (true) would have the visit leave it
-// marked as edited and asked about at quit.
-MediaParams hoverSnapshotOf(const MediaParams& params)
-{
-    MediaParams snapshot = MediaParams(params).completedWithDefaults();
-    snapshot.setValue(kKeyUnsavedChanges, !params.isEmpty() && params.boolValue(kKeyUnsavedChanges));
-    return snapshot;
-}
-
-MediaParams withoutKey(const MediaParams& params, int key)
-{
-    MediaParams copy = params;
-    copy.clear();
-    for (auto it = params.values().constBegin(); it != params.values().constEnd(); ++it) {
-        if (it.key() != key)
-            copy.insert(it.key(), it.value());
-    }
-    return copy;
 }
 
 QPixmap pixmapFromImage(const QImage& image, double dpr)
@@ -774,6 +748,11 @@ void SettingsScene::selectSetting(const QString& key)
 {
     if (key == m_currentKey)
         return;
+    // The look lands on each photograph's own parameters, not on a look the
+    // pointer shows it, and stays when the pointer leaves. Given back before
+    // the key is taken: the window clears the selection for a set it gets
+    // that names no setting.
+    m_hoverVisit.end();
     m_currentKey = key;
     showSelection(key);
     forwardSelection();
@@ -814,8 +793,6 @@ void SettingsScene::showSelection(const QString& key)
 void SettingsScene::forwardSelection()
 {
     m_library->ApplySetting(m_currentKey, false);
-    if (currentImage)
-        hoverSnapshot = withoutKey(hoverSnapshotOf(currentImage->GetParams()), kKeyModified);
     emit AddUndoStep();
 }
 
@@ -1002,22 +979,7 @@ void SettingsScene::deleteSettingNow()
 
 void SettingsScene::hoverPreview(const QString& key)
 {
-    if (!hoverPreviewEnabled() || !currentImage)
-        return;
-    if (hoverSnapshot.isEmpty())
-        hoverSnapshot = hoverSnapshotOf(currentImage->GetParams());
-    if (key.isEmpty())
-        return;
-    MediaParams preview = hoverSnapshot;
-    MediaParams setting;
-    m_library->GetSettingParams(key, setting);
-    preview.assignFrom(setting.values());
-    preview.setValue(kKeyModified, false);
-    // A look only shown is no edit of the photograph.
-    preview.setValue(kKeyUnsavedChanges, hoverSnapshot.value(kKeyUnsavedChanges));
-    m_library->EmitParameters(preview);
-    hoverPreviewActive = true;
-    qCDebug(lcPresetHover, "hover preview %s", qPrintable(key));
+    m_hoverVisit.show(key);
 }
 
 void SettingsScene::hoverPreviewAt(const QString& key, const QPoint& screenPos)
@@ -1028,14 +990,8 @@ void SettingsScene::hoverPreviewAt(const QString& key, const QPoint& screenPos)
 
 void SettingsScene::hoverLeft()
 {
-    if (!hoverPreviewEnabled() || !currentImage)
-        return;
-    if (hoverPreviewActive) {
-        m_library->EmitParameters(hoverSnapshot);
-        qCDebug(lcPresetHover, "hover preview left");
-    }
-    hoverSnapshot.clear();
-    hoverPreviewActive = false;
+    m_hoverVisit.end();
+    qCDebug(lcPresetHover, "hover preview left");
 }
 
 void SettingsScene::hoverLeftWhileAway()
@@ -1048,14 +1004,8 @@ void SettingsScene::hoverLeftWhileAway()
 
 void SettingsScene::endHoverPreview()
 {
-    if (!hoverPreviewActive)
-        return;
-    // Cleared before the set goes out: the window's answer may reach back.
-    const MediaParams applied = hoverSnapshot;
-    hoverSnapshot.clear();
-    hoverPreviewActive = false;
-    m_library->EmitParameters(applied);
-    qCDebug(lcPresetHover, "hover preview ended");
+    if (m_hoverVisit.end())
+        qCDebug(lcPresetHover, "hover preview ended");
 }
 
 // ---- View filters and search ---------------------------------------------------------------

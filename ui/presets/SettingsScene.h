@@ -13,7 +13,7 @@
 
 #include "library/cache/RequestClient.h"
 #include "library/presets/ISettingsScene.h"
-#include "params/MediaParams.h"
+#include "ui/presets/HoverVisit.h"
 
 // What the preset browser shows, for the window checks (QT_LOGGING_RULES):
 // each thumbnail as it arrives, with its place on the screen, and the
@@ -80,20 +80,24 @@ public:
 
     // Selection.
     void updateSelectionBorder();
+
+    // Hover preview: the pointer's visit, which HoverVisit owns.
     void hoverPreview(const QString& key);
     // The same for the pointer entering a look's thumbnail at `screenPos`,
     // which the log names, so that whoever watches can tell which move of
     // the pointer showed which look however late the line comes.
     void hoverPreviewAt(const QString& key, const QPoint& screenPos);
+    // The pointer left the browser: the photographs get their own looks back.
     void hoverLeft();
     // Ends the visit as leaving does when the pointer is no longer over the
     // browser: a menu or modal box held the input while it left, and the
     // view heard of no leave.
     void hoverLeftWhileAway();
-    // Gives the window back the look the hover replaced and ends the visit's
-    // preview, so that a command acting on the current look acts on the one
-    // applied. The next thumbnail entered starts a fresh visit.
+    // Gives the photographs back the looks the hover replaced, so that a
+    // command acting on the current look acts on the one applied. The next
+    // thumbnail entered starts a fresh visit.
     void endHoverPreview();
+    bool hoverPreviewShown() const { return m_hoverVisit.previewShown(); }
 
     SettingsManager* library() const { return m_library; }
     void setHost(IPresetBrowserHost* host) { m_host = host; }
@@ -129,8 +133,6 @@ public:
     int resizeAnchorOffset = 0;
     std::shared_ptr<ImageMediaItem> currentImage;
     QPixmap currentImagePixmap;
-    MediaParams hoverSnapshot;
-    bool hoverPreviewActive = false;
     // The items that may still receive a delivery.
     QSet<const void*> liveItems;
 
@@ -179,6 +181,7 @@ private:
     ThumbnailServer* m_server;
     SettingsManager* m_library;
     IPresetBrowserHost* m_host = nullptr;
+    HoverVisit m_hoverVisit{*this};
 };
 
 // The search text split into its terms (blanks and full stops separate,

@@ -2,13 +2,6 @@
 
 #include "ui/presets/SettingsScene.h"
 
-void SettingsView::enterEvent(QEvent* event)
-{
-    if (auto* settings = qobject_cast<SettingsScene*>(scene()))
-        settings->hoverPreview(QString());
-    QGraphicsView::enterEvent(event);
-}
-
 void SettingsView::leaveEvent(QEvent* event)
 {
     if (auto* settings = qobject_cast<SettingsScene*>(scene()))

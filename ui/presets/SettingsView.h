@@ -2,8 +2,9 @@
 
 #include <QGraphicsView>
 
-// The browser's view: the pointer entering it starts a hover-preview visit,
-// leaving it restores the parameters from before.
+// The browser's view: the pointer leaving it ends the hover-preview visit,
+// which gives the photographs their own parameters back. A visit starts with
+// the first look shown, not with the pointer's entry.
 class SettingsView : public QGraphicsView
 {
     Q_OBJECT
@@ -11,6 +12,5 @@ public:
     using QGraphicsView::QGraphicsView;
 
 protected:
-    void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };

@@ -340,7 +340,7 @@ void SettingsWidget::selectSetting(const QString& category, const QString& name,
 
 bool SettingsWidget::hoverPreviewShown() const
 {
-    return m_scene->hoverPreviewActive;
+    return m_scene->hoverPreviewShown();
 }
 
 void SettingsWidget::endHoverPreview()

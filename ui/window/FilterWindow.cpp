@@ -71,6 +71,16 @@ public:
     int hostKind() const override { return m_window.hostKind(); }
     void urlsDropped(const QList<QUrl>& urls) override { m_window.urlsDropped(urls); }
     int spareWidth() const override { return m_window.presetPaneSpareWidth(); }
+    MediaListPtr selectedImages() const override
+    {
+        MainScene* scene = m_window.mainScene();
+        return scene ? scene->selectedItems() : nullptr;
+    }
+    void showParameters(const ImageSets& sets) override
+    {
+        if (MainScene* scene = m_window.mainScene())
+            scene->showParameters(sets);
+    }
 
 private:
     FilterWindow& m_window;

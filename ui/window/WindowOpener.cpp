@@ -11,6 +11,8 @@
 #include "ui/presets/SettingsWidget.h"
 #include "ui/window/FilterWindow.h"
 #include "params/FourCharCode.h"
+#include "params/GeneralFilter.h"
+#include "params/ParameterRegistry.h"
 #include "params/ParameterKeys.h"
 #include "params/SettingKeys.h"
 #include "ui/controls/ToolButtonControl.h"
@@ -30,6 +32,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QApplication>
@@ -109,8 +112,37 @@ void logPane(LumetraWindow* window)
     });
 }
 
+// Every photograph of the library in its order, with what its own set holds
+// of the contrast, the exposure and the film mode (the registry's default
+// where it holds none) and its unsaved mark:
+// "photo.jpg:contrast=45,exposure=0,mode=l4cf,unsaved=1|…".
+QString photographsOf()
+{
+    QStringList photos;
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+    for (const MediaItemPtr& item : items ? *items : MediaList()) {
+        const MediaParams params = item->GetParams();
+        const auto held = [&](int key) {
+            return params.contains(key) ? params.value(key) : registry.defaultValue(key);
+        };
+        photos << QStringLiteral("%1:contrast=%2,exposure=%3,mode=%4,unsaved=%5")
+                      .arg(QFileInfo(item->GetPath()).fileName(), held(kKeyContrast).toString(),
+                           held(kKeyExposure).toString(), fourCharCodeText(held(kKeyFilterMode).toInt()))
+                      .arg(GeneralFilter::holdsUnsavedChanges(params) ? 1 : 0);
+    }
+    return photos.join(QLatin1Char('|'));
+}
+
+// The photographs once whatever changed them is over.
+void logPhotographsSoon(QObject* context)
+{
+    QTimer::singleShot(0, context, [] { qCDebug(lumetraWindowLog, "photographs %s", qPrintable(photographsOf())); });
+}
+
 // The image browser's state, its view on screen, the centre of the film
-// strip's height handle and of the current thumbnail ("-" while hidden).
+// strip's height handle and of the current thumbnail ("-" while hidden),
+// then the centre of each photograph's thumbnail by its file name.
 void logBrowser(FilterWindow* window)
 {
     MainWidget* widget = window->mainWidget();
@@ -131,6 +163,14 @@ void logBrowser(FilterWindow* window)
     const QString thumbnail = onScreen(current && current->isVisible() ? current->sceneBoundingRect() : QRectF());
     qCDebug(lumetraWindowLog, "browser state=%d view=%d,%d,%d,%d handle=%s current=%s", scene->currentState(),
             origin.x(), origin.y(), view->width(), view->height(), qPrintable(handle), qPrintable(thumbnail));
+    QStringList thumbnails;
+    const MediaListPtr items = DBManager::instance()->GetItems(MediaItem::ImageKind, 0);
+    for (const MediaItemPtr& item : items ? *items : MediaList()) {
+        BrowserImageItem* t = browser ? browser->thumbnailFor(item) : nullptr;
+        thumbnails << QFileInfo(item->GetPath()).fileName() + QLatin1Char('=') +
+                          onScreen(t && t->isVisible() ? t->sceneBoundingRect() : QRectF());
+    }
+    qCDebug(lumetraWindowLog, "thumbnails %s", qPrintable(thumbnails.join(QLatin1Char('|'))));
 }
 
 // Where the Exposure box and the tone curves' canvases are, and what
@@ -184,16 +224,37 @@ void logEditTargets(LumetraWindow* window)
                                      qCDebug(lumetraWindowLog, "value %s=%s box=%s", name, qPrintable(value.toString()),
                                              qPrintable(slider->EditBox()->text()));
                                  });
+                                 logPhotographsSoon(slider);
                              });
         }
     // Every look the library hands the window (a step with period or comma
-    // among them).
+    // among them), and the photographs after it.
     QObject::connect(SettingsManager::instance(), &SettingsManager::newParametersFromSettingsManager, window,
-                     [](MediaParamsPtr params) {
+                     [window](MediaParamsPtr params) {
                          qCDebug(lumetraWindowLog, "new look %s contrast=%s",
                                  params ? qPrintable(params->getString(kKeySettingName)) : "-",
                                  params ? qPrintable(params->value(kKeyContrast).toString()) : "-");
+                         logPhotographsSoon(window);
                      });
+    // The photographs after an undo or a redo, and after a change of the
+    // current one.
+    QObject::connect(window, &FilterWindow::newParameters, window, [window] { logPhotographsSoon(window); });
+    if (MainScene* scene = window->mainScene()) {
+        QObject::connect(scene, &MainScene::newParametersFromBrowser, window, [window] { logPhotographsSoon(window); });
+        // The selected photographs and the current one among them, once the
+        // selection has settled: "selected b.jpg,a.jpg current=b.jpg".
+        QObject::connect(scene, &MainScene::selectionChanged, window, [scene] {
+            QTimer::singleShot(0, scene, [scene] {
+                QStringList names;
+                if (const MediaListPtr selected = scene->selectedItems())
+                    for (const MediaItemPtr& item : *selected)
+                        names << QFileInfo(item->GetPath()).fileName();
+                BrowserImageItem* current = scene->browserItem() ? scene->browserItem()->currentImage() : nullptr;
+                qCDebug(lumetraWindowLog, "selected %s current=%s", qPrintable(names.join(QLatin1Char(','))),
+                        current ? qPrintable(QFileInfo(current->media->GetPath()).fileName()) : "-");
+            });
+        });
+    }
     for (ToneCurveControl* curve : {window->m_colorToneCurve, window->m_grayToneCurve}) {
         if (!curve)
             continue;
@@ -325,9 +386,12 @@ void installFilterWindow()
                         qPrintable(centreOf(window->revertButton())), qPrintable(centreOf(window->okButton())),
                         qPrintable(centreOf(window->exitButton())), qPrintable(centreOf(window->splitModeButton())),
                         qPrintable(centreOf(window->originalButton())), qPrintable(centreOf(grid)));
-                if (window->settingsWidget())
+                if (window->settingsWidget()) {
                     qCDebug(lumetraWindowLog, "presets search=%s",
                             qPrintable(centreOf(window->settingsWidget()->searchButton)));
+                    qCDebug(lumetraWindowLog, "presets delete=%s",
+                            qPrintable(centreOf(window->settingsWidget()->deleteButton)));
+                }
                 // The Cooling/Warming slider's track, for a pointer edit.
                 for (ParameterControl* c : window->controlsOfKey(kKeyCoolingWarming))
                     if (auto* slider = qobject_cast<SliderControl*>(c)) {

@@ -50,10 +50,21 @@ public:
     int hostKind() const override { return kind; }
     void urlsDropped(const QList<QUrl>& urls) override { dropped += urls; }
     int spareWidth() const override { return spare; }
+    // The selection, and each set shown on a photograph of it, given to the
+    // photograph as the image browser gives it.
+    MediaListPtr selectedImages() const override { return selected; }
+    void showParameters(const ImageSets& sets) override
+    {
+        for (const auto& [image, params] : sets)
+            image->SetParams(std::make_shared<MediaParams>(params));
+        shown += sets;
+    }
 
     int kind = 1;
     int spare = 1000;
     QList<QUrl> dropped;
+    MediaListPtr selected;
+    ImageSets shown;
 };
 
 // Temporary factory and user folders with the host and filter module

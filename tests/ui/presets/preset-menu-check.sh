@@ -15,6 +15,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../../support/window-check-lib.sh
 source "$here/../../support/window-check-lib.sh"
+# shellcheck source=hover-check-lib.sh
+source "$here/hover-check-lib.sh"
 
 if [[ "${1:-}" != --inside ]]; then
   lumetra="${1:?usage: preset-menu-check.sh LUMETRA OUTPUT_FOLDER}"
@@ -32,21 +34,6 @@ export QT_QPA_PLATFORM=xcb
 export QT_LOGGING_RULES="lumetra.window.debug=true;lumetra.presets.hover.debug=true"
 log_lines=30
 
-mark() { wc -l < "$out/run.log"; }
-since() { tail -n +"$(($1 + 1))" "$out/run.log"; }
-# The first line since the mark $2 matching $1.
-wait_after() {
-  local pattern="$1" mark="$2" line deadline=$((SECONDS + 60))
-  while (( SECONDS < deadline )); do
-    line="$(since "$mark" | grep -m1 -E "$pattern" || true)"
-    [[ -n "$line" ]] && { echo "$line"; return 0; }
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
-    sleep 0.1
-  done
-  fail "timed out waiting for '$pattern'"
-}
-place() { sed -E "s/.*[ |]$1=([0-9]+,[0-9]+).*/\1/" <<< "$2"; }
-click() { xdotool mousemove "${1%,*}" "${1#*,}" click 1; }
 # The contrast of the look the window shows last.
 contrast() { { grep '^lumetra.window: new look ' "$out/run.log" || true; } | tail -1 | sed -E 's/.* contrast=([^ ]*).*/\1/'; }
 
@@ -133,41 +120,6 @@ pane_change() {
   n="$( { compare -metric AE "$out/${1%.png}-pane.png" "$out/${2%.png}-pane.png" null: 2>&1 || true; } | sed 's/ .*//')"
   echo "${n%.*}"
 }
-# Ctrl+Q, which must end the program with status 0 and no question.
-quit_unasked() {
-  local m status=0
-  m="$(mark)"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key ctrl+q
-  for ((deadline = SECONDS + 20; SECONDS < deadline; )); do
-    kill -0 "$pid" 2>/dev/null || break
-    if since "$m" | grep -q '^lumetra.window: dialog Lumetra '; then
-      shot 09-asked.png 0.5
-      fail "$1: Ctrl+Q asks about unsaved changes"
-    fi
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$1: the program did not quit"
-  wait "$pid" || status=$?
-  pid=""
-  ((status == 0)) || fail "$1: the program ended with status $status at quit"
-  since "$m" | grep -q '^lumetra.window: exit path OK$' || fail "$1: the program did not end on OK"
-}
-# Ctrl+Q, which must bring up the unsaved-changes question; answered with
-# its default button, Continue Working, which keeps the program running.
-quit_asked() {
-  local m box
-  m="$(mark)"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key ctrl+q
-  box="$(wait_after '^lumetra.window: dialog Lumetra ' "$m")"
-  [[ "$box" == *Discard_Changes=* ]] || fail "$1: the question offers no Discard Changes: $box"
-  shot "$2" 0.5
-  click "$(place Continue_Working "$box")"
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || fail "$1: Continue Working ended the program"
-}
-
 # A look hovered and the pointer moved out of the browser: the photograph
 # shows its own look again, and nothing was edited, so neither Ctrl+Z (there
 # is no step to go back to) nor Ctrl+Q has anything to do with the visit.

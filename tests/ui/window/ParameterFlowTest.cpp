@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 
+#include "library/media/ImageMediaItem.h"
 #include "library/presets/ISettingsWindow.h"
 #include "library/presets/SettingsManager.h"
 #include "params/FourCharCode.h"
@@ -14,6 +15,7 @@
 #include "ui/controls/CheckboxControl.h"
 #include "ui/controls/SliderControl.h"
 #include "ui/controls/SliderEditBox.h"
+#include "ui/controls/ToolButtonControl.h"
 #include "ui/presets/SettingsWidget.h"
 #include "ui/toning/SplitToning.h"
 
@@ -108,7 +110,7 @@ public:
     bool runEditDialog(SettingEditRequest& request) override
     {
         proposed = request.name;
-        request.name = QStringLiteral("Dusk");
+        request.name = nextName;
         request.category = QStringLiteral("Mine");
         return true;
     }
@@ -122,6 +124,7 @@ public:
                 exportedModes.append(item->GetParams().intValue(kKeyFilterMode));
     }
     QString proposed;
+    QString nextName = QStringLiteral("Dusk");
     QList<int> exportedModes;
 };
 
@@ -164,6 +167,20 @@ MediaParams savedLook(const QString& fileName)
         MediaParams::parse(file.readAll(), MediaParams::FormatXml, params, false);
     }
     return params;
+}
+
+// The pointer entering and leaving the preset browser's view.
+void pointerIntoBrowser(FilterWindow* w, QEvent::Type type)
+{
+    QEvent event(type);
+    QCoreApplication::sendEvent(peer(w).settingsWidget()->view, &event);
+}
+
+// Whether a photograph holds an edit that closing asks about.
+bool unsaved(const MediaItemPtr& image)
+{
+    const MediaParams params = image->GetParams();
+    return !params.isEmpty() && params.boolValue(kKeyUnsavedChanges);
 }
 
 } // namespace
@@ -413,21 +430,9 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
 {
     enum Command { SaveIt, EditIt, CopyIt, SaveButton };
     for (Command command : {SaveIt, EditIt, CopyIt, SaveButton}) {
-        closeWindow();
-        QSettings().clear();
-        QSettings().setValue(QStringLiteral("FilterDialog/AnalyticsEnabled"), false);
-        clearLibrary();
-        WindowTestApplication::instance()->host.kind = 1;
         const QString a = QStringLiteral("/photos/a.jpg");
         const QString b = QStringLiteral("/photos/b.jpg");
-        WindowTestApplication::instance()->importer().ImportFileList({a, b}, nullptr);
-        auto made = std::make_shared<PresetSavingWindow>();
-        WindowTestApplication::instance()->window = made;
-        made->prepareToShow();
-        made->show();
-        QCoreApplication::processEvents();
-        window = made.get();
-        PresetSavingWindow* w = made.get();
+        PresetSavingWindow* w = open<PresetSavingWindow>(1, {a, b});
         const QString nightPan = writeNightPan();
         ASSERT_FALSE(nightPan.isEmpty());
         ASSERT_TRUE(selectImage(w, a));
@@ -551,6 +556,143 @@ TEST_F(WindowTest, AHoverVisitLeavesNoUnsavedChangeOrUndoStepWhileAClickedLookLe
         EXPECT_FALSE(w->isVisible());
         QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
     }
+}
+
+// Two photographs selected, a look hovered and the pointer gone: each gets
+// its own look back with its own unsaved mark, and the window the current
+// one's. While shown, the look lands on each photograph's own parameters,
+// as a click lands it: the keys it does not set keep each one's values.
+TEST_F(WindowTest, AHoverOverTwoSelectedPhotographsGivesEachItsOwnLookBack)
+{
+    for (const bool click : {false, true}) {
+        const QString a = QStringLiteral("/photos/a.jpg");
+        const QString b = QStringLiteral("/photos/b.jpg");
+        TestWindow* w = open(1, {a, b});
+        const QString nightPan = writeNightPan();
+        ASSERT_FALSE(nightPan.isEmpty());
+        ASSERT_TRUE(selectImage(w, a));
+        slider(w, kContrast)->SetValueAndNotify(45);
+        slider(w, kKeyShadows)->SetValueAndNotify(40);
+        // B clicked, then A added with Ctrl: B stays the current photograph.
+        ASSERT_TRUE(selectImage(w, b));
+        BrowserItem* strip = w->mainScene()->browserItem();
+        strip->addToSelection(strip->thumbnailFor(imageAt(a)));
+        ASSERT_EQ(w->mainScene()->selectedItems()->size(), 2);
+        SettingsScene* presets = peer(w).settingsWidget()->scene();
+        ASSERT_EQ(MediaItemPtr(presets->currentImage), imageAt(b));
+        const int colourMode = valueOf(*peer(w).currentParams(), kKeyFilterMode);
+        ASSERT_NE(colourMode, kModeBlackAndWhite);
+        ASSERT_TRUE(unsaved(imageAt(a)));
+        ASSERT_FALSE(unsaved(imageAt(b)));
+        const int steps = peer(w).undoList().size();
+
+        pointerIntoBrowser(w, QEvent::Enter);
+        presets->hoverPreview(nightPan);
+        const QString what = QStringLiteral("click %1").arg(click);
+        for (const QString& path : {a, b}) {
+            EXPECT_EQ(valueOf(imageAt(path)->GetParams(), kKeyFilterMode), kModeBlackAndWhite) << qPrintable(path);
+            EXPECT_EQ(valueOf(imageAt(path)->GetParams(), kContrast), 15) << qPrintable(path);
+        }
+        EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kKeyShadows), 40) << "the look shown on A's own look";
+        EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kKeyShadows), 0);
+        EXPECT_TRUE(unsaved(imageAt(a))) << "a look only shown changes no unsaved mark";
+        EXPECT_FALSE(unsaved(imageAt(b)));
+        if (click)
+            presets->selectSetting(nightPan);
+        pointerIntoBrowser(w, QEvent::Leave);
+
+        const MediaParams onA = imageAt(a)->GetParams();
+        const MediaParams onB = imageAt(b)->GetParams();
+        EXPECT_EQ(valueOf(onA, kKeyShadows), 40) << qPrintable(what);
+        EXPECT_EQ(valueOf(onB, kKeyShadows), 0) << qPrintable(what);
+        if (!click) {
+            EXPECT_EQ(valueOf(onA, kContrast), 45) << "A's edit is gone";
+            EXPECT_EQ(valueOf(onA, kKeyFilterMode), colourMode);
+            EXPECT_TRUE(unsaved(imageAt(a))) << "A's unsaved mark is cleared";
+            EXPECT_EQ(valueOf(onB, kContrast), 0);
+            EXPECT_EQ(valueOf(onB, kKeyFilterMode), colourMode);
+            EXPECT_FALSE(unsaved(imageAt(b)));
+            EXPECT_EQ(valueOf(*peer(w).currentParams(), kContrast), 0) << "the window shows the current photograph";
+            EXPECT_EQ(slider(w, kContrast)->EditBox()->text().toInt(), 0);
+            EXPECT_EQ(peer(w).undoList().size(), steps) << "a look only shown is no undo step";
+        } else {
+            for (const MediaParams& params : {onA, onB}) {
+                EXPECT_EQ(valueOf(params, kKeyFilterMode), kModeBlackAndWhite) << "the clicked look stays";
+                EXPECT_EQ(valueOf(params, kContrast), 15);
+            }
+            EXPECT_TRUE(unsaved(imageAt(b))) << "a clicked look is an edit";
+            EXPECT_EQ(peer(w).undoList().size(), steps + 1);
+        }
+        w->close();
+        EXPECT_EQ(w->questions, 1) << qPrintable(what) << ": closing asks about the unsaved edits";
+        QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
+    }
+}
+
+// Ctrl+S applies and selects the saved look while the pointer is elsewhere.
+// The first hover on another photograph afterwards starts from that
+// photograph's own look, and leaving gives it back: the saved photograph's
+// look never reaches it. The same once the saved preset has been deleted
+// with the browser's delete button.
+TEST_F(WindowTest, AHoverAfterCtrlSStartsFromTheHoveredPhotographsOwnLook)
+{
+    SettingsManager* library = SettingsManager::instance();
+    const auto removeSaved = [library] {
+        for (const char* name : {"Keep A", "Keep B"}) {
+            const QString key = library->FindSettingKey(QStringLiteral("Mine"), QLatin1String(name), true);
+            if (!key.isEmpty())
+                QFile::remove(library->SettingAbsolutePath(key));
+        }
+        library->scanForImportedSettings();
+    };
+    for (const bool deleteSaved : {false, true}) {
+        removeSaved();
+        const QString a = QStringLiteral("/photos/a.jpg");
+        const QString b = QStringLiteral("/photos/b.jpg");
+        PresetSavingWindow* w = open<PresetSavingWindow>(1, {a, b});
+        ASSERT_TRUE(selectImage(w, a));
+        const int colourMode = valueOf(*peer(w).currentParams(), kKeyFilterMode);
+        ASSERT_NE(colourMode, kModeBlackAndWhite);
+        auto* filmMode = qobject_cast<ToolButtonControl*>(w->registeredControl(kKeyFilterMode));
+        ASSERT_NE(filmMode, nullptr);
+        filmMode->button(kModeBlackAndWhite)->click();
+        w->nextName = QStringLiteral("Keep A");
+        trigger(w, QStringLiteral("Save Current Preset..."));
+        slider(w, kKeyExposure)->SetValueAndNotify(2);
+        w->nextName = QStringLiteral("Keep B");
+        trigger(w, QStringLiteral("Save Current Preset..."));
+        const QString keepA = library->FindSettingKey(QStringLiteral("Mine"), QStringLiteral("Keep A"), true);
+        const QString keepB = library->FindSettingKey(QStringLiteral("Mine"), QStringLiteral("Keep B"), true);
+        ASSERT_FALSE(keepA.isEmpty());
+        ASSERT_FALSE(keepB.isEmpty());
+        SettingsScene* presets = peer(w).settingsWidget()->scene();
+        ASSERT_EQ(presets->currentKey(), keepB) << "the saved look is selected";
+        if (deleteSaved) {
+            MessageBoxAnswerer yes(Qt::Key_Return, QStringLiteral("Yes"));
+            peer(w).settingsWidget()->deleteButton->click();
+            ASSERT_TRUE(library->FindSettingKey(QStringLiteral("Mine"), QStringLiteral("Keep B"), true).isEmpty());
+        }
+        ASSERT_TRUE(selectImage(w, b));
+        ASSERT_EQ(MediaItemPtr(presets->currentImage), imageAt(b));
+        const int steps = peer(w).undoList().size();
+
+        pointerIntoBrowser(w, QEvent::Enter);
+        presets->hoverPreview(keepA);
+        EXPECT_EQ(valueOf(imageAt(b)->GetParams(), kKeyFilterMode), kModeBlackAndWhite) << "the hover shows Keep A";
+        pointerIntoBrowser(w, QEvent::Leave);
+
+        const QString what = QStringLiteral("deleted %1").arg(deleteSaved);
+        for (const MediaParams& params : {imageAt(b)->GetParams(), *peer(w).currentParams()}) {
+            EXPECT_EQ(valueOf(params, kKeyFilterMode), colourMode) << qPrintable(what) << ": B keeps its own look";
+            EXPECT_EQ(valueOf(params, kKeyExposure), 0) << qPrintable(what) << ": A's exposure reached B";
+        }
+        EXPECT_FALSE(unsaved(imageAt(b))) << qPrintable(what);
+        EXPECT_EQ(peer(w).undoList().size(), steps) << qPrintable(what);
+        EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kKeyFilterMode), kModeBlackAndWhite) << "A keeps its look";
+        EXPECT_EQ(valueOf(imageAt(a)->GetParams(), kKeyExposure), 2);
+        closeWindow();
+    }
+    removeSaved();
 }
 
 // Started as an external editor, Apply finishes the batch once two or more

@@ -91,10 +91,11 @@ protected:
     void TearDown() override { closeWindow(); }
 
     // `preferences` are stored (key paths as QSettings takes them) before
-    // the window is made; `whileBuilding` runs inside its building, right
-    // after the preset browser is made.
-    TestWindow* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {},
-                     std::function<void(TestWindow*)> whileBuilding = {})
+    // the window, a TestWindow or one of its own, is made; `whileBuilding`
+    // runs inside its building, right after the preset browser is made.
+    template <class Window = TestWindow>
+    Window* open(int kind, const QStringList& images = {}, const QVariantMap& preferences = {},
+                 std::function<void(TestWindow*)> whileBuilding = {})
     {
         closeWindow();
         QSettings().clear();
@@ -108,14 +109,14 @@ protected:
         WindowTestApplication::instance()->host.kind = kind;
         if (!images.isEmpty())
             WindowTestApplication::instance()->importer().ImportFileList(images, nullptr);
-        auto made = std::make_shared<TestWindow>();
+        auto made = std::make_shared<Window>();
         WindowTestApplication::instance()->window = made;
         made->whileBuilding = std::move(whileBuilding);
         made->prepareToShow();
         made->show();
         QCoreApplication::processEvents();
         window = made.get();
-        return window;
+        return made.get();
     }
     void closeWindow()
     {
