@@ -108,6 +108,10 @@ void FilterWindow::AddStepToUndoStack()
 
 void FilterWindow::applyUndoEntry()
 {
+    // The step replaces the applied look, as an edit does: a look hovered in
+    // the preset browser goes first, or leaving the browser would put back
+    // the look from before the step.
+    endHoverPreview();
     m_applyingUndo = true;
     // The step changes the selected images; it never carries the saved mark
     // that a save left in the sets pushed after it.

@@ -501,6 +501,51 @@ TEST_F(WindowTest, CommandsOnTheCurrentLookActOnTheAppliedOneWhileALookIsHovered
     }
 }
 
+// An undo or a redo while a look is hovered steps the applied look, as an
+// edit then does, and leaving the browser keeps the step: the visit does not
+// put back the look from before it.
+TEST_F(WindowTest, AnUndoOrRedoWhileALookIsHoveredOutlastsTheVisit)
+{
+    for (const bool redo : {false, true}) {
+        const QString a = QStringLiteral("/photos/a.jpg");
+        TestWindow* w = open(1, {a});
+        const QString nightPan = writeNightPan();
+        ASSERT_FALSE(nightPan.isEmpty());
+        ASSERT_TRUE(selectImage(w, a));
+        SettingsScene* presets = peer(w).settingsWidget()->scene();
+        ASSERT_TRUE(presets->currentImage) << "the browser renders on the photograph";
+        const int colourMode = valueOf(*peer(w).currentParams(), kKeyFilterMode);
+        ASSERT_NE(colourMode, kModeBlackAndWhite);
+        for (const int shadows : {40, 70}) {
+            slider(w, kKeyShadows)->SetValueAndNotify(shadows);
+            slider(w, kKeyShadows)->EmitUndoStep();
+        }
+        if (redo)
+            w->Undo();
+        ASSERT_EQ(valueOf(*peer(w).currentParams(), kKeyShadows), redo ? 40 : 70);
+
+        pointerIntoBrowser(w, QEvent::Enter);
+        presets->hoverPreview(nightPan);
+        ASSERT_EQ(valueOf(*peer(w).currentParams(), kKeyFilterMode), kModeBlackAndWhite) << "the hover shows the look";
+        if (redo)
+            w->Redo();
+        else
+            w->Undo();
+        const int stepped = redo ? 70 : 40;
+        const QString what = QStringLiteral("redo %1").arg(redo);
+        for (const bool left : {false, true}) {
+            if (left)
+                pointerIntoBrowser(w, QEvent::Leave);
+            for (const MediaParams& params : {*peer(w).currentParams(), imageAt(a)->GetParams()}) {
+                EXPECT_EQ(valueOf(params, kKeyShadows), stepped) << qPrintable(what) << " left " << left;
+                EXPECT_EQ(valueOf(params, kKeyFilterMode), colourMode) << qPrintable(what) << " left " << left;
+            }
+            EXPECT_EQ(slider(w, kKeyShadows)->EditBox()->text().toInt(), stepped) << qPrintable(what);
+        }
+        QFile::remove(SettingsManager::instance()->SettingAbsolutePath(nightPan));
+    }
+}
+
 // A visit of the pointer in the preset browser that only looks changes
 // nothing the user has to answer for: the photograph keeps its saved state,
 // the undo history gains no step and closing asks nothing. A look clicked
