@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A test window over a scene that posts to a FakeRenderServer, with the
@@ -112,15 +113,34 @@ protected:
         server.deliverAll();
     }
 
-    // Runs the event loop until the scene reaches the state; the bound only
-    // catches a scene that never gets there (a loaded machine is slow).
+    // Runs the event loop until `done` holds, however long a loaded machine
+    // takes; ctest's timeout catches what never gets there.
+    static void waitUntil(const std::function<bool()>& done)
+    {
+        while (!done())
+            settle(1);
+    }
+
+    // Delivers the events posted so far, and those they post, so that a
+    // wait sees every timer they start.
+    static void flushEvents()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     void waitForState(int state)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (scene()->currentState() != state && clock.elapsed() < 60000)
-            settle(5);
-        ASSERT_EQ(scene()->currentState(), state);
+        waitUntil([&] { return scene()->currentState() == state; });
+    }
+
+    // Runs the event loop until the preview's geometry debounce (10 ms ticks
+    // until 50 ms are still) has decided its renders: a loaded machine runs
+    // it late, so a fixed wait raced it.
+    void waitForGeometry()
+    {
+        flushEvents();
+        waitUntil([this] { return !scene()->previewItem() || !scene()->previewItem()->isGeometryPending(); });
     }
 
     QTemporaryDir files;

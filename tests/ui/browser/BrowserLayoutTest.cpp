@@ -95,8 +95,7 @@ TEST_F(BrowserLayoutTest, ZeroSizedViewLaysOutWithoutScrollRanges)
     settle(0);
     scene()->viewResized();
     scene()->zoomToFit();
-    settle(60);
-    ASSERT_EQ(scene()->currentState(), MainScene::Preview);
+    waitForState(MainScene::Preview);
     view()->setFixedSize(0, 0);
     settle(0);
     scene()->viewResized();
