@@ -109,7 +109,7 @@ protected:
     // Waits for the thumbnail refresh and hands every job its picture.
     void renderThumbnails()
     {
-        settle(150);
+        waitForThumbnails();
         server.deliverAll();
     }
 
@@ -134,13 +134,25 @@ protected:
         waitUntil([&] { return scene()->currentState() == state; });
     }
 
-    // Runs the event loop until the preview's geometry debounce (10 ms ticks
-    // until 50 ms are still) has decided its renders: a loaded machine runs
-    // it late, so a fixed wait raced it.
+    // Each runs the event loop until one of the browser's timers has done
+    // its work: a loaded machine runs them late, so a fixed wait raced them.
+    // The preview's geometry debounce (10 ms ticks until 50 ms are still):
     void waitForGeometry()
     {
         flushEvents();
         waitUntil([this] { return !scene()->previewItem() || !scene()->previewItem()->isGeometryPending(); });
+    }
+    // The thumbnail refresh 50 ms after the last scroll or layout:
+    void waitForThumbnails()
+    {
+        flushEvents();
+        waitUntil([this] { return !browser()->isThumbnailUpdatePending(); });
+    }
+    // The redraw of the parameter changes of one 10 ms burst:
+    void waitForRedraw()
+    {
+        flushEvents();
+        waitUntil([this] { return !scene()->isRedrawPending(); });
     }
 
     QTemporaryDir files;

@@ -159,7 +159,7 @@ TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
     // try says nothing, so it is made again, a few times at most.
     bool closeTogether = false;
     for (int attempt = 0; attempt < 5 && !closeTogether; ++attempt) {
-        settle(60);
+        waitForRedraw();
         server.deliverAll();
         server.posted.clear();
         QElapsedTimer between;
@@ -168,7 +168,7 @@ TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
         settle(3);
         closeTogether = between.elapsed() < 8;
         scene()->OnUIParameterChanged(fourCharCode("TEst"), 4);
-        settle(60);
+        waitForRedraw();
     }
     ASSERT_TRUE(closeTogether) << "no try kept its two changes inside 8 ms";
     const auto jobs = previewJobs();
