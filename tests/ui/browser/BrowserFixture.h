@@ -13,6 +13,7 @@
 #include "library/media/ImageMediaItem.h"
 #include "library/media/MediaCollection.h"
 #include "params/SettingKeys.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 // A test window over a scene that posts to a FakeRenderServer, with the
@@ -111,14 +111,6 @@ protected:
     {
         waitForThumbnails();
         server.deliverAll();
-    }
-
-    // Runs the event loop until `done` holds, however long a loaded machine
-    // takes; ctest's timeout catches what never gets there.
-    static void waitUntil(const std::function<bool()>& done)
-    {
-        while (!done())
-            settle(1);
     }
 
     // Delivers the events posted so far, and those they post, so that a
