@@ -47,7 +47,7 @@ inline bool found(const std::string& name)
     return !locate(name).empty();
 }
 
-// Success when every tool is on the PATH; otherwise names the missing ones.
+// Success when every tool is found (above); otherwise names the missing ones.
 inline ::testing::AssertionResult available(std::initializer_list<const char*> names)
 {
     std::string missing;
