@@ -2,10 +2,10 @@
 
 // An X server of a test's own (Xvfb) and real key presses into the
 // program's window through xdotool, for tests that run the program as a
-// separate process. POSIX only, no Qt, so the plug-in tests can use it.
+// separate process or need a display of their own. POSIX only, no Qt, so
+// the plug-in tests can use it.
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +34,9 @@ public:
     // accepts clients. Choosing a number here and watching for its socket
     // raced with the other tests' servers: a display could be taken, or
     // its socket belong to another server, by the time the program came.
+    // It is waited for until it answers or exits, however long a loaded
+    // machine takes (under AddressSanitizer beside another run it took
+    // 27 s); ctest's timeout catches one that hangs.
     bool start()
     {
         for (int attempt = 0; attempt < 5 && m_pid <= 0; ++attempt) {
@@ -59,14 +62,14 @@ public:
                 ::close(fds[0]);
                 return false;
             }
-            const std::string number = readDisplayNumber(fds[0], 60000);
+            const std::string number = readDisplayNumber(fds[0]);
             ::close(fds[0]);
             if (!number.empty()) {
                 m_pid = pid;
                 m_display = ":" + number;
                 return true;
             }
-            // It died (a display it chose was locked meanwhile) or hung.
+            // It died (a display it chose was locked meanwhile) or named none.
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -130,22 +133,11 @@ public:
 
 private:
     // The display number Xvfb writes to `fd` when it is ready, or "" when
-    // it closed the pipe (exited) or did not answer within `timeoutMs`.
-    static std::string readDisplayNumber(int fd, int timeoutMs)
+    // it closed the pipe (exited) first.
+    static std::string readDisplayNumber(int fd)
     {
         std::string text;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (text.find('\n') == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return {};
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(left.count()));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return {};
             char buffer[32];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)

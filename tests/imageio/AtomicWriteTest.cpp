@@ -4,6 +4,7 @@
 #include "imageio/JpegImageIO2.h"
 #include "imageio/QImageIO2.h"
 #include "imageio/TiffImageIO2.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDir>
@@ -874,8 +875,10 @@ TEST(AtomicWrite, AFolderMadeAgainIsLookedThroughAgainWithoutBirthTimes)
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(4 * 1024 * 1024));
     }
+    LUMETRA_REQUIRE_TOOLS("mkfs.ext4");
     int code = -1;
-    const QByteArray made = runTool("mkfs.ext4", {"-q", "-F", "-I", "128", image}, &code);
+    const QByteArray made =
+        runTool(QString::fromStdString(outsidetools::locate("mkfs.ext4")), {"-q", "-F", "-I", "128", image}, &code);
     ASSERT_EQ(code, 0) << made.toStdString();
     // A loop mount needs root's own rights and a loop device: an ordinary
     // user, root in a user namespace and most containers have neither.

@@ -2,9 +2,7 @@
 
 #include "imageio/ColorManager.h"
 #include "imageio/X11DisplayProfile.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
+#include "tests/TestXServer.h"
 
 #include <QSettings>
 
@@ -169,31 +167,15 @@ TEST(ColorManager, TransformsByLayout)
 
 namespace {
 
-// An X server of the test's own, on a display number it picks itself; it
-// keeps the root window's properties when its last client leaves.
+// An X server of the test's own; it keeps the root window's properties
+// when its last client leaves.
 class OwnXServer
 {
 public:
     OwnXServer()
     {
-        m_process.start(QStringLiteral("Xvfb"),
-                        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24"});
-        if (!m_process.waitForStarted(10000))
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < 20000)
-            m_process.waitForReadyRead(200);
-        const QByteArray number = m_process.readLine().trimmed();
-        if (!number.isEmpty())
-            display = ":" + number;
-    }
-    ~OwnXServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
+        if (m_server.start())
+            display = QByteArray::fromStdString(m_server.display());
     }
 
     // Sets (or, with empty bytes, deletes) the root window's _ICC_PROFILE.
@@ -222,7 +204,7 @@ public:
     QByteArray display;
 
 private:
-    QProcess m_process;
+    TestXServer m_server;
 };
 
 // Sets an environment variable for one scope.

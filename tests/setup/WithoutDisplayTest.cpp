@@ -246,17 +246,19 @@ struct GuardedXServer
             return;
         }
         // The server names its display on the descriptor once it takes
-        // clients. Without -noreset it starts over each time its last client
-        // leaves, and refuses the next probe while it does.
+        // clients, or exits; however long a loaded machine takes, ctest's
+        // timeout catching one that hangs. Without -noreset it starts over
+        // each time its last client leaves, and refuses the next probe while
+        // it does.
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookieFile,
                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!server.waitForStarted(10000)) {
+        if (!server.waitForStarted(-1)) {
             failure = QStringLiteral("Xvfb did not start: ") + server.errorString();
             return;
         }
         QByteArray said;
-        while (!said.contains('\n') && server.waitForReadyRead(60000))
+        while (!said.contains('\n') && server.waitForReadyRead(-1))
             said += server.readAllStandardOutput();
         bool ok = false;
         const int number = said.trimmed().toInt(&ok);

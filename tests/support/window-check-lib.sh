@@ -4,6 +4,7 @@
 # folder) and $pid (the program's process id, empty while none runs).
 #
 # need_tools TOOL... : fails naming the first tool that is missing.
+# xdotool ... : xdotool in a UTF-8 locale, whatever the caller's.
 # private_session : gives the program a private HOME, TMPDIR and settings
 #   under $out/home, since a second start hands its files to a running
 #   instance of the same user; answers the usage-report question, which would
@@ -29,9 +30,17 @@ need_tools()
 {
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+    # The program itself: a function of the same name (xdotool's below) is no tool.
+    type -P "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
 }
+
+# xdotool reads the text it types, and writes window names, in the locale's
+# encoding; in a login shell without LANG that is ASCII, and "５０" or a
+# Japanese title is no text to it ("Invalid multi-byte sequence
+# encountered"). The scripts are written in UTF-8, so xdotool runs in
+# C.UTF-8, which the C library always has, whatever the caller's locale.
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
 
 private_session()
 {

@@ -35,7 +35,9 @@ for attempt in 1 2 3 4 5; do
   Xvfb -displayfd 3 "${server_args[@]}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xpid=$!
   # Empty when the server exited (a number it chose was locked meanwhile).
-  read -r -t 60 number <"$work/display" || number=
+  # No time limit: a loaded machine may take long to start it, and the
+  # caller's own timeout catches one that hangs.
+  read -r number <"$work/display" || number=
   [[ "$number" =~ ^[0-9]+$ ]] && break
   kill -9 "$xpid" 2>/dev/null
   wait "$xpid" 2>/dev/null

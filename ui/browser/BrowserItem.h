@@ -85,6 +85,8 @@ public:
     int renderedThumbnailCount() const;
     int thumbnailItemCount() const { return liveThumbnails.size(); }
     const QSet<BrowserImageItem*>& pending() const { return pendingThumbnails; }
+    // The thumbnails in view wait for it to be still (read by tests).
+    bool isThumbnailUpdatePending() const { return thumbUpdateTimer.isActive(); }
 
     void markMaster(BrowserImageItem* item, bool on);
     void selectRange(BrowserImageItem* anchor, BrowserImageItem* target);

@@ -71,6 +71,8 @@ public:
     IBrowserRenderServer* renderServer() const { return server; }
     qreal oneToOneScale() const;
     qreal zoomAnimationValue() const { return zoomAnimation; }
+    // Parameter changes wait for the redraw tick (read by tests).
+    bool isRedrawPending() const { return redrawTimer.isActive(); }
     void setZoomAnimation(qreal t);
 
     QList<QGraphicsItem*> overlayItems;

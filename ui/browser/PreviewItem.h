@@ -55,6 +55,8 @@ public:
     bool isRedrawPending() const { return redrawPending; }
     bool isActivityArmed() const { return activityClock.isValid(); }
     bool isActivityShown() const;
+    // Geometry changes wait for the debounce to decide their renders.
+    bool isGeometryPending() const { return geometryTimer.isActive(); }
     QVariant wholeTag() const;
     QVariant detailTag() const;
     QVariant unprocessedWholeTag() const;

@@ -3,6 +3,7 @@
 #include "params/FourCharCode.h"
 #include "render/lensblur/ApertureKernel.h"
 #include "render/lensblur/ApertureShapeFactory.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/controls/ControlWindow.h"
 
 #include <QApplication>
@@ -146,8 +147,8 @@ TEST(KernelControlTest, SameIdRefreshesLaterAndEmptyIdMeansTheFirst)
         s.control.SelectImage("Internal&Circle", true);
         EXPECT_TRUE(s.events.isEmpty());
         EXPECT_TRUE(s.control.isRefreshPending());
-        QTest::qWait(30);
-        EXPECT_FALSE(s.control.isRefreshPending());
+        // The 10 ms refresh comes, however late a loaded machine runs it.
+        waitUntil([&] { return !s.control.isRefreshPending(); });
     }
     Selector s;
     s.control.SetValueWithKey(kShape, "Internal&Heart");

@@ -13,6 +13,7 @@
 #include "library/media/ImageMediaItem.h"
 #include "library/media/MediaCollection.h"
 #include "params/SettingKeys.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,19 +109,42 @@ protected:
     // Waits for the thumbnail refresh and hands every job its picture.
     void renderThumbnails()
     {
-        settle(150);
+        waitForThumbnails();
         server.deliverAll();
     }
 
-    // Runs the event loop until the scene reaches the state; the bound only
-    // catches a scene that never gets there (a loaded machine is slow).
+    // Delivers the events posted so far, and those they post, so that a
+    // wait sees every timer they start.
+    static void flushEvents()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     void waitForState(int state)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (scene()->currentState() != state && clock.elapsed() < 60000)
-            settle(5);
-        ASSERT_EQ(scene()->currentState(), state);
+        waitUntil([&] { return scene()->currentState() == state; });
+    }
+
+    // Each runs the event loop until one of the browser's timers has done
+    // its work: a loaded machine runs them late, so a fixed wait raced them.
+    // The preview's geometry debounce (10 ms ticks until 50 ms are still):
+    void waitForGeometry()
+    {
+        flushEvents();
+        waitUntil([this] { return !scene()->previewItem() || !scene()->previewItem()->isGeometryPending(); });
+    }
+    // The thumbnail refresh 50 ms after the last scroll or layout:
+    void waitForThumbnails()
+    {
+        flushEvents();
+        waitUntil([this] { return !browser()->isThumbnailUpdatePending(); });
+    }
+    // The redraw of the parameter changes of one 10 ms burst:
+    void waitForRedraw()
+    {
+        flushEvents();
+        waitUntil([this] { return !scene()->isRedrawPending(); });
     }
 
     QTemporaryDir files;

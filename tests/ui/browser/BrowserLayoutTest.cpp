@@ -95,8 +95,7 @@ TEST_F(BrowserLayoutTest, ZeroSizedViewLaysOutWithoutScrollRanges)
     settle(0);
     scene()->viewResized();
     scene()->zoomToFit();
-    settle(60);
-    ASSERT_EQ(scene()->currentState(), MainScene::Preview);
+    waitForState(MainScene::Preview);
     view()->setFixedSize(0, 0);
     settle(0);
     scene()->viewResized();
@@ -137,7 +136,7 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
     bool quiet = false;
     for (int attempt = 0; attempt < 5 && !quiet; ++attempt) {
         scene()->gridScrollBar()->setValue(0);
-        settle(80);
+        waitForThumbnails();
         server.posted.clear();
         browser()->markAllThumbnailsStale();
         QElapsedTimer clock, sinceScroll;
@@ -157,14 +156,9 @@ TEST_F(BrowserLayoutTest, ThumbnailsAreRequestedOnlyOnceScrollingHasSettled)
         }
     }
     ASSERT_TRUE(quiet) << "no scroll run kept its steps inside 40 ms";
-    // The requests come 50 ms after the last step; a loaded machine may run
-    // that timer late, so wait for them (up to 3 s), then a little longer
-    // for any second batch that must not come.
-    QElapsedTimer waited;
-    waited.start();
-    settle(80);
-    while (server.postedOfKind(MediaCacheRequest::FilmStrip).isEmpty() && waited.elapsed() < 3000)
-        settle(20);
+    // The requests come 50 ms after the last step, late on a loaded machine;
+    // then a little longer for any second batch, which must not come.
+    waitForThumbnails();
     settle(100);
     const auto posted = server.postedOfKind(MediaCacheRequest::FilmStrip);
     ASSERT_FALSE(posted.isEmpty());
@@ -217,7 +211,7 @@ TEST_F(BrowserLayoutTest, VisiblePagesAndTheirNeighboursAreFilled)
     for (int firstVisible : {1, 2, 3}) {
         SCOPED_TRACE(firstVisible);
         makeGrid(400, 1000, 400, 200);
-        settle(150);
+        waitForThumbnails();
         // No selection, whose pages are always filled.
         browser()->clearSelection(false);
         const QList<PageInfo> pages = browser()->pageList();
@@ -293,7 +287,7 @@ TEST_F(BrowserLayoutTest, PasteOntoTenThousandImagesRendersOnlyNearTheView)
 TEST_F(BrowserLayoutTest, ResultsForRemovedThumbnailsAreDropped)
 {
     makeGrid(12, 1000, 600, 200);
-    settle(150);
+    waitForThumbnails();
     const QList<FakeRenderServer::Job> jobs = server.jobs;
     ASSERT_FALSE(jobs.isEmpty());
     auto* doomed = static_cast<BrowserImageItem*>(tagPointer(jobs.first().tag));
@@ -315,7 +309,7 @@ TEST_F(BrowserLayoutTest, DeliveredPictureTakesTheToolTipAndMustMatchTheRequest)
     scene()->zoomGrid();
     waitForState(MainScene::Grid);
     scene()->ThumbSizeChanged(200);
-    settle(150);
+    waitForThumbnails();
     ASSERT_FALSE(server.jobs.isEmpty());
     auto* cell = static_cast<BrowserImageItem*>(tagPointer(server.jobs.first().tag));
     // A picture of a stale size is dropped; the fitted one (one side equal) is taken.
@@ -353,7 +347,7 @@ TEST_F(BrowserLayoutTest, ABrokenPhotographsToolTipNamesWhyItCannotBeRead)
     scene()->zoomGrid();
     waitForState(MainScene::Grid);
     scene()->ThumbSizeChanged(200);
-    settle(150);
+    waitForThumbnails();
     QMap<QString, QString> tips;
     for (const FakeRenderServer::Job& job : server.jobs) {
         auto* cell = static_cast<BrowserImageItem*>(tagPointer(job.tag));

@@ -301,7 +301,7 @@ TEST_F(BrowserSelectionTest, ParameterChangesReachEverySelectedImageOnce)
     // and made the burst two.
     scene()->OnUIParameterChanged(key, 7);
     scene()->OnUIParameterChanged(key, 8);
-    settle(60);
+    waitForRedraw();
     for (int i = 0; i < 3; ++i) {
         const MediaParams p = t(i)->media->GetParams();
         EXPECT_EQ(p.value(key).toInt(), 8);

@@ -12,15 +12,16 @@ protected:
     {
         image = addImage(imageWidth, imageHeight);
         makeWindow(viewWidth, viewHeight);
-        settle(90); // the geometry debounce settles
+        waitForGeometry();
         EXPECT_EQ(scene()->currentState(), MainScene::Preview);
         return scene()->previewItem();
     }
 
-    QList<FakeRenderServer::Job> previewJobs() const
+    // The preview's jobs posted so far, or those still queued.
+    QList<FakeRenderServer::Job> previewJobs(bool queuedOnly = false) const
     {
         QList<FakeRenderServer::Job> out;
-        for (const auto& j : server.posted)
+        for (const auto& j : queuedOnly ? server.jobs : server.posted)
             if (j.request.kind == MediaCacheRequest::Preview || j.request.kind == MediaCacheRequest::PreviewAlternate)
                 out.append(j);
         return out;
@@ -46,7 +47,10 @@ TEST_F(PreviewRequestTest, FirstImageOpensFittedWithOneOnScreenRender)
     const qreal expected = std::min(0.5, (525.0 - toolBar - 25) / 1000.0);
     EXPECT_DOUBLE_EQ(preview->scale(), expected);
     EXPECT_TRUE(scene()->isFitMode());
-    const auto jobs = previewJobs();
+    // The window's first layout may outlast one 50 ms debounce on a loaded
+    // machine, and the render asked for after the first part then replaces
+    // the one before it: one is left.
+    const auto jobs = previewJobs(true);
     ASSERT_EQ(jobs.size(), 1);
     const MediaCacheRequest& r = jobs.first().request;
     EXPECT_EQ(r.kind, MediaCacheRequest::Preview);
@@ -80,7 +84,7 @@ TEST_F(PreviewRequestTest, LargerThanTheViewRendersTheDetailFirstThenTheWholeIma
     server.posted.clear();
     server.jobs.clear();
     scene()->zoomToLevel(1.0, false);
-    settle(90);
+    waitForGeometry();
     ASSERT_TRUE(preview->isDetailNeeded());
     auto jobs = previewJobs();
     ASSERT_EQ(jobs.size(), 1);
@@ -108,11 +112,23 @@ TEST_F(PreviewRequestTest, LargerThanTheViewRendersTheDetailFirstThenTheWholeIma
 TEST_F(PreviewRequestTest, UpdatesDuringARunningRenderAreDeferredThenReplaced)
 {
     PreviewItem* preview = openSingle(1200, 800, 1500, 1000);
-    ASSERT_EQ(previewJobs().size(), 1);
-    server.startAll();
-
-    settle(100);
-    preview->updatePreview();
+    // An update 100 ms into the running render, inside the 500 ms of its
+    // burst. A loaded machine may sleep past them, and then replacing is
+    // right; such a try says nothing, so it is made again, a few times at most.
+    bool inTime = false;
+    for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
+        server.deliverAll(); // ends the burst before
+        server.posted.clear();
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
+        preview->updatePreview();
+        ASSERT_EQ(previewJobs().size(), 1);
+        server.startAll();
+        waitUntil([&] { return sinceRequest.elapsed() >= 100; });
+        preview->updatePreview();
+        inTime = sinceRequest.elapsed() < 500;
+    }
+    ASSERT_TRUE(inTime) << "no try made its update inside 500 ms";
     EXPECT_EQ(previewJobs().size(), 1);
     EXPECT_TRUE(preview->isRedrawPending());
 
@@ -123,8 +139,12 @@ TEST_F(PreviewRequestTest, UpdatesDuringARunningRenderAreDeferredThenReplaced)
     ASSERT_EQ(previewJobs().size(), 2); // exactly one further update
     EXPECT_EQ(server.jobs.size(), 1);
 
+    // The replayed update began a new burst; once it is older than 500 ms
+    // an update replaces its running render.
+    QElapsedTimer sinceReplay;
+    sinceReplay.start();
     server.startAll();
-    settle(600);
+    waitUntil([&] { return sinceReplay.elapsed() > 500; });
     preview->updatePreview();
     EXPECT_EQ(previewJobs().size(), 3);
     EXPECT_EQ(server.jobs.size(), 1); // the running one was cancelled
@@ -139,7 +159,7 @@ TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
     // try says nothing, so it is made again, a few times at most.
     bool closeTogether = false;
     for (int attempt = 0; attempt < 5 && !closeTogether; ++attempt) {
-        settle(60);
+        waitForRedraw();
         server.deliverAll();
         server.posted.clear();
         QElapsedTimer between;
@@ -148,7 +168,7 @@ TEST_F(PreviewRequestTest, ParameterChangeIsThrottledIntoOneRender)
         settle(3);
         closeTogether = between.elapsed() < 8;
         scene()->OnUIParameterChanged(fourCharCode("TEst"), 4);
-        settle(60);
+        waitForRedraw();
     }
     ASSERT_TRUE(closeTogether) << "no try kept its two changes inside 8 ms";
     const auto jobs = previewJobs();
@@ -237,14 +257,14 @@ TEST_F(PreviewRequestTest, ZoomStepsAnimateAndStayInTheView)
     scene()->zoomIn();
     ASSERT_EQ(stepped.size(), 1);
     EXPECT_DOUBLE_EQ(stepped.first().first().toDouble(), 2 * fit);
-    settle(80);
-    EXPECT_DOUBLE_EQ(preview->scale(), 2 * fit);
+    // A step announces its scale as it starts; it is reached at its end.
+    waitUntil([&] { return preview->scale() == stepped.first().first().toDouble(); });
     EXPECT_FALSE(scene()->isFitMode());
 
     // Dragged so the left edge comes 10 % into the view: back to 5 %.
     QSignalSpy oneToOne(scene(), &MainScene::ZoomWasSetToOneToOne);
     scene()->zoomOneToOne();
-    settle(80);
+    waitUntil([&] { return !oneToOne.isEmpty(); });
     EXPECT_EQ(oneToOne.size(), 1);
     preview->setPosAndScale(QPointF(100, preview->y()), preview->scale());
     scene()->BoundPreviewToView();
@@ -252,8 +272,8 @@ TEST_F(PreviewRequestTest, ZoomStepsAnimateAndStayInTheView)
 
     QSignalSpy fitted(scene(), &MainScene::ZoomWasFit);
     scene()->zoomToFit();
-    settle(80);
-    ASSERT_EQ(fitted.size(), 1);
+    waitUntil([&] { return !fitted.isEmpty(); });
+    EXPECT_EQ(fitted.size(), 1);
     EXPECT_DOUBLE_EQ(preview->scale(), fit);
 }
 

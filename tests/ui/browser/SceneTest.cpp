@@ -56,8 +56,7 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
     scene()->zoomGrid();
     EXPECT_EQ(scene()->currentState(), MainScene::PreviewToGrid);
     EXPECT_EQ(uiUsageCounts().value("GridPreviewToggled"), 0) << "counted when the change is done";
-    settle(150);
-    EXPECT_EQ(scene()->currentState(), MainScene::Grid);
+    waitForState(MainScene::Grid);
     EXPECT_EQ(uiUsageCounts().value("GridPreviewToggled"), 1);
     EXPECT_EQ(scene()->previewItem(), nullptr);
     EXPECT_EQ(states.size(), 1);
@@ -66,8 +65,7 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
     QSignalSpy fitted(scene(), &MainScene::ZoomWasFit);
     scene()->openPreview(browser()->thumbnailAt(2));
     EXPECT_EQ(scene()->currentState(), MainScene::GridToPreview);
-    settle(150);
-    EXPECT_EQ(scene()->currentState(), MainScene::Preview);
+    waitForState(MainScene::Preview);
     ASSERT_NE(scene()->previewItem(), nullptr);
     EXPECT_EQ(scene()->previewItem()->media(), browser()->thumbnailAt(2)->media);
     EXPECT_EQ(fitted.size(), 1);
@@ -76,11 +74,11 @@ TEST_F(SceneTest, GridAndPreviewTransitionsRunOnceEachWay)
 
     // A 1:1 request from the grid ends at 1:1.
     scene()->zoomGrid();
-    settle(150);
+    waitForState(MainScene::Grid);
     QSignalSpy oneToOne(scene(), &MainScene::ZoomWasSetToOneToOne);
     browser()->makeSelected(browser()->thumbnailAt(1));
     scene()->zoomOneToOne();
-    settle(150);
+    waitUntil([&] { return !oneToOne.isEmpty(); });
     EXPECT_EQ(oneToOne.size(), 1);
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), 1.0);
 }
@@ -93,20 +91,25 @@ TEST_F(SceneTest, ClicksOnThePreviewToggleOneToOneAndDoubleClickReturns)
     addImage(3000, 2000, "b.jpg");
     makeWindow(1000, 700);
     transitionDuration = 30;
-    settle(80);
+    waitForGeometry();
     PreviewItem* preview = scene()->previewItem();
     ASSERT_NE(preview, nullptr);
     const qreal fit = preview->scale();
     ASSERT_LT(fit, 1.0);
     const QPoint centre = view()->mapFromScene(preview->mapToScene(preview->boundingRect().center()));
     uiUsageCounts().clear();
+    // Each zoom announces its end; the detector waits half the double-click
+    // interval before it starts one, longer on a loaded machine.
+    QSignalSpy oneToOne(scene(), &MainScene::ZoomWasSetToOneToOne);
+    QSignalSpy fitted(scene(), &MainScene::ZoomWasFit);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
+    waitUntil([&] { return !oneToOne.isEmpty(); });
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), 1.0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 + 150);
+    waitUntil([&] { return !fitted.isEmpty(); });
     EXPECT_DOUBLE_EQ(scene()->previewItem()->scale(), fit);
     EXPECT_EQ(uiUsageCounts().value("PreviewSingleClick"), 2);
+    EXPECT_EQ(oneToOne.size(), 1);
 
     // The transition outlasts the single-click detector.
     transitionDuration = 500;
@@ -159,8 +162,7 @@ TEST_F(SceneTest, RemovingEveryImageInThePreviewGoesBackToTheGrid)
                 box->button(QMessageBox::Yes)->click();
     });
     scene()->removeSelected();
-    settle(100);
-    EXPECT_EQ(scene()->currentState(), MainScene::Grid);
+    waitForState(MainScene::Grid);
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->GetPath().isEmpty());
     EXPECT_TRUE(lastPixmap.isNull());

@@ -1,6 +1,7 @@
 #include "ui/regions/InPreviewRegionsControl.h"
 
 #include "params/FourCharCode.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/regions/PreviewItemGeometry.h"
 
 #include <QAction>
@@ -432,7 +433,7 @@ TEST(InPreviewRegionsControlTest, ActivationAnimation)
     const int elapsed = p.control.animation()->currentTime();
     p.control.button(InPreviewRegionsControl::AddRadial)->click();
     EXPECT_GE(p.control.animation()->currentTime(), elapsed);
-    QTest::qWait(400);
+    waitUntil([&] { return p.control.animation()->state() == QTimeLine::NotRunning; });
     EXPECT_EQ(p.control.fading(), nullptr);
     EXPECT_DOUBLE_EQ(p.control.progress(), 1.0);
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/UsageCounters.h"
 #include "params/ParameterKeys.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/textures/TextureSwitchControl.h"
 #include "ui/textures/TextureSwitchPopup.h"
 
@@ -124,8 +125,7 @@ TEST(TextureChooser, HoverPreviewsAndACloseWithoutChoiceRestores)
     EXPECT_TRUE(selected.at(0).at(2).toBool());
     popup->OnListItemEntered(itemNamed(popup->iconList(), QStringLiteral("Grunge 1")));
     EXPECT_EQ(selected.count(), 1);
-    QTest::qWait(400);
-    EXPECT_FALSE(popup->isVisible());
+    waitUntil([&] { return !popup->isVisible(); }); // the 150 ms fade-out
     EXPECT_EQ(restored.count(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "base/core/VxImageBuffer.h"
 #include "params/FourCharCode.h"
 #include "render/passes/SplitToning.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/controls/ControlWindow.h"
 #include "ui/controls/CustomSlider.h"
 #include "ui/controls/IntSliderControl.h"
@@ -319,9 +320,9 @@ TEST(SplitToningTest, DragReportsPositionsThenOneUndoStep)
     // Between positions 37 and 38 -> 37; left of the ramp -> 0; right of it -> 100; 99.9 -> 99.
     for (const Move& m : {Move{barX(37.6), 37}, Move{-40, 0}, Move{barX(100) + 200, 100}, Move{barX(99.7), 99}}) {
         const int x = m.barX - h2->x();
+        rec.events.clear();
         mouseOn(h2, QEvent::MouseMove, x, Qt::LeftButton);
-        QTest::qWait(20);
-        ASSERT_FALSE(rec.events.isEmpty());
+        waitUntil([&] { return !rec.events.isEmpty(); }); // the 1 ms report
         EXPECT_EQ(rec.events.last(), QString("BW2p %1").arg(m.position)) << m.barX;
     }
     rec.events.clear();

@@ -10,6 +10,7 @@
 #include "ui/window/BetaFeedbackDialog.h"
 #include "ui/window/ControlLayoutWidget.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -622,7 +623,13 @@ TEST_F(HelpPreferencesTest, TheWindowAsksForUsageConsentOnceAndMakesTheMachineRe
                 modal->findChild<QPushButton*>(QStringLiteral("ConsentDecline"))->click();
             });
         openWindow<TestWindow>(1, c.consent);
+        // The window asks 200 ms after it opens: what must not happen has
+        // had time, and what must happen may come later on a loaded machine.
         QTest::qWait(700);
+        waitUntil([&] {
+            return asked == c.asked &&
+                   QSettings().contains(QStringLiteral("FilterDialog/LastTimeMachineSpecsSent")) == c.machineRecord;
+        });
         const std::string what = c.consent.isValid() ? c.consent.toString().toStdString() : "absent";
         EXPECT_EQ(asked, c.asked) << what;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << what;
