@@ -580,6 +580,14 @@ TEST(ResultFileRun, ABatchOverManyFoldersUnderALowDescriptorLimitEndsWithItsCoun
     const Case cases[] = {{64, 0, false}, {40, 0, false}, {32, 0, false},
                           {24, 0, false}, {16, 0, false}, {16, 10, true}};
     for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' type check reads an object's class through a pipe
+        // it makes the first time it meets that class, and where no
+        // descriptor is left for one it reports a fault that is not there:
+        // the run that leaves the program but a few is the plain build's.
+        if (c.refused)
+            continue;
+#endif
         SCOPED_TRACE("ulimit -n " + std::to_string(c.limit) + ", " + std::to_string(c.heldByTheParent) +
                      " held by the parent");
         for (const QString& photo : photos)
