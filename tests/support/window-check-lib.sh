@@ -17,9 +17,11 @@
 #   ends or 180 s pass first.
 # quit : presses Ctrl+Q in the program's window $wid, discards an edit the
 #   box then asks about ("Discard Changes", the button after the default
-#   "Continue Working"), and fails unless the program ends within 5 s with
-#   status 0: a crash while the window is torn down (or a sanitizer's
-#   report) would lose what the program writes at quit.
+#   "Continue Working"), waits for the program to end and fails unless it
+#   ends with status 0: a crash while the window is torn down (or a
+#   sanitizer's report) would lose what the program writes at quit. The
+#   box is looked for until the program has ended, however late it comes on
+#   a busy machine; ctest's timeout bounds a program that never ends.
 # shot NAME [SECONDS] : waits SECONDS ($shot_wait, 1.2 unless set) for the
 #   repaint and takes a screenshot of the whole screen to $out/NAME.
 # window_named NAME [BUT] : prints a visible window named exactly NAME
@@ -82,15 +84,18 @@ quit()
 {
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key ctrl+q
-  sleep 1
-  local box
-  box="$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | head -1 || true)"
-  if [[ -n "$box" ]]; then
-    xdotool windowfocus --sync "$box"
-    xdotool key Tab Return
-  fi
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
+  local box answered=""
+  while kill -0 "$pid" 2>/dev/null; do
+    if [[ -z "$answered" ]]; then
+      box="$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | head -1 || true)"
+      if [[ -n "$box" ]]; then
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Tab Return
+        answered=1
+      fi
+    fi
+    sleep 0.1
+  done
   local status=0
   wait "$pid" || status=$?
   pid=""

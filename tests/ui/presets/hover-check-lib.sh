@@ -36,15 +36,15 @@ quit_unasked()
   m="$(mark)"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key ctrl+q
-  for ((deadline = SECONDS + 20; SECONDS < deadline; )); do
-    kill -0 "$pid" 2>/dev/null || break
+  # Until the program ends, however long its teardown takes on a busy
+  # machine: ctest's timeout bounds one that never ends.
+  while kill -0 "$pid" 2>/dev/null; do
     if since "$m" | grep -q '^lumetra.window: dialog Lumetra '; then
       shot 09-asked.png 0.5
       fail "$1: Ctrl+Q asks about unsaved changes"
     fi
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "$1: the program did not quit"
   wait "$pid" || status=$?
   pid=""
   ((status == 0)) || fail "$1: the program ended with status $status at quit"
