@@ -704,7 +704,7 @@ TEST(ResultFileRun, AUsersEmptyWriteOnlyFileNamedLikeTheResultIsKept)
 // The same on ext4, in a small file system in a loop file.
 TEST(ResultFileRun, AUsersEmptyWriteOnlyFileNamedLikeTheResultIsKeptOnExt4)
 {
-    LUMETRA_REQUIRE_TOOLS("convert");
+    LUMETRA_REQUIRE_TOOLS("convert", "mkfs.ext4");
     LUMETRA_WITH_MOUNT_RIGHTS();
     QTemporaryDir home;
     const QString image = home.filePath("disk.img");
@@ -715,7 +715,8 @@ TEST(ResultFileRun, AUsersEmptyWriteOnlyFileNamedLikeTheResultIsKeptOnExt4)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
     }
     int code = -1;
-    const QString made = runTool("mkfs.ext4", {"-q", "-F", image}, &code);
+    // An ordinary user's PATH lacks the sbin folder it lives in.
+    const QString made = runTool(QString::fromStdString(outsidetools::locate("mkfs.ext4")), {"-q", "-F", image}, &code);
     ASSERT_EQ(code, 0) << made.toStdString();
     // A loop mount needs root's own rights and a loop device: an ordinary
     // user, root in a user namespace and most containers have neither.
