@@ -20,7 +20,13 @@ timed() {
   echo "== $name took $((SECONDS - start)) s"
 }
 
-"$root/scripts/build.sh"
+# The test builds keep line tables only (-g1): the sanitizers' reports and
+# a crash's stack still name file and line, and the three builds take a
+# quarter of the disk that full debug information takes (some 12 GB of it,
+# more than a CI machine may have free).
+lean=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+"$root/scripts/build.sh" "${lean[@]}"
 # The sources keep the layout .clang-format describes; the check names every
 # file that strays from it.
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
@@ -44,7 +50,7 @@ asan_run() (
   ui_programs="$(sed -n 's/^ *add_executable(\([a-z_]*\).*/\1/p' "$root"/tests/ui/*/CMakeLists.txt | tr '\n' ' ')"
   LUMETRA_BUILD_DIR="$root/build-asan" \
     LUMETRA_BUILD_TARGETS="base_tests imageio_tests ipc_tests ipc_host_tests app_tests plugins_tests $ui_tests $ui_programs lumetra" \
-    "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF
+    "$root/scripts/build.sh" -DLUMETRA_SANITIZE=ON -DLUMETRA_BUILD_BENCH=OFF "${lean[@]}"
   # The tests that start the program or a window program as a child of
   # their own (under an X server or offscreen) run one at a time after the
   # rest: their screenshots and quits wait for the window. They run with
@@ -98,7 +104,7 @@ timed "AddressSanitizer and UndefinedBehaviorSanitizer (base, imageio, ipc, plug
 tsan_run() (
   render_tests="render_engine_tests render_passes_tests render_effects_tests render_lensblur_tests"
   LUMETRA_BUILD_DIR="$root/build-tsan" LUMETRA_BUILD_TARGETS="params_tests library_tests $render_tests" \
-    "$root/scripts/build.sh" -DLUMETRA_TSAN=ON -DLUMETRA_BUILD_BENCH=OFF
+    "$root/scripts/build.sh" -DLUMETRA_TSAN=ON -DLUMETRA_BUILD_BENCH=OFF "${lean[@]}"
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp"
   # The readers' fuzz replays run under AddressSanitizer; this build has none.
   (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'params|library|render' -LE fuzz)
