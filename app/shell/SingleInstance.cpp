@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 struct SingleInstance::Stamp
@@ -35,9 +38,36 @@ qint64 serialisedSize(const QString& path)
     return 4 + (path.isNull() ? 0 : 2 * qint64(path.size()));
 }
 
+// The catalogue files these texts under this class, where lupdate finds them.
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("StandaloneHostApplication", text);
+    return QCoreApplication::translate("SingleInstance", text);
+}
+
+// Whether the system already holds a block under the name QSharedMemory
+// would use for `keyFile` (ftok of that file) that belongs to another user
+// or has another size. It is looked at, never attached: QSharedMemory
+// removes a block it detaches from when no one else holds it, and that
+// would destroy what another program keeps there.
+bool foreignBlockAt(const QString& keyFile, int size)
+{
+    const QByteArray path = QFile::encodeName(keyFile);
+    // The name comes from the key file's inode: make the file as
+    // QSharedMemory does, and take it away again if the name is passed over.
+    const int made = ::open(path.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0640);
+    if (made >= 0)
+        ::close(made);
+    bool foreign = false;
+    const key_t name = ::ftok(path.constData(), 'Q');
+    const int id = name == -1 ? -1 : ::shmget(name, 0, 0);
+    if (id != -1) {
+        struct shmid_ds status;
+        foreign = ::shmctl(id, IPC_STAT, &status) != 0 || status.shm_perm.uid != ::geteuid() ||
+                  status.shm_segsz != size_t(size);
+    }
+    if (foreign && made >= 0)
+        ::unlink(path.constData());
+    return foreign;
 }
 
 } // namespace
@@ -45,7 +75,8 @@ QString tr(const char* text)
 static_assert(sizeof(quint32) * 2 + sizeof(qint64) + sizeof(quint64) == 24, "stamp layout");
 
 SingleInstance::SingleInstance(const QString& key)
-    : m_block(std::make_unique<QSharedMemory>(key))
+    : m_key(key)
+    , m_block(std::make_unique<QSharedMemory>(key))
     , m_alive(&SingleInstance::processAlive)
     , m_pid(QCoreApplication::applicationPid())
     , m_startTime(processStartTime(m_pid))
@@ -138,18 +169,44 @@ void SingleInstance::stampOwner()
     std::memcpy(static_cast<char*>(m_block->data()) + listCapacity(), &stamp, sizeof stamp);
 }
 
+QString SingleInstance::key() const
+{
+    return m_block->key();
+}
+
+bool SingleInstance::attachOwnBlock(QString& problem)
+{
+    for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
+        if (attempt > 0)
+            m_block->setKey(QStringLiteral("%1-%2").arg(m_key).arg(attempt));
+        if (foreignBlockAt(m_block->nativeKey(), kBlockSize)) {
+            problem = tr("The single-instance block cannot be used: %1").arg(tr("another user or program holds it"));
+            continue;
+        }
+        if (m_block->create(kBlockSize, QSharedMemory::ReadWrite) || m_block->attach(QSharedMemory::ReadWrite)) {
+            if (m_block->size() == kBlockSize)
+                return true;
+            // Every start makes its block this size: another size is not ours.
+            problem = tr("The single-instance block is %1 bytes, not %2: it is not this program's.")
+                          .arg(m_block->size())
+                          .arg(kBlockSize);
+            m_block->detach();
+            continue;
+        }
+        problem = tr("The single-instance block cannot be used: %1").arg(m_block->errorString());
+        // Denied: the block or its lock belongs to someone else. Any other
+        // failure (no memory, no more segments) the next name meets too.
+        if (m_block->error() != QSharedMemory::PermissionDenied)
+            return false;
+    }
+    return false;
+}
+
 SingleInstance::Result SingleInstance::handOver(const QStringList& images)
 {
     Result result;
-    if (!m_block->create(kBlockSize, QSharedMemory::ReadWrite) && !m_block->attach(QSharedMemory::ReadWrite)) {
-        result.problem = tr("The single-instance block cannot be used: %1").arg(m_block->errorString());
+    if (!attachOwnBlock(result.problem))
         return result;
-    }
-    if (m_block->size() < kStampSize + 64) {
-        result.problem = tr("The single-instance block is too small (%1 bytes).").arg(m_block->size());
-        m_block->detach();
-        return result;
-    }
     if (!m_block->lock()) {
         result.problem = tr("The single-instance block cannot be locked: %1").arg(m_block->errorString());
         return result;

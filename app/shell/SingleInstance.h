@@ -21,6 +21,8 @@ public:
     // Limits for what is read from another process.
     static constexpr int kMaxPaths = 10000;
     static constexpr int kMaxPathLength = 4096;
+    // Names a start tries for its block, in the same order in every start.
+    static constexpr int kKeyAttempts = 8;
 
     enum class Role {
         First,      // this process polls the block
@@ -57,8 +59,15 @@ public:
     static QString currentSession();
 
     // Finds out whether an instance runs and hands images to it, or makes
-    // this process the one that polls.
+    // this process the one that polls. The system derives a block's name
+    // from the low 16 bits of a file's inode, so a block that another user
+    // or another program left behind may answer to ours: one this process
+    // may not open, or of another size, is passed over for the next name
+    // (the key, then the key with "-1" to "-7").
     Result handOver(const QStringList& images);
+
+    // The key whose block this process holds (after handOver).
+    QString key() const;
 
     // The poll of the running instance: takes the waiting paths out of the
     // block (leaving an empty list), under the lock. False when the block
@@ -84,12 +93,14 @@ public:
 
 private:
     struct Stamp;
+    bool attachOwnBlock(QString& problem);
     int listCapacity() const;
     QByteArray readList() const;
     void writeList(const QByteArray& serialised);
     bool ownerAlive() const;
     void stampOwner();
 
+    QString m_key;
     std::unique_ptr<QSharedMemory> m_block;
     LivenessCheck m_alive;
     qint64 m_pid;

@@ -158,8 +158,10 @@ JA = {
     "%1 selected out of %2 pictures": "%2 枚中 %1 枚を選択",
     "All %1 pictures": "全 %1 枚",
     "The single-instance block cannot be used: %1": "単一インスタンス用の共有メモリを使用できません: %1",
-    "The single-instance block is too small (%1 bytes).": "単一インスタンス用の共有メモリが小さすぎます (%1 バイト)。",
+    "The single-instance block is %1 bytes, not %2: it is not this program's.":
+        "単一インスタンス用の共有メモリが %2 バイトではなく %1 バイトです。このプログラムのものではありません。",
     "The single-instance block cannot be locked: %1": "単一インスタンス用の共有メモリをロックできません: %1",
+    "another user or program holds it": "別のユーザーまたはプログラムが使用しています",
     "The filter module could not be created.": "フィルターモジュールを作成できませんでした。",
     "These images do not fit into the hand-over to the running %1 and were not opened:\n\n%2":
         "次の画像は実行中の %1 に引き渡せなかったため、開かれませんでした:\n\n%2",

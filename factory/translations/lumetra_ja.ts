@@ -2769,11 +2769,19 @@ when you hover your mouse over the preset.</source>
     </message>
     <message>
         <source>The single-instance block is too small (%1 bytes).</source>
-        <translation>単一インスタンス用の共有メモリが小さすぎます (%1 バイト)。</translation>
+        <translation type="vanished">単一インスタンス用の共有メモリが小さすぎます (%1 バイト)。</translation>
     </message>
     <message>
         <source>The single-instance block cannot be locked: %1</source>
         <translation>単一インスタンス用の共有メモリをロックできません: %1</translation>
+    </message>
+    <message>
+        <source>The single-instance block is %1 bytes, not %2: it is not this program's.</source>
+        <translation>単一インスタンス用の共有メモリが %2 バイトではなく %1 バイトです。このプログラムのものではありません。</translation>
+    </message>
+    <message>
+        <source>another user or program holds it</source>
+        <translation>別のユーザーまたはプログラムが使用しています</translation>
     </message>
 </context>
 <context>

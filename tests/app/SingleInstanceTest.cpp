@@ -1,13 +1,25 @@
 #include "app/shell/SingleInstance.h"
+#include "tests/support/ScopedRestore.h"
+#include "tests/support/WithoutRootsReach.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -141,6 +153,116 @@ TEST(SingleInstance, ABlockLeftByADeadInstanceIsTakenOver)
     QStringList pending;
     ASSERT_TRUE(next.takePending(pending));
     EXPECT_EQ(pending, QStringList({"/photos/b.jpg"}));
+}
+
+namespace {
+
+// What another user or another program left in the system under the name
+// the system derives for a key (it keeps only 16 bits of the key file's
+// inode, so such names meet by chance).
+enum class Foreign { Block, BlockOfAnotherSize, BlockAnyoneMayWrite, Lock };
+
+// Makes that object for `key` in the current temporary folder. The block
+// and the lock are readable only: a start by this user may not open them
+// for writing. The block of another size is this user's own to open, and
+// the block anyone may write is open to every user: for the unprivileged
+// user, root's is another user's all the same. The id to remove afterwards,
+// or -1.
+int makeForeign(Foreign kind, const QString& key)
+{
+    // The key files QSharedMemory and its lock name in the temporary folder.
+    const QString blockFile = QSharedMemory(key).nativeKey();
+    const QString lockFile = QString(blockFile).replace("qipc_sharedmemory_", "qipc_systemsem_");
+    const QString file = kind == Foreign::Lock ? lockFile : blockFile;
+    QFile touch(file);
+    if (!touch.open(QIODevice::WriteOnly))
+        return -1;
+    touch.close();
+    const key_t systemKey = ::ftok(QFile::encodeName(file).constData(), 'Q');
+    if (systemKey == -1)
+        return -1;
+    switch (kind) {
+    case Foreign::Block: return ::shmget(systemKey, SingleInstance::kBlockSize, IPC_CREAT | IPC_EXCL | 0400);
+    case Foreign::BlockOfAnotherSize: return ::shmget(systemKey, 4096, IPC_CREAT | IPC_EXCL | 0600);
+    case Foreign::BlockAnyoneMayWrite:
+        return ::shmget(systemKey, SingleInstance::kBlockSize, IPC_CREAT | IPC_EXCL | 0666);
+    case Foreign::Lock: return ::semget(systemKey, 1, IPC_CREAT | IPC_EXCL | 0400);
+    }
+    return -1;
+}
+
+// Whether the object is still there, and removes it.
+bool removeForeign(Foreign kind, int id)
+{
+    if (kind == Foreign::Lock)
+        return ::semctl(id, 0, IPC_RMID) == 0;
+    return ::shmctl(id, IPC_RMID, nullptr) == 0;
+}
+
+} // namespace
+
+// A block or lock under our name that is not ours would leave every start
+// on its own; both starts pass it over, leave it as it is, and meet at the
+// same next name. The starts run where modes hold (for root, as another
+// user, so that root's objects are another user's).
+TEST(SingleInstance, AnObjectThatIsNotOursUnderTheNameIsPassedOverByEveryStart)
+{
+    SharedTempFolder folder("single-instance");
+    ASSERT_TRUE(folder.isValid());
+    // The key files go here, which the user the starts run as may write.
+    const QString temporary = folder.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_EQ(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const ScopedRestore restoreTmp([savedTmp] { qputenv("TMPDIR", savedTmp); });
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+
+    const struct
+    {
+        const char* name;
+        Foreign kind;
+        int taken; // how many names in a row hold such an object
+        std::string expected;
+        bool kept = true; // the objects are there afterwards, as they were made
+    } cases[] = {
+        {"a block it may not open", Foreign::Block, 1, "First -1, HandedOver, /photos/a.jpg"},
+        {"a block of another size", Foreign::BlockOfAnotherSize, 1, "First -1, HandedOver, /photos/a.jpg"},
+        {"a lock it may not take", Foreign::Lock, 1, "First -1, HandedOver, /photos/a.jpg"},
+        // Root's block is another user's for the starts; a user's own is
+        // one a killed instance left, which the first start takes over.
+        {"a block anyone may write", Foreign::BlockAnyoneMayWrite, 1,
+         ::geteuid() == 0 ? "First -1, HandedOver, /photos/a.jpg" : "First , HandedOver, /photos/a.jpg",
+         ::geteuid() == 0},
+        {"three names taken", Foreign::Block, 3, "First -3, HandedOver, /photos/a.jpg"},
+        {"every name taken", Foreign::Lock, SingleInstance::kKeyAttempts, "OnItsOwn: cannot be used"},
+    };
+    for (const auto& c : cases) {
+        const QString key = uniqueKey();
+        std::vector<int> ids;
+        for (int n = 0; n < c.taken; ++n) {
+            ids.push_back(makeForeign(c.kind, n == 0 ? key : key + "-" + QString::number(n)));
+            ASSERT_NE(ids.back(), -1) << c.name << ": " << std::strerror(errno);
+        }
+        const QByteArray seen = withoutRootsReach(folder.path(), [&] {
+            SingleInstance first(key);
+            const SingleInstance::Result started = first.handOver({});
+            if (started.role == SingleInstance::Role::OnItsOwn)
+                return QByteArray("OnItsOwn: ") +
+                       (started.problem.contains("cannot be used") ? "cannot be used" : started.problem.toUtf8());
+            QByteArray out = (started.role == SingleInstance::Role::First ? "First " : "Other ") +
+                             first.key().mid(key.size()).toUtf8();
+            SingleInstance later(key);
+            actAsLaterStart(later);
+            const SingleInstance::Result handed = later.handOver({"/photos/a.jpg"});
+            out += handed.role == SingleInstance::Role::HandedOver ? ", HandedOver" : ", not handed over";
+            QStringList pending;
+            first.takePending(pending);
+            return out + ", " + pending.join(' ').toUtf8();
+        });
+        EXPECT_EQ(seen.toStdString(), c.expected) << c.name;
+        for (int id : ids)
+            EXPECT_EQ(removeForeign(c.kind, id), c.kept) << c.name << (c.kept ? ": not ours, yet removed" : ": kept");
+    }
 }
 
 TEST(SingleInstance, PathsThatDoNotFitAreReportedAndTheWaitingListIsKept)
