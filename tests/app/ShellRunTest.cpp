@@ -1043,6 +1043,7 @@ TEST(Preferences, TheFontSizeGroupPicksTheApplicationFontAndTheStoreIsTheNativeF
             << (c.stored ? c.stored : "absent") << ": expected " << qPrintable(expected) << " in " << qPrintable(seen);
         QThread::msleep(400); // the window's first preferences are written
         killHard(*run);
+        removeLeftBlock(home); // the system keeps a killed start's block until reboot
         // The one store, Qt's native format: high-DPI mode written off at start.
         ASSERT_TRUE(QFile::exists(store));
         QSettings settings(store, QSettings::IniFormat);
