@@ -44,30 +44,43 @@ QString tr(const char* text)
     return QCoreApplication::translate("SingleInstance", text);
 }
 
-// Whether the system already holds a block under the name QSharedMemory
-// would use for `keyFile` (ftok of that file) that belongs to another user
-// or has another size. It is looked at, never attached: QSharedMemory
-// removes a block it detaches from when no one else holds it, and that
-// would destroy what another program keeps there.
+// Makes a key file as QSharedMemory and its lock make them, unless it is
+// there. The system names a block or lock by the file's inode, so the file
+// stays, also where its name is passed over: taken away (as Qt takes away a
+// lock's file it made when the lock cannot be had), its inode would serve
+// the next file made, and a later start would meet another object under
+// the same name.
+void keepKeyFile(const QString& keyFile)
+{
+    const int made = ::open(QFile::encodeName(keyFile).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0640);
+    if (made >= 0)
+        ::close(made);
+}
+
+// The file QSharedMemory's lock is named by: its own key file's name with
+// the lock's prefix (Qt 5 names both so).
+QString lockKeyFile(const QString& blockKeyFile)
+{
+    const QFileInfo file(blockKeyFile);
+    QString name = file.fileName();
+    name.replace(0, int(std::strlen("qipc_sharedmemory_")), QStringLiteral("qipc_systemsem_"));
+    return file.dir().filePath(name);
+}
+
+// Whether the system already holds a block under the name of `keyFile`
+// that belongs to another user or has another size. It is looked at, never
+// attached: QSharedMemory removes a block it detaches from when no one else
+// holds it, and that would destroy what another program keeps there.
 bool foreignBlockAt(const QString& keyFile, int size)
 {
     const QByteArray path = QFile::encodeName(keyFile);
-    // The name comes from the key file's inode: make the file as
-    // QSharedMemory does, and take it away again if the name is passed over.
-    const int made = ::open(path.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0640);
-    if (made >= 0)
-        ::close(made);
-    bool foreign = false;
     const key_t name = ::ftok(path.constData(), 'Q');
     const int id = name == -1 ? -1 : ::shmget(name, 0, 0);
-    if (id != -1) {
-        struct shmid_ds status;
-        foreign = ::shmctl(id, IPC_STAT, &status) != 0 || status.shm_perm.uid != ::geteuid() ||
-                  status.shm_segsz != size_t(size);
-    }
-    if (foreign && made >= 0)
-        ::unlink(path.constData());
-    return foreign;
+    if (id == -1)
+        return false;
+    struct shmid_ds status;
+    return ::shmctl(id, IPC_STAT, &status) != 0 || status.shm_perm.uid != ::geteuid() ||
+           status.shm_segsz != size_t(size);
 }
 
 } // namespace
@@ -179,13 +192,19 @@ bool SingleInstance::attachOwnBlock(QString& problem)
     for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
         if (attempt > 0)
             m_block->setKey(QStringLiteral("%1-%2").arg(m_key).arg(attempt));
-        if (foreignBlockAt(m_block->nativeKey(), kBlockSize)) {
+        const QString keyFile = m_block->nativeKey();
+        keepKeyFile(keyFile);
+        if (QFileInfo(keyFile).fileName().startsWith(QLatin1String("qipc_sharedmemory_")))
+            keepKeyFile(lockKeyFile(keyFile));
+        if (foreignBlockAt(keyFile, kBlockSize)) {
             problem = tr("The single-instance block cannot be used: %1").arg(tr("another user or program holds it"));
             continue;
         }
         if (m_block->create(kBlockSize, QSharedMemory::ReadWrite) || m_block->attach(QSharedMemory::ReadWrite)) {
-            if (m_block->size() == kBlockSize)
+            if (m_block->size() == kBlockSize) {
+                problem.clear(); // what an earlier name met is no problem now
                 return true;
+            }
             // Every start makes its block this size: another size is not ours.
             problem = tr("The single-instance block is %1 bytes, not %2: it is not this program's.")
                           .arg(m_block->size())

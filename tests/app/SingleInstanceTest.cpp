@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -217,51 +218,82 @@ TEST(SingleInstance, AnObjectThatIsNotOursUnderTheNameIsPassedOverByEveryStart)
     const ScopedRestore restoreTmp([savedTmp] { qputenv("TMPDIR", savedTmp); });
     qputenv("TMPDIR", QFile::encodeName(temporary));
 
+    // Blocks other runs left in the system may take further names by chance
+    // (the inodes of new files lie close together): a start that passes our
+    // objects over may have to go on past those too. `from` is the first
+    // name it may take, -1 where it must be on its own.
     const struct
     {
         const char* name;
         Foreign kind;
         int taken; // how many names in a row hold such an object
-        std::string expected;
+        int from;
         bool kept = true; // the objects are there afterwards, as they were made
     } cases[] = {
-        {"a block it may not open", Foreign::Block, 1, "First -1, HandedOver, /photos/a.jpg"},
-        {"a block of another size", Foreign::BlockOfAnotherSize, 1, "First -1, HandedOver, /photos/a.jpg"},
-        {"a lock it may not take", Foreign::Lock, 1, "First -1, HandedOver, /photos/a.jpg"},
+        {"a block it may not open", Foreign::Block, 1, 1},
+        {"a block of another size", Foreign::BlockOfAnotherSize, 1, 1},
+        {"a lock it may not take", Foreign::Lock, 1, 1},
         // Root's block is another user's for the starts; a user's own is
         // one a killed instance left, which the first start takes over.
-        {"a block anyone may write", Foreign::BlockAnyoneMayWrite, 1,
-         ::geteuid() == 0 ? "First -1, HandedOver, /photos/a.jpg" : "First , HandedOver, /photos/a.jpg",
-         ::geteuid() == 0},
-        {"three names taken", Foreign::Block, 3, "First -3, HandedOver, /photos/a.jpg"},
-        {"every name taken", Foreign::Lock, SingleInstance::kKeyAttempts, "OnItsOwn: cannot be used"},
+        {"a block anyone may write", Foreign::BlockAnyoneMayWrite, 1, ::geteuid() == 0 ? 1 : 0, ::geteuid() == 0},
+        {"three names taken", Foreign::Block, 3, 3},
+        {"every name taken", Foreign::Lock, SingleInstance::kKeyAttempts, -1},
     };
     for (const auto& c : cases) {
-        const QString key = uniqueKey();
+        QString key;
         std::vector<int> ids;
-        for (int n = 0; n < c.taken; ++n) {
-            ids.push_back(makeForeign(c.kind, n == 0 ? key : key + "-" + QString::number(n)));
-            ASSERT_NE(ids.back(), -1) << c.name << ": " << std::strerror(errno);
+        const ScopedRestore removeLeft([&] {
+            for (int id : ids)
+                if (id != -1)
+                    removeForeign(c.kind, id);
+        });
+        // A fresh key where one of ours meets a left-over object.
+        for (int tries = 0; tries < 10 && int(ids.size()) < c.taken; ++tries) {
+            for (int id : ids)
+                removeForeign(c.kind, id);
+            ids.clear();
+            key = uniqueKey();
+            for (int n = 0; n < c.taken; ++n) {
+                ids.push_back(makeForeign(c.kind, n == 0 ? key : key + "-" + QString::number(n)));
+                if (ids.back() == -1) {
+                    ASSERT_EQ(errno, EEXIST) << c.name << ": " << std::strerror(errno);
+                    ids.pop_back();
+                    break;
+                }
+            }
         }
+        ASSERT_EQ(int(ids.size()), c.taken) << c.name << ": no key without a left-over object";
         const QByteArray seen = withoutRootsReach(folder.path(), [&] {
             SingleInstance first(key);
             const SingleInstance::Result started = first.handOver({});
             if (started.role == SingleInstance::Role::OnItsOwn)
-                return QByteArray("OnItsOwn: ") +
-                       (started.problem.contains("cannot be used") ? "cannot be used" : started.problem.toUtf8());
-            QByteArray out = (started.role == SingleInstance::Role::First ? "First " : "Other ") +
-                             first.key().mid(key.size()).toUtf8();
+                return QByteArray("on its own: ") + started.problem.toUtf8();
+            QByteArray out = started.role == SingleInstance::Role::First ? "first" : "not first";
+            out += " at " + QByteArray::number(first.key() == key ? 0 : first.key().mid(key.size() + 1).toInt());
             SingleInstance later(key);
             actAsLaterStart(later);
             const SingleInstance::Result handed = later.handOver({"/photos/a.jpg"});
-            out += handed.role == SingleInstance::Role::HandedOver ? ", HandedOver" : ", not handed over";
+            out += handed.role == SingleInstance::Role::HandedOver ? ", handed over" : ", not handed over";
             QStringList pending;
             first.takePending(pending);
             return out + ", " + pending.join(' ').toUtf8();
         });
-        EXPECT_EQ(seen.toStdString(), c.expected) << c.name;
-        for (int id : ids)
+        const QRegularExpression handedOver("^first at (\\d), handed over, /photos/a.jpg$");
+        const QRegularExpressionMatch match = handedOver.match(QString::fromUtf8(seen));
+        if (c.from < 0) {
+            EXPECT_TRUE(seen.startsWith("on its own: The single-instance block cannot be used: "))
+                << c.name << ": " << seen.toStdString();
+        } else {
+            ASSERT_TRUE(match.hasMatch()) << c.name << ": " << seen.toStdString();
+            if (c.from == 0)
+                EXPECT_EQ(match.captured(1).toInt(), 0) << c.name;
+            else
+                EXPECT_GE(match.captured(1).toInt(), c.from) << c.name;
+        }
+        for (int& id : ids) {
             EXPECT_EQ(removeForeign(c.kind, id), c.kept) << c.name << (c.kept ? ": not ours, yet removed" : ": kept");
+            id = -1;
+        }
     }
 }
 
