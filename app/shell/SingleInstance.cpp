@@ -187,16 +187,40 @@ QString SingleInstance::key() const
     return m_block->key();
 }
 
-bool SingleInstance::attachOwnBlock(QString& problem)
+bool SingleInstance::selectName(int attempt, bool makeKeyFiles)
 {
-    for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
-        if (attempt > 0)
-            m_block->setKey(QStringLiteral("%1-%2").arg(m_key).arg(attempt));
-        const QString keyFile = m_block->nativeKey();
+    m_block->setKey(attempt == 0 ? m_key : QStringLiteral("%1-%2").arg(m_key).arg(attempt));
+    const QString keyFile = m_block->nativeKey();
+    if (makeKeyFiles) {
         keepKeyFile(keyFile);
         if (QFileInfo(keyFile).fileName().startsWith(QLatin1String("qipc_sharedmemory_")))
             keepKeyFile(lockKeyFile(keyFile));
-        if (foreignBlockAt(keyFile, kBlockSize)) {
+    } else if (!QFileInfo::exists(keyFile)) {
+        return false; // a block of ours keeps its key file while it lives
+    }
+    return !foreignBlockAt(keyFile, kBlockSize);
+}
+
+bool SingleInstance::findRunningInstance()
+{
+    for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
+        if (!selectName(attempt, false) || !m_block->attach(QSharedMemory::ReadWrite))
+            continue;
+        if (m_block->size() == kBlockSize && m_block->lock()) {
+            if (ownerAlive())
+                return true;
+            m_block->unlock();
+        }
+        // A killed instance's block: the last one out removes it.
+        m_block->detach();
+    }
+    return false;
+}
+
+bool SingleInstance::attachOwnBlock(QString& problem)
+{
+    for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
+        if (!selectName(attempt, true)) {
             problem = tr("The single-instance block cannot be used: %1").arg(tr("another user or program holds it"));
             continue;
         }
@@ -224,6 +248,12 @@ bool SingleInstance::attachOwnBlock(QString& problem)
 SingleInstance::Result SingleInstance::handOver(const QStringList& images)
 {
     Result result;
+    // An instance that runs is looked for under every name first: an object
+    // that took an earlier name by chance may have gone since it started.
+    if (findRunningInstance()) {
+        appendImages(images, result);
+        return result;
+    }
     if (!attachOwnBlock(result.problem))
         return result;
     if (!m_block->lock()) {
@@ -240,7 +270,13 @@ SingleInstance::Result SingleInstance::handOver(const QStringList& images)
         result.role = Role::First;
         return result;
     }
+    // Another start took the block since the look for a running one.
+    appendImages(images, result);
+    return result;
+}
 
+void SingleInstance::appendImages(const QStringList& images, Result& result)
+{
     QStringList waiting;
     if (!readPathList(readList(), waiting))
         waiting.clear(); // unreadable: what was there is lost, not misread
@@ -264,7 +300,6 @@ SingleInstance::Result SingleInstance::handOver(const QStringList& images)
         result.dropped = images; // cannot happen with the sizes above; keep the block intact
     m_block->unlock();
     result.role = Role::HandedOver;
-    return result;
 }
 
 bool SingleInstance::takePending(QStringList& paths)

@@ -93,7 +93,16 @@ public:
 
 private:
     struct Stamp;
+    // Makes the block's name the attempt'th, with its key files if asked;
+    // false when an object that is not ours holds the name, or (not asked)
+    // when no block can be there.
+    bool selectName(int attempt, bool makeKeyFiles);
+    // Attaches and locks the block of an instance that runs, under any name.
+    bool findRunningInstance();
+    // Attaches the block under the first name this process can hold.
     bool attachOwnBlock(QString& problem);
+    // Adds the images to the locked block's list, then unlocks it.
+    void appendImages(const QStringList& images, Result& result);
     int listCapacity() const;
     QByteArray readList() const;
     void writeList(const QByteArray& serialised);

@@ -229,6 +229,9 @@ TEST(SingleInstance, AnObjectThatIsNotOursUnderTheNameIsPassedOverByEveryStart)
         int taken; // how many names in a row hold such an object
         int from;
         bool kept = true; // the objects are there afterwards, as they were made
+        // The object is the starts' user's own, made for the first start
+        // and taken away before the later one.
+        bool vanishes = false;
     } cases[] = {
         {"a block it may not open", Foreign::Block, 1, 1},
         {"a block of another size", Foreign::BlockOfAnotherSize, 1, 1},
@@ -238,6 +241,7 @@ TEST(SingleInstance, AnObjectThatIsNotOursUnderTheNameIsPassedOverByEveryStart)
         {"a block anyone may write", Foreign::BlockAnyoneMayWrite, 1, ::geteuid() == 0 ? 1 : 0, ::geteuid() == 0},
         {"three names taken", Foreign::Block, 3, 3},
         {"every name taken", Foreign::Lock, SingleInstance::kKeyAttempts, -1},
+        {"an object gone before the later start", Foreign::BlockOfAnotherSize, 0, 1, true, true},
     };
     for (const auto& c : cases) {
         QString key;
@@ -263,9 +267,16 @@ TEST(SingleInstance, AnObjectThatIsNotOursUnderTheNameIsPassedOverByEveryStart)
             }
         }
         ASSERT_EQ(int(ids.size()), c.taken) << c.name << ": no key without a left-over object";
+        if (c.vanishes)
+            key = uniqueKey();
         const QByteArray seen = withoutRootsReach(folder.path(), [&] {
+            const int passing = c.vanishes ? makeForeign(c.kind, key) : -1;
+            if (c.vanishes && passing == -1)
+                return QByteArray("the passing object could not be made: ") + std::strerror(errno);
             SingleInstance first(key);
             const SingleInstance::Result started = first.handOver({});
+            if (passing != -1)
+                removeForeign(c.kind, passing);
             if (started.role == SingleInstance::Role::OnItsOwn)
                 return QByteArray("on its own: ") + started.problem.toUtf8();
             QByteArray out = started.role == SingleInstance::Role::First ? "first" : "not first";
