@@ -58,12 +58,15 @@ void keepKeyFile(const QString& keyFile)
 }
 
 // The file QSharedMemory's lock is named by: its own key file's name with
-// the lock's prefix (Qt 5 names both so).
+// the lock's prefix (Qt 5 names both so); empty for a name Qt did not make.
 QString lockKeyFile(const QString& blockKeyFile)
 {
+    static const QString blockPrefix = QStringLiteral("qipc_sharedmemory_");
     const QFileInfo file(blockKeyFile);
     QString name = file.fileName();
-    name.replace(0, int(std::strlen("qipc_sharedmemory_")), QStringLiteral("qipc_systemsem_"));
+    if (!name.startsWith(blockPrefix))
+        return QString();
+    name.replace(0, blockPrefix.size(), QStringLiteral("qipc_systemsem_"));
     return file.dir().filePath(name);
 }
 
@@ -193,8 +196,9 @@ bool SingleInstance::selectName(int attempt, bool makeKeyFiles)
     const QString keyFile = m_block->nativeKey();
     if (makeKeyFiles) {
         keepKeyFile(keyFile);
-        if (QFileInfo(keyFile).fileName().startsWith(QLatin1String("qipc_sharedmemory_")))
-            keepKeyFile(lockKeyFile(keyFile));
+        const QString lockFile = lockKeyFile(keyFile);
+        if (!lockFile.isEmpty())
+            keepKeyFile(lockFile);
     } else if (!QFileInfo::exists(keyFile)) {
         return false; // a block of ours keeps its key file while it lives
     }
