@@ -1,5 +1,6 @@
 #include "base/qt/DescriptorBudget.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRunnable>
@@ -87,18 +88,31 @@ void DescriptorBudget::fitThreadPool()
     struct Gate
     {
         QMutex lock;
-        QWaitCondition opened;
+        QWaitCondition changed;
+        int arrived = 0;
         bool open = false;
     };
     const auto gate = std::make_shared<Gate>();
     for (int i = 0; i < fitting; ++i) {
         pool->start(QRunnable::create([gate] {
             QMutexLocker locker(&gate->lock);
+            ++gate->arrived;
+            gate->changed.wakeAll();
             while (!gate->open)
-                gate->opened.wait(&gate->lock);
+                gate->changed.wait(&gate->lock);
         }));
     }
+    // The gate opens once every thread runs, and so holds its event loop's
+    // descriptor: went on sooner, this thread's files could take the last
+    // ones from a thread still starting, and its event loop would end the
+    // program. A thread the system refuses never arrives; after a while
+    // the others are let go.
     QMutexLocker locker(&gate->lock);
+    QDeadlineTimer patience(10000);
+    while (gate->arrived < fitting) {
+        if (!gate->changed.wait(&gate->lock, patience))
+            break;
+    }
     gate->open = true;
-    gate->opened.wakeAll();
+    gate->changed.wakeAll();
 }
